@@ -1,0 +1,87 @@
+// The editor's global state: one declaration per global, with what it holds
+// and which module changes it. Definitions and initial values: globals.cpp.
+#pragma once
+
+#include <csignal>
+
+#include "core/estruct.h"
+
+// --- windows and buffers (text/window, text/buffer) ---
+extern Window* curwp;   // current window
+extern Buffer* curbp;   // current buffer, always curwp->buffer
+extern Window* wheadp;  // first window, top of the screen
+extern Buffer* bheadp;  // first buffer of the name-ordered list
+extern Buffer* blistp;  // the invisible buffer "[List]"
+
+// --- command loop (core/main) ---
+extern int thisflag;   // command flags of the running command
+extern int lastflag;   // command flags of the previous command
+extern int restflag;   // restricted mode: file and shell commands refused
+extern int gmode;      // global modes copied into every new buffer (commands/random)
+extern int gflags;     // bit 0x01: at start show the first file, not "main"
+extern int gfcolor;    // default foreground colour for new windows
+extern int gbcolor;    // default background colour for new windows
+extern int gasave;     // self-inserted keys between automatic saves
+extern int gacount;    // keys left before the next automatic save
+extern volatile sig_atomic_t pending_signal;  // fatal signal caught, handled by the loop (0: none)
+
+// --- keys and keyboard macros (core/input, core/bind) ---
+extern int lastkey;        // last character read from the terminal
+extern int metac;          // key code of the meta prefix
+extern int ctlxc;          // key code of the ^X prefix
+extern int reptc;          // key code of the numeric argument key
+extern int abortc;         // key code of the abort key
+extern int quotec;         // raw quote character at prompts
+extern int kbdm[NKBDM];    // keyboard macro keys (raw characters)
+extern int* kbdptr;        // playback/record position in kbdm
+extern int* kbdend;        // one past the last recorded key
+extern int kbdmode;        // KBD_STOP, KBD_PLAY or KBD_RECORD
+extern int kbdrep;         // playbacks still to run, the current one included
+extern KeyBinding keytab[NBINDS];  // key binding table
+extern const NameBinding names[];  // command name table
+
+// --- cursor movement and editing (commands/) ---
+extern int curgoal;   // goal column of vertical moves (commands/basic)
+extern int fillcol;   // fill column (commands/random)
+extern int tabsize;   // soft tab width of handle-tab; 0 = real tabs (commands/random)
+
+// --- display (display/) ---
+extern TerminalDriver term;  // the terminal driver in use
+extern int sgarbf;     // the physical screen is garbage: clear and redraw
+extern int mpresf;     // a message is showing on the message line
+extern int discmd;     // messages and prompts are displayed
+extern int disinp;     // characters typed at a prompt are echoed
+extern int eolexist;   // the terminal can erase to end of line (display/tcap)
+extern int revexist;   // the terminal has reverse video (display/tcap)
+extern int vtrow, vtcol;    // write position in the virtual screen
+extern int ttrow, ttcol;    // terminal cursor as last sent
+extern int currow, curcol;  // screen row and text column of the cursor
+extern int lbound, taboff;  // horizontal scroll of the cursor line
+extern VideoRow** vscreen;  // virtual screen image
+extern VideoRow** pscreen;  // physical screen image
+extern int vscreen_rows;    // rows allocated in the screen images
+extern int vscreen_cols;    // text bytes allocated in each screen row
+extern const char* sres;    // screen resolution name
+
+// --- macro language (macro/) ---
+extern int clexec;     // commands run from a command line: prompts read from it
+extern int cmdstatus;  // status of the last command run from a command line
+
+// --- kill buffer (text/line) ---
+extern KillChunk* kbufh;  // first kill chunk, null when empty
+extern KillChunk* kbufp;  // last kill chunk
+extern int kused;         // bytes used in the last chunk
+
+// --- search (search/) ---
+extern char pat[NPAT];   // search pattern
+extern char tap[NPAT];   // pat reversed
+extern char rpat[NPAT];  // replacement text
+
+// --- tables shared by several modules ---
+extern const char* const modename[NUMMODES];  // mode names, in bit order
+extern const char modecode[];                 // mode letters "WCSEVOMYA"
+extern const char* const cname[NCOLORS];      // colour names, by index
+
+// Program name and version shown on every mode line.
+extern const char PROGNAME[];
+extern const char VERSION[];

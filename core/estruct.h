@@ -1,0 +1,200 @@
+// Core records of the editor: lines, buffers, windows, regions, bindings,
+// key codes, statuses, flags and fixed limits.
+//
+// A buffer's text is a ring of Lines closed by its header line:
+//
+//   header <-> line1 <-> line2 <-> ... <-> lineN <-> header
+//
+// The header never holds text; a dot on the header (offset 0) is the position
+// just past the last line. Every line is followed by an implicit newline.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+
+// Statuses returned by every command function.
+enum { STATUS_FALSE = 0, STATUS_TRUE = 1, STATUS_ABORT = 2 };
+
+// Key code bits above the 8-bit character.
+enum {
+    KEY_CTRL = 0x0100,  // a control character
+    KEY_META = 0x0200,  // typed after the meta prefix
+    KEY_CTLX = 0x0400,  // typed after the ^X prefix
+    KEY_SPEC = 0x0800,  // a special key; also marks the hook keys
+};
+
+// Hook keys that no keyboard produces.
+enum {
+    HOOK_COMMAND = KEY_SPEC | KEY_META | 'C',  // before every command key is read
+    HOOK_READ = KEY_SPEC | KEY_META | 'R',     // when a file is read into a buffer
+    HOOK_WRAP = KEY_SPEC | KEY_META | 'W',     // when typing passes the fill column
+};
+
+// Window flags: how much of a window the redisplay must redraw.
+enum {
+    WIN_FORCE = 0x01,  // reframe around the point using force_row
+    WIN_MOVE = 0x02,   // the point moved
+    WIN_EDIT = 0x04,   // only the point's line changed
+    WIN_HARD = 0x08,   // redraw every row
+    WIN_MODE = 0x10,   // redraw the mode line
+    WIN_COLOR = 0x20,  // colours changed
+};
+
+// Buffer flags.
+enum {
+    BUF_INVISIBLE = 0x01,  // internal buffer, left out of lists and exit checks
+    BUF_CHANGED = 0x02,    // changed since last read or written
+    BUF_TRUNCATED = 0x04,  // its file was only partly read
+};
+
+// Mode bits, in the order of modename and modecode ("WCSEVOMYA").
+enum {
+    MODE_WRAP = 0x001,
+    MODE_CMODE = 0x002,
+    MODE_SPELL = 0x004,
+    MODE_EXACT = 0x008,
+    MODE_VIEW = 0x010,
+    MODE_OVER = 0x020,
+    MODE_MAGIC = 0x040,
+    MODE_CRYPT = 0x080,
+    MODE_ASAVE = 0x100,
+};
+constexpr int NUMMODES = 9;
+
+// Command flags (thisflag, lastflag).
+enum {
+    CMD_LINE_MOVE = 0x01,  // a vertical line move: keep the goal column
+    CMD_KILL = 0x02,       // the command killed text: the next kill appends
+};
+
+// Keyboard macro states.
+enum { KBD_STOP = 0, KBD_PLAY = 1, KBD_RECORD = 2 };
+
+// Fixed limits.
+constexpr int NFILEN = PATH_MAX;   // file name, terminator included
+constexpr int NBUFN = 16;          // buffer name, terminator included
+constexpr int NSTRING = 128;       // prompt replies, tokens, values
+constexpr int NPAT = 128;          // search pattern, replacement, crypt key
+constexpr int NKBDM = 256;         // keyboard macro slots
+constexpr int NBINDS = 256;        // key binding table entries
+constexpr int KBLOCK = 250;        // bytes of text per kill chunk
+constexpr int NCOLORS = 8;         // colour indices 0 … 7
+
+// One line of text: a node of its buffer's ring, allocated in one block
+// together with its `size` text bytes (see lalloc).
+struct Line {
+    Line* next;    // next line of the ring
+    Line* prev;    // previous line of the ring
+    int size;      // bytes allocated for text: a multiple of 16, at least 16
+    int used;      // bytes of text in use: the line's length
+    char text[];   // the characters; no terminator, no newline
+};
+
+// A named text.
+struct Buffer {
+    Buffer* next;           // next buffer, list kept in byte order of buf_name
+    Line* dot_line;         // saved point line (valid while windows == 0)
+    int dot_offset;         // saved point offset
+    Line* mark_line;        // saved mark line; null means no mark
+    int mark_offset;        // saved mark offset
+    Line* header;           // the empty line that closes the ring
+    int active;             // 1 when the file has been read in
+    int windows;            // number of windows showing the buffer
+    int flags;              // BUF_* flags
+    int modes;              // MODE_* bits
+    char file_name[NFILEN]; // file name, empty when none
+    char buf_name[NBUFN];   // buffer name, at most 15 characters
+    char crypt_key[NPAT];   // encryption key in encrypted form; empty = none
+};
+
+// A view of a buffer on a horizontal band of the screen.
+struct Window {
+    Window* next;       // next window, top to bottom
+    Buffer* buffer;     // buffer shown
+    Line* top_line;     // first line shown
+    Line* dot_line;     // line holding the point
+    int dot_offset;     // byte offset of the point in dot_line
+    Line* mark_line;    // line holding the mark; null = no mark
+    int mark_offset;    // byte offset of the mark
+    int top_row;        // screen row of the first text row
+    int rows;           // number of text rows; the mode line is at top_row + rows
+    int force_row;      // reframe row: 0 centre, n>0 n-th from top, n<0 from bottom
+    int flags;          // WIN_* flags
+    int fg_color;       // foreground colour index of the text rows
+    int bg_color;       // background colour index of the text rows
+};
+
+// The text between point and mark (getregion).
+struct Region {
+    Line* line;   // line where the region starts
+    int offset;   // start offset in that line
+    long size;    // bytes in the region, each line end counting as one
+};
+
+// A command function: (has_arg, count) -> status.
+using CommandFn = int (*)(int has_arg, int count);
+
+// One entry of the key binding table; fn == null ends the table.
+struct KeyBinding {
+    int code;
+    CommandFn fn;
+};
+
+// One entry of the command name table; fn == null ends the table.
+struct NameBinding {
+    const char* name;
+    CommandFn fn;
+};
+
+// One chunk of the kill buffer.
+struct KillChunk {
+    KillChunk* next;      // following chunk, null in the last
+    char text[KBLOCK];    // killed text
+};
+
+// A row of the virtual or physical screen.
+struct VideoRow {
+    int flags;         // ROW_* flags
+    int fg_color;      // foreground colour the row has on the terminal now
+    int bg_color;      // background colour the row has on the terminal now
+    int req_fg_color;  // foreground colour wanted
+    int req_bg_color;  // background colour wanted
+    char text[];       // max_cols bytes, no terminator
+};
+
+// Row flags.
+enum {
+    ROW_CHANGED = 0x01,      // must be compared and sent
+    ROW_EXTENDED = 0x02,     // shows the cursor line scrolled sideways
+    ROW_REVERSE = 0x04,      // shown in reverse video now
+    ROW_REQ_REVERSE = 0x08,  // wanted in reverse video (mode lines)
+};
+
+// The terminal driver: geometry and the fifteen operations.
+struct TerminalDriver {
+    int max_rows;     // largest value rows may take (screen height - 1)
+    int rows;         // rows for windows and mode lines; message line is row `rows`
+    int max_cols;     // largest value cols may take
+    int cols;         // screen columns in use
+    int margin;       // context columns kept when a cursor line scrolls sideways
+    int scroll_size;  // size of one horizontal scroll step
+    int pause;        // length of the matching-fence pause
+    void (*open)();
+    void (*close)();
+    void (*key_open)();
+    void (*key_close)();
+    int (*read_char)();
+    void (*put_char)(int c);
+    void (*flush)();
+    void (*move)(int row, int col);
+    void (*erase_eol)();
+    void (*erase_page)();
+    void (*beep)();
+    void (*reverse)(int on);
+    int (*set_resolution)(int index);
+    void (*set_fg)(int color);
+    void (*set_bg)(int color);
+};
+
+// File I/O statuses.
+enum { FIO_SUCCESS = 0, FIO_NOT_FOUND = 1, FIO_EOF = 2, FIO_ERROR = 3, FIO_NO_MEMORY = 4 };

@@ -1,0 +1,71 @@
+// Definitions and initial values of the editor's global state (see edef.h).
+#include "core/edef.h"
+
+Window* curwp = nullptr;
+Buffer* curbp = nullptr;
+Window* wheadp = nullptr;
+Buffer* bheadp = nullptr;
+Buffer* blistp = nullptr;
+
+int thisflag = 0;
+int lastflag = 0;
+int restflag = 0;
+int gmode = 0;
+int gflags = 1;
+int gfcolor = 7;
+int gbcolor = 0;
+int gasave = 256;
+int gacount = 256;
+volatile sig_atomic_t pending_signal = 0;
+
+int lastkey = 0;
+int metac = KEY_CTRL | '[';
+int ctlxc = KEY_CTRL | 'X';
+int reptc = KEY_CTRL | 'U';
+int abortc = KEY_CTRL | 'G';
+int quotec = 0x11;
+int kbdm[NKBDM] = {};
+int* kbdptr = nullptr;
+int* kbdend = &kbdm[0];
+int kbdmode = KBD_STOP;
+int kbdrep = 0;
+
+int curgoal = 0;
+int fillcol = 72;
+int tabsize = 0;
+
+int sgarbf = 1;
+int mpresf = 0;
+int discmd = 1;
+int disinp = 1;
+int eolexist = 1;
+int revexist = 0;
+int vtrow = 0, vtcol = 0;
+int ttrow = 1000, ttcol = 1000;
+int currow = 0, curcol = 0;
+int lbound = 0, taboff = 0;
+VideoRow** vscreen = nullptr;
+VideoRow** pscreen = nullptr;
+int vscreen_rows = 0;
+int vscreen_cols = 0;
+const char* sres = "NORMAL";
+
+int clexec = 0;
+int cmdstatus = 1;
+
+KillChunk* kbufh = nullptr;
+KillChunk* kbufp = nullptr;
+int kused = KBLOCK;
+
+char pat[NPAT] = {};
+char tap[NPAT] = {};
+char rpat[NPAT] = {};
+
+const char* const modename[NUMMODES] = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW",
+                                         "OVER", "MAGIC", "CRYPT", "ASAVE"};
+const char modecode[] = "WCSEVOMYA";
+const char* const cname[NCOLORS] = {"BLACK", "RED",     "GREEN", "YELLOW",
+                                    "BLUE",  "MAGENTA", "CYAN",  "WHITE"};
+
+const char PROGNAME[] = "Brindlepad";
+const char VERSION[] = "3.9e";

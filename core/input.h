@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/edef.h"
+
+// One raw character, from a playing keyboard macro or the terminal.
+int tgetc();
+// One key code without prefix folding.
+int get1key();
+// One command key with the meta and ^X prefixes folded in.
+int getcmd();
+// Yes/no question: STATUS_TRUE, STATUS_FALSE or STATUS_ABORT.
+int mlyesno(const char* prompt);
+// Reads a reply ended by return (from the command line when clexec).
+int mlreply(const char* prompt, char* buf, int size);
+// The same with a chosen terminator key code.
+int mlreplyt(const char* prompt, char* buf, int size, int terminator);
+// The interactive reader behind mlreply and mlreplyt.
+int getstring(const char* prompt, char* buf, int size, int terminator);
+// Reads a command name with completion; null when none or aborted.
+CommandFn getname();
+// Key code to plain character and back.
+int ectoc(int code);
+int ctoec(int c);
+// Send a string to the terminal when disinp (outstring) or discmd (ostring).
+void outstring(const char* s);
+void ostring(const char* s);
+
+// Commands
+int ctlxlp(int has_arg, int count);  // "begin-macro"
+int ctlxrp(int has_arg, int count);  // "end-macro"
+int ctlxe(int has_arg, int count);  // "execute-macro"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/edef.h"
+
+// Opens the terminal and builds the screen images.
+void vtinit();
+// Leaves the display: erase the message line, cursor to the bottom, close.
+void vttidy();
+// Write into the virtual screen.
+void vtmove(int row, int col);
+void vtputc(int c);
+void vteeol();
+// Brings the terminal up to date; `force` draws even with keys waiting.
+int update(int force);
+// Renders a window's mode line into the virtual screen.
+void modeline(Window* wp);
+// Sets WIN_MODE on every window.
+void upmode();
+// Moves the terminal cursor when it is not there already.
+void movecursor(int row, int col);
+// Message line.
+void mlerase();
+void mlwrite(const char* fmt, ...);
+void mlforce(const char* msg);
+void mlputs(const char* s);
+void mlputi(int i, int r);
+void mlputli(long l, int r);
+void mlputf(int s);
+// Re-reads the terminal size after the terminal was re-opened and grows the
+// screen images when needed; never lets the display write past them.
+void vtresize();
+
+// Commands
+int upscreen(int has_arg, int count);  // "update-screen"

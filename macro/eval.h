@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/edef.h"
+
+
+// Commands
+int setvar(int has_arg, int count);  // "set"

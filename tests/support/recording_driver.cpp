@@ -1,0 +1,133 @@
+#include "support/recording_driver.h"
+
+#include <stdexcept>
+
+#include "core/editor.h"
+
+namespace {
+
+RecordingTerminal recording;
+
+void log(const std::string& op) { recording.ops.push_back(op); }
+
+void r_open() {
+    RecordingTerminal& t = recording;
+    t.grid.assign(t.rows, std::string(t.cols, ' '));
+    t.rev.assign(t.rows, std::vector<bool>(t.cols, false));
+    term.max_rows = term.rows = t.rows - 1;
+    term.max_cols = term.cols = t.cols;
+    t.opens++;
+    log("open");
+}
+void r_close() { recording.closes++; log("close"); }
+void r_key_open() { log("key_open"); }
+void r_key_close() { log("key_close"); }
+int r_read_char() {
+    if (recording.input.empty()) throw NoMoreInput{};
+    int c = recording.input.front();
+    recording.input.pop_front();
+    return c & 0x7F;
+}
+void r_put_char(int c) {
+    RecordingTerminal& t = recording;
+    t.chars_sent++;
+    log(std::string("put ") + static_cast<char>(c));
+    if (c == '\b') {
+        if (t.cur_col > 0) t.cur_col--;
+        return;
+    }
+    if (c == 7) {
+        t.beeps++;
+        return;
+    }
+    if (t.cur_row >= 0 && t.cur_row < t.rows && t.cur_col >= 0 && t.cur_col < t.cols) {
+        t.grid[t.cur_row][t.cur_col] = static_cast<char>(c);
+        t.rev[t.cur_row][t.cur_col] = t.reverse_on;
+    }
+    if (t.cur_col < t.cols - 1) t.cur_col++;
+}
+void r_flush() { log("flush"); }
+void r_move(int row, int col) {
+    recording.cur_row = row;
+    recording.cur_col = col;
+    log("move " + std::to_string(row) + " " + std::to_string(col));
+}
+void r_erase_eol() {
+    RecordingTerminal& t = recording;
+    if (t.cur_row >= 0 && t.cur_row < t.rows)
+        for (int c = t.cur_col; c < t.cols; c++) {
+            t.grid[t.cur_row][c] = ' ';
+            t.rev[t.cur_row][c] = false;
+        }
+    log("eeol");
+}
+void r_erase_page() {
+    RecordingTerminal& t = recording;
+    t.grid.assign(t.rows, std::string(t.cols, ' '));
+    t.rev.assign(t.rows, std::vector<bool>(t.cols, false));
+    t.cur_row = t.cur_col = 0;
+    log("eeop");
+}
+void r_beep() { recording.beeps++; log("beep"); }
+void r_reverse(int on) {
+    recording.reverse_on = on != 0;
+    log("rev " + std::to_string(on ? 1 : 0));
+}
+int r_set_resolution(int) { return STATUS_TRUE; }
+void r_set_fg(int) {}
+void r_set_bg(int) {}
+
+}  // namespace
+
+void install_recording_driver(int rows, int cols) {
+    recording = RecordingTerminal{};
+    recording.rows = rows;
+    recording.cols = cols;
+    term.open = r_open;
+    term.close = r_close;
+    term.key_open = r_key_open;
+    term.key_close = r_key_close;
+    term.read_char = r_read_char;
+    term.put_char = r_put_char;
+    term.flush = r_flush;
+    term.move = r_move;
+    term.erase_eol = r_erase_eol;
+    term.erase_page = r_erase_page;
+    term.beep = r_beep;
+    term.reverse = r_reverse;
+    term.set_resolution = r_set_resolution;
+    term.set_fg = r_set_fg;
+    term.set_bg = r_set_bg;
+    void (*const ops[])() = {term.open, term.close, term.key_open, term.key_close, term.flush,
+                             term.erase_eol, term.erase_page, term.beep};
+    bool complete = term.read_char && term.put_char && term.move && term.reverse &&
+                    term.set_resolution && term.set_fg && term.set_bg;
+    for (auto op : ops) complete = complete && op != nullptr;
+    if (!complete) throw std::logic_error("terminal driver has a null operation");
+}
+
+RecordingTerminal& rec() { return recording; }
+
+void feed(const std::string& bytes) {
+    for (unsigned char c : bytes) recording.input.push_back(c);
+}
+
+std::string screen_row(int r) { return recording.grid.at(r); }
+
+void clear_ops() {
+    recording.ops.clear();
+    recording.chars_sent = 0;
+}
+
+int count_ops(const std::string& prefix) {
+    int n = 0;
+    for (const auto& op : recording.ops)
+        if (op.compare(0, prefix.size(), prefix) == 0) n++;
+    return n;
+}
+
+void start_editor(int rows, int cols) {
+    install_recording_driver(rows, cols);
+    vtinit();
+    if (!edinit("main")) throw std::runtime_error("edinit failed");
+}

@@ -1,0 +1,43 @@
+// A terminal driver for unit tests: it keeps an in-memory screen (characters,
+// reverse-video flags, cursor) and logs every operation, so a test can check
+// both what the screen shows and how much was sent.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct RecordingTerminal {
+    int rows = 24;                      // screen height, message line included
+    int cols = 80;                      // screen width
+    std::vector<std::string> grid;      // characters shown
+    std::vector<std::vector<bool>> rev; // reverse video per cell
+    int cur_row = 0, cur_col = 0;       // cursor
+    bool reverse_on = false;            // reverse video is on for put_char
+    std::vector<std::string> ops;       // "move R C", "put X", "eeol", "eeop", "beep", "rev N", "flush", ...
+    std::deque<int> input;              // keys returned by read_char
+    long chars_sent = 0;                // put_char calls
+    int beeps = 0;                      // beep calls
+    int opens = 0, closes = 0;          // open/close calls
+};
+
+// Installs the recording driver in `term` (checking that no operation is
+// null) with a screen of `rows` x `cols`; the editor sees it once `open` runs.
+void install_recording_driver(int rows = 24, int cols = 80);
+RecordingTerminal& rec();
+
+// Appends raw bytes to the driver's input queue.
+void feed(const std::string& bytes);
+// Row r of the recorded screen, trailing blanks kept.
+std::string screen_row(int r);
+// Forgets the operation log (and the count of characters sent).
+void clear_ops();
+// Number of logged operations whose name starts with `prefix`.
+int count_ops(const std::string& prefix);
+
+// Brings up an editor on the recording driver: install the driver, vtinit,
+// edinit("main"). The screen is not drawn until update() runs.
+void start_editor(int rows = 24, int cols = 80);
+
+// Thrown by read_char when the input queue is empty.
+struct NoMoreInput {};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/edef.h"
+
+// Finds a buffer by name; creates it with `bflag` when absent and cflag.
+Buffer* bfind(const char* bname, int cflag, int bflag);
+// Empties a buffer, asking first when it holds unsaved changes.
+int bclear(Buffer* bp);
+// Makes a buffer current in the current window (reads it when not active).
+int swbuffer(Buffer* bp);
+// Deletes a buffer that no window shows.
+int zotbuf(Buffer* bp);
+// 1 if some visible buffer has unsaved changes.
+int anycb();
+// Refills the list buffer.
+int makelist(int iflag);
+// Appends a line to the list buffer.
+int addline(const char* text);
+// Writes `num` right-aligned in `width` characters.
+void ltoa(char* buf, int width, int num);
+
+// Commands
+int killbuffer(int has_arg, int count);  // "delete-buffer"
+int listbuffers(int has_arg, int count);  // "list-buffers"
+int namebuffer(int has_arg, int count);  // "name-buffer"
+int nextbuffer(int has_arg, int count);  // "next-buffer"
+int usebuffer(int has_arg, int count);  // "select-buffer"
+int unmark(int has_arg, int count);  // "unmark-buffer"
