@@ -1,0 +1,78 @@
+// Runs the real brindlepad in a pseudo-terminal rendered by libvterm, so a
+// test can type keys and read the screen as a user sees it.
+//
+// Every step is synchronous and deterministic: after sending bytes the
+// harness waits until the editor is blocked reading its terminal and all of
+// its output has been read and rendered (bounded by a timeout, which fails
+// the test), never by sleeping a fixed time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ScreenOptions {
+    int rows = 24;
+    int cols = 80;
+    std::string term = "xterm";          // value of TERM
+    bool unset_term = false;             // start with TERM not set
+    std::string terminfo_dir;            // TERMINFO for the child, when set
+    std::vector<std::string> args;       // command-line arguments
+    std::string cwd;                     // working directory of the child, when set
+    std::vector<std::pair<std::string, std::string>> env;  // extra environment
+    bool wait_for_start = true;          // wait until the editor is idle before returning
+};
+
+class Screen {
+public:
+    explicit Screen(ScreenOptions options = {});
+    ~Screen();  // kills the child if it is still running
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Sends literal text (every byte as it is), then waits until idle.
+    void type(const std::string& text);
+    // Sends key spellings (see keys.h), then waits until idle.
+    void key(const std::string& spellings);
+    // Sends raw bytes, then waits until idle (or until the child exits).
+    void send(const std::string& bytes);
+    // Waits until the editor is blocked on input with no output pending.
+    void wait_idle();
+
+    // Screen text of row r, without trailing blanks.
+    std::string row(int r) const;
+    // Screen text of row r, full width.
+    std::string row_full(int r) const;
+    // All rows, without trailing blanks.
+    std::vector<std::string> rows() const;
+    // The last row (the message line), without trailing blanks.
+    std::string message_line() const;
+    int cursor_row() const;
+    int cursor_col() const;
+    // True when the cell is shown in reverse video.
+    bool reverse(int row, int col) const;
+
+    // Every byte the editor wrote to its terminal so far.
+    const std::string& output() const;
+    // Bytes written since a mark taken with output().size().
+    std::string output_since(size_t mark) const;
+
+    // Waits for the child to exit; returns its exit status, or 128 + signal.
+    int wait_exit();
+    bool exited() const;
+    pid_t pid() const;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// Compiles a terminfo source with tic into a fresh temporary directory and
+// returns the directory, for ScreenOptions::terminfo_dir.
+std::string compile_terminfo(const std::string& source);
+
+// A fresh temporary directory, removed by nobody (tests run in their own
+// processes and the system cleans /tmp).
+std::string make_temp_dir();
