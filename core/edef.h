@@ -12,6 +12,7 @@ extern Buffer* curbp;   // current buffer, always curwp->buffer
 extern Window* wheadp;  // first window, top of the screen
 extern Buffer* bheadp;  // first buffer of the name-ordered list
 extern Buffer* blistp;  // the invisible buffer "[List]"
+extern Window* swindow; // saved window: the window remembered by save-window, or null
 
 // --- command loop (core/main) ---
 extern int thisflag;   // command flags of the running command

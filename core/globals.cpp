@@ -6,6 +6,7 @@ Buffer* curbp = nullptr;
 Window* wheadp = nullptr;
 Buffer* bheadp = nullptr;
 Buffer* blistp = nullptr;
+Window* swindow = nullptr;
 
 int thisflag = 0;
 int lastflag = 0;
