@@ -1,21 +1,333 @@
+// Buffers: the name-ordered list from bheadp, switching windows between
+// buffers, and the buffer list shown in "[List]".
+//
+// Dot and mark live in two places.  While no window shows a buffer
+// (windows == 0) its own dot_line/dot_offset/mark_line/mark_offset hold its
+// position.  While windows >= 1 each window holds its own, and the buffer's
+// copies are stale.  The hand-over happens only when the count goes 0 -> 1
+// (buffer to window) or 1 -> 0 (window to buffer):
+//
+//   windows: 0 --swbuffer--> 1 --split--> 2 --delete--> 1 --swbuffer--> 0
+//            buf->win                                      win->buf
 #include "core/editor.h"
 
 #include <cstdlib>
+#include <cstring>
 
-// PLACEHOLDER: routines not built yet.
-Buffer* bfind(const char*, int, int) { return nullptr; }
-int bclear(Buffer*) { return 0; }
-int swbuffer(Buffer*) { return 0; }
-int zotbuf(Buffer*) { return 0; }
-int anycb() { return 0; }
-int makelist(int) { return 0; }
-int addline(const char*) { return 0; }
-void ltoa(char*, int, int) {}
+namespace {
 
-// PLACEHOLDER: the commands below are not built yet.
-int killbuffer(int, int) { return notavail(); }
-int listbuffers(int, int) { return notavail(); }
-int namebuffer(int, int) { return notavail(); }
-int nextbuffer(int, int) { return notavail(); }
-int usebuffer(int, int) { return notavail(); }
-int unmark(int, int) { return notavail(); }
+// Copies a window's dot and mark into its buffer (the window is the last to
+// leave it).
+void savepos(Window* wp, Buffer* bp) {
+    bp->dot_line = wp->dot_line;
+    bp->dot_offset = wp->dot_offset;
+    bp->mark_line = wp->mark_line;
+    bp->mark_offset = wp->mark_offset;
+}
+
+// Writes the mode letters of `modes` into cp[0 .. NUMMODES-1], "." for clear bits.
+void putmodes(char* cp, int modes) {
+    for (int i = 0; i < NUMMODES; i++) cp[i] = (modes & (1 << i)) ? modecode[i] : '.';
+}
+
+// Number of bytes in a buffer, each line counting one more for its newline.
+long bufsize(Buffer* bp) {
+    long n = 0;
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) n += lp->used + 1;
+    return n;
+}
+
+// Writes a size into the 7 columns of the list; a size too large for the
+// column is shown in kilobytes ("12345K") or megabytes ("12345M").
+void putsize(char* cp, long size) {
+    const int width = 7;
+    const char* unit = "";
+    long shown = size;
+    if (shown > 9999999) {
+        shown = (size + 1023) / 1024;
+        unit = "K";
+        if (shown > 999999) {
+            shown = (shown + 1023) / 1024;
+            unit = "M";
+        }
+    }
+    if (*unit) {
+        ltoa(cp, width - 1, static_cast<int>(shown));
+        cp[width - 1] = *unit;
+        cp[width] = '\0';
+    } else {
+        ltoa(cp, width, static_cast<int>(shown));
+    }
+}
+
+}  // namespace
+
+Buffer* bfind(const char* bname, int cflag, int bflag) {
+    // Names are held to 15 characters; a longer request means its first 15,
+    // so that looking it up again finds the buffer made for it.
+    char name[NBUFN];
+    std::strncpy(name, bname, NBUFN - 1);
+    name[NBUFN - 1] = '\0';
+
+    for (Buffer* bp = bheadp; bp; bp = bp->next)
+        if (std::strcmp(bp->buf_name, name) == 0) return bp;
+    if (!cflag) return nullptr;
+
+    auto* bp = static_cast<Buffer*>(std::malloc(sizeof(Buffer)));
+    if (!bp) return nullptr;
+    Line* lp = lalloc(0);
+    if (!lp) {
+        std::free(bp);
+        return nullptr;
+    }
+
+    // Link it before the first buffer whose name sorts after it.
+    Buffer* prev = nullptr;
+    Buffer* sb = bheadp;
+    while (sb && std::strcmp(sb->buf_name, name) <= 0) {
+        prev = sb;
+        sb = sb->next;
+    }
+    bp->next = sb;
+    if (prev)
+        prev->next = bp;
+    else
+        bheadp = bp;
+
+    lp->next = lp->prev = lp;
+    lp->used = 0;
+    bp->header = lp;
+    bp->active = 1;
+    bp->dot_line = lp;
+    bp->dot_offset = 0;
+    bp->mark_line = nullptr;
+    bp->mark_offset = 0;
+    bp->flags = bflag;
+    bp->modes = gmode;
+    bp->windows = 0;
+    bp->file_name[0] = '\0';
+    bp->crypt_key[0] = '\0';
+    std::strcpy(bp->buf_name, name);
+    return bp;
+}
+
+int bclear(Buffer* bp) {
+    if ((bp->flags & BUF_CHANGED) && !(bp->flags & BUF_INVISIBLE)) {
+        int s = mlyesno("Discard changes");
+        if (s != STATUS_TRUE) return s;
+    }
+    bp->flags &= ~BUF_CHANGED;
+    while (bp->header->next != bp->header) lfree(bp->header->next);
+    bp->dot_line = bp->header;
+    bp->dot_offset = 0;
+    bp->mark_line = nullptr;
+    bp->mark_offset = 0;
+    return STATUS_TRUE;
+}
+
+int swbuffer(Buffer* bp) {
+    if (--curbp->windows == 0) savepos(curwp, curbp);
+
+    curbp = bp;
+    if (bp->active != 1) {
+        // A buffer named at start-up: its file is read on first display.
+        readin(bp->file_name, 1);
+        bp->dot_line = bp->header->next;
+        bp->dot_offset = 0;
+        bp->active = 1;
+    }
+
+    curwp->buffer = bp;
+    curwp->top_line = bp->header;
+    curwp->flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
+
+    if (++bp->windows == 1) {
+        curwp->dot_line = bp->dot_line;
+        curwp->dot_offset = bp->dot_offset;
+        curwp->mark_line = bp->mark_line;
+        curwp->mark_offset = bp->mark_offset;
+    } else {
+        for (Window* wp = wheadp; wp; wp = wp->next) {
+            if (wp != curwp && wp->buffer == bp) {
+                curwp->dot_line = wp->dot_line;
+                curwp->dot_offset = wp->dot_offset;
+                curwp->mark_line = wp->mark_line;
+                curwp->mark_offset = wp->mark_offset;
+                break;
+            }
+        }
+    }
+    return STATUS_TRUE;
+}
+
+int zotbuf(Buffer* bp) {
+    if (bp->windows != 0) {
+        mlwrite("Buffer is being displayed");
+        return STATUS_FALSE;
+    }
+    int s = bclear(bp);
+    if (s != STATUS_TRUE) return s;
+
+    std::free(bp->header);
+    if (bheadp == bp) {
+        bheadp = bp->next;
+    } else {
+        Buffer* pp = bheadp;
+        while (pp->next != bp) pp = pp->next;
+        pp->next = bp->next;
+    }
+    std::free(bp);
+    return STATUS_TRUE;
+}
+
+int anycb() {
+    for (Buffer* bp = bheadp; bp; bp = bp->next)
+        if ((bp->flags & BUF_CHANGED) && !(bp->flags & BUF_INVISIBLE)) return 1;
+    return 0;
+}
+
+void ltoa(char* buf, int width, int num) {
+    buf[width] = '\0';
+    int i = width - 1;
+    // Digits that do not fit are dropped from the left rather than written
+    // before the start of the area.
+    do {
+        if (i < 0) return;
+        buf[i--] = static_cast<char>('0' + num % 10);
+        num /= 10;
+    } while (num > 0);
+    while (i >= 0) buf[i--] = ' ';
+}
+
+int addline(const char* text) {
+    int n = static_cast<int>(std::strlen(text));
+    Line* lp = lalloc(n);
+    if (!lp) return STATUS_FALSE;
+    std::memcpy(lp->text, text, n);
+    Line* hp = blistp->header;
+    lp->prev = hp->prev;
+    lp->next = hp;
+    hp->prev->next = lp;
+    hp->prev = lp;
+    if (blistp->dot_line == hp) blistp->dot_line = lp;
+    return STATUS_TRUE;
+}
+
+int makelist(int iflag) {
+    blistp->flags &= ~BUF_CHANGED;
+    int s = bclear(blistp);
+    if (s != STATUS_TRUE) return s;
+    blistp->file_name[0] = '\0';
+
+    if (addline("ACT MODES        Size Buffer        File") != STATUS_TRUE ||
+        addline("--- -----        ---- ------        ----") != STATUS_TRUE)
+        return STATUS_FALSE;
+
+    char line[NSTRING];
+    std::memset(line, ' ', 4);
+    putmodes(line + 4, gmode);
+    std::strcpy(line + 4 + NUMMODES, "         Global Modes");
+    if (addline(line) != STATUS_TRUE) return STATUS_FALSE;
+
+    const int last = NSTRING - 1;  // the terminator's position
+    for (Buffer* bp = bheadp; bp; bp = bp->next) {
+        if ((bp->flags & BUF_INVISIBLE) && iflag != 1) continue;
+        char* cp = line;
+        *cp++ = bp->active == 1 ? '@' : ' ';
+        *cp++ = (bp->flags & BUF_CHANGED) ? '*' : ' ';
+        *cp++ = (bp->flags & BUF_TRUNCATED) ? '#' : ' ';
+        *cp++ = ' ';
+        putmodes(cp, bp->modes);
+        cp += NUMMODES;
+        *cp++ = ' ';
+        putsize(cp, bufsize(bp));
+        cp += 7;
+        *cp++ = ' ';
+        for (const char* np = bp->buf_name; *np && cp < line + last;) *cp++ = *np++;
+        if (bp->file_name[0]) {
+            while (cp < line + 36) *cp++ = ' ';
+            for (const char* fp = bp->file_name; *fp && cp < line + last;) *cp++ = *fp++;
+        }
+        *cp = '\0';
+        if (addline(line) != STATUS_TRUE) return STATUS_FALSE;
+    }
+    return STATUS_TRUE;
+}
+
+int usebuffer(int, int) {
+    char bufn[NBUFN];
+    int s = mlreply("Use buffer: ", bufn, NBUFN);
+    if (s != STATUS_TRUE) return s;
+    Buffer* bp = bfind(bufn, 1, 0);
+    if (!bp) return STATUS_FALSE;
+    return swbuffer(bp);
+}
+
+int nextbuffer(int has_arg, int count) {
+    if (!has_arg) count = 1;
+    if (count <= 0) return STATUS_FALSE;
+    Buffer* bp = curbp;
+    while (count-- > 0) {
+        Buffer* start = bp;
+        do {
+            bp = bp->next ? bp->next : bheadp;
+            if (bp == start) return STATUS_FALSE;
+        } while (bp->flags & BUF_INVISIBLE);
+    }
+    return swbuffer(bp);
+}
+
+int killbuffer(int, int) {
+    char bufn[NBUFN];
+    int s = mlreply("Kill buffer: ", bufn, NBUFN);
+    if (s != STATUS_TRUE) return s;
+    Buffer* bp = bfind(bufn, 0, 0);
+    if (!bp || (bp->flags & BUF_INVISIBLE)) return STATUS_TRUE;
+    return zotbuf(bp);
+}
+
+int namebuffer(int, int) {
+    char bufn[NBUFN];
+    for (;;) {
+        if (mlreply("Change buffer name to: ", bufn, NBUFN) != STATUS_TRUE) return STATUS_FALSE;
+        bool taken = false;
+        for (Buffer* bp = bheadp; bp; bp = bp->next)
+            if (bp != curbp && std::strcmp(bp->buf_name, bufn) == 0) taken = true;
+        if (!taken) break;
+    }
+    std::strcpy(curbp->buf_name, bufn);
+    curwp->flags |= WIN_MODE;
+    mlerase();
+    return STATUS_TRUE;
+}
+
+int listbuffers(int has_arg, int) {
+    int s = makelist(has_arg ? 1 : 0);
+    if (s != STATUS_TRUE) return s;
+
+    Window* wp = wheadp;
+    while (wp && wp->buffer != blistp) wp = wp->next;
+    if (!wp) {
+        wp = wpopup();
+        if (!wp) return STATUS_FALSE;
+        Buffer* bp = wp->buffer;
+        if (--bp->windows == 0) savepos(wp, bp);
+        wp->buffer = blistp;
+        blistp->windows++;
+    }
+    for (wp = wheadp; wp; wp = wp->next) {
+        if (wp->buffer != blistp) continue;
+        wp->top_line = wp->dot_line = blistp->header->next;
+        wp->dot_offset = 0;
+        wp->mark_line = nullptr;
+        wp->mark_offset = 0;
+        wp->flags |= WIN_HARD | WIN_MODE;
+    }
+    return STATUS_TRUE;
+}
+
+int unmark(int, int) {
+    curbp->flags &= ~BUF_CHANGED;
+    curwp->flags |= WIN_MODE;
+    return STATUS_TRUE;
+}

@@ -1,21 +1,421 @@
+// Windows: horizontal bands of the screen, listed top to bottom from wheadp.
+//
+//   row 0         +-------------------+  wheadp: top_row 0
+//                 | rows text rows    |
+//   top_row+rows  |== mode line ======|
+//                 +-------------------+  next: top_row = top_row + rows + 1
+//                 | ...               |
+//   term.rows - 1 |== mode line ======|  the last window's mode line
+//   term.rows     message line
+//
+// Every command here keeps that tiling, keeps curbp == curwp->buffer, and
+// keeps each buffer's `windows` count equal to the windows showing it.  A
+// window leaving the last place its buffer is shown first saves its dot and
+// mark into the buffer.
 #include "core/editor.h"
 
-// PLACEHOLDER: the commands below are not built yet.
-int newsize(int, int) { return notavail(); }
-int newwidth(int, int) { return notavail(); }
-int refresh(int, int) { return notavail(); }
-int onlywind(int, int) { return notavail(); }
-int delwind(int, int) { return notavail(); }
-int enlargewind(int, int) { return notavail(); }
-int mvdnwind(int, int) { return notavail(); }
-int mvupwind(int, int) { return notavail(); }
-int nextwind(int, int) { return notavail(); }
-int prevwind(int, int) { return notavail(); }
-int reposition(int, int) { return notavail(); }
-int resize(int, int) { return notavail(); }
-int restwnd(int, int) { return notavail(); }
-int savewnd(int, int) { return notavail(); }
-int scrnextup(int, int) { return notavail(); }
-int scrnextdw(int, int) { return notavail(); }
-int shrinkwind(int, int) { return notavail(); }
-int splitwind(int, int) { return notavail(); }
+#include <cstdlib>
+
+namespace {
+
+// Drops one window from its buffer's count, saving its position into the
+// buffer when it was the last window on it.
+void unshow(Window* wp) {
+    Buffer* bp = wp->buffer;
+    if (--bp->windows == 0) {
+        bp->dot_line = wp->dot_line;
+        bp->dot_offset = wp->dot_offset;
+        bp->mark_line = wp->mark_line;
+        bp->mark_offset = wp->mark_offset;
+    }
+}
+
+// Frees a window record that is already unlinked; a saved window that goes
+// away is forgotten, so restore-window cannot pick up a stale pointer.
+void wfree(Window* wp) {
+    if (swindow == wp) swindow = nullptr;
+    std::free(wp);
+}
+
+// Makes wp the current window.
+void setcur(Window* wp) {
+    curwp = wp;
+    curbp = wp->buffer;
+}
+
+// Steps lp back up to n lines, stopping before the header hp.
+Line* stepback(Line* lp, Line* hp, int n) {
+    while (n-- > 0 && lp->prev != hp) lp = lp->prev;
+    return lp;
+}
+
+// Steps lp forward up to n lines, stopping at the header hp.
+Line* stepfwd(Line* lp, Line* hp, int n) {
+    while (n-- > 0 && lp != hp) lp = lp->next;
+    return lp;
+}
+
+// Largest value term.rows may take: within the terminal and the rows the
+// screen images hold.
+int maxrows() {
+    int m = term.max_rows;
+    if (vscreen && vscreen_rows > 0 && vscreen_rows < m) m = vscreen_rows;
+    return m;
+}
+
+// Largest value term.cols may take: within the terminal and the screen rows.
+int maxcols() {
+    int m = term.max_cols;
+    if (vscreen && vscreen_cols > 0 && vscreen_cols < m) m = vscreen_cols;
+    return m;
+}
+
+}  // namespace
+
+int refresh(int has_arg, int) {
+    if (!has_arg) {
+        sgarbf = 1;
+    } else {
+        curwp->force_row = 0;
+        curwp->flags |= WIN_FORCE;
+    }
+    return STATUS_TRUE;
+}
+
+int reposition(int has_arg, int count) {
+    curwp->force_row = has_arg ? count : 0;
+    curwp->flags |= WIN_FORCE;
+    return STATUS_TRUE;
+}
+
+int nextwind(int has_arg, int count) {
+    Window* wp;
+    if (has_arg) {
+        int nwin = 0;
+        for (wp = wheadp; wp; wp = wp->next) nwin++;
+        if (count < 0) count = nwin + count + 1;
+        if (count < 1 || count > nwin) {
+            mlwrite("Window number out of range");
+            return STATUS_FALSE;
+        }
+        wp = wheadp;
+        while (--count > 0) wp = wp->next;
+    } else {
+        wp = curwp->next ? curwp->next : wheadp;
+    }
+    setcur(wp);
+    upmode();
+    return STATUS_TRUE;
+}
+
+int prevwind(int has_arg, int count) {
+    if (has_arg) return nextwind(has_arg, -count);
+    Window* wp = wheadp;
+    if (curwp == wheadp) {
+        while (wp->next) wp = wp->next;
+    } else {
+        while (wp->next != curwp) wp = wp->next;
+    }
+    setcur(wp);
+    upmode();
+    return STATUS_TRUE;
+}
+
+int mvupwind(int, int count) {
+    Line* hp = curbp->header;
+    Line* lp = curwp->top_line;
+    if (count >= 0)
+        lp = stepback(lp, hp, count);
+    else
+        lp = stepfwd(lp, hp, -count);
+    curwp->top_line = lp;
+    curwp->flags |= WIN_HARD;
+
+    for (int i = 0; i < curwp->rows; i++) {
+        if (lp == curwp->dot_line) return STATUS_TRUE;
+        if (lp == hp) break;
+        lp = lp->next;
+    }
+    curwp->dot_line = stepfwd(curwp->top_line, hp, curwp->rows / 2);
+    curwp->dot_offset = 0;
+    return STATUS_TRUE;
+}
+
+int mvdnwind(int has_arg, int count) { return mvupwind(has_arg, -count); }
+
+int onlywind(int, int) {
+    while (wheadp != curwp) {
+        Window* wp = wheadp;
+        wheadp = wp->next;
+        unshow(wp);
+        wfree(wp);
+    }
+    while (curwp->next) {
+        Window* wp = curwp->next;
+        curwp->next = wp->next;
+        unshow(wp);
+        wfree(wp);
+    }
+    curwp->top_line = stepback(curwp->top_line, curbp->header, curwp->top_row);
+    curwp->top_row = 0;
+    curwp->rows = term.rows - 1;
+    curwp->flags |= WIN_HARD | WIN_MODE;
+    return STATUS_TRUE;
+}
+
+int delwind(int, int) {
+    if (!wheadp->next) {
+        mlwrite("Can not delete this window");
+        return STATUS_FALSE;
+    }
+    Window* nb = nullptr;
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp == curwp) continue;
+        if (curwp->top_row == 0 ? wp->top_row == curwp->rows + 1
+                                : wp->top_row + wp->rows == curwp->top_row - 1) {
+            nb = wp;
+            break;
+        }
+    }
+    if (!nb) return STATUS_FALSE;
+    if (curwp->top_row == 0) nb->top_row = 0;
+    nb->rows += curwp->rows + 1;
+
+    unshow(curwp);
+    if (wheadp == curwp) {
+        wheadp = curwp->next;
+    } else {
+        Window* pp = wheadp;
+        while (pp->next != curwp) pp = pp->next;
+        pp->next = curwp->next;
+    }
+    wfree(curwp);
+
+    setcur(nb);
+    nb->flags |= WIN_HARD;
+    upmode();
+    return STATUS_TRUE;
+}
+
+int splitwind(int has_arg, int count) {
+    if (curwp->rows < 3) {
+        mlwrite("Cannot split a %d line window", curwp->rows);
+        return STATUS_FALSE;
+    }
+    auto* wp = static_cast<Window*>(std::malloc(sizeof(Window)));
+    if (!wp) {
+        mlwrite("[OUT OF MEMORY]");
+        return STATUS_FALSE;
+    }
+    curbp->windows++;
+    wp->buffer = curbp;
+    wp->dot_line = curwp->dot_line;
+    wp->dot_offset = curwp->dot_offset;
+    wp->mark_line = curwp->mark_line;
+    wp->mark_offset = curwp->mark_offset;
+    wp->flags = 0;
+    wp->force_row = 0;
+    wp->fg_color = gfcolor;
+    wp->bg_color = gbcolor;
+
+    int upper = (curwp->rows - 1) / 2;
+    int lower = curwp->rows - upper - 1;
+
+    // d: lines from the top of the window down to dot, counted while the
+    // walk stays within the window (a dot further down counts as below).
+    Line* tp = curwp->top_line;
+    int d = 0;
+    for (Line* lp = tp; lp != curwp->dot_line && d <= upper; lp = lp->next) d++;
+
+    if ((!has_arg && d <= upper) || (has_arg && count == 1)) {
+        if (d == upper) tp = tp->next;
+        curwp->rows = upper;
+        wp->next = curwp->next;
+        curwp->next = wp;
+        wp->top_row = curwp->top_row + upper + 1;
+        wp->rows = lower;
+    } else {
+        if (wheadp == curwp) {
+            wheadp = wp;
+        } else {
+            Window* pp = wheadp;
+            while (pp->next != curwp) pp = pp->next;
+            pp->next = wp;
+        }
+        wp->next = curwp;
+        wp->top_row = curwp->top_row;
+        wp->rows = upper;
+        curwp->top_row += upper + 1;
+        curwp->rows = lower;
+        for (int i = 0; i <= upper; i++) tp = tp->next;
+    }
+    curwp->top_line = tp;
+    wp->top_line = tp;
+    curwp->flags |= WIN_HARD | WIN_MODE;
+    wp->flags |= WIN_HARD | WIN_MODE;
+    return STATUS_TRUE;
+}
+
+int enlargewind(int has_arg, int count) {
+    if (count < 0) return shrinkwind(has_arg, -count);
+    if (!wheadp->next) {
+        mlwrite("Only one window");
+        return STATUS_FALSE;
+    }
+    Window* adjwp = curwp->next;
+    bool below = adjwp != nullptr;
+    if (!below) {
+        adjwp = wheadp;
+        while (adjwp->next != curwp) adjwp = adjwp->next;
+    }
+    if (adjwp->rows <= count) {
+        mlwrite("Impossible change");
+        return STATUS_FALSE;
+    }
+    if (below) {
+        adjwp->top_row += count;
+        adjwp->top_line = stepfwd(adjwp->top_line, adjwp->buffer->header, count);
+    } else {
+        curwp->top_row -= count;
+        curwp->top_line = stepback(curwp->top_line, curbp->header, count);
+    }
+    curwp->rows += count;
+    adjwp->rows -= count;
+    curwp->flags |= WIN_HARD | WIN_MODE;
+    adjwp->flags |= WIN_HARD | WIN_MODE;
+    return STATUS_TRUE;
+}
+
+int shrinkwind(int has_arg, int count) {
+    if (count < 0) return enlargewind(has_arg, -count);
+    if (!wheadp->next) {
+        mlwrite("Only one window");
+        return STATUS_FALSE;
+    }
+    Window* adjwp = curwp->next;
+    bool below = adjwp != nullptr;
+    if (!below) {
+        adjwp = wheadp;
+        while (adjwp->next != curwp) adjwp = adjwp->next;
+    }
+    if (curwp->rows <= count) {
+        mlwrite("Impossible change");
+        return STATUS_FALSE;
+    }
+    if (below) {
+        adjwp->top_row -= count;
+        adjwp->top_line = stepback(adjwp->top_line, adjwp->buffer->header, count);
+    } else {
+        curwp->top_row += count;
+        curwp->top_line = stepfwd(curwp->top_line, curbp->header, count);
+    }
+    curwp->rows -= count;
+    adjwp->rows += count;
+    curwp->flags |= WIN_HARD | WIN_MODE;
+    adjwp->flags |= WIN_HARD | WIN_MODE;
+    return STATUS_TRUE;
+}
+
+int resize(int has_arg, int count) {
+    if (!has_arg) return STATUS_TRUE;
+    if (count == curwp->rows) return STATUS_TRUE;
+    return enlargewind(STATUS_TRUE, count - curwp->rows);
+}
+
+Window* wpopup() {
+    if (!wheadp->next && splitwind(0, 0) != STATUS_TRUE) return nullptr;
+    Window* wp = wheadp;
+    while (wp && wp == curwp) wp = wp->next;
+    return wp;
+}
+
+int getwpos() {
+    int n = 1;
+    for (Line* lp = curwp->top_line; lp != curwp->dot_line && lp->next != curwp->top_line;
+         lp = lp->next)
+        n++;
+    return n;
+}
+
+int scrnextup(int has_arg, int count) {
+    nextwind(0, 1);
+    backpage(has_arg, count);
+    return prevwind(0, 1);
+}
+
+int scrnextdw(int has_arg, int count) {
+    nextwind(0, 1);
+    forwpage(has_arg, count);
+    return prevwind(0, 1);
+}
+
+int savewnd(int, int) {
+    swindow = curwp;
+    return STATUS_TRUE;
+}
+
+int restwnd(int, int) {
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp == swindow) {
+            setcur(wp);
+            upmode();
+            return STATUS_TRUE;
+        }
+    }
+    mlwrite("[No such window exists]");
+    return STATUS_FALSE;
+}
+
+int newsize(int has_arg, int count) {
+    int top = maxrows();
+    if (!has_arg) count = top + 1;
+    if (count < 3 || count > top + 1) {
+        mlwrite("%%Screen size out of range");
+        return STATUS_FALSE;
+    }
+    if (term.rows == count - 1) return STATUS_TRUE;
+
+    if (count - 1 > term.rows) {
+        Window* wp = wheadp;
+        while (wp->next) wp = wp->next;
+        wp->rows = count - wp->top_row - 2;
+        wp->flags |= WIN_HARD | WIN_MODE;
+    } else {
+        Window* lastkept = nullptr;
+        Window* wp = wheadp;
+        while (wp) {
+            Window* next = wp->next;
+            if (wp->top_row > count - 2) {
+                unshow(wp);
+                if (wp == curwp) setcur(wheadp);
+                if (lastkept) lastkept->next = nullptr;
+                wfree(wp);
+            } else {
+                lastkept = wp;
+                if (wp->top_row + wp->rows - 1 >= count - 2) {
+                    wp->rows = count - wp->top_row - 2;
+                    wp->flags |= WIN_HARD | WIN_MODE;
+                }
+            }
+            wp = next;
+        }
+    }
+    term.rows = count - 1;
+    sgarbf = 1;
+    return STATUS_TRUE;
+}
+
+int newwidth(int has_arg, int count) {
+    int top = maxcols();
+    if (!has_arg) count = top;
+    if (count < 10 || count > top) {
+        mlwrite("%%Screen width out of range");
+        return STATUS_FALSE;
+    }
+    term.cols = count;
+    term.margin = count / 10;
+    term.scroll_size = count - 2 * term.margin;
+    for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_HARD | WIN_MODE | WIN_MOVE;
+    sgarbf = 1;
+    return STATUS_TRUE;
+}

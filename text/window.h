@@ -2,6 +2,12 @@
 
 #include "core/edef.h"
 
+// Window popup: a window other than the current one, splitting the screen
+// first when there is only one; null when the split fails.
+Window* wpopup();
+// Window position: the 1-based row of dot in the current window (1 plus the
+// number of lines from top_line down to dot_line).
+int getwpos();
 
 // Commands
 int newsize(int has_arg, int count);  // "change-screen-size"
