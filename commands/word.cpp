@@ -1,6 +1,7 @@
 #include "core/editor.h"
 
 #include <cstdlib>
+#include <string>
 
 // Word characters are the ASCII letters and digits only.
 static bool iswordch(int c)
@@ -19,15 +20,354 @@ int inword()
                : STATUS_FALSE;
 }
 
-// PLACEHOLDER: the commands below are not built yet.
-int capword(int, int) { return notavail(); }
-int lowerword(int, int) { return notavail(); }
-int upperword(int, int) { return notavail(); }
-int wordcount(int, int) { return notavail(); }
-int delfword(int, int) { return notavail(); }
-int delbword(int, int) { return notavail(); }
-int fillpara(int, int) { return notavail(); }
-int killpara(int, int) { return notavail(); }
-int forwword(int, int) { return notavail(); }
-int backword(int, int) { return notavail(); }
-int wrapword(int, int) { return notavail(); }
+namespace {
+
+// The byte at dot as an unsigned value; a line end reads as a newline.
+int dotbyte()
+{
+    const Line* lp = curwp->dot_line;
+    return curwp->dot_offset >= lp->used ? '\n'
+                                         : static_cast<unsigned char>(lp->text[curwp->dot_offset]);
+}
+
+// Rewrites the byte at dot in place (same length, so no window moves).
+void setdotbyte(int c)
+{
+    curwp->dot_line->text[curwp->dot_offset] = static_cast<char>(c);
+    lchange(WIN_HARD);
+}
+
+bool isblank_byte(int c) { return c == ' ' || c == '\t'; }
+
+// Applies the kill-append rule: a kill after any other command starts the
+// kill buffer afresh; every kill marks itself so the next one appends.
+void killrule()
+{
+    if ((lastflag & CMD_KILL) == 0)
+        kdelete();
+    thisflag |= CMD_KILL;
+}
+
+bool viewmode() { return (curbp->modes & MODE_VIEW) != 0; }
+
+// How a case command treats the bytes of one word.
+enum CaseKind { CASE_UPPER, CASE_LOWER, CASE_CAPITAL };
+
+int toupper_ascii(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+int tolower_ascii(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// Changes the case of the next count words; dot ends after the last one.
+int caseword(int count, CaseKind kind)
+{
+    if (viewmode())
+        return rdonly();
+    if (count < 0)
+        return STATUS_FALSE;
+    while (count-- > 0) {
+        while (!inword())
+            if (forwchar(false, 1) != STATUS_TRUE)
+                return STATUS_FALSE;
+        bool first = true;
+        while (inword()) {
+            int c = dotbyte();
+            int want = kind == CASE_UPPER || (kind == CASE_CAPITAL && first) ? toupper_ascii(c)
+                                                                              : tolower_ascii(c);
+            if (want != c)
+                setdotbyte(want);
+            first = false;
+            if (forwchar(false, 1) != STATUS_TRUE)
+                return STATUS_FALSE;
+        }
+    }
+    return STATUS_TRUE;
+}
+
+}  // namespace
+
+// next-word: count times, over the rest of this word and the gap after it,
+// so dot ends on the first character of a word.
+int forwword(int has_arg, int count)
+{
+    if (count < 0)
+        return backword(has_arg, -count);
+    while (count-- > 0) {
+        while (inword())
+            if (forwchar(false, 1) != STATUS_TRUE)
+                return STATUS_FALSE;
+        while (!inword())
+            if (forwchar(false, 1) != STATUS_TRUE)
+                return STATUS_FALSE;
+    }
+    return STATUS_TRUE;
+}
+
+// previous-word: count times back to the first character of a word.
+int backword(int has_arg, int count)
+{
+    if (count < 0)
+        return forwword(has_arg, -count);
+    if (backchar(false, 1) != STATUS_TRUE)
+        return STATUS_FALSE;
+    while (count-- > 0) {
+        while (!inword())
+            if (backchar(false, 1) != STATUS_TRUE)
+                return STATUS_FALSE;
+        while (inword())
+            if (backchar(false, 1) != STATUS_TRUE)
+                return STATUS_FALSE;
+    }
+    return forwchar(false, 1);
+}
+
+// case-word-upper
+int upperword(int, int count) { return caseword(count, CASE_UPPER); }
+// case-word-lower
+int lowerword(int, int count) { return caseword(count, CASE_LOWER); }
+// case-word-capitalize
+int capword(int, int count) { return caseword(count, CASE_CAPITAL); }
+
+// delete-next-word: kills up to and over count words and the blanks and line
+// ends after the last; with count 0, only to the end of the next word.
+int delfword(int, int count)
+{
+    if (viewmode())
+        return rdonly();
+    if (count < 0)
+        return STATUS_FALSE;
+    killrule();
+    Line* dotp = curwp->dot_line;
+    int doto = curwp->dot_offset;
+    long size = 0;
+    while (!inword()) {
+        if (forwchar(false, 1) != STATUS_TRUE)
+            return STATUS_FALSE;
+        ++size;
+    }
+    if (count == 0) {
+        while (inword()) {
+            if (forwchar(false, 1) != STATUS_TRUE)
+                return STATUS_FALSE;
+            ++size;
+        }
+    } else {
+        while (count-- > 0) {
+            while (inword()) {
+                if (forwchar(false, 1) != STATUS_TRUE)
+                    return STATUS_FALSE;
+                ++size;
+            }
+            if (count != 0) {
+                while (!inword()) {
+                    if (forwchar(false, 1) != STATUS_TRUE)
+                        return STATUS_FALSE;
+                    ++size;
+                }
+            }
+        }
+        for (;;) {
+            int c = dotbyte();
+            if (!isblank_byte(c) && c != '\n')
+                break;
+            if (forwchar(false, 1) != STATUS_TRUE)
+                break;
+            ++size;
+        }
+    }
+    curwp->dot_line = dotp;
+    curwp->dot_offset = doto;
+    return ldelete(size, true);
+}
+
+// delete-previous-word: kills back to the first character of the count-th
+// word before dot.
+int delbword(int, int count)
+{
+    if (viewmode())
+        return rdonly();
+    if (count <= 0)
+        return STATUS_FALSE;
+    killrule();
+    if (backchar(false, 1) != STATUS_TRUE)
+        return STATUS_FALSE;
+    long size = 1;  // bytes between dot and where the command started
+    bool atstart = false;
+    while (count-- > 0 && !atstart) {
+        while (!inword()) {
+            if (backchar(false, 1) != STATUS_TRUE)
+                return STATUS_FALSE;
+            ++size;
+        }
+        while (inword()) {
+            if (backchar(false, 1) != STATUS_TRUE) {
+                atstart = true;
+                break;
+            }
+            ++size;
+        }
+    }
+    if (!atstart) {
+        forwchar(false, 1);
+        --size;
+    }
+    return ldelete(size, true);
+}
+
+// wrap-word: moves the word before dot to a new line, dropping the blank
+// in front of it; dot ends after the moved word.
+int wrapword(int, int)
+{
+    if (backchar(false, 1) != STATUS_TRUE)
+        return STATUS_FALSE;
+    int cnt = 0;
+    for (;;) {
+        if (curwp->dot_offset == 0) {
+            // No blank to break at: the line ends here.
+            gotoeol(false, 1);
+            return lnewline();
+        }
+        if (isblank_byte(dotbyte()))
+            break;
+        ++cnt;
+        if (backchar(false, 1) != STATUS_TRUE)
+            return STATUS_FALSE;
+    }
+    if (forwdel(false, 1) != STATUS_TRUE)
+        return STATUS_FALSE;
+    if (lnewline() != STATUS_TRUE)
+        return STATUS_FALSE;
+    return forwchar(false, cnt) == STATUS_TRUE ? STATUS_TRUE : STATUS_FALSE;
+}
+
+namespace {
+
+// Puts a gathered word back at dot; false when an insertion failed.
+bool putword(const std::string& word)
+{
+    for (char c : word)
+        if (linsert(1, static_cast<unsigned char>(c)) != STATUS_TRUE)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// fill-paragraph: rejoins the words of the paragraph around dot into lines
+// no wider than the fill column, one blank between words and two after a
+// period.
+int fillpara(int, int)
+{
+    if (viewmode())
+        return rdonly();
+    if (fillcol == 0) {
+        mlwrite("No fill column set");
+        return STATUS_FALSE;
+    }
+    gotoeop(false, 1);
+    Line* eopline = curwp->dot_line->next;
+    gotobop(false, 1);
+
+    int clength = curwp->dot_offset;
+    if (clength != 0 && curwp->dot_line->used > 0 && curwp->dot_line->text[0] == '\t')
+        clength = 8;
+
+    // Words are kept whole, however long, so no text is dropped.
+    std::string word;
+    bool firstflag = true;  // no word placed yet
+    bool dotflag = false;   // the gathered word ends in a period
+    bool eopflag = false;   // the last character of the paragraph was taken
+    while (!eopflag) {
+        int c;
+        if (curwp->dot_line == curbp->header) {
+            c = ' ';
+            eopflag = true;
+        } else if (curwp->dot_offset < curwp->dot_line->used) {
+            c = static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset]);
+        } else {
+            c = ' ';
+            if (curwp->dot_line->next == eopline)
+                eopflag = true;
+        }
+        if (curwp->dot_line != curbp->header && ldelete(1, false) != STATUS_TRUE) {
+            // The character is still in place; give back the gathered word.
+            putword(word);
+            return STATUS_FALSE;
+        }
+        if (!isblank_byte(c)) {
+            dotflag = c == '.';
+            word += static_cast<char>(c);
+        } else if (!word.empty()) {
+            int len = static_cast<int>(word.size());
+            if (clength + 1 + len <= fillcol) {
+                if (!firstflag) {
+                    linsert(1, ' ');
+                    ++clength;
+                }
+            } else {
+                lnewline();
+                clength = 0;
+            }
+            firstflag = false;
+            if (!putword(word))
+                return STATUS_FALSE;
+            clength += len;
+            if (dotflag) {
+                linsert(1, ' ');
+                ++clength;
+            }
+            word.clear();
+        }
+    }
+    return lnewline();
+}
+
+// kill-paragraph: kills count paragraphs with the empty line after each.
+int killpara(int, int count)
+{
+    while (count-- > 0) {
+        gotoeop(false, 1);
+        curwp->mark_line = curwp->dot_line;
+        curwp->mark_offset = curwp->dot_offset;
+        gotobop(false, 1);
+        curwp->dot_offset = 0;
+        int s = killregion(false, 1);
+        if (s != STATUS_TRUE)
+            return s;
+        ldelete(2, true);
+    }
+    return STATUS_TRUE;
+}
+
+// count-words: words, characters and lines of the region.
+int wordcount(int, int)
+{
+    Region region;
+    int s = getregion(&region);
+    if (s != STATUS_TRUE)
+        return s;
+    Line* lp = region.line;
+    int off = region.offset;
+    long size = region.size;
+    long nchars = 0;
+    long nwords = 0;
+    int nlines = 0;
+    bool lastword = false;
+    while (size-- > 0 && lp != curbp->header) {
+        int c;
+        if (off >= lp->used) {
+            c = '\n';
+            lp = lp->next;
+            off = 0;
+            ++nlines;
+        } else {
+            c = static_cast<unsigned char>(lp->text[off++]);
+        }
+        bool wordflag = iswordch(c);
+        if (wordflag && !lastword)
+            ++nwords;
+        lastword = wordflag;
+        ++nchars;
+    }
+    int avgch = nwords > 0 ? static_cast<int>(100 * nchars / nwords) : 0;
+    mlwrite("Words %D Chars %D Lines %d Avg chars/word %f", nwords, nchars, nlines + 1, avgch);
+    return STATUS_TRUE;
+}
