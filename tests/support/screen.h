@@ -23,6 +23,7 @@ struct ScreenOptions {
     std::string cwd;                     // working directory of the child, when set
     std::vector<std::pair<std::string, std::string>> env;  // extra environment
     bool wait_for_start = true;          // wait until the editor is idle before returning
+    std::string program;                 // program to run instead of brindlepad, when set
 };
 
 class Screen {
@@ -62,6 +63,12 @@ public:
     // Waits for the child to exit; returns its exit status, or 128 + signal.
     int wait_exit();
     bool exited() const;
+    // Closes our side of the terminal: the editor sees a hang-up and end of
+    // file. Only wait_exit() and the screen readers may follow.
+    void hangup();
+    // Changes the terminal's size (the editor gets SIGWINCH) and the size of
+    // the rendered screen; does not wait.
+    void resize(int rows, int cols);
     pid_t pid() const;
 
 private:

@@ -1,0 +1,368 @@
+// The pseudo-terminal screen harness: runs brindlepad under a pty, renders
+// its output with libvterm and decides deterministically when a step is over.
+//
+// A step is over when the editor is blocked reading its terminal, every byte
+// sent to it has been consumed, and everything it wrote has been read. The
+// kernel moves pty data through a deferred work queue; a poll() or a
+// non-blocking read on a tty waits for that queue to be flushed, so after
+// polling the slave and reading the master until EAGAIN no byte is in transit.
+#include "screen.h"
+
+#include "bench/ptydrive.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "keys.h"
+
+namespace {
+
+// How long one step may take before the test fails.
+double step_timeout_seconds()
+{
+    const char* s = std::getenv("BRINDLE_SCREEN_TIMEOUT");
+    if (s && std::atof(s) > 0) return std::atof(s);
+    return 10.0;
+}
+
+void append_utf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Waits a fraction of a millisecond for output; returns early when some
+// arrives. Used between idleness tests, never as synchronisation.
+void short_wait(int fd)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    struct timespec ts = {0, 200000};
+    ppoll(&p, 1, &ts, nullptr);
+}
+
+std::string rstrip(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+struct Screen::Impl {
+    ScreenOptions opt;
+    pid_t pid = -1;
+    int master = -1;   // our side of the pty
+    int slave = -1;    // a second handle on the editor's side, to measure its input queue
+    bool done = false; // the child has been reaped
+    int status = 0;    // its exit status (or 128 + signal)
+    std::string out;   // every byte the editor wrote
+    VTerm* vt = nullptr;
+    VTermScreen* vs = nullptr;
+
+    // Reads whatever the master has, feeding libvterm. Returns the number
+    // of bytes read; the last read (EAGAIN) flushes the kernel's queue.
+    size_t drain()
+    {
+        size_t total = 0;
+        if (master < 0) return 0;
+        char buf[8192];
+        for (;;) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) {
+                out.append(buf, static_cast<size_t>(n));
+                vterm_input_write(vt, buf, static_cast<size_t>(n));
+                total += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;  // EAGAIN, or EIO once the pty is gone
+        }
+        return total;
+    }
+
+    // Reaps the child if it has exited.
+    bool reap()
+    {
+        if (done) return true;
+        int st = 0;
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r != pid) return false;
+        done = true;
+        status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : 255;
+        drain();
+        return true;
+    }
+
+    [[noreturn]] void fail(const std::string& what)
+    {
+        std::string screen;
+        for (int r = 0; r < opt.rows; r++) screen += "  |" + rstrip(row_full(r)) + "\n";
+        ADD_FAILURE() << what << "\nscreen:\n" << screen;
+        throw std::runtime_error(what);
+    }
+
+    void wait_idle()
+    {
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(step_timeout_seconds());
+        for (;;) {
+            drain();
+            if (reap()) return;
+            if (pty_child_idle(pid, master, slave, [this] { return drain(); })) return;
+            if (std::chrono::steady_clock::now() > deadline)
+                fail("editor did not become idle within the time limit (" +
+                     pty_syscall_state(pid) + ")");
+            short_wait(master);
+        }
+    }
+
+    void send(const std::string& bytes)
+    {
+        if (master < 0) fail("send after the terminal was hung up");
+        size_t off = 0;
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(step_timeout_seconds());
+        while (off < bytes.size()) {
+            ssize_t n = write(master, bytes.data() + off, bytes.size() - off);
+            if (n > 0) {
+                off += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN) break;  // the pty is gone
+            drain();
+            if (reap()) break;
+            if (std::chrono::steady_clock::now() > deadline)
+                fail("editor stopped reading its terminal");
+            short_wait(master);
+        }
+        wait_idle();
+    }
+
+    std::string row_full(int r) const
+    {
+        std::string s;
+        for (int c = 0; c < opt.cols; c++) {
+            VTermScreenCell cell;
+            VTermPos pos = {r, c};
+            if (!vterm_screen_get_cell(vs, pos, &cell) || cell.chars[0] == 0) {
+                s.push_back(' ');
+                continue;
+            }
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; i++)
+                append_utf8(s, cell.chars[i]);
+            if (cell.width > 1) c += cell.width - 1;
+        }
+        return s;
+    }
+};
+
+Screen::Screen(ScreenOptions options) : impl_(new Impl)
+{
+    Impl& m = *impl_;
+    m.opt = std::move(options);
+
+    m.vt = vterm_new(m.opt.rows, m.opt.cols);
+    vterm_set_utf8(m.vt, 1);
+    m.vs = vterm_obtain_screen(m.vt);
+    vterm_screen_reset(m.vs, 1);
+
+    // Build everything the child needs before forking.
+    std::vector<std::string> argv_s = {m.opt.program.empty() ? BRINDLEPAD_BIN : m.opt.program};
+    for (auto& a : m.opt.args) argv_s.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    struct winsize ws = {};
+    ws.ws_row = static_cast<unsigned short>(m.opt.rows);
+    ws.ws_col = static_cast<unsigned short>(m.opt.cols);
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    if (pid == 0) {
+        if (m.opt.unset_term)
+            unsetenv("TERM");
+        else
+            setenv("TERM", m.opt.term.c_str(), 1);
+        if (!m.opt.terminfo_dir.empty()) setenv("TERMINFO", m.opt.terminfo_dir.c_str(), 1);
+        unsetenv("TERMCAP");
+        for (auto& [k, v] : m.opt.env) setenv(k.c_str(), v.c_str(), 1);
+        if (!m.opt.cwd.empty() && chdir(m.opt.cwd.c_str()) != 0) _exit(126);
+        signal(SIGHUP, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    m.pid = pid;
+    m.master = master;
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    const char* sname = ptsname(master);
+    if (sname) m.slave = open(sname, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m.opt.wait_for_start) m.wait_idle();
+}
+
+Screen::~Screen()
+{
+    Impl& m = *impl_;
+    if (!m.done && m.pid > 0) {
+        kill(m.pid, SIGKILL);
+        int st;
+        waitpid(m.pid, &st, 0);
+    }
+    if (m.slave >= 0) close(m.slave);
+    if (m.master >= 0) close(m.master);
+    vterm_free(m.vt);
+    delete impl_;
+}
+
+void Screen::type(const std::string& text) { impl_->send(text); }
+void Screen::key(const std::string& spellings) { impl_->send(keys(spellings)); }
+void Screen::send(const std::string& bytes) { impl_->send(bytes); }
+void Screen::wait_idle() { impl_->wait_idle(); }
+
+std::string Screen::row(int r) const { return rstrip(impl_->row_full(r)); }
+std::string Screen::row_full(int r) const { return impl_->row_full(r); }
+
+std::vector<std::string> Screen::rows() const
+{
+    std::vector<std::string> v;
+    for (int r = 0; r < impl_->opt.rows; r++) v.push_back(row(r));
+    return v;
+}
+
+std::string Screen::message_line() const { return row(impl_->opt.rows - 1); }
+
+int Screen::cursor_row() const
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+    return pos.row;
+}
+
+int Screen::cursor_col() const
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+    return pos.col;
+}
+
+bool Screen::reverse(int row, int col) const
+{
+    VTermScreenCell cell;
+    VTermPos pos = {row, col};
+    if (!vterm_screen_get_cell(impl_->vs, pos, &cell)) return false;
+    return cell.attrs.reverse != 0;
+}
+
+const std::string& Screen::output() const { return impl_->out; }
+
+std::string Screen::output_since(size_t mark) const
+{
+    if (mark >= impl_->out.size()) return "";
+    return impl_->out.substr(mark);
+}
+
+int Screen::wait_exit()
+{
+    Impl& m = *impl_;
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration<double>(step_timeout_seconds());
+    while (!m.reap()) {
+        m.drain();
+        if (std::chrono::steady_clock::now() > deadline)
+            m.fail("editor did not exit within the time limit (" + pty_syscall_state(m.pid) + ")");
+        short_wait(m.master);
+    }
+    return m.status;
+}
+
+bool Screen::exited() const { return impl_->reap(); }
+pid_t Screen::pid() const { return impl_->pid; }
+
+void Screen::hangup()
+{
+    Impl& m = *impl_;
+    m.drain();
+    if (m.slave >= 0) close(m.slave);
+    m.slave = -1;
+    if (m.master >= 0) close(m.master);
+    m.master = -1;
+}
+
+void Screen::resize(int rows, int cols)
+{
+    Impl& m = *impl_;
+    struct winsize ws = {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    if (m.master >= 0) ioctl(m.master, TIOCSWINSZ, &ws);
+    m.opt.rows = rows;
+    m.opt.cols = cols;
+    vterm_set_size(m.vt, rows, cols);
+}
+
+std::string make_temp_dir()
+{
+    char tmpl[] = "/tmp/brindle-test-XXXXXX";
+    char* d = mkdtemp(tmpl);
+    if (!d) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    return d;
+}
+
+std::string compile_terminfo(const std::string& source)
+{
+    std::string dir = make_temp_dir();
+    std::string file = dir + "/entry.ti";
+    {
+        std::ofstream f(file);
+        f << source;
+        if (source.empty() || source.back() != '\n') f << '\n';
+    }
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execlp("tic", "tic", "-o", dir.c_str(), file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+        throw std::runtime_error("tic failed on terminfo source:\n" + source);
+    return dir;
+}
