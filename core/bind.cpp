@@ -1,28 +1,375 @@
+// The binding tables and what works on them: key spelling and reading,
+// describing, binding and unbinding keys; the binding list, help and the
+// search for startup and help files.
+//
+// `names` maps command names to functions in a fixed, nearly alphabetical
+// order (command-name completion relies on it). `keytab` maps key codes to
+// functions; it is unordered and has no gaps:
+//
+//   keytab: [binding 0] ... [binding n-1] [0, null] [unused ...]
+//
+// A new binding goes where the terminator stands and the terminator moves
+// one slot on; removing a binding moves the last one into its place.
 #include "core/editor.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-// PLACEHOLDER: routines not built yet.
-CommandFn getbind(int) { return nullptr; }
-const char* getfname(CommandFn) { return nullptr; }
-CommandFn fncmatch(const char*) { return nullptr; }
-void cmdstr(int, char*) {}
-int stock(char*) { return 0; }
-const char* transbind(char*) { return nullptr; }
-int getckey(int) { return 0; }
-int unbindchar(int) { return 0; }
-int buildlist(int, const char*) { return 0; }
-int strinc(const char*, const char*) { return 0; }
-int startup(const char*) { return 0; }
-const char* flook(const char*, int) { return nullptr; }
+// ---------------------------------------------------------------------------
+// Lookups
 
-// PLACEHOLDER: the commands below are not built yet.
-int apro(int, int) { return notavail(); }
-int bindtokey(int, int) { return notavail(); }
-int desbind(int, int) { return notavail(); }
-int deskey(int, int) { return notavail(); }
-int help(int, int) { return notavail(); }
-int unbindkey(int, int) { return notavail(); }
+CommandFn getbind(int code) {
+    for (KeyBinding* ktp = &keytab[0]; ktp->fn; ++ktp)
+        if (ktp->code == code) return ktp->fn;
+    return nullptr;
+}
+
+const char* getfname(CommandFn fn) {
+    if (!fn) return nullptr;
+    for (const NameBinding* nptr = &names[0]; nptr->fn; ++nptr)
+        if (nptr->fn == fn) return nptr->name;
+    return nullptr;
+}
+
+CommandFn fncmatch(const char* name) {
+    for (const NameBinding* nptr = &names[0]; nptr->fn; ++nptr)
+        if (std::strcmp(name, nptr->name) == 0) return nptr->fn;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Key spelling
+
+void cmdstr(int code, char* out) {
+    char* p = out;
+    if (code & KEY_META) *p++ = 'M', *p++ = '-';
+    if (code & KEY_CTLX) *p++ = '^', *p++ = 'X';
+    if (code & KEY_SPEC) *p++ = 'F', *p++ = 'N';
+    if (code & KEY_CTRL) *p++ = '^';
+    *p++ = static_cast<char>(code & 0xFF);
+    *p = 0;
+}
+
+int stock(char* text) {
+    char* p = text;
+    int c = 0;
+
+    if (p[0] == 'M' && p[1] == '-') {
+        c |= KEY_META;
+        p += 2;
+    }
+    if (p[0] == 'F' && p[1] == 'N') {
+        c |= KEY_SPEC;
+        p += 2;
+    }
+    if (p[0] == '^') {
+        if (p[1] == 'X' && !(c & KEY_SPEC)) {
+            c |= KEY_CTLX;
+            p += 2;
+        }
+        if (p[0] == '^' && p[1] != 0) {
+            c |= KEY_CTRL;
+            ++p;
+        }
+    }
+
+    int ch = static_cast<unsigned char>(*p);
+    if (ch < 0x20) {
+        // A literal control byte reads as its ^ form. The terminator of a
+        // spelling that ends after "^X" reads as ^@, but is left in place.
+        c |= KEY_CTRL;
+        ch += 0x40;
+        if (*p) *p = static_cast<char>(ch);
+    }
+    if (ch >= 'a' && ch <= 'z' && !(c & KEY_SPEC)) {
+        ch -= 'a' - 'A';
+        *p = static_cast<char>(ch);
+    }
+    return c | ch;
+}
+
+const char* transbind(char* text) {
+    const char* name = getfname(getbind(stock(text)));
+    return name ? name : "ERROR";
+}
+
+int getckey(int single) {
+    if (clexec) {
+        char tok[NSTRING];
+        tok[0] = 0;
+        macarg(tok);
+        return stock(tok);
+    }
+    return single ? get1key() : getcmd();
+}
+
+// ---------------------------------------------------------------------------
+// Binding and unbinding
+
+int unbindchar(int code) {
+    KeyBinding* ktp = &keytab[0];
+    while (ktp->fn && ktp->code != code) ++ktp;
+    if (!ktp->fn) return STATUS_FALSE;
+
+    KeyBinding* last = ktp;
+    while (last[1].fn) ++last;
+    *ktp = *last;
+    last->code = 0;
+    last->fn = nullptr;
+    return STATUS_TRUE;
+}
+
+// The commands whose key is held in a global, and that global.
+static int* keyglobal(CommandFn fn) {
+    if (fn == meta) return &metac;
+    if (fn == cex) return &ctlxc;
+    if (fn == unarg) return &reptc;
+    if (fn == ctrlg) return &abortc;
+    return nullptr;
+}
+
+int bindtokey(int, int) {
+    char outseq[16];
+
+    mlwrite(": bind-to-key ");
+    CommandFn kfunc = getname();
+    if (!kfunc) {
+        mlwrite("[No such function]");
+        return STATUS_FALSE;
+    }
+    ostring(" ");
+
+    int* global = keyglobal(kfunc);
+    int c = getckey(global != nullptr);
+    cmdstr(c, outseq);
+    ostring(outseq);
+
+    if (global) {
+        // The old key stops naming the command, and the new key takes over
+        // its role at once.
+        for (;;) {
+            KeyBinding* ktp = &keytab[0];
+            while (ktp->fn && ktp->fn != kfunc) ++ktp;
+            if (!ktp->fn) break;
+            unbindchar(ktp->code);
+        }
+        *global = c;
+    }
+
+    KeyBinding* ktp = &keytab[0];
+    while (ktp->fn && ktp->code != c) ++ktp;
+    if (ktp->fn) {
+        ktp->fn = kfunc;
+        return STATUS_TRUE;
+    }
+    if (ktp >= &keytab[NBINDS - 1]) {
+        mlwrite("Binding table FULL!");
+        return STATUS_FALSE;
+    }
+    ktp->code = c;
+    ktp->fn = kfunc;
+    ++ktp;
+    ktp->code = 0;
+    ktp->fn = nullptr;
+    return STATUS_TRUE;
+}
+
+int unbindkey(int, int) {
+    char outseq[16];
+
+    mlwrite(": unbind-key ");
+    int c = getckey(false);
+    cmdstr(c, outseq);
+    ostring(outseq);
+    if (unbindchar(c) != STATUS_TRUE) {
+        mlwrite("[Key not bound]");
+        return STATUS_FALSE;
+    }
+    return STATUS_TRUE;
+}
+
+int deskey(int, int) {
+    char outseq[16];
+
+    mlwrite(": describe-key ");
+    int c = getckey(false);
+    cmdstr(c, outseq);
+    ostring(outseq);
+    ostring(" ");
+    const char* name = getfname(getbind(c));
+    ostring(name ? name : "Not Bound");
+    return STATUS_TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Startup and help files
+
+// File names the search knows, and the fixed directories tried last.
+static const char* const pathname[] = {".tovikrc", "tovik.hlp", "/usr/local/", "/usr/lib/", ""};
+constexpr int NPATHNAME = sizeof pathname / sizeof pathname[0];
+
+// Candidate paths are built here; flook may return a pointer into it.
+static char fspec[128];
+
+// Whether the file layer can open `fn` for reading (closing it again).
+static bool readable(const char* fn) {
+    if (ffropen(fn) != FIO_SUCCESS) return false;
+    ffclose();
+    return true;
+}
+
+// Builds dir + sep + name in fspec; false when it does not fit.
+static bool buildpath(const char* dir, int dirlen, const char* sep, const char* name) {
+    int n = std::snprintf(fspec, sizeof fspec, "%.*s%s%s", dirlen, dir, sep, name);
+    return n >= 0 && n < static_cast<int>(sizeof fspec);
+}
+
+const char* flook(const char* name, int use_home) {
+    if (use_home) {
+        const char* home = std::getenv("HOME");
+        if (home && buildpath(home, static_cast<int>(std::strlen(home)), "/", name) && readable(fspec))
+            return fspec;
+    }
+
+    if (readable(name)) return name;
+
+    if (const char* path = std::getenv("PATH")) {
+        const char* sp = path;
+        while (*sp) {
+            const char* colon = std::strchr(sp, ':');
+            int len = colon ? static_cast<int>(colon - sp) : static_cast<int>(std::strlen(sp));
+            // an empty element stands for the current directory
+            if (buildpath(sp, len, len ? "/" : "", name) && readable(fspec)) return fspec;
+            if (!colon) break;
+            sp = colon + 1;
+        }
+    }
+
+    for (int i = 2; i < NPATHNAME; ++i) {
+        if (buildpath(pathname[i], static_cast<int>(std::strlen(pathname[i])), "", name) &&
+            readable(fspec))
+            return fspec;
+    }
+    return nullptr;
+}
+
+int startup(const char* name) {
+    if (!name || !*name) name = pathname[0];
+    const char* fname = flook(name, true);
+    if (!fname) return STATUS_TRUE;
+    return dofile(fname);
+}
+
+int help(int, int) {
+    Buffer* bp = bfind(pathname[1], false, 0);
+    const char* fname = nullptr;
+    char path[sizeof fspec];
+    if (!bp) {
+        fname = flook(pathname[1], false);
+        if (!fname) {
+            mlwrite("[Help file is not online]");
+            return STATUS_FALSE;
+        }
+        std::snprintf(path, sizeof path, "%s", fname);  // fspec is reused by later searches
+    }
+
+    if (splitwind(false, 1) != STATUS_TRUE) return STATUS_FALSE;
+
+    if (bp) {
+        if (swbuffer(bp) != STATUS_TRUE) return STATUS_FALSE;
+    } else if (getfile(path, false) != STATUS_TRUE) {
+        return STATUS_FALSE;
+    }
+
+    curbp->modes |= MODE_VIEW;
+    curbp->flags |= BUF_INVISIBLE;
+    upmode();
+    return STATUS_TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The binding list
+
+int strinc(const char* source, const char* text) {
+    std::size_t len = std::strlen(text);
+    for (; *source; ++source)
+        if (std::strncmp(source, text, len) == 0) return true;
+    return false;
+}
+
+int desbind(int, int) { return buildlist(true, ""); }
+
+int apro(int, int) {
+    char mstring[NSTRING];
+    int status = mlreply("Apropos string: ", mstring, NSTRING - 1);
+    if (status != STATUS_TRUE) return status;
+    return buildlist(false, mstring);
+}
+
+int buildlist(int all, const char* text) {
+    constexpr int KEYCOL = 25;  // column where the key spellings start
+
+    if (splitwind(false, 1) != STATUS_TRUE) return STATUS_FALSE;
+
+    Buffer* bp = bfind("Binding list", true, 0);
+    if (!bp || bclear(bp) != STATUS_TRUE) {
+        mlwrite("Can not display binding list");
+        return STATUS_FALSE;
+    }
+
+    mlwrite("[Building binding list]");
+
+    // Take the current window off its buffer and give it the list.
+    Window* wp = curwp;
+    if (--curbp->windows == 0) {
+        curbp->dot_line = wp->dot_line;
+        curbp->dot_offset = wp->dot_offset;
+        curbp->mark_line = wp->mark_line;
+        curbp->mark_offset = wp->mark_offset;
+    }
+    curbp = bp;
+    bp->modes = 0;
+    bp->windows++;
+    wp->buffer = bp;
+    wp->top_line = bp->header;
+    wp->dot_line = bp->dot_line;
+    wp->dot_offset = bp->dot_offset;
+    wp->mark_line = nullptr;
+    wp->mark_offset = 0;
+    wp->flags |= WIN_HARD | WIN_FORCE;
+
+    // a name, blanks up to the key column, a spelling and a newline
+    char line[NSTRING + 32];
+    char outseq[16];
+    for (const NameBinding* nptr = &names[0]; nptr->fn; ++nptr) {
+        if (!all && !strinc(nptr->name, text)) continue;
+
+        int len = std::snprintf(line, sizeof line, "%s", nptr->name);
+        bool bound = false;
+        for (KeyBinding* ktp = &keytab[0]; ktp->fn; ++ktp) {
+            if (ktp->fn != nptr->fn) continue;
+            while (len < KEYCOL) line[len++] = ' ';
+            cmdstr(ktp->code, outseq);
+            std::snprintf(line + len, sizeof line - len, "%s\n", outseq);
+            if (linstr(line) != STATUS_TRUE) return STATUS_FALSE;
+            len = 0;
+            bound = true;
+        }
+        if (!bound) {
+            std::snprintf(line + len, sizeof line - len, "\n");
+            if (linstr(line) != STATUS_TRUE) return STATUS_FALSE;
+        }
+    }
+
+    bp->modes |= MODE_VIEW;
+    bp->flags &= ~BUF_CHANGED;
+    wp->dot_line = bp->header->next;
+    wp->dot_offset = 0;
+    upmode();
+    mlwrite("");
+    return STATUS_TRUE;
+}
 
 // The command name table, in its fixed order (command-name completion relies
 // on it), ended by an entry without a function.

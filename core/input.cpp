@@ -1,22 +1,316 @@
+// Key input in three layers, keyboard macros, and the message-line prompts.
+//
+//   read_char (driver) --> tgetc --> get1key --> getcmd
+//                          raw       key code    prefixes folded in
+//
+// tgetc plays back and records keyboard macros at the raw-character level,
+// so a macro captures everything typed while it records: command keys,
+// prefixes, arguments and the replies typed at prompts.
 #include "core/editor.h"
 
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
 
-// PLACEHOLDER: routines not built yet.
-int tgetc() { return 0; }
-int get1key() { return 0; }
-int getcmd() { return 0; }
-int mlyesno(const char*) { return 0; }
-int mlreply(const char*, char*, int) { return 0; }
-int mlreplyt(const char*, char*, int, int) { return 0; }
-int getstring(const char*, char*, int, int) { return 0; }
-CommandFn getname() { return nullptr; }
-int ectoc(int) { return 0; }
-int ctoec(int) { return 0; }
-void outstring(const char*) {}
-void ostring(const char*) {}
+// ---------------------------------------------------------------------------
+// Key reading
 
-// PLACEHOLDER: the commands below are not built yet.
-int ctlxlp(int, int) { return notavail(); }
-int ctlxrp(int, int) { return notavail(); }
-int ctlxe(int, int) { return notavail(); }
+int tgetc() {
+    if (kbdmode == KBD_PLAY) {
+        if (kbdptr < kbdend) return *kbdptr++;
+        // One playback has ended; start the next one, if any. A macro with
+        // no keys at all has nothing to replay (kbdm[0] would be stale).
+        if (--kbdrep > 0 && kbdend > &kbdm[0]) {
+            kbdptr = &kbdm[1];
+            return kbdm[0];
+        }
+        kbdmode = KBD_STOP;
+        update(false);  // nothing is drawn during playback; catch up now
+    }
+
+    int c = term.read_char();
+    lastkey = c;
+
+    if (kbdmode == KBD_RECORD) {
+        *kbdptr++ = c;
+        kbdend = kbdptr;
+        if (kbdptr == &kbdm[NKBDM - 1]) {  // 255 keys: the macro is full
+            kbdmode = KBD_STOP;
+            term.beep();
+        }
+    }
+    return c;
+}
+
+int get1key() {
+    int c = tgetc();
+    if (c >= 0x00 && c <= 0x1F) return KEY_CTRL | (c + '@');
+    return c;
+}
+
+// Applies a prefix bit to the key that follows a prefix key.
+static int prefixed(int bit) {
+    int c = get1key();
+    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    if (c >= 0x00 && c <= 0x1F) c = KEY_CTRL | (c + '@');
+    return bit | c;
+}
+
+int getcmd() {
+    int c = get1key();
+    if (c == metac) return prefixed(KEY_META);
+    if (c == ctlxc) return prefixed(KEY_CTLX);
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard macros
+
+int ctlxlp(int, int) {
+    if (kbdmode != KBD_STOP) {
+        mlwrite("%%Macro already active");
+        return STATUS_FALSE;
+    }
+    mlwrite("[Start macro]");
+    kbdptr = &kbdm[0];
+    kbdend = kbdptr;
+    kbdmode = KBD_RECORD;
+    return STATUS_TRUE;
+}
+
+int ctlxrp(int, int) {
+    if (kbdmode == KBD_STOP) {
+        mlwrite("%%Macro not active");
+        return STATUS_FALSE;
+    }
+    if (kbdmode == KBD_RECORD) {
+        mlwrite("[End macro]");
+        kbdmode = KBD_STOP;
+    }
+    return STATUS_TRUE;
+}
+
+int ctlxe(int, int count) {
+    if (kbdmode != KBD_STOP) {
+        mlwrite("%%Macro already active");
+        return STATUS_FALSE;
+    }
+    if (count <= 0) return STATUS_TRUE;
+    kbdrep = count;
+    kbdmode = KBD_PLAY;
+    kbdptr = &kbdm[0];
+    return STATUS_TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Conversions and raw output
+
+int ectoc(int code) {
+    if (code & KEY_CTRL) code &= ~(KEY_CTRL | 0x40);
+    if (code & KEY_SPEC) code &= 0xFF;
+    return code;
+}
+
+int ctoec(int c) {
+    if (c >= 0x00 && c < 0x20) return KEY_CTRL | (c + '@');
+    return c;
+}
+
+// Sends a string to the terminal without counting columns.
+static void sendstr(const char* s) {
+    while (*s) term.put_char(static_cast<unsigned char>(*s++));
+}
+
+void outstring(const char* s) {
+    if (disinp) sendstr(s);
+}
+
+void ostring(const char* s) {
+    if (discmd) sendstr(s);
+}
+
+// ---------------------------------------------------------------------------
+// Prompts
+
+int mlyesno(const char* prompt) {
+    char buf[NSTRING];
+    std::snprintf(buf, sizeof buf, "%s [y/n]? ", prompt);
+    for (;;) {
+        mlwrite("%s", buf);
+        int c = tgetc();
+        if (c == ectoc(abortc)) return STATUS_ABORT;
+        if (c == 'y' || c == 'Y') return STATUS_TRUE;
+        if (c == 'n' || c == 'N') return STATUS_FALSE;
+    }
+}
+
+int mlreply(const char* prompt, char* buf, int size) {
+    return nextarg(prompt, buf, size, ctoec('\n'));
+}
+
+int mlreplyt(const char* prompt, char* buf, int size, int terminator) {
+    return nextarg(prompt, buf, size, terminator);
+}
+
+// Removes the echo of one reply character from the screen: what was shown
+// for it is exactly what is erased, and ttcol follows.
+static void unecho(int c) {
+    if (c >= 0x20) {
+        // a printable character is on screen only while disinp is on, but it
+        // was counted in ttcol all the same
+        if (disinp) sendstr("\b \b");
+        --ttcol;
+        return;
+    }
+    sendstr("\b \b");  // "^" and the character, or the first two of "<NL>"
+    sendstr("\b \b");
+    ttcol -= 2;
+    if (c == '\n') {
+        sendstr("\b\b  \b\b");
+        ttcol -= 2;
+    }
+}
+
+int getstring(const char* prompt, char* buf, int size, int terminator) {
+    int cpos = 0;
+    bool quotef = false;
+
+    mlwrite("%s", prompt);
+    for (;;) {
+        int key = get1key();
+        if (key == (KEY_CTRL | 'M')) key = KEY_CTRL | 'J';
+
+        if (key == terminator && !quotef) {
+            buf[cpos] = 0;
+            mlwrite("");
+            term.flush();
+            return cpos == 0 ? STATUS_FALSE : STATUS_TRUE;
+        }
+
+        int c = ectoc(key);
+
+        if (!quotef) {
+            if (c == ectoc(abortc)) {
+                ctrlg(false, 0);
+                term.flush();
+                return STATUS_ABORT;
+            }
+            if (c == 0x7F || c == 0x08) {
+                if (cpos > 0) unecho(static_cast<unsigned char>(buf[--cpos]));
+                term.flush();
+                continue;
+            }
+            if (c == 0x15) {  // ^U: erase the whole reply
+                while (cpos > 0) unecho(static_cast<unsigned char>(buf[--cpos]));
+                term.flush();
+                continue;
+            }
+            if (c == quotec) {
+                quotef = true;
+                continue;
+            }
+        }
+
+        quotef = false;
+        if (cpos >= size - 1) continue;  // full: dropped silently
+        buf[cpos++] = static_cast<char>(c);
+        if (c == '\n') {
+            sendstr("<NL>");
+            ttcol += 4;
+        } else if (c < 0x20) {
+            term.put_char('^');
+            term.put_char(c ^ 0x40);
+            ttcol += 2;
+        } else {
+            if (disinp) term.put_char(c);
+            ++ttcol;
+        }
+        term.flush();
+    }
+}
+
+// Echoes one character of a command name being typed.
+static void echoname(int c) {
+    term.put_char(c);
+    ++ttcol;
+}
+
+// Whether names[i] begins with the `len` characters of `text`.
+static bool begins(int i, const char* text, int len) {
+    return std::strncmp(names[i].name, text, len) == 0;
+}
+
+CommandFn getname() {
+    char buf[NSTRING];
+
+    if (clexec) {
+        if (macarg(buf) != STATUS_TRUE) return nullptr;
+        return fncmatch(buf);
+    }
+
+    int cpos = 0;
+    for (;;) {
+        int c = tgetc();
+
+        if (c == 0x0D) {
+            buf[cpos] = 0;
+            return fncmatch(buf);
+        }
+        if (c == ectoc(abortc)) {
+            ctrlg(false, 0);
+            term.flush();
+            return nullptr;
+        }
+        if (c == 0x7F || c == 0x08) {
+            if (cpos > 0) {
+                sendstr("\b \b");
+                --ttcol;
+                --cpos;
+                term.flush();
+            }
+            continue;
+        }
+        if (c == 0x15) {
+            while (cpos > 0) {
+                sendstr("\b \b");
+                --ttcol;
+                --cpos;
+            }
+            term.flush();
+            continue;
+        }
+        if (c == ' ') {
+            // Complete: find the first name that begins with the text.
+            int first = 0;
+            while (names[first].fn && !begins(first, buf, cpos)) ++first;
+            if (!names[first].fn) {
+                term.beep();
+                continue;
+            }
+            if (!names[first + 1].fn || !begins(first + 1, buf, cpos)) {
+                // Unique (judged by the next entry): finish the name.
+                for (const char* p = names[first].name + cpos; *p; ++p) echoname(*p);
+                term.flush();
+                return names[first].fn;
+            }
+            // Several: extend the text while the adjacent run agrees.
+            int last = first + 1;
+            while (names[last + 1].fn && begins(last + 1, buf, cpos)) ++last;
+            while (cpos < NSTRING - 1) {
+                char next = names[first].name[cpos];
+                if (next == 0) break;
+                bool agree = true;
+                for (int i = first + 1; i <= last && agree; ++i) agree = names[i].name[cpos] == next;
+                if (!agree) break;
+                buf[cpos++] = next;
+                echoname(next);
+            }
+            term.flush();
+            continue;
+        }
+        if (c > ' ' && cpos < NSTRING - 1) {
+            buf[cpos++] = static_cast<char>(c);
+            echoname(c);
+            term.flush();
+        }
+    }
+}

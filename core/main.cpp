@@ -1,24 +1,407 @@
+// Start-up, the command loop and the commands that belong to it.
+//
+// Each turn of the loop: run the command hook, redisplay, read one command
+// key, gather a numeric argument (meta digits or the ^U key) and execute the
+// key. `execute` runs the bound command, or inserts an unbound printable key
+// itself with the side rules of word wrap, overwrite, C mode and auto-save.
 #include "core/editor.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
-// PLACEHOLDER: routines not built yet.
-void brindlepad_main(int, char**) { std::abort(); }
-bool edinit(const char*) { return 0; }
-int execute(int, int, int) { return 0; }
-void command_loop_turn() {}
-int rdonly() { return 0; }
-int resterr() { return 0; }
-int notavail() { return 0; }
-void fatal_exit(int) { std::abort(); }
-void emergency_exit() { std::abort(); }
-void install_fatal_signal_handlers() {}
+// ---------------------------------------------------------------------------
+// Start-up
 
-// PLACEHOLDER: the commands below are not built yet.
-int ctrlg(int, int) { return notavail(); }
-int cex(int, int) { return notavail(); }
-int quit(int, int) { return notavail(); }
-int meta(int, int) { return notavail(); }
-int nullproc(int, int) { return notavail(); }
-int quickexit(int, int) { return notavail(); }
-int unarg(int, int) { return notavail(); }
+bool edinit(const char* bname) {
+    Buffer* bp = bfind(bname, true, 0);
+    blistp = bfind("[List]", true, BUF_INVISIBLE);
+    auto* wp = static_cast<Window*>(std::malloc(sizeof(Window)));
+    if (!bp || !blistp || !wp) {
+        std::free(wp);
+        return false;
+    }
+
+    curbp = bp;
+    wheadp = curwp = wp;
+    wp->next = nullptr;
+    wp->buffer = bp;
+    bp->windows = 1;
+    wp->top_line = bp->header;
+    wp->dot_line = bp->header;
+    wp->dot_offset = 0;
+    wp->mark_line = nullptr;
+    wp->mark_offset = 0;
+    wp->top_row = 0;
+    wp->rows = term.rows - 1;  // all rows above the message line but the mode line
+    wp->force_row = 0;
+    wp->fg_color = gfcolor;
+    wp->bg_color = gbcolor;
+    wp->flags = WIN_MODE | WIN_HARD;
+    return true;
+}
+
+// Copies at most size - 1 characters of src and terminates.
+static void copystr(char* dst, const char* src, std::size_t size) {
+    std::size_t n = std::strlen(src);
+    if (n > size - 1) n = size - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+void brindlepad_main(int argc, char** argv) {
+    bool viewflag = false;        // following files open in VIEW mode
+    bool cryptflag = false;       // following files are encrypted
+    char ekey[NPAT];              // the encryption key, encrypted
+    bool errflag = false;         // run "error.cmd" after the arguments
+    bool gotoflag = false;        // go to line gline after start-up
+    int gline = 0;
+    bool searchflag = false;      // search for pat after start-up
+    bool startflag = false;       // a startup file has run
+    Buffer* firstbp = nullptr;    // the first file named
+
+    ekey[0] = 0;
+    install_fatal_signal_handlers();
+    vtinit();
+    if (!edinit("main")) fatal_exit(1);
+    varinit();
+
+    for (int carg = 1; carg < argc; ++carg) {
+        const char* arg = argv[carg];
+        if (arg[0] == '-') {
+            switch (arg[1]) {
+            case 'a': case 'A':
+                errflag = true;
+                break;
+            case 'e': case 'E':
+                viewflag = false;
+                break;
+            case 'g': case 'G':
+                gotoflag = true;
+                gline = matoi(arg + 2);
+                break;
+            case 'k': case 'K':
+                cryptflag = true;
+                copystr(ekey, arg + 2, NPAT);
+                myencrypt(nullptr, CRYPT_START);
+                myencrypt(ekey, static_cast<unsigned>(std::strlen(ekey)));
+                break;
+            case 'r': case 'R':
+                restflag = true;
+                break;
+            case 's': case 'S':
+                searchflag = true;
+                copystr(pat, arg + 2, NPAT);
+                break;
+            case 'v': case 'V':
+                viewflag = true;
+                break;
+            default:  // unknown options, and a lone "-", are ignored
+                break;
+            }
+        } else if (arg[0] == '@') {
+            if (startup(arg + 1) == STATUS_TRUE) startflag = true;
+        } else {
+            char bname[NBUFN];
+            makename(bname, arg);
+            unqname(bname);
+            Buffer* bp = bfind(bname, true, 0);
+            if (!bp) continue;  // bfind has reported the failure
+            copystr(bp->file_name, arg, NFILEN);
+            bp->active = 0;
+            if (!firstbp) firstbp = bp;
+            if (viewflag) bp->modes |= MODE_VIEW;
+            if (cryptflag) {
+                bp->modes |= MODE_CRYPT;
+                std::memcpy(bp->crypt_key, ekey, NPAT);
+            }
+        }
+    }
+
+    if (errflag && startup("error.cmd") == STATUS_TRUE) startflag = true;
+    if (!startflag) startup("");
+
+    Buffer* mainbp = bfind("main", false, 0);
+    if (firstbp && (gflags & 0x01)) {
+        swbuffer(firstbp);
+        curbp->modes |= gmode;
+        if (mainbp && mainbp != curbp) zotbuf(mainbp);
+    } else if (mainbp) {
+        mainbp->modes |= gmode;
+    }
+
+    if (gotoflag && searchflag) {
+        update(false);
+        mlwrite("[Can not search and goto at the same time!]");
+    } else if (gotoflag) {
+        if (gotoline(true, gline) != STATUS_TRUE) {
+            update(false);
+            mlwrite("[Bogus goto argument]");
+        }
+    } else if (searchflag) {
+        if (forwhunt(false, 0) != STATUS_TRUE) update(false);
+    }
+
+    lastflag = 0;
+    for (;;) command_loop_turn();
+}
+
+// ---------------------------------------------------------------------------
+// The command loop
+
+static bool isdigitkey(int c) { return c >= '0' && c <= '9'; }
+
+// value * 10 + digit, or value unchanged when that would overflow.
+static int adddigit(int value, int c) {
+    int d = c - '0';
+    if (value > (INT_MAX - d) / 10) return value;
+    return value * 10 + d;
+}
+
+void command_loop_turn() {
+    if (pending_signal) emergency_exit();
+
+    int saveflag = lastflag;  // the hook is not a command
+    execute(HOOK_COMMAND, false, 1);
+    lastflag = saveflag;
+
+    update(false);
+    int c = getcmd();
+    if (mpresf) {
+        mlerase();
+        update(false);
+    }
+
+    int has_arg = false;
+    int count = 1;
+
+    // Meta digits: escape 5, escape - 3, ...; later digits are typed plainly.
+    int plain = c & ~KEY_META;
+    if ((c & KEY_META) && (isdigitkey(plain) || plain == '-')) {
+        has_arg = true;
+        int value = 0;
+        int sign = 1;
+        c = plain;
+        for (;;) {
+            if (c == '-') {
+                if (sign == -1 || value != 0) break;  // the minus is the command key
+                sign = -1;
+            } else {
+                value = adddigit(value, c);
+            }
+            if (value == 0 && sign == -1)
+                mlwrite("Arg:");
+            else
+                mlwrite("Arg: %d", value * sign);
+            c = getcmd();
+            if (!isdigitkey(c) && c != '-') break;
+        }
+        count = value * sign;
+    }
+
+    // The repeat key starts a fresh argument: 4, times 4 for each repeat,
+    // or the digits typed after it.
+    if (c == reptc) {
+        has_arg = true;
+        int value = 4;
+        int state = 0;  // 0: the 4 may still be replaced; 1: digits; -1: minus
+        mlwrite("Arg: 4");
+        for (;;) {
+            c = getcmd();
+            if (c == reptc) {
+                value = value <= INT_MAX / 4 ? value * 4 : 1;
+            } else if (c == '-') {
+                if (state != 0) break;  // the minus is the command key
+                value = 0;
+                state = -1;
+            } else if (isdigitkey(c)) {
+                if (state == 0) {
+                    value = 0;
+                    state = 1;
+                }
+                value = adddigit(value, c);
+            } else {
+                break;
+            }
+            mlwrite("Arg: %d", state == -1 ? (value ? -value : -1) : value);
+        }
+        count = state == -1 ? (value ? -value : -1) : value;
+    }
+
+    execute(c, has_arg, count);
+}
+
+int execute(int key, int has_arg, int count) {
+    CommandFn execfunc = getbind(key);
+    if (execfunc) {
+        thisflag = 0;
+        int status = execfunc(has_arg, count);
+        lastflag = thisflag;
+        return status;
+    }
+
+    // Word wrap runs before a space typed past the fill column.
+    if (key == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && count >= 0 &&
+        getccol(false) > fillcol && !(curbp->modes & MODE_VIEW))
+        execute(HOOK_WRAP, false, 1);
+
+    if (key < 0x20 || key > 0xFF) {
+        term.beep();
+        mlwrite("[Key not bound]");
+        lastflag = 0;
+        return STATUS_FALSE;
+    }
+
+    if (count <= 0) {
+        lastflag = 0;
+        return count < 0 ? STATUS_FALSE : STATUS_TRUE;
+    }
+
+    thisflag = 0;
+
+    // Overwrite the character under the point; a tab survives unless the
+    // point is on its last column (offsets 7, 15, 23, ...).
+    if ((curbp->modes & MODE_OVER) && curwp->dot_offset < curwp->dot_line->used) {
+        char under = curwp->dot_line->text[curwp->dot_offset];
+        if (under != '\t' || curwp->dot_offset % 8 == 7) ldelete(1L, false);
+    }
+
+    int status;
+    if ((curbp->modes & MODE_CMODE) && key == '}')
+        status = insbrace(count, key);
+    else if ((curbp->modes & MODE_CMODE) && key == '#')
+        status = inspound();
+    else
+        status = linsert(count, key);
+
+    if ((curbp->modes & MODE_CMODE) && status == STATUS_TRUE &&
+        (key == '}' || key == ')' || key == ']'))
+        fmatch(key);
+
+    if (curbp->modes & MODE_ASAVE) {
+        // counted once per command; a count set below 1 saves at once
+        if (--gacount <= 0) {
+            upscreen(false, 0);
+            filesave(false, 0);
+            gacount = gasave;
+        }
+    }
+
+    lastflag = thisflag;
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Leaving
+
+int quit(int has_arg, int count) {
+    if (!has_arg && anycb()) {
+        int status = mlyesno("Modified buffers exist. Leave anyway");
+        if (status != STATUS_TRUE) {
+            mlerase();
+            return status;
+        }
+    }
+    vttidy();
+    std::exit(has_arg ? count : 0);
+}
+
+int quickexit(int has_arg, int count) {
+    Buffer* oldcb = curbp;
+    for (Buffer* bp = bheadp; bp; bp = bp->next) {
+        if ((bp->flags & BUF_CHANGED) && !(bp->flags & BUF_INVISIBLE)) {
+            curbp = bp;
+            mlwrite("[Saving %s]", bp->file_name);
+            mlwrite("\n");
+            int status = filesave(has_arg, count);
+            if (status != STATUS_TRUE) {
+                curbp = oldcb;
+                return status;
+            }
+        }
+    }
+    return quit(has_arg, count);
+}
+
+// ---------------------------------------------------------------------------
+// Small commands and refusals
+
+int ctrlg(int, int) {
+    term.beep();
+    kbdmode = KBD_STOP;
+    mlwrite("[Aborted]");
+    return STATUS_ABORT;
+}
+
+int rdonly() {
+    term.beep();
+    mlwrite("[Key illegal in VIEW mode]");
+    return STATUS_FALSE;
+}
+
+int resterr() {
+    term.beep();
+    mlwrite("[That command is RESTRICTED]");
+    return STATUS_FALSE;
+}
+
+int notavail() {
+    mlwrite("[Command not available yet]");
+    return STATUS_FALSE;
+}
+
+// The prefix and argument keys are recognised through metac, ctlxc and
+// reptc; these commands only let the keys be named, listed and rebound.
+int nullproc(int, int) { return STATUS_TRUE; }
+int meta(int, int) { return STATUS_TRUE; }
+int cex(int, int) { return STATUS_TRUE; }
+int unarg(int, int) { return STATUS_TRUE; }
+
+// ---------------------------------------------------------------------------
+// Fatal errors, signals and a lost terminal
+
+void fatal_exit(int status) {
+    vttidy();
+    std::exit(status);
+}
+
+static void catch_fatal(int sig) { pending_signal = sig; }
+
+void install_fatal_signal_handlers() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = catch_fatal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a blocked terminal read returns EINTR
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGQUIT, &sa, nullptr);
+}
+
+// Ends the process with the caught signal's default action, or status 1.
+[[noreturn]] static void die() {
+    int sig = pending_signal;
+    if (sig) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+    _exit(1);
+}
+
+void emergency_exit() {
+    static volatile sig_atomic_t entered = 0;
+    if (entered) die();  // the save or the tidy-up failed again: stop now
+    entered = 1;
+
+    emergency_save_all();
+    vttidy();  // the terminal may be gone; its errors end up back here
+    int sig = pending_signal;
+    if (sig) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+    std::exit(1);
+}

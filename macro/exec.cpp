@@ -1,10 +1,86 @@
+// Command lines: the tokenizer, the argument readers through which every
+// prompt takes its reply, and execute-named-command.
+//
+// While clexec is on, a prompt does not read the keyboard: nextarg cuts the
+// next token off execstr, the rest of the command line being executed.
 #include "core/editor.h"
 
-#include <cstdlib>
+#include <cstring>
 
-// PLACEHOLDER: routines not built yet.
-int nextarg(const char*, char*, int, int) { return 0; }
-int macarg(char*) { return 0; }
+const char* execstr = nullptr;
+
+const char* token(const char* src, char* dst, int size) {
+    int n = 0;
+    bool quoted = false;
+
+    while (*src == ' ' || *src == '\t') ++src;
+    while (*src) {
+        char c = *src;
+        if (c == '~') {
+            ++src;
+            if (!*src) break;  // a tilde at the end of the line stores nothing
+            switch (*src) {
+            case 'n': c = '\n'; break;
+            case 'r': c = '\r'; break;
+            case 't': c = '\t'; break;
+            case 'b': c = '\b'; break;
+            case 'f': c = '\f'; break;
+            default: c = *src; break;
+            }
+            ++src;
+        } else if (quoted && c == '"') {
+            ++src;  // the closing quote ends the token and is consumed
+            break;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            ++src;
+            break;
+        } else {
+            if (c == '"') quoted = true;  // kept: it marks a string literal
+            ++src;
+        }
+        if (n < size - 1) dst[n++] = c;  // the excess is dropped
+    }
+    dst[n] = 0;
+    return src;
+}
+
+int nextarg(const char* prompt, char* buffer, int size, int terminator) {
+    if (!clexec) return getstring(prompt, buffer, size, terminator);
+
+    // PLACEHOLDER: until expressions are evaluated, a token's value is the
+    // token itself, with the leading quote of a string literal removed.
+    char tok[NSTRING];
+    execstr = token(execstr ? execstr : "", tok, NSTRING);
+    const char* value = tok[0] == '"' ? tok + 1 : tok;
+    std::size_t n = std::strlen(value);
+    if (size < 1) return STATUS_TRUE;
+    if (n > static_cast<std::size_t>(size - 1)) n = size - 1;
+    std::memcpy(buffer, value, n);
+    buffer[n] = 0;
+    return STATUS_TRUE;
+}
+
+int macarg(char* buf) {
+    int saved = clexec;
+    clexec = true;
+    int status = nextarg("", buf, NSTRING, ctoec('\n'));
+    clexec = saved;
+    return status;
+}
+
+// PLACEHOLDER: command files are not run yet; a startup file found is
+// accepted as if it had run.
+int dofile(const char*) { return STATUS_TRUE; }
+
+int namedcmd(int has_arg, int count) {
+    mlwrite(": ");
+    CommandFn kfunc = getname();
+    if (!kfunc) {
+        mlwrite("[No such function]");
+        return STATUS_FALSE;
+    }
+    return kfunc(has_arg, count);
+}
 
 // PLACEHOLDER: the commands below are not built yet.
 int execbuf(int, int) { return notavail(); }
@@ -50,7 +126,6 @@ int cbuf37(int, int) { return notavail(); }
 int cbuf38(int, int) { return notavail(); }
 int cbuf39(int, int) { return notavail(); }
 int cbuf40(int, int) { return notavail(); }
-int namedcmd(int, int) { return notavail(); }
 int execproc(int, int) { return notavail(); }
 int storemac(int, int) { return notavail(); }
 int storeproc(int, int) { return notavail(); }

@@ -2,10 +2,18 @@
 
 #include "core/edef.h"
 
+// The unread rest of the command line being executed; null outside one.
+extern const char* execstr;
+
+// Copies the next token of `src` into `dst` (at most size - 1 characters
+// and a terminator); returns where scanning stopped.
+const char* token(const char* src, char* dst, int size);
 // Reads the next reply: from the command line when clexec, else getstring.
 int nextarg(const char* prompt, char* buffer, int size, int terminator);
-// Reads the next command-line token into buf (128 bytes).
+// Reads the next command-line token into buf (128 bytes), whatever clexec.
 int macarg(char* buf);
+// Runs a command file; the status of its last command.
+int dofile(const char* fname);
 
 // Commands
 int execbuf(int has_arg, int count);  // "execute-buffer"
