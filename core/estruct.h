@@ -45,6 +45,7 @@ enum {
     BUF_INVISIBLE = 0x01,  // internal buffer, left out of lists and exit checks
     BUF_CHANGED = 0x02,    // changed since last read or written
     BUF_TRUNCATED = 0x04,  // its file was only partly read
+    BUF_UNREAD = 0x08,     // its file exists but could not be read: saving asks first
 };
 
 // Mode bits, in the order of modename and modecode ("WCSEVOMYA").

@@ -2,8 +2,22 @@
 
 #include "core/edef.h"
 
-// Enciphers or deciphers `len` bytes in place; a null buffer resets the key.
+// The file cipher: a self-inverse stream cipher over the printable bytes
+// 32..126. Every other byte passes through unchanged and leaves the state
+// alone, so enciphered text keeps its length and its line structure.
+
+// The three fixed values of the cipher. Files enciphered with one set can be
+// read back only with the same set, so they live here and nowhere else.
+constexpr int CRYPT_START = 1013;             // reset value of key and salt
+constexpr int CRYPT_MASK = 0x1A2B3C4D;        // feedback mask; three top bits clear
+constexpr int CRYPT_SALT_LIMIT = 977;         // salt counts 0..CRYPT_SALT_LIMIT
+
+// Enciphers or deciphers `len` bytes in place, advancing the cipher state.
+// A null `bptr` resets the state: key and salt both become `len` (callers
+// pass CRYPT_START).
 void myencrypt(char* bptr, unsigned len);
+// n reduced modulo 95 into 0..94, negative n included.
+int mod95(int n);
 
 // Commands
 int setkey(int has_arg, int count);  // "set-encryption-key"

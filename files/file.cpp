@@ -1,21 +1,577 @@
+// The file commands: reading a file into a buffer, inserting one, visiting
+// files in buffers of their own, writing and saving, and the emergency
+// copies made when the editor loses its terminal or is told to stop.
 #include "core/editor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-// PLACEHOLDER: routines not built yet.
-int getfile(const char*, int) { return 0; }
-int readin(const char*, int) { return 0; }
-void makename(char*, const char*) {}
-void unqname(char*) {}
-int writeout(const char*) { return 0; }
-int ifile(const char*) { return 0; }
-void emergency_save_all() {}
+namespace {
 
-// PLACEHOLDER: the commands below are not built yet.
-int filename(int, int) { return notavail(); }
-int filefind(int, int) { return notavail(); }
-int insfile(int, int) { return notavail(); }
-int fileread(int, int) { return notavail(); }
-int filesave(int, int) { return notavail(); }
-int viewfile(int, int) { return notavail(); }
-int filewrite(int, int) { return notavail(); }
+// Adds `flag` to every window that shows `bp`.
+void flag_windows(Buffer* bp, int flag) {
+    for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
+        if (wp->buffer == bp)
+            wp->flags |= flag;
+}
+
+// Copies a file name into a buffer's file_name, cut to fit.
+void set_file_name(Buffer* bp, const char* fname) {
+    snprintf(bp->file_name, sizeof bp->file_name, "%s", fname);
+}
+
+// Builds a read summary: "[Read 3 lines]", "[I/O ERROR, Read 2 lines]",
+// "[Read 4 lines, 7 bytes after NUL dropped]".
+void summary(const char* verb, int status, int nline, long dropped) {
+    char msg[NSTRING];
+    const char* err = status == FIO_ERROR ? "I/O ERROR, "
+                      : status == FIO_NO_MEMORY ? "OUT OF MEMORY, "
+                                                : "";
+    int n = snprintf(msg, sizeof msg, "[%s%s %d line%s", err, verb, nline, nline > 1 ? "s" : "");
+    if (dropped > 0 && n > 0 && static_cast<size_t>(n) < sizeof msg)
+        n += snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", %ld byte%s after NUL dropped",
+                      dropped, dropped > 1 ? "s" : "");
+    if (n > 0 && static_cast<size_t>(n) < sizeof msg - 1)
+        snprintf(msg + n, sizeof msg - static_cast<size_t>(n), "]");
+    mlwrite("%s", msg);
+}
+
+// Reads the open file's lines, linking each after `*after` (which advances
+// to the new line). Counts lines and the bytes dropped after a NUL; returns
+// the status that ended the reading.
+int read_lines(Line** after, int* nline, long* dropped) {
+    int s;
+    while ((s = ffgetline()) == FIO_SUCCESS) {
+        const char* nul = static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)));
+        int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
+        Line* lp = lalloc(n);
+        if (lp == nullptr) {
+            s = FIO_NO_MEMORY;
+            break;
+        }
+        memcpy(lp->text, fline, static_cast<size_t>(n));
+        *dropped += fline_len - n;
+        Line* a = *after;
+        lp->next = a->next;
+        lp->prev = a;
+        a->next->prev = lp;
+        a->next = lp;
+        *after = lp;
+        ++*nline;
+    }
+    return s;
+}
+
+// Tells why an existing file could not be opened for reading.
+void cannot_read() {
+    mlwrite("Cannot read file: %s", strerror(ffrerrno));
+}
+
+// True when something exists under the name (readable or not).
+bool exists(const char* fname) {
+    struct stat st;
+    return lstat(fname, &st) == 0;
+}
+
+// A buffer whose existing file was not read must not silently replace it.
+int confirm_unread(Buffer* bp) {
+    if (!(bp->flags & BUF_UNREAD) || !exists(bp->file_name))
+        return STATUS_TRUE;
+    int s = mlyesno("File was not read..write over it");
+    if (s != STATUS_TRUE) {
+        mlwrite("[Aborted]");
+        return STATUS_FALSE;
+    }
+    return STATUS_TRUE;
+}
+
+}  // namespace
+
+int resetkey() {
+    cryptflag = 0;
+    if (!(curbp->modes & MODE_CRYPT))
+        return STATUS_TRUE;
+    if (curbp->crypt_key[0] == '\0') {
+        int s = setkey(0, 1);
+        if (s != STATUS_TRUE)
+            return s;
+    }
+    cryptflag = 1;
+    unsigned klen = static_cast<unsigned>(strlen(curbp->crypt_key));
+    myencrypt(nullptr, CRYPT_START);
+    myencrypt(curbp->crypt_key, klen);  // now the clear key
+    myencrypt(nullptr, CRYPT_START);
+    myencrypt(curbp->crypt_key, klen);  // stored form again; state follows the clear key
+    return STATUS_TRUE;
+}
+
+int readin(const char* fname, int) {
+    int s = resetkey();
+    if (s != STATUS_TRUE)
+        return s;
+    Buffer* bp = curbp;
+    if ((s = bclear(bp)) != STATUS_TRUE)
+        return s;
+    bp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED);
+    // fname may be the buffer's own file_name.
+    char name[NFILEN];
+    snprintf(name, sizeof name, "%s", fname);
+    set_file_name(bp, name);
+    execute(HOOK_READ, 0, 1);
+
+    term.key_close();
+    int status = STATUS_TRUE;
+    if (ffropen(name) != FIO_SUCCESS) {
+        if (ffrerrno == ENOENT) {
+            mlwrite("[New file]");
+            bp->flags &= ~BUF_UNREAD;
+        } else {
+            cannot_read();
+            bp->flags |= BUF_UNREAD;
+        }
+        status = STATUS_FALSE;
+    } else {
+        mlwrite("[Reading file]");
+        Line* after = bp->header->prev;
+        int nline = 0;
+        long dropped = 0;
+        s = read_lines(&after, &nline, &dropped);
+        ffclose();
+        if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0)
+            bp->flags |= BUF_TRUNCATED;
+        bp->flags &= ~BUF_UNREAD;
+        summary("Read", s, nline, dropped);
+        if (s == FIO_ERROR)
+            status = STATUS_FALSE;
+    }
+    term.key_open();
+    // The text is in memory now; a later first display must not read again.
+    bp->active = 1;
+    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+        if (wp->buffer != bp)
+            continue;
+        wp->top_line = wp->dot_line = bp->header->next;
+        wp->dot_offset = 0;
+        wp->mark_line = nullptr;
+        wp->mark_offset = 0;
+        wp->flags |= WIN_HARD | WIN_MODE;
+    }
+    return status;
+}
+
+void makename(char* bname, const char* fname) {
+    const char* cp = strrchr(fname, '/');
+    cp = cp != nullptr ? cp + 1 : fname;
+    int n = 0;
+    while (cp[n] != '\0' && cp[n] != ';' && n < NBUFN - 1) {
+        bname[n] = cp[n];
+        ++n;
+    }
+    bname[n] = '\0';
+}
+
+void unqname(char* name) {
+    while (bfind(name, 0, 0) != nullptr) {
+        size_t len = strlen(name);
+        char last = len > 0 ? name[len - 1] : '\0';
+        if (last >= '0' && last <= '8') {
+            ++name[len - 1];
+        } else if (len < static_cast<size_t>(NBUFN - 1)) {
+            name[len] = '0';
+            name[len + 1] = '\0';
+        } else if (last != '9') {
+            // No room to append: the last character gives way to the digit.
+            name[len - 1] = '0';
+        } else {
+            // No room, and the last digit is 9: count on in the trailing
+            // digits, a non-digit before them becoming the next digit.
+            size_t i = len;
+            while (i > 0 && name[i - 1] == '9')
+                --i;
+            if (i == 0)
+                return;  // fifteen nines: no larger name fits
+            for (size_t j = i; j < len; ++j)
+                name[j] = '0';
+            if (name[i - 1] >= '0' && name[i - 1] <= '8')
+                ++name[i - 1];
+            else
+                name[i - 1] = '1';
+        }
+    }
+}
+
+int getfile(const char* fname, int lockfl) {
+    for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
+        if ((bp->flags & BUF_INVISIBLE) || strcmp(bp->file_name, fname) != 0)
+            continue;
+        swbuffer(bp);
+        Line* lp = curwp->dot_line;
+        for (int i = curwp->rows / 2; i > 0 && lp->prev != curbp->header; --i)
+            lp = lp->prev;
+        curwp->top_line = lp;
+        curwp->flags |= WIN_HARD | WIN_MODE;
+        mlwrite("[Old buffer]");
+        return STATUS_TRUE;
+    }
+    char bname[NBUFN];
+    makename(bname, fname);
+    Buffer* bp;
+    while ((bp = bfind(bname, 0, 0)) != nullptr) {
+        int s = mlreply("Buffer name: ", bname, NBUFN);
+        if (s == STATUS_ABORT)
+            return s;
+        if (s == STATUS_FALSE)
+            break;  // take over the buffer last found in use
+    }
+    if (bp == nullptr && (bp = bfind(bname, 1, 0)) == nullptr) {
+        mlwrite("Cannot create buffer");
+        return STATUS_FALSE;
+    }
+    if (--curbp->windows == 0) {
+        curbp->dot_line = curwp->dot_line;
+        curbp->dot_offset = curwp->dot_offset;
+        curbp->mark_line = curwp->mark_line;
+        curbp->mark_offset = curwp->mark_offset;
+    }
+    curbp = bp;
+    curwp->buffer = bp;
+    ++bp->windows;
+    return readin(fname, lockfl);
+}
+
+int ifile(const char* fname) {
+    Buffer* bp = curbp;
+    bp->flags |= BUF_CHANGED;
+    bp->flags &= ~BUF_INVISIBLE;
+    if (ffropen(fname) != FIO_SUCCESS) {
+        if (ffrerrno == ENOENT)
+            mlwrite("[No such file]");
+        else
+            cannot_read();
+        return STATUS_FALSE;
+    }
+    mlwrite("[Inserting file]");
+    int s = resetkey();
+    if (s != STATUS_TRUE) {
+        ffclose();
+        return s;
+    }
+    Line* p = curwp->dot_line->prev;
+    curwp->dot_line = p;
+    curwp->dot_offset = 0;
+    curwp->mark_line = p;
+    curwp->mark_offset = 0;
+    int nline = 0;
+    long dropped = 0;
+    Line* after = p;
+    s = read_lines(&after, &nline, &dropped);
+    ffclose();
+    curwp->dot_line = after;
+    curwp->mark_line = curwp->mark_line->next;
+    if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0)
+        bp->flags |= BUF_TRUNCATED;
+    summary("Inserted", s, nline, dropped);
+    curwp->dot_line = curwp->dot_line->next;
+    curwp->dot_offset = 0;
+    curwp->flags |= WIN_HARD | WIN_MODE;
+    bp->dot_line = curwp->dot_line;
+    bp->dot_offset = curwp->dot_offset;
+    bp->mark_line = curwp->mark_line;
+    bp->mark_offset = curwp->mark_offset;
+    return s == FIO_ERROR ? STATUS_FALSE : STATUS_TRUE;
+}
+
+int writeout(const char* fn) {
+    int s = resetkey();
+    if (s != STATUS_TRUE)
+        return s;
+    term.key_close();
+    if (ffwopen(fn) != FIO_SUCCESS) {
+        term.key_open();
+        return STATUS_FALSE;
+    }
+    mlwrite("[Writing...]");
+    int nline = 0;
+    s = FIO_SUCCESS;
+    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
+        if ((s = ffputline(lp->text, lp->used)) != FIO_SUCCESS)
+            break;
+        ++nline;
+    }
+    if (s == FIO_SUCCESS) {
+        s = ffclose();
+        if (s == FIO_SUCCESS) {
+            if (nline == 1)
+                mlwrite("[Wrote 1 line]");
+            else
+                mlwrite("[Wrote %d lines]", nline);
+        }
+    } else {
+        ffclose();
+    }
+    term.key_open();
+    return s == FIO_SUCCESS ? STATUS_TRUE : STATUS_FALSE;
+}
+
+int fileread(int, int) {
+    if (restflag)
+        return resterr();
+    char fname[NFILEN];
+    int s = mlreply("Read file: ", fname, NFILEN);
+    if (s != STATUS_TRUE)
+        return s;
+    return readin(fname, 1);
+}
+
+int insfile(int, int) {
+    if (restflag)
+        return resterr();
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    char fname[NFILEN];
+    int s = mlreply("Insert file: ", fname, NFILEN);
+    if (s != STATUS_TRUE)
+        return s;
+    return ifile(fname);
+}
+
+int filefind(int, int) {
+    if (restflag)
+        return resterr();
+    char fname[NFILEN];
+    int s = mlreply("Find file: ", fname, NFILEN);
+    if (s != STATUS_TRUE)
+        return s;
+    return getfile(fname, 1);
+}
+
+int viewfile(int, int) {
+    if (restflag)
+        return resterr();
+    char fname[NFILEN];
+    int s = mlreply("View file: ", fname, NFILEN);
+    if (s != STATUS_TRUE)
+        return s;
+    s = getfile(fname, 1);
+    if (s != STATUS_FALSE) {
+        curwp->buffer->modes |= MODE_VIEW;
+        for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
+            wp->flags |= WIN_MODE;
+    }
+    return s;
+}
+
+int filewrite(int, int) {
+    if (restflag)
+        return resterr();
+    char fname[NFILEN];
+    int s = mlreply("Write file: ", fname, NFILEN);
+    if (s != STATUS_TRUE)
+        return s;
+    if (strcmp(fname, curbp->file_name) == 0 && confirm_unread(curbp) != STATUS_TRUE)
+        return STATUS_FALSE;
+    if ((s = writeout(fname)) == STATUS_TRUE) {
+        set_file_name(curbp, fname);
+        curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD);
+        flag_windows(curbp, WIN_MODE);
+    }
+    return s;
+}
+
+int filesave(int, int) {
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    if (!(curbp->flags & BUF_CHANGED))
+        return STATUS_TRUE;
+    if (curbp->file_name[0] == '\0') {
+        mlwrite("No file name");
+        return STATUS_FALSE;
+    }
+    if (curbp->flags & BUF_TRUNCATED) {
+        if (mlyesno("Truncated file..write it out") != STATUS_TRUE) {
+            mlwrite("[Aborted]");
+            return STATUS_FALSE;
+        }
+    }
+    if (confirm_unread(curbp) != STATUS_TRUE)
+        return STATUS_FALSE;
+    int s = writeout(curbp->file_name);
+    if (s == STATUS_TRUE) {
+        curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD);
+        flag_windows(curbp, WIN_MODE);
+    }
+    return s;
+}
+
+int filename(int, int) {
+    if (restflag)
+        return resterr();
+    char fname[NFILEN];
+    int s = mlreply("Name: ", fname, NFILEN);
+    if (s == STATUS_ABORT)
+        return s;
+    if (s == STATUS_FALSE)
+        curbp->file_name[0] = '\0';
+    else
+        set_file_name(curbp, fname);
+    flag_windows(curbp, WIN_MODE);
+    curbp->modes &= ~MODE_VIEW;
+    return STATUS_TRUE;
+}
+
+// --- emergency copies ---
+
+namespace {
+
+// Writes a message to standard error (the terminal may be gone).
+void report(const char* a, const char* b = "", const char* c = "", const char* d = "") {
+    char msg[4 * NFILEN];
+    int n = snprintf(msg, sizeof msg, "brindlepad: %s%s%s%s\n", a, b, c, d);
+    if (n > 0) {
+        size_t len = static_cast<size_t>(n) < sizeof msg ? static_cast<size_t>(n) : sizeof msg - 1;
+        ssize_t w = ::write(2, msg, len);
+        (void)w;
+    }
+}
+
+// Writes the whole text of `bp` to `fd`, enciphered when the buffer is in
+// CRYPT mode; false on any failure.
+bool write_copy(int fd, Buffer* bp) {
+    constexpr size_t CHUNK = 64 * 1024;
+    char* out = static_cast<char*>(malloc(CHUNK));
+    if (out == nullptr)
+        return false;
+    bool crypt = (bp->modes & MODE_CRYPT) != 0;
+    if (crypt) {
+        // Prime the cipher from the stored key, as resetkey does, without
+        // asking anything and leaving the key in its stored form.
+        char key[NPAT];
+        memcpy(key, bp->crypt_key, sizeof key);
+        key[NPAT - 1] = '\0';
+        unsigned klen = static_cast<unsigned>(strlen(key));
+        myencrypt(nullptr, CRYPT_START);
+        myencrypt(key, klen);
+        myencrypt(nullptr, CRYPT_START);
+        myencrypt(key, klen);
+    }
+    size_t used = 0;
+    bool ok = true;
+    auto flush = [&]() {
+        size_t off = 0;
+        while (ok && off < used) {
+            ssize_t w = ::write(fd, out + off, used - off);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                ok = false;
+            else
+                off += static_cast<size_t>(w);
+        }
+        used = 0;
+    };
+    for (Line* lp = bp->header->next; ok && lp != bp->header; lp = lp->next) {
+        const char* p = lp->text;
+        size_t n = static_cast<size_t>(lp->used);
+        for (;;) {
+            size_t take = n < CHUNK - used ? n : CHUNK - used;
+            memcpy(out + used, p, take);
+            if (crypt)
+                myencrypt(out + used, static_cast<unsigned>(take));
+            used += take;
+            p += take;
+            n -= take;
+            if (used == CHUNK)
+                flush();
+            if (n == 0 || !ok)
+                break;
+        }
+        if (!ok)
+            break;
+        out[used++] = '\n';
+        if (used == CHUNK)
+            flush();
+    }
+    if (ok)
+        flush();
+    free(out);
+    return ok && ::fsync(fd) == 0;
+}
+
+// Tries `base`, then base.1, base.2, ...: creates a new file (never
+// overwriting one) and writes the buffer into it. Returns 1 when saved (the
+// name in `where`), 0 when this place cannot take it.
+int save_at(const char* base, Buffer* bp, char* where, size_t size) {
+    for (int i = 0; i < 1000; ++i) {
+        int n = i == 0 ? snprintf(where, size, "%s", base) : snprintf(where, size, "%s.%d", base, i);
+        if (n < 0 || static_cast<size_t>(n) >= size)
+            return 0;
+        int fd = ::open(where, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return 0;
+        }
+        bool ok = write_copy(fd, bp);
+        if (::close(fd) != 0)
+            ok = false;
+        if (ok)
+            return 1;
+        ::unlink(where);
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void emergency_save_all() {
+    for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
+        if ((bp->flags & (BUF_CHANGED | BUF_INVISIBLE)) != BUF_CHANGED)
+            continue;
+        if ((bp->modes & MODE_CRYPT) && bp->crypt_key[0] == '\0') {
+            // Without a key the copy could only be written in clear.
+            report("buffer ", bp->buf_name, " not saved: it is encrypted and has no key", "");
+            continue;
+        }
+        // The copy's own name: the file's last component, or the buffer's
+        // name with any "/" made harmless.
+        char leaf[NFILEN + 8];
+        if (bp->file_name[0] != '\0') {
+            const char* slash = strrchr(bp->file_name, '/');
+            snprintf(leaf, sizeof leaf, "%s.save", slash != nullptr ? slash + 1 : bp->file_name);
+        } else {
+            snprintf(leaf, sizeof leaf, "%s.save", bp->buf_name);
+            for (char* c = leaf; *c != '\0'; ++c)
+                if (*c == '/')
+                    *c = '_';
+        }
+        char first[NFILEN + 8];
+        if (bp->file_name[0] != '\0')
+            snprintf(first, sizeof first, "%s.save", bp->file_name);
+        else
+            snprintf(first, sizeof first, "%s", leaf);
+        char where[2 * NFILEN + 16];
+        int saved = save_at(first, bp, where, sizeof where);
+        const char* home = getenv("HOME");
+        if (!saved && home != nullptr && home[0] != '\0') {
+            char base[2 * NFILEN + 8];
+            if (snprintf(base, sizeof base, "%s/%s", home, leaf) < static_cast<int>(sizeof base))
+                saved = save_at(base, bp, where, sizeof where);
+        }
+        if (!saved) {
+            char base[NFILEN + 16];
+            if (snprintf(base, sizeof base, "/tmp/%s", leaf) < static_cast<int>(sizeof base))
+                saved = save_at(base, bp, where, sizeof where);
+        }
+        if (saved)
+            report("buffer ", bp->buf_name, " saved in ", where);
+        else
+            report("buffer ", bp->buf_name, " could not be saved anywhere", "");
+    }
+}

@@ -2,20 +2,32 @@
 
 #include "core/edef.h"
 
-// Reads a file into a new or existing buffer for it.
+// The file commands and the routines under them.
+//
+// readin, ifile and writeout work on curbp (and curwp). File names are
+// NUL-terminated and at most NFILEN - 1 bytes; buffer name areas hold NBUFN
+// bytes. `lockfl` is accepted for the callers' sake and not used.
+
+// Finds or creates the buffer for a file, shows it in the current window and
+// reads the file into it ("[Old buffer]" when one already visits it).
 int getfile(const char* fname, int lockfl);
-// Reads a file into the current buffer.
+// Replaces the current buffer's text with a file: STATUS_TRUE, STATUS_FALSE
+// (no such file, unreadable, read error) or the status of a refused question.
 int readin(const char* fname, int lockfl);
-// Derives a buffer name from a file name.
+// Derives a buffer name from a file name: its last component up to the first
+// ";", at most 15 characters.
 void makename(char* bname, const char* fname);
-// Makes a buffer name unique.
+// unique name: changes a buffer name until no buffer has it.
 void unqname(char* name);
-// Writes the current buffer to a file.
+// Writes the current buffer to a file; STATUS_TRUE once it is on disk.
 int writeout(const char* fn);
-// Inserts a file at dot.
+// insert file: inserts a file's lines above the dot line.
 int ifile(const char* fname);
+// reset key: prepares the cipher for curbp (asks for a key when a CRYPT
+// buffer has none).
+int resetkey();
 // Writes every changed visible buffer to an emergency copy; reports where
-// on standard error. Safe to call after the terminal is gone.
+// on standard error. Never touches the terminal.
 void emergency_save_all();
 
 // Commands

@@ -1,15 +1,517 @@
+// Line file I/O: one file open at a time, for reading or for writing.
+//
+// Reading keeps a block of the file in `rbuf`:
+//
+//   rbuf                rpos                  rend            rcap
+//    |  lines handed out |  bytes not yet read  |   free room    |
+//
+// ffgetline looks for the next newline between rpos and rend with memchr.
+// A line that lies whole in the block is handed out in place: its newline
+// is overwritten by the NUL and fline points into the block. A line that
+// runs past rend is moved to the front, the block is refilled (and doubled
+// when the line fills it), and the search goes on. After a long line the
+// block is cut back to its normal size.
+//
+// Writing collects lines in `wbuf` and writes it out with write(2) when it
+// fills. Where the file already exists, the text goes to a new temporary
+// file in the same directory, which takes the old file's mode, owner, group
+// and extended attributes; ffclose syncs it, renames it over the old name and
+// syncs the directory. Where a rename would change what the user has (hard
+// links, an owner it cannot restore, a directory it cannot write, not a
+// regular file) the file is written in place, every step checked.
 #include "core/editor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 char* fline = nullptr;
 int flen = 0;
+int fline_len = 0;
+int ffrerrno = 0;
+int cryptflag = 0;
 
-// PLACEHOLDER: routines not built yet.
-int ffropen(const char*) { return 0; }
-int ffwopen(const char*) { return 0; }
-int ffclose() { return 0; }
-int ffputline(const char*, int) { return 0; }
-int ffgetline() { return 0; }
-int fexist(const char*) { return 0; }
+int (*fio_fsync)(int fd) = ::fsync;
+int (*fio_rename)(const char* from, const char* to) = ::rename;
 
+namespace {
+
+constexpr size_t RBLOCK = 256 * 1024;  // normal size of the read block
+constexpr size_t WBLOCK = 256 * 1024;  // size of the write buffer
+
+// Reading state.
+int rfd = -1;           // file open for reading, -1 when none
+char* rbuf = nullptr;   // the read block (rcap bytes, plus one for a NUL)
+size_t rcap = 0;        // bytes of file data the block can hold
+size_t rpos = 0;        // first byte not handed out yet
+size_t rend = 0;        // end of the data in the block
+bool reof = false;      // read(2) reported the end of the file
+bool rerror = false;    // read(2) failed
+int eofflag = 0;        // the last line ended without a newline: next read is EOF
+
+// Writing state.
+int wfd = -1;                  // file open for writing, -1 when none
+char* wbuf = nullptr;          // lines waiting to be written
+size_t wused = 0;              // bytes waiting in wbuf
+bool werror = false;           // a write failed; the file must not be put in place
+bool wsafe = false;            // writing a temporary file that replaces wtarget
+bool wcreated = false;         // wtarget did not exist: it is new and ours to remove
+bool winplace = false;         // writing over the existing file
+off_t wbytes = 0;              // bytes written so far
+char wtarget[NFILEN];          // the file being replaced or written
+char wtemp[NFILEN];            // the temporary file (wsafe)
+
+// Writes all `n` bytes, retrying short writes and interrupted calls.
+bool write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool wflush() {
+    if (wused == 0 || werror)
+        return !werror;
+    if (!write_all(wfd, wbuf, wused))
+        werror = true;
+    else
+        wbytes += static_cast<off_t>(wused);
+    wused = 0;
+    return !werror;
+}
+
+// The directory part of `path` ("." when it has none) into `dir`.
+void dirname_of(const char* path, char* dir, size_t size) {
+    const char* slash = strrchr(path, '/');
+    if (slash == nullptr) {
+        snprintf(dir, size, ".");
+    } else if (slash == path) {
+        snprintf(dir, size, "/");
+    } else {
+        snprintf(dir, size, "%.*s", static_cast<int>(slash - path), path);
+    }
+}
+
+// Syncs the directory holding `path`, so that a rename or a new name in it
+// survives a crash.
+bool sync_dir_of(const char* path) {
+    char dir[NFILEN];
+    dirname_of(path, dir, sizeof dir);
+    int dfd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return false;
+    bool ok = fio_fsync(dfd) == 0;
+    ::close(dfd);
+    return ok;
+}
+
+// Copies every extended attribute of `from` onto `to`; false when one
+// cannot be copied. A file system without extended attributes has none.
+bool copy_xattrs(int from, int to) {
+    ssize_t n = flistxattr(from, nullptr, 0);
+    if (n < 0)
+        return errno == ENOTSUP;
+    if (n == 0)
+        return true;
+    char* names = static_cast<char*>(malloc(static_cast<size_t>(n)));
+    if (names == nullptr)
+        return false;
+    n = flistxattr(from, names, static_cast<size_t>(n));
+    bool ok = n >= 0;
+    for (ssize_t i = 0; ok && i < n; i += static_cast<ssize_t>(strlen(names + i)) + 1) {
+        const char* name = names + i;
+        ssize_t vn = fgetxattr(from, name, nullptr, 0);
+        if (vn < 0) {
+            ok = false;
+            break;
+        }
+        char* value = static_cast<char*>(malloc(static_cast<size_t>(vn) + 1));
+        if (value == nullptr) {
+            ok = false;
+            break;
+        }
+        vn = fgetxattr(from, name, value, static_cast<size_t>(vn));
+        ok = vn >= 0 && fsetxattr(to, name, value, static_cast<size_t>(vn), 0) == 0;
+        free(value);
+    }
+    free(names);
+    return ok;
+}
+
+// Creates a new temporary file in the directory of `target`, named into
+// wtemp; the descriptor, or -1 with errno set.
+int make_temp(const char* target) {
+    char dir[NFILEN];
+    dirname_of(target, dir, sizeof dir);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int len = snprintf(wtemp, sizeof wtemp, "%s/.brindlepad-%ld-%d.tmp", dir,
+                           static_cast<long>(getpid()), attempt);
+        if (len < 0 || static_cast<size_t>(len) >= sizeof wtemp) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = ::open(wtemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives the temporary file `tfd` the mode, owner, group and extended
+// attributes of the existing file `ofd` (whose status is `st`); false when
+// any of them cannot be given, so the file must be written in place.
+bool take_attributes(int tfd, int ofd, const struct stat& st) {
+    struct stat tst;
+    if (fstat(tfd, &tst) != 0)
+        return false;
+    if ((tst.st_uid != st.st_uid || tst.st_gid != st.st_gid) &&
+        fchown(tfd, st.st_uid, st.st_gid) != 0)
+        return false;
+    // After the owner: changing the owner clears the set-id bits.
+    if (fchmod(tfd, st.st_mode & 07777) != 0)
+        return false;
+    if (!copy_xattrs(ofd, tfd))
+        return false;
+    // A set-group-id bit the process may not set is dropped without an error.
+    if (fstat(tfd, &tst) != 0 || (tst.st_mode & 07777) != (st.st_mode & 07777))
+        return false;
+    return true;
+}
+
+void reset_write_state() {
+    free(wbuf);
+    wbuf = nullptr;
+    wused = 0;
+    wfd = -1;
+    werror = wsafe = wcreated = winplace = false;
+    wbytes = 0;
+}
+
+// Opens the file for writing, choosing between a replacing temporary file
+// and writing in place; false (errno set) when it cannot be written.
+bool open_for_write(const char* fn) {
+    // A symbolic link keeps pointing at the file it names: save that file.
+    const char* target = fn;
+    char resolved[PATH_MAX];
+    struct stat lst;
+    if (lstat(fn, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (realpath(fn, resolved) != nullptr) {
+            target = resolved;
+        } else {
+            // A link to nothing: writing through it creates the file it names.
+            wfd = ::open(fn, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            winplace = wfd >= 0;
+            snprintf(wtarget, sizeof wtarget, "%s", fn);
+            return wfd >= 0;
+        }
+    }
+    if (snprintf(wtarget, sizeof wtarget, "%s", target) >= static_cast<int>(sizeof wtarget)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+
+    struct stat st;
+    if (stat(wtarget, &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        // A new file: nothing to keep, so it is created under its own name
+        // and removed again if writing it fails.
+        wfd = ::open(wtarget, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        wcreated = wfd >= 0;
+        return wfd >= 0;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A device, a pipe: written as any program would write it.
+        wfd = ::open(wtarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        winplace = wfd >= 0;
+        return wfd >= 0;
+    }
+    // The user must be allowed to write the file itself, exactly as with a
+    // plain open, even though replacing it would need only the directory.
+    int ofd = ::open(wtarget, O_WRONLY | O_CLOEXEC);
+    if (ofd < 0)
+        return false;
+    if (st.st_nlink == 1) {
+        int tfd = make_temp(wtarget);
+        if (tfd >= 0) {
+            if (take_attributes(tfd, ofd, st)) {
+                ::close(ofd);
+                wfd = tfd;
+                wsafe = true;
+                return true;
+            }
+            ::close(tfd);
+            ::unlink(wtemp);
+        } else if (errno != EACCES && errno != EPERM && errno != ENAMETOOLONG) {
+            // The directory is writable but the temporary file cannot be
+            // made (no space, no inodes): leave the old file alone.
+            int e = errno;
+            ::close(ofd);
+            errno = e;
+            return false;
+        }
+    }
+    // In place: the old text is overwritten and cut to the new length at
+    // the end.
+    wfd = ofd;
+    winplace = true;
+    return true;
+}
+
+}  // namespace
+
+int ffropen(const char* fn) {
+    eofflag = 0;
+    reof = rerror = false;
+    rpos = rend = 0;
+    int fd = ::open(fn, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ffrerrno = errno;
+        return FIO_NOT_FOUND;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        ffrerrno = EISDIR;
+        return FIO_NOT_FOUND;
+    }
+    ffrerrno = 0;
+    rfd = fd;
+    return FIO_SUCCESS;
+}
+
+int ffwopen(const char* fn) {
+    reset_write_state();
+    wbuf = static_cast<char*>(malloc(WBLOCK));
+    if (wbuf == nullptr || !open_for_write(fn)) {
+        int e = errno;
+        reset_write_state();
+        mlwrite("Cannot open file for writing");
+        errno = e;
+        return FIO_ERROR;
+    }
+    return FIO_SUCCESS;
+}
+
+// Ends a write that failed: removes what would have replaced the old file.
+static void abandon_write() {
+    if (wfd >= 0)
+        ::close(wfd);
+    if (wsafe)
+        ::unlink(wtemp);
+    else if (wcreated)
+        ::unlink(wtarget);
+    reset_write_state();
+}
+
+static int close_write() {
+    if (!wflush()) {
+        // ffputline has already said so when a line failed; a failure in
+        // this last flush has not been reported yet.
+        mlwrite("Write I/O error");
+        abandon_write();
+        return FIO_ERROR;
+    }
+    if (winplace && ftruncate(wfd, wbytes) != 0 && errno != EINVAL) {
+        mlwrite("Write I/O error");
+        abandon_write();
+        return FIO_ERROR;
+    }
+    if (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS) {
+        mlwrite("Write I/O error");
+        abandon_write();
+        return FIO_ERROR;
+    }
+    int fd = wfd;
+    wfd = -1;
+    if (::close(fd) != 0) {
+        mlwrite("Error closing file");
+        abandon_write();
+        return FIO_ERROR;
+    }
+    if (wsafe && fio_rename(wtemp, wtarget) != 0) {
+        // Never fall back to writing in place: the old file stays as it was.
+        mlwrite("Error closing file");
+        abandon_write();
+        return FIO_ERROR;
+    }
+    bool named = wsafe || wcreated;
+    if (named && !sync_dir_of(wtarget)) {
+        // The text is in the file, but its name may not survive a crash;
+        // the buffer stays changed so that it is saved again.
+        mlwrite("Error closing file");
+        reset_write_state();
+        return FIO_ERROR;
+    }
+    reset_write_state();
+    return FIO_SUCCESS;
+}
+
+int ffclose() {
+    if (wfd >= 0 || wbuf != nullptr)
+        return close_write();
+    free(rbuf);
+    rbuf = nullptr;
+    rcap = rpos = rend = 0;
+    fline = nullptr;
+    flen = 0;
+    fline_len = 0;
+    if (rfd < 0)
+        return FIO_SUCCESS;
+    int fd = rfd;
+    rfd = -1;
+    if (::close(fd) != 0) {
+        mlwrite("Error closing file");
+        return FIO_ERROR;
+    }
+    return FIO_SUCCESS;
+}
+
+int ffputline(const char* buf, int nbuf) {
+    if (werror || wfd < 0) {
+        mlwrite("Write I/O error");
+        return FIO_ERROR;
+    }
+    size_t n = nbuf > 0 ? static_cast<size_t>(nbuf) : 0;
+    while (n > 0) {
+        size_t room = WBLOCK - wused;
+        size_t take = n < room ? n : room;
+        memcpy(wbuf + wused, buf, take);
+        // The cipher runs on from byte to byte, so enciphering the copied
+        // piece at once equals enciphering it one byte at a time.
+        if (cryptflag)
+            myencrypt(wbuf + wused, static_cast<unsigned>(take));
+        wused += take;
+        buf += take;
+        n -= take;
+        if (wused == WBLOCK && !wflush())
+            break;
+    }
+    if (!werror) {
+        if (wused == WBLOCK)
+            wflush();
+        if (!werror)
+            wbuf[wused++] = '\n';
+    }
+    if (werror) {
+        mlwrite("Write I/O error");
+        return FIO_ERROR;
+    }
+    return FIO_SUCCESS;
+}
+
+// Reads more of the file behind rend; false at the end of the file or on an
+// error (rerror).
+static bool refill() {
+    if (reof || rerror)
+        return false;
+    for (;;) {
+        ssize_t n = ::read(rfd, rbuf + rend, rcap - rend);
+        if (n > 0) {
+            rend += static_cast<size_t>(n);
+            return true;
+        }
+        if (n == 0) {
+            reof = true;
+            return false;
+        }
+        if (errno != EINTR) {
+            rerror = true;
+            return false;
+        }
+    }
+}
+
+// Gives the read block room for `cap` bytes, keeping the unread data at
+// its front.
+static bool resize_block(size_t cap) {
+    size_t keep = rend - rpos;
+    char* nb = static_cast<char*>(malloc(cap + 1));
+    if (nb == nullptr)
+        return false;
+    if (keep > 0)
+        memcpy(nb, rbuf + rpos, keep);
+    free(rbuf);
+    rbuf = nb;
+    rcap = cap;
+    rpos = 0;
+    rend = keep;
+    return true;
+}
+
+int ffgetline() {
+    if (eofflag)
+        return FIO_EOF;
+    if (rbuf == nullptr || (rcap > RBLOCK && rend - rpos <= RBLOCK)) {
+        if (!resize_block(RBLOCK))
+            return FIO_NO_MEMORY;
+    }
+    size_t scanned = 0;  // bytes of the line known to hold no newline
+    char* nl;
+    for (;;) {
+        nl = static_cast<char*>(memchr(rbuf + rpos + scanned, '\n', rend - rpos - scanned));
+        if (nl != nullptr)
+            break;
+        scanned = rend - rpos;
+        if (rend == rcap) {
+            // Make room: move the partial line to the front, or grow the
+            // block when the line fills it.
+            if (rpos > 0) {
+                memmove(rbuf, rbuf + rpos, scanned);
+                rend = scanned;
+                rpos = 0;
+            } else if (rcap > static_cast<size_t>(INT_MAX) / 2 || !resize_block(rcap * 2)) {
+                return FIO_NO_MEMORY;
+            }
+        }
+        if (!refill())
+            break;
+    }
+    size_t start = rpos;
+    size_t len;
+    if (nl != nullptr) {
+        len = static_cast<size_t>(nl - (rbuf + start));
+        rpos = start + len + 1;
+    } else {
+        if (rerror) {
+            mlwrite("File read error");
+            rpos = rend;
+            return FIO_ERROR;
+        }
+        len = rend - start;
+        if (len == 0)
+            return FIO_EOF;
+        eofflag = 1;
+        rpos = rend;
+    }
+    fline = rbuf + start;
+    fline[len] = '\0';  // the newline's place, or the spare byte after rcap
+    fline_len = static_cast<int>(len);
+    flen = static_cast<int>(rcap - start + 1);
+    if (cryptflag)
+        myencrypt(fline, static_cast<unsigned>(strlen(fline)));
+    return FIO_SUCCESS;
+}
+
+int fexist(const char* fname) {
+    int fd = ::open(fname, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    ::close(fd);
+    return 1;
+}

@@ -2,12 +2,46 @@
 
 #include "core/edef.h"
 
-// Line file I/O over one open stream.
+// Line file I/O over one open file at a time: the editor's text-file format.
+//
+// A file is a sequence of lines, each its bytes followed by one newline.
+// No byte other than the newline is special (carriage returns, tabs, control
+// bytes and 0x80..0xFF belong to the line). A last line without a newline is
+// still a line; an empty file has no lines; a file holding only a newline
+// has one empty line. Writing puts a newline after every line, the last one
+// included. In CRYPT mode each line's bytes go through the cipher, the
+// newlines never do.
+//
+// Reading goes in large blocks; line ends are found with memchr.
+// Writing for a file that exists goes to a new temporary file beside it
+// that replaces the old one only once its data is on disk (see ffwopen).
+
+// Opens a file for reading: FIO_SUCCESS, or FIO_NOT_FOUND on any failure
+// (no message; ffrerrno tells why). A directory is refused with EISDIR.
 int ffropen(const char* fn);
+// Opens a file for writing: FIO_SUCCESS, or FIO_ERROR after "Cannot open
+// file for writing".
 int ffwopen(const char* fn);
+// Closes the open file. For writing: flushes, syncs and puts the new file in
+// place; FIO_SUCCESS only when the data is on disk. A failed write leaves the
+// old file as it was (when the file could be replaced) and removes the
+// temporary file.
 int ffclose();
+// Writes one line and its newline: FIO_SUCCESS or FIO_ERROR ("Write I/O error").
 int ffputline(const char* buf, int nbuf);
+// Reads the next line into fline: FIO_SUCCESS, FIO_EOF, FIO_ERROR ("File
+// read error") or FIO_NO_MEMORY.
 int ffgetline();
+// file exists: 1 when the file can be opened for reading, else 0.
 int fexist(const char* fname);
-extern char* fline;  // the line just read, NUL-terminated
-extern int flen;     // bytes of fline in use
+
+extern char* fline;     // the line just read, NUL-terminated (valid until the next read)
+extern int flen;        // bytes of room behind fline
+extern int fline_len;   // bytes of the line just read, NULs included, newline excluded
+extern int ffrerrno;    // errno of the last failed ffropen (ENOENT: no such file)
+extern int cryptflag;   // lines are enciphered/deciphered on their way (set by resetkey)
+
+// System calls used when a written file is put in place; replaceable so that
+// tests can make them fail.
+extern int (*fio_fsync)(int fd);
+extern int (*fio_rename)(const char* from, const char* to);
