@@ -77,6 +77,20 @@ extern int kused;         // bytes used in the last chunk
 extern char pat[NPAT];   // search pattern
 extern char tap[NPAT];   // pat reversed
 extern char rpat[NPAT];  // replacement text
+extern PatternElement mcpat[NPAT];      // pat compiled for MAGIC mode, ended by PAT_END
+extern PatternElement tapcm[NPAT];      // mcpat in reverse order, for backward scans
+extern ReplacementElement rmcpat[NPAT]; // rpat compiled into pieces and dittos
+extern int magical;     // the compiled pat uses a metacharacter
+extern int rmagical;    // rpat holds "&" or "\" and is inserted through rmcpat
+extern Line* matchline; // line of the first byte of the last match
+extern int matchoff;    // offset of the first byte of the last match
+extern int matchlen;    // bytes of the last match, line ends counting one
+extern char* patmatch;  // owned copy of the last matched text, null before any
+extern int cmd_buff[256];  // keys read by the running incremental search, 0-ended
+extern int cmd_offset;     // keys recorded in cmd_buff
+extern int cmd_reexecute;  // next recorded key to replay, -1 when not replaying
+extern int eaten_char;     // character pushed back for the command loop, -1 none
+extern int (*saved_get_char)();  // terminal read operation saved while eaten_char is pending
 
 // --- tables shared by several modules ---
 extern const char* const modename[NUMMODES];  // mode names, in bit order

@@ -199,3 +199,33 @@ struct TerminalDriver {
 
 // File I/O statuses.
 enum { FIO_SUCCESS = 0, FIO_NOT_FOUND = 1, FIO_EOF = 2, FIO_ERROR = 3, FIO_NO_MEMORY = 4 };
+
+// Pattern element kinds (low byte of PatternElement.type) and the closure bit.
+enum {
+    PAT_END = 0,        // end of a compiled pattern
+    PAT_LITERAL = 1,    // one byte equal to value
+    PAT_ANY = 2,        // any byte but a line end
+    PAT_CLASS = 3,      // a byte in the class
+    PAT_NOT_CLASS = 4,  // a byte not in the class
+    PAT_BOL = 5,        // beginning of a line (consumes nothing)
+    PAT_EOL = 6,        // end of a line (consumes nothing)
+    PAT_DITTO = 7,      // in compiled replacements only: the matched text
+    PAT_CLOSURE = 0x0100,  // zero or more repetitions of the element
+};
+
+// Scan directions and where dot lands after a successful scan.
+enum { DIR_FORWARD = 0, DIR_REVERSE = 1 };
+enum { DOT_AT_BEGIN = 0, DOT_AT_END = 1 };
+
+// One element of a compiled MAGIC search pattern.
+struct PatternElement {
+    int type;             // PAT_* kind, possibly with PAT_CLOSURE
+    int value;            // PAT_LITERAL: the byte 0-255
+    unsigned char* bits;  // PAT_CLASS, PAT_NOT_CLASS: 256-bit membership map
+};
+
+// One element of a compiled replacement.
+struct ReplacementElement {
+    int type;    // PAT_LITERAL, PAT_DITTO or PAT_END
+    char* text;  // PAT_LITERAL: owned NUL-terminated literal piece
+};

@@ -61,6 +61,20 @@ int kused = KBLOCK;
 char pat[NPAT] = {};
 char tap[NPAT] = {};
 char rpat[NPAT] = {};
+PatternElement mcpat[NPAT] = {};
+PatternElement tapcm[NPAT] = {};
+ReplacementElement rmcpat[NPAT] = {};
+int magical = 0;
+int rmagical = 0;
+Line* matchline = nullptr;
+int matchoff = 0;
+int matchlen = 0;
+char* patmatch = nullptr;
+int cmd_buff[256] = {};
+int cmd_offset = 0;
+int cmd_reexecute = -1;
+int eaten_char = -1;
+int (*saved_get_char)() = nullptr;
 
 const char* const modename[NUMMODES] = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW",
                                          "OVER", "MAGIC", "CRYPT", "ASAVE"};
