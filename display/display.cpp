@@ -1,25 +1,614 @@
-#include "core/editor.h"
+// The virtual screen and the redisplay, the mode lines and the message line.
+//
+// Commands never draw. They change text and set window flags; update() then
+// renders the stale rows of each window into the virtual screen (vscreen),
+// compares each changed row with the copy of what the terminal shows
+// (pscreen) and sends only the difference. The message line is not part of
+// either image: it is written straight to the terminal.
+#include "display/display.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
-// PLACEHOLDER: routines not built yet.
-void vtinit() {}
-void vttidy() {}
-void vtmove(int, int) {}
-void vtputc(int) {}
-void vteeol() {}
-int update(int) { return 0; }
-void modeline(Window*) {}
-void upmode() {}
-void movecursor(int, int) {}
-void mlerase() {}
-void mlwrite(const char*, ...) {}
-void mlforce(const char*) {}
-void mlputs(const char*) {}
-void mlputi(int, int) {}
-void mlputli(long, int) {}
-void mlputf(int) {}
-void vtresize() {}
+#include "core/editor.h"
+#include "display/termio.h"
 
-// PLACEHOLDER: the commands below are not built yet.
-int upscreen(int, int) { return notavail(); }
+namespace {
+
+// Columns of the screen images that may be used now.
+int ncols() { return std::max(0, std::min(term.cols, vscreen_cols)); }
+// Rows of the screen images that may be used now.
+int nrows() { return std::max(0, std::min(term.rows, vscreen_rows)); }
+
+// The virtual row at screen row r, or null when r is outside the images.
+VideoRow* vrow(int r) { return r >= 0 && r < vscreen_rows ? vscreen[r] : nullptr; }
+
+VideoRow* newrow(int cols) {
+    VideoRow* vp = static_cast<VideoRow*>(malloc(sizeof(VideoRow) + cols));
+    if (vp == nullptr) return nullptr;
+    vp->flags = 0;
+    vp->fg_color = gfcolor;
+    vp->bg_color = gbcolor;
+    vp->req_fg_color = 7;
+    vp->req_bg_color = 0;
+    memset(vp->text, ' ', cols);
+    return vp;
+}
+
+void freeimage(VideoRow** img, int rows) {
+    if (img == nullptr) return;
+    for (int i = 0; i < rows; i++) free(img[i]);
+    free(img);
+}
+
+// Replaces the screen images by images of nr rows of nc columns, keeping what
+// the old rows held. False (the old images kept) when memory ran out.
+bool growimages(int nr, int nc) {
+    VideoRow** nv = static_cast<VideoRow**>(calloc(nr, sizeof(VideoRow*)));
+    VideoRow** np = static_cast<VideoRow**>(calloc(nr, sizeof(VideoRow*)));
+    bool ok = nv != nullptr && np != nullptr;
+    for (int i = 0; ok && i < nr; i++) {
+        nv[i] = newrow(nc);
+        np[i] = newrow(nc);
+        ok = nv[i] != nullptr && np[i] != nullptr;
+        if (ok && i < vscreen_rows) {
+            for (int k = 0; k < 2; k++) {
+                VideoRow* from = k == 0 ? vscreen[i] : pscreen[i];
+                VideoRow* to = k == 0 ? nv[i] : np[i];
+                to->flags = from->flags;
+                to->fg_color = from->fg_color;
+                to->bg_color = from->bg_color;
+                to->req_fg_color = from->req_fg_color;
+                to->req_bg_color = from->req_bg_color;
+                memcpy(to->text, from->text, vscreen_cols);
+            }
+        }
+    }
+    if (!ok) {
+        if (nv) freeimage(nv, nr);
+        if (np) freeimage(np, nr);
+        return false;
+    }
+    freeimage(vscreen, vscreen_rows);
+    freeimage(pscreen, vscreen_rows);
+    vscreen = nv;
+    pscreen = np;
+    vscreen_rows = nr;
+    vscreen_cols = nc;
+    return true;
+}
+
+// Keeps the driver's geometry within the allocated images.
+void clampterm() {
+    term.max_rows = std::min(term.max_rows, vscreen_rows);
+    term.max_cols = std::min(term.max_cols, vscreen_cols);
+    term.rows = std::min(term.rows, term.max_rows);
+    term.cols = std::min(term.cols, term.max_cols);
+}
+
+// Display width of a byte at column col (the column rule).
+int colstep(int col, int c) {
+    if (c == '\t') return (col | 7) + 1;
+    if (c < 0x20 || c == 0x7F) return col + 2;
+    return col + 1;
+}
+
+// Writes the bytes of a line at the virtual write position.
+void vtputline(const Line* lp) {
+    for (int i = 0; i < lp->used; i++) vtputc(static_cast<unsigned char>(lp->text[i]));
+}
+
+// Sends one character on the message line, counting it in ttcol. The last
+// column of the message line (the last screen row) is never written: on a
+// terminal with automatic margins that would scroll the screen.
+void mlsend(int c) {
+    if (ttrow == term.rows && ttcol >= term.cols - 1) return;
+    term.put_char(c);
+    ttcol++;
+}
+
+// Sends a byte of outside text on the message line in a form that cannot
+// drive the terminal: control bytes as ^X, the C1 range 0x80-0x9F as \xHH.
+void mlout(int c) {
+    static const char hex[] = "0123456789ABCDEF";
+    c &= 0xFF;
+    if (c < 0x20 || c == 0x7F) {
+        mlsend('^');
+        mlsend(c ^ 0x40);
+    } else if (c >= 0x80 && c <= 0x9F) {
+        mlsend('\\');
+        mlsend('x');
+        mlsend(hex[c >> 4]);
+        mlsend(hex[c & 15]);
+    } else {
+        mlsend(c);
+    }
+}
+
+// Writes the magnitude of n in radix r, most significant digit first.
+void mlputdigits(unsigned long long n, int r) {
+    static const char digits[] = "0123456789ABCDEF";
+    if (n >= static_cast<unsigned long long>(r)) mlputdigits(n / r, r);
+    mlsend(digits[n % r]);
+}
+
+void mlputnum(long long n, int r) {
+    if (r < 2 || r > 16) r = 10;
+    unsigned long long u = static_cast<unsigned long long>(n);
+    if (n < 0) {
+        mlsend('-');
+        u = 0 - u;
+    }
+    mlputdigits(u, r);
+}
+
+// Writes a message; ap null (mlforce) shows directives that take an argument
+// as they are written.
+void mlformat(const char* fmt, va_list* ap) {
+    if (!discmd) {
+        movecursor(term.rows, 0);
+        return;
+    }
+    term.set_fg(7);
+    term.set_bg(0);
+    if (!eolexist) {
+        mlerase();
+        term.flush();
+    }
+    movecursor(term.rows, 0);
+    for (const char* f = fmt ? fmt : ""; *f; f++) {
+        int c = static_cast<unsigned char>(*f);
+        if (c != '%') {
+            mlout(c);
+            continue;
+        }
+        c = static_cast<unsigned char>(*++f);
+        if (c == 0) break;
+        if (ap == nullptr && strchr("doxDsf", c)) {
+            mlsend('%');
+            mlout(c);
+            continue;
+        }
+        switch (c) {
+        case 'd': mlputi(va_arg(*ap, int), 10); break;
+        case 'o': mlputi(va_arg(*ap, int), 8); break;
+        case 'x': mlputi(va_arg(*ap, int), 16); break;
+        case 'D': mlputli(va_arg(*ap, long), 10); break;
+        case 's': mlputs(va_arg(*ap, const char*)); break;
+        case 'f': mlputf(va_arg(*ap, int)); break;
+        default: mlout(c); break;
+        }
+    }
+    if (eolexist) term.erase_eol();
+    term.flush();
+    mpresf = 1;
+}
+
+}  // namespace
+
+// --- screen images ---
+
+void vtinit() {
+    term.open();
+    term.key_open();
+    term.reverse(0);
+    if (!growimages(std::max(term.max_rows, 1), std::max(term.max_cols, 1))) {
+        term.close();
+        exit(1);
+    }
+}
+
+void vtresize() {
+    int nr = std::max(term.max_rows, vscreen_rows);
+    int nc = std::max(term.max_cols, vscreen_cols);
+    if ((nr != vscreen_rows || nc != vscreen_cols) && growimages(nr, nc)) sgarbf = 1;
+    clampterm();
+}
+
+void vttidy() {
+    mlerase();
+    movecursor(term.rows, 0);
+    term.flush();
+    term.close();
+    term.key_close();
+}
+
+void vtmove(int row, int col) {
+    vtrow = row;
+    vtcol = col;
+}
+
+void vtputc(int c) {
+    c &= 0xFF;
+    if (c == '\t') {
+        do vtputc(' ');
+        while (((vtcol + taboff) & 7) != 0);
+        return;
+    }
+    VideoRow* vp = vrow(vtrow);
+    int w = ncols();
+    if (vtcol >= w) {
+        if (vp && w > 0) vp->text[w - 1] = '$';
+        vtcol++;
+        return;
+    }
+    if (c < 0x20 || c == 0x7F) {
+        vtputc('^');
+        vtputc(c ^ 0x40);
+        return;
+    }
+    if (vp && vtcol >= 0) vp->text[vtcol] = static_cast<char>(c);
+    vtcol++;
+}
+
+void vteeol() {
+    VideoRow* vp = vrow(vtrow);
+    int w = ncols();
+    for (int col = std::max(vtcol, 0); col < w; col++)
+        if (vp) vp->text[col] = ' ';
+    vtcol = std::max(vtcol, w);
+}
+
+// --- redisplay ---
+
+int update(int force) {
+    if (ttresume()) {
+        // Continued after a stop: the terminal's contents are unknown.
+        sgarbf = 1;
+        if (curwp) curwp->flags |= WIN_HARD;
+    }
+    if (!force && (typahead() || kbdmode == KBD_PLAY)) return STATUS_TRUE;
+    vtresize();
+
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->flags == 0) continue;
+        reframe(wp);
+        int f = wp->flags & ~WIN_MODE;
+        if (f == WIN_EDIT)
+            updone(wp);
+        else if (f & ~WIN_MOVE)
+            updall(wp);
+        if (wp->flags & WIN_MODE) modeline(wp);
+        wp->flags = 0;
+        wp->force_row = 0;
+    }
+    if (curwp) updpos();
+    upddex();
+    if (sgarbf) updgar();
+    updupd(force);
+    movecursor(currow, curcol - lbound);
+    term.flush();
+    return STATUS_TRUE;
+}
+
+void reframe(Window* wp) {
+    Line* hp = wp->buffer->header;
+    if (!(wp->flags & WIN_FORCE)) {
+        Line* lp = wp->top_line;
+        for (int i = 0; i < wp->rows; i++) {
+            if (lp == wp->dot_line) return;
+            if (lp == hp) break;
+            lp = lp->next;
+        }
+    }
+    int i;
+    if (wp->force_row > 0)
+        i = std::min(wp->force_row - 1, wp->rows - 1);
+    else if (wp->force_row < 0)
+        i = std::max(wp->rows + wp->force_row, 0);
+    else
+        i = wp->rows / 2;
+    Line* lp = wp->dot_line;
+    for (; i > 0 && lp->prev != hp; i--) lp = lp->prev;
+    wp->top_line = lp;
+    wp->flags |= WIN_HARD;
+    wp->flags &= ~WIN_FORCE;
+}
+
+void updone(Window* wp) {
+    Line* hp = wp->buffer->header;
+    Line* lp = wp->top_line;
+    int row = wp->top_row;
+    while (lp != wp->dot_line) {
+        if (lp == hp || row >= wp->top_row + wp->rows) return;  // not shown
+        lp = lp->next;
+        row++;
+    }
+    if (row >= wp->top_row + wp->rows) return;
+    VideoRow* vp = vrow(row);
+    if (vp == nullptr) return;
+    vp->flags |= ROW_CHANGED;
+    vp->flags &= ~ROW_REQ_REVERSE;
+    vtmove(row, 0);
+    vtputline(lp);
+    vp->req_fg_color = wp->fg_color;
+    vp->req_bg_color = wp->bg_color;
+    vteeol();
+}
+
+void updall(Window* wp) {
+    Line* hp = wp->buffer->header;
+    Line* lp = wp->top_line;
+    for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
+        VideoRow* vp = vrow(row);
+        if (vp == nullptr) break;
+        vp->flags |= ROW_CHANGED;
+        vp->flags &= ~ROW_REQ_REVERSE;
+        vtmove(row, 0);
+        if (lp != hp) {
+            vtputline(lp);
+            lp = lp->next;
+        }
+        vp->req_fg_color = wp->fg_color;
+        vp->req_bg_color = wp->bg_color;
+        vteeol();
+    }
+}
+
+void updpos() {
+    Line* hp = curwp->buffer->header;
+    Line* lp = curwp->top_line;
+    currow = curwp->top_row;
+    while (lp != curwp->dot_line && lp != hp && currow < curwp->top_row + curwp->rows) {
+        lp = lp->next;
+        currow++;
+    }
+    Line* dp = curwp->dot_line;
+    int off = std::min(curwp->dot_offset, dp->used);
+    curcol = 0;
+    for (int i = 0; i < off; i++) curcol = colstep(curcol, static_cast<unsigned char>(dp->text[i]));
+    if (curcol >= ncols() - 1) {
+        if (VideoRow* vp = vrow(currow)) vp->flags |= ROW_CHANGED | ROW_EXTENDED;
+        updext();
+    } else {
+        lbound = 0;
+    }
+}
+
+void updext() {
+    int w = ncols();
+    int m = term.margin;
+    int ss = term.scroll_size;
+    // The cursor must land inside the screen: on a screen narrower than the
+    // scroll step and its margins, use the steps a screen of this width gets.
+    if (ss < 1 || m < 0 || ss + 2 * m > w) {
+        m = std::max(w / 10, 2);
+        ss = std::max(w - 2 * m, 1);
+    }
+    int r = ((curcol - w) % ss) + m;
+    if (r < 1) r = 1;
+    lbound = curcol - r + 1;
+    taboff = lbound;
+    vtmove(currow, -lbound);
+    vtputline(curwp->dot_line);
+    vteeol();
+    taboff = 0;
+    if (VideoRow* vp = vrow(currow); vp && w > 0) vp->text[0] = '$';
+}
+
+void upddex() {
+    int w = ncols();
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        Line* hp = wp->buffer->header;
+        Line* lp = wp->top_line;
+        for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
+            VideoRow* vp = vrow(row);
+            if (vp == nullptr) break;
+            if ((vp->flags & ROW_EXTENDED) && !(wp == curwp && row == currow && curcol >= w - 1)) {
+                vtmove(row, 0);
+                if (lp != hp) vtputline(lp);
+                vteeol();
+                vp->flags &= ~ROW_EXTENDED;
+                vp->flags |= ROW_CHANGED;
+            }
+            if (lp != hp) lp = lp->next;
+        }
+    }
+}
+
+void updgar() {
+    int n = nrows();
+    for (int i = 0; i < n; i++) {
+        vscreen[i]->flags |= ROW_CHANGED;
+        vscreen[i]->flags &= ~ROW_REVERSE;
+        vscreen[i]->fg_color = gfcolor;
+        vscreen[i]->bg_color = gbcolor;
+        memset(pscreen[i]->text, ' ', vscreen_cols);
+    }
+    movecursor(0, 0);
+    term.erase_page();
+    sgarbf = 0;
+    mpresf = 0;
+    mlerase();
+}
+
+void updupd(int force) {
+    int n = nrows();
+    for (int i = 0; i < n; i++) {
+        if (!(vscreen[i]->flags & ROW_CHANGED)) continue;
+        if (!force && typahead()) return;
+        updateline(i, vscreen[i], pscreen[i]);
+    }
+}
+
+void updateline(int row, VideoRow* v, VideoRow* p) {
+    int w = ncols();
+    term.set_fg(v->req_fg_color);
+    term.set_bg(v->req_bg_color);
+    bool rev = (v->flags & ROW_REVERSE) != 0;
+    bool req = (v->flags & ROW_REQ_REVERSE) != 0;
+
+    // The terminal is in normal video between rows, so reverse video is
+    // switched on only for a row shown in reverse, and off after it.
+    if (rev != req || v->fg_color != v->req_fg_color || v->bg_color != v->req_bg_color) {
+        movecursor(row, 0);
+        if (req) term.reverse(1);
+        for (int c = 0; c < w; c++) {
+            term.put_char(static_cast<unsigned char>(v->text[c]));
+            p->text[c] = v->text[c];
+            ttcol++;
+        }
+        if (req) term.reverse(0);
+        v->flags &= ~ROW_CHANGED;
+        if (req)
+            v->flags |= ROW_REVERSE;
+        else
+            v->flags &= ~ROW_REVERSE;
+        v->fg_color = v->req_fg_color;
+        v->bg_color = v->req_bg_color;
+        return;
+    }
+
+    int first = 0;
+    while (first < w && v->text[first] == p->text[first]) first++;
+    if (first == w) {
+        v->flags &= ~ROW_CHANGED;
+        return;
+    }
+
+    // The changed stretch ends at `end`; the agreeing tail after it may let
+    // erase-to-end-of-line stand in for a run of trailing blanks.
+    int end = w;
+    bool nonblank = false;
+    while (v->text[end - 1] == p->text[end - 1]) {
+        if (v->text[end - 1] != ' ') nonblank = true;
+        end--;
+    }
+    int stop = end;
+    if (!nonblank && eolexist && !req) {
+        while (stop > first && v->text[stop - 1] == ' ') stop--;
+        if (end - stop <= 3) stop = end;
+    }
+
+    movecursor(row, first);
+    if (rev) term.reverse(1);
+    for (int c = first; c < stop; c++) {
+        term.put_char(static_cast<unsigned char>(v->text[c]));
+        p->text[c] = v->text[c];
+        ttcol++;
+    }
+    if (stop != end) {
+        term.erase_eol();
+        memcpy(p->text + stop, v->text + stop, end - stop);
+    }
+    if (rev) term.reverse(0);
+    v->flags &= ~ROW_CHANGED;
+}
+
+int upscreen(int, int) {
+    update(1);
+    return STATUS_TRUE;
+}
+
+// --- mode line ---
+
+void modeline(Window* wp) {
+    int row = wp->top_row + wp->rows;
+    VideoRow* vp = vrow(row);
+    if (vp == nullptr) return;
+    vp->flags |= ROW_CHANGED | ROW_REQ_REVERSE;
+    vp->req_fg_color = 0;
+    vp->req_bg_color = 7;
+
+    Buffer* bp = wp->buffer;
+    int c = wp == curwp ? '=' : revexist ? ' ' : '-';
+    auto puts = [](const char* s) {
+        while (*s) vtputc(static_cast<unsigned char>(*s++));
+    };
+    vtmove(row, 0);
+    vtputc(bp->flags & BUF_TRUNCATED ? '#' : c);
+    vtputc(bp->flags & BUF_CHANGED ? '*' : c);
+    vtputc(' ');
+    puts(PROGNAME);
+    vtputc(' ');
+    puts(VERSION);
+    puts(" (");
+    bool firstmode = true;
+    for (int i = 0; i < NUMMODES; i++) {
+        if (!(bp->modes & (1 << i))) continue;
+        if (!firstmode) vtputc(' ');
+        puts(modename[i]);
+        firstmode = false;
+    }
+    puts(") ");
+    vtputc(c);
+    vtputc(c);
+    vtputc(' ');
+    puts(bp->buf_name);
+    vtputc(' ');
+    vtputc(c);
+    vtputc(c);
+    if (bp->file_name[0]) {
+        puts(" File: ");
+        puts(bp->file_name);
+        vtputc(' ');
+    }
+    // Fill by screen column, so names drawn as ^X pairs still end at the edge.
+    while (vtcol < ncols()) vtputc(c);
+}
+
+void upmode() {
+    for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_MODE;
+}
+
+// --- message line ---
+
+void movecursor(int row, int col) {
+    if (row == ttrow && col == ttcol) return;
+    ttrow = row;
+    ttcol = col;
+    term.move(row, col);
+}
+
+void mlerase() {
+    movecursor(term.rows, 0);
+    if (!discmd) return;
+    term.set_fg(7);
+    term.set_bg(0);
+    if (eolexist) {
+        term.erase_eol();
+    } else {
+        for (int i = 0; i < term.cols - 1; i++) term.put_char(' ');
+        movecursor(term.rows, 1);
+        movecursor(term.rows, 0);
+    }
+    term.flush();
+    mpresf = 0;
+}
+
+void mlwrite(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    mlformat(fmt, &ap);
+    va_end(ap);
+}
+
+void mlforce(const char* msg) {
+    int saved = discmd;
+    discmd = 1;
+    mlformat(msg, nullptr);
+    discmd = saved;
+}
+
+void mlputs(const char* s) {
+    if (s == nullptr) return;
+    while (*s) mlout(static_cast<unsigned char>(*s++));
+}
+
+void mlputi(int i, int r) { mlputnum(i, r); }
+
+void mlputli(long l, int r) { mlputnum(l, r); }
+
+void mlputf(int s) {
+    long long n = s;
+    if (n < 0) {
+        mlsend('-');
+        n = -n;
+    }
+    mlputnum(n / 100, 10);
+    mlsend('.');
+    mlsend('0' + static_cast<int>(n % 100 / 10));
+    mlsend('0' + static_cast<int>(n % 10));
+}

@@ -12,6 +12,17 @@ void vtputc(int c);
 void vteeol();
 // Brings the terminal up to date; `force` draws even with keys waiting.
 int update(int force);
+// Steps of update.
+void reframe(Window* wp);  // keeps the point visible: picks top_line
+void updone(Window* wp);   // redraws the point's row into the virtual screen
+void updall(Window* wp);   // redraws every text row of a window
+void updpos();             // finds the cursor; scrolls its row sideways if needed
+void upddex();             // un-scrolls rows no longer holding the cursor line
+void updgar();             // full redraw after the screen became garbage
+void updupd(int force);    // sends the changed rows
+void updext();             // draws the cursor line scrolled sideways
+// Sends one row with as little output as possible (virtual v, physical p).
+void updateline(int row, VideoRow* v, VideoRow* p);
 // Renders a window's mode line into the virtual screen.
 void modeline(Window* wp);
 // Sets WIN_MODE on every window.

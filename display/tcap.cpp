@@ -1,20 +1,139 @@
-#include "core/editor.h"
+// The termcap terminal driver: reads the terminal's description and sends
+// its control strings.
 #include "display/tcap.h"
+
+#include <termcap.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/editor.h"
 #include "display/termio.h"
 
-// PLACEHOLDER: the termcap driver is not built yet.
-void tcapopen() {}
-void tcapkopen() {}
+namespace {
+
+constexpr int TCAPSLEN = 315;  // bytes of the capability store
+
+char tcapbuf[TCAPSLEN];  // the capability strings, copied from the entry
+char* CM = nullptr;      // cursor motion ("cm")
+char* CE = nullptr;      // clear to end of line ("ce"), null when absent
+char* CL = nullptr;      // clear screen and home ("cl")
+char* SO = nullptr;      // start stand-out ("so"), null when absent
+char* SE = nullptr;      // end stand-out ("se"), null when absent
+bool tcapread = false;   // a complete description has been read once
+
+// Ends the program on an unusable terminal description: at start-up the
+// message is printed and the program exits with status 1. When the terminal is
+// opened again later (after a shell escape) the description already in use
+// stays, so that no text is lost.
+bool tcapfail(const char* msg) {
+    if (tcapread) return false;
+    puts(msg);
+    exit(1);
+}
+
+int tcapputc(int c) {
+    ttputc(c);
+    return c;
+}
+
+// Reads the entry, checks it and fills tcapbuf; false when the description
+// already in use must be kept.
+bool tcapload() {
+    const char* tv = getenv("TERM");
+    if (tv == nullptr) return tcapfail("Environment variable TERM not defined!");
+
+    static char tcbuf[1024];
+    if (tgetent(tcbuf, tv) != 1) {
+        char msg[128];
+        snprintf(msg, sizeof msg, "Unknown terminal type %s!", tv);
+        return tcapfail(msg);
+    }
+
+    int li = tgetnum("li");
+    // A screen needs a text row, a mode line and the message line.
+    if (li < 3) return tcapfail("termcap entry incomplete (lines)");
+    int co = tgetnum("co");
+    if (co < 1) return tcapfail("Termcap entry incomplete (columns)");
+
+    // Each string is fetched from the library's own copy of the entry and
+    // measured; nothing is copied until the total is known to fit.
+    static const char* const ids[] = {"pc", "cl", "cm", "ce", "up", "se", "so"};
+    constexpr int NIDS = sizeof ids / sizeof ids[0];
+    const char* got[NIDS];
+    size_t total = 0;
+    for (int i = 0; i < NIDS; i++) {
+        got[i] = tgetstr(ids[i], nullptr);
+        if (got[i] != nullptr) total += strlen(got[i]) + 1;
+    }
+    const char* pc = got[0];
+    if (got[1] == nullptr || got[2] == nullptr || got[4] == nullptr)
+        return tcapfail("Incomplete termcap entry\n");
+    if (total > sizeof tcapbuf) return tcapfail("Terminal description too big!\n");
+
+    char* copies[NIDS];
+    char* p = tcapbuf;
+    for (int i = 0; i < NIDS; i++) {
+        copies[i] = nullptr;
+        if (got[i] == nullptr) continue;
+        size_t n = strlen(got[i]) + 1;
+        memcpy(p, got[i], n);
+        copies[i] = p;
+        p += n;
+    }
+    PC = pc != nullptr ? pc[0] : 0;
+    CL = copies[1];
+    CM = copies[2];
+    CE = copies[3];
+    UP = copies[4];
+    SE = copies[5];
+    SO = copies[6];
+    revexist = SO != nullptr;
+    eolexist = CE != nullptr;
+
+    term.rows = term.max_rows = li - 1;
+    term.cols = term.max_cols = co;
+    tcapread = true;
+    return true;
+}
+
+}  // namespace
+
+void tcapopen() {
+    tcapload();
+    ttopen();
+}
+
+void tcapkopen() { sres = "NORMAL"; }
 void tcapkclose() {}
-void tcapmove(int, int) {}
-void tcapeeol() {}
-void tcapeeop() {}
-void tcapbeep() {}
-void tcaprev(int) {}
+
+void tcapmove(int row, int col) { putpad(tgoto(CM, col, row)); }
+
+void tcapeeol() {
+    if (CE) putpad(CE);
+}
+
+void tcapeeop() { putpad(CL); }
+
+void tcapbeep() { ttputc(7); }
+
+void tcaprev(int on) {
+    if (on) {
+        if (SO) putpad(SO);
+    } else if (SE) {
+        putpad(SE);
+    }
+}
+
 int tcapcres(int) { return STATUS_TRUE; }
 void tcapfcol(int) {}
 void tcapbcol(int) {}
-void putpad(const char*) {}
+
+void putpad(const char* str) {
+    if (str) tputs(str, 1, tcapputc);
+}
+
 void spal(const char*) {}
 
 TerminalDriver term = {

@@ -1,10 +1,116 @@
-#include "core/editor.h"
+// The tty on standard input and output: raw mode, byte input, buffered output,
+// the count of waiting keys, and the stop/continue signals.
 #include "display/termio.h"
 
-// PLACEHOLDER: raw mode is not built yet.
-void ttopen() {}
-void ttclose() {}
-int ttgetc() { return 0; }
-void ttputc(int) {}
-void ttflush() {}
-int typahead() { return 0; }
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "core/editor.h"
+
+namespace {
+
+termios otermios;  // tty settings found at open, restored at close
+termios ntermios;  // the editor's raw settings
+bool ttisopen = false;  // raw mode is applied (between ttopen and ttclose)
+bool havesaved = false;  // otermios holds settings read from a tty
+char obuf[TTBUFSIZ];    // standard output buffer
+bool obufset = false;   // obuf has been given to stdout
+
+volatile sig_atomic_t contseen = 0;  // SIGCONT arrived since the last ttresume
+
+// The continue signal: only note it; ttresume and the redisplay act on it.
+void contcatch(int) { contseen = 1; }
+
+// Applies the raw settings without discarding keys already typed.
+void applyraw() {
+    if (havesaved) tcsetattr(0, TCSADRAIN, &ntermios);
+}
+
+}  // namespace
+
+void ttopen() {
+    havesaved = tcgetattr(0, &otermios) == 0;
+    ntermios = otermios;
+    if (havesaved) {
+        // Raw input byte by byte: no line editing, no signal or flow-control
+        // characters, no echo, no CR/NL translation either way.
+        ntermios.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                              IXOFF | IXANY);
+        ntermios.c_oflag &= ~OPOST;
+        ntermios.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+        ntermios.c_cflag &= ~(CSIZE | PARENB);
+        ntermios.c_cflag |= CS8;
+        // The special characters are switched off as well (VEOF and VEOL are
+        // left alone: without ICANON they are unused, and on some systems
+        // they share their slots with VMIN and VTIME).
+        ntermios.c_cc[VINTR] = _POSIX_VDISABLE;
+        ntermios.c_cc[VQUIT] = _POSIX_VDISABLE;
+        ntermios.c_cc[VSTART] = _POSIX_VDISABLE;
+        ntermios.c_cc[VSTOP] = _POSIX_VDISABLE;
+        ntermios.c_cc[VSUSP] = _POSIX_VDISABLE;
+        ntermios.c_cc[VMIN] = 1;
+        ntermios.c_cc[VTIME] = 0;
+        applyraw();
+    }
+
+    // Output goes out in blocks, or when the display flushes.
+    if (!obufset) {
+        fflush(stdout);
+        setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
+        obufset = true;
+    }
+
+    signal(SIGTSTP, SIG_DFL);
+    struct sigaction sa = {};
+    sa.sa_handler = contcatch;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &sa, nullptr);
+
+    ttisopen = true;
+    ttrow = 999;
+    ttcol = 999;
+}
+
+void ttclose() {
+    if (havesaved) tcsetattr(0, TCSADRAIN, &otermios);
+    ttisopen = false;
+}
+
+int ttresume() {
+    if (!contseen) return 0;
+    contseen = 0;
+    // A stop from outside leaves the tty as the shell set it.
+    if (ttisopen) applyraw();
+    return 1;
+}
+
+int ttgetc() {
+    for (;;) {
+        if (pending_signal) emergency_exit();
+        unsigned char c;
+        ssize_t n = read(0, &c, 1);
+        if (n == 1) return c & 0x7F;
+        if (n < 0 && errno == EINTR) continue;  // pending_signal is checked above
+        // End of file, hang-up or a read error: the keyboard is gone.
+        emergency_exit();
+    }
+}
+
+void ttputc(int c) { putc(c, stdout); }
+
+void ttflush() {
+    for (int tries = 0; fflush(stdout) == EOF && errno == EINTR && tries < 100; tries++)
+        clearerr(stdout);
+}
+
+int typahead() {
+    int n = 0;
+    if (ioctl(0, FIONREAD, &n) < 0 || n < 0) return 0;
+    return n;
+}

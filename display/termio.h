@@ -11,3 +11,9 @@ void ttputc(int c);
 void ttflush();
 // Number of bytes waiting to be read from the keyboard; 0 when unknown.
 int typahead();
+// True once after the process was continued (SIGCONT): raw mode is applied
+// again when the terminal is open, and the caller must redraw everything.
+int ttresume();
+
+// Size of the standard output buffer set up by ttopen.
+constexpr int TTBUFSIZ = 4096;
