@@ -1,0 +1,355 @@
+// The text-file format, byte for byte, and the safe replacing save.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/xattr.h>
+
+#include <csignal>
+
+#include "files_support.h"
+
+namespace {
+
+struct FileIo : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        // The format needs no buffers: only a terminal for the messages.
+        install_recording_driver();
+        vtinit();
+        dir = make_temp_dir();
+    }
+    std::string path(const std::string& name) { return dir + "/" + name; }
+};
+
+// Every line the reader returns, with its full length (NULs included).
+std::vector<std::string> read_lines(const std::string& file, int* last = nullptr) {
+    std::vector<std::string> out;
+    EXPECT_EQ(ffropen(file.c_str()), FIO_SUCCESS);
+    int s;
+    while ((s = ffgetline()) == FIO_SUCCESS) {
+        EXPECT_EQ(fline[fline_len], '\0');
+        out.emplace_back(fline, static_cast<size_t>(fline_len));
+    }
+    if (last != nullptr)
+        *last = s;
+    EXPECT_EQ(ffclose(), FIO_SUCCESS);
+    return out;
+}
+
+int write_lines(const std::string& file, const std::vector<std::string>& lines) {
+    if (ffwopen(file.c_str()) != FIO_SUCCESS)
+        return FIO_ERROR;
+    for (const std::string& l : lines)
+        if (ffputline(l.data(), static_cast<int>(l.size())) != FIO_SUCCESS) {
+            ffclose();
+            return FIO_ERROR;
+        }
+    return ffclose();
+}
+
+std::string all_bytes_but_newline() {
+    std::string s;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\n')
+            s += static_cast<char>(c);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(FileIo, FormatRoundTrip) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> lines;
+        std::string written;
+    };
+    const std::string high = all_bytes_but_newline();
+    const std::vector<Case> cases = {
+        {"empty file has no lines", "", {}, ""},
+        {"a single newline is one empty line", "\n", {""}, "\n"},
+        {"two newlines", "\n\n", {"", ""}, "\n\n"},
+        {"last line without newline gains one", "a\nb", {"a", "b"}, "a\nb\n"},
+        {"final newline", "a\n", {"a"}, "a\n"},
+        {"carriage return is kept", "a\r\nb\r\n", {"a\r", "b\r"}, "a\r\nb\r\n"},
+        {"lone carriage return is no line end", "a\rb\n", {"a\rb"}, "a\rb\n"},
+        {"control and high bytes belong to the line", high + "\n", {high}, high + "\n"},
+        {"tabs and trailing blanks", "\t x \t\n", {"\t x \t"}, "\t x \t\n"},
+        {"300-byte line", std::string(300, 'x') + "\nz", {std::string(300, 'x'), "z"},
+         std::string(300, 'x') + "\nz\n"},
+        {"NUL is kept by the reader", std::string("ab\0cd\nef", 8), {std::string("ab\0cd", 5), "ef"},
+         std::string("ab\0cd\nef\n", 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("in"), c.file);
+        int last = -1;
+        EXPECT_EQ(read_lines(path("in"), &last), c.lines);
+        EXPECT_EQ(last, FIO_EOF);
+        ASSERT_EQ(write_lines(path("out"), c.lines), FIO_SUCCESS);
+        EXPECT_EQ(read_file(path("out")), c.written);
+    }
+}
+
+TEST_F(FileIo, EndOfFileIsReportedOnceAndStays) {
+    write_file(path("in"), "a\nb");
+    ASSERT_EQ(ffropen(path("in").c_str()), FIO_SUCCESS);
+    EXPECT_EQ(ffgetline(), FIO_SUCCESS);
+    EXPECT_STREQ(fline, "a");
+    EXPECT_EQ(ffgetline(), FIO_SUCCESS);
+    EXPECT_STREQ(fline, "b");
+    EXPECT_EQ(ffgetline(), FIO_EOF);
+    EXPECT_EQ(ffgetline(), FIO_EOF);
+    EXPECT_EQ(ffclose(), FIO_SUCCESS);
+}
+
+TEST_F(FileIo, LinesAcrossBlockBoundariesAndHugeLines) {
+    // Lengths chosen to straddle the read block in many ways, plus a 1 MB
+    // line and a 3 MB line that must grow the block.
+    std::vector<std::string> lines;
+    std::string file;
+    unsigned seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string l(seed % 301, static_cast<char>('a' + i % 26));
+        if (i == 5000)
+            l = std::string(1 << 20, 'M');
+        if (i == 12000)
+            l = std::string(3 << 20, 'G');
+        lines.push_back(l);
+        file += l + "\n";
+    }
+    write_file(path("big"), file);
+    EXPECT_EQ(read_lines(path("big")), lines);
+    ASSERT_EQ(write_lines(path("copy"), lines), FIO_SUCCESS);
+    EXPECT_EQ(read_file(path("copy")), file);
+}
+
+TEST_F(FileIo, FexistAndOpenFailures) {
+    write_file(path("f"), "x");
+    EXPECT_EQ(fexist(path("f").c_str()), 1);
+    EXPECT_EQ(fexist(path("none").c_str()), 0);
+    EXPECT_EQ(ffropen(path("none").c_str()), FIO_NOT_FOUND);
+    EXPECT_EQ(ffrerrno, ENOENT);
+    EXPECT_EQ(ffropen(dir.c_str()), FIO_NOT_FOUND);
+    EXPECT_EQ(ffrerrno, EISDIR);
+}
+
+TEST_F(FileIo, WriteToDirectoryOrMissingDirectoryIsRefused) {
+    EXPECT_EQ(ffwopen(dir.c_str()), FIO_ERROR);
+    EXPECT_EQ(message(), "Cannot open file for writing");
+    EXPECT_EQ(ffwopen(path("no/such/file").c_str()), FIO_ERROR);
+}
+
+TEST_F(FileIo, CipheredLinesKeepNewlinesAndLengths) {
+    const std::vector<std::string> lines = {"Hello, world", "", "\ttab\x80\xff", "~ !"};
+    cryptflag = 1;
+    myencrypt(nullptr, CRYPT_START);
+    ASSERT_EQ(write_lines(path("c"), lines), FIO_SUCCESS);
+    std::string raw = read_file(path("c"));
+    cryptflag = 0;
+    std::vector<std::string> onDisk = read_lines(path("c"));
+    ASSERT_EQ(onDisk.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(onDisk[i].size(), lines[i].size());
+    EXPECT_NE(onDisk[0], lines[0]);
+    EXPECT_EQ(onDisk[1], "");
+    EXPECT_EQ(onDisk[2].substr(0, 1), "\t");
+    EXPECT_EQ(onDisk[2].substr(4), "\x80\xff");
+    cryptflag = 1;
+    myencrypt(nullptr, CRYPT_START);
+    EXPECT_EQ(read_lines(path("c")), lines);
+}
+
+// --- the replacing save ---
+
+TEST_F(FileIo, SaveReplacesTheFileAndKeepsItsMode) {
+    std::string f = path("f");
+    write_file(f, "old\n");
+    chmod(f.c_str(), 02754);
+    ino_t before = stat_of(f).st_ino;
+    ASSERT_EQ(write_lines(f, {"new"}), FIO_SUCCESS);
+    EXPECT_EQ(read_file(f), "new\n");
+    EXPECT_NE(stat_of(f).st_ino, before) << "a new file took the old one's place";
+    EXPECT_EQ(stat_of(f).st_mode & 07777, 02754u);
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+}
+
+TEST_F(FileIo, SaveKeepsOwnerAndGroup) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file away";
+    std::string f = path("f");
+    write_file(f, "old\n");
+    ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(write_lines(f, {"new"}), FIO_SUCCESS);
+    EXPECT_EQ(stat_of(f).st_uid, 65534u);
+    EXPECT_EQ(stat_of(f).st_gid, 65534u);
+    EXPECT_EQ(read_file(f), "new\n");
+}
+
+TEST_F(FileIo, SaveKeepsExtendedAttributes) {
+    std::string f = path("f");
+    write_file(f, "old\n");
+    if (setxattr(f.c_str(), "user.brindle", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user extended attributes here: " << strerror(errno);
+    ASSERT_EQ(write_lines(f, {"new"}), FIO_SUCCESS);
+    char value[16] = {};
+    EXPECT_EQ(getxattr(f.c_str(), "user.brindle", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+}
+
+TEST_F(FileIo, SaveThroughSymlinkKeepsTheLink) {
+    std::string target = path("target");
+    std::string link = path("link");
+    write_file(target, "old\n");
+    ASSERT_EQ(symlink("target", link.c_str()), 0);
+    ASSERT_EQ(write_lines(link, {"new"}), FIO_SUCCESS);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(target), "new\n");
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"link", "target"}));
+}
+
+TEST_F(FileIo, SaveThroughDanglingSymlinkCreatesItsTarget) {
+    std::string link = path("link");
+    ASSERT_EQ(symlink("made", link.c_str()), 0);
+    ASSERT_EQ(write_lines(link, {"x"}), FIO_SUCCESS);
+    EXPECT_EQ(read_file(path("made")), "x\n");
+}
+
+TEST_F(FileIo, HardLinkedFileIsWrittenInPlace) {
+    std::string f = path("f");
+    std::string other = path("other");
+    write_file(f, "old old old\n");
+    ASSERT_EQ(link(f.c_str(), other.c_str()), 0);
+    ino_t before = stat_of(f).st_ino;
+    ASSERT_EQ(write_lines(f, {"new"}), FIO_SUCCESS);
+    EXPECT_EQ(stat_of(f).st_ino, before);
+    EXPECT_EQ(read_file(other), "new\n") << "both names still share the text";
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"f", "other"}));
+}
+
+TEST_F(FileIo, NewFileIsCreated) {
+    std::string f = path("new");
+    ASSERT_EQ(write_lines(f, {}), FIO_SUCCESS);
+    EXPECT_TRUE(file_exists(f));
+    EXPECT_EQ(read_file(f), "");
+}
+
+namespace {
+int fail_rename(const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+}
+int fail_fsync(int) {
+    errno = EIO;
+    return -1;
+}
+}  // namespace
+
+TEST_F(FileIo, FailingRenameKeepsOldFileAndRemovesTemporary) {
+    std::string f = path("f");
+    write_file(f, "old\n");
+    fio_rename = fail_rename;
+    EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
+    fio_rename = ::rename;
+    EXPECT_EQ(message(), "Error closing file");
+    EXPECT_EQ(read_file(f), "old\n");
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+}
+
+TEST_F(FileIo, FailingFsyncKeepsOldFileAndRemovesTemporary) {
+    std::string f = path("f");
+    write_file(f, "old\n");
+    fio_fsync = fail_fsync;
+    EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
+    EXPECT_EQ(message(), "Write I/O error");
+    EXPECT_EQ(read_file(f), "old\n");
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+    // A new file that cannot be synced is not left behind half-made.
+    EXPECT_EQ(write_lines(path("n"), {"x"}), FIO_ERROR);
+    fio_fsync = ::fsync;
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+}
+
+TEST_F(FileIo, DiskFullInMidSaveKeepsOldFile) {
+    std::string f = path("f");
+    std::string old(100000, 'o');
+    write_file(f, old);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The file size limit makes write(2) fail with EFBIG past 64 KiB,
+        // as a full disk would fail it with ENOSPC.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        std::vector<std::string> lines(5000, std::string(99, 'n'));
+        _exit(write_lines(f, lines));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), FIO_ERROR);
+    EXPECT_EQ(read_file(f), old);
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+}
+
+TEST_F(FileIo, ReadOnlyFileIsRefusedThoughItsDirectoryIsWritable) {
+    std::string f = path("ro");
+    write_file(f, "old\n");
+    chmod(f.c_str(), 0444);
+    give_to_nobody(dir);
+    int r = as_nobody([&] {
+        if (write_lines(f, {"new"}) != FIO_ERROR)
+            return 1;
+        if (message() != "Cannot open file for writing")
+            return 2;
+        return 0;
+    });
+    if (r == -1)
+        GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(read_file(f), "old\n");
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"ro"});
+}
+
+TEST_F(FileIo, ReadOnlyDirectoryWritesInPlace) {
+    std::string f = path("f");
+    write_file(f, "old old old\n");
+    give_to_nobody(dir);
+    chmod(dir.c_str(), 0555);
+    ino_t before = stat_of(f).st_ino;
+    int r = as_nobody([&] { return write_lines(f, {"new"}) == FIO_SUCCESS ? 0 : 1; });
+    chmod(dir.c_str(), 0755);
+    if (r == -1)
+        GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(read_file(f), "new\n");
+    EXPECT_EQ(stat_of(f).st_ino, before);
+}
+
+TEST_F(FileIo, OwnerThatCannotBeRestoredWritesInPlace) {
+    // A file of root's that nobody may write (group-writable): replacing it
+    // would hand it to nobody, so it is written in place.
+    std::string f = path("f");
+    write_file(f, "old old\n");
+    chmod(f.c_str(), 0666);
+    chmod(dir.c_str(), 0777);
+    ino_t before = stat_of(f).st_ino;
+    int r = as_nobody([&] { return write_lines(f, {"new"}) == FIO_SUCCESS ? 0 : 1; });
+    if (r == -1)
+        GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(read_file(f), "new\n");
+    EXPECT_EQ(stat_of(f).st_ino, before);
+    EXPECT_EQ(stat_of(f).st_uid, 0u);
+}
+
+TEST_F(FileIo, LongFileName) {
+    std::string f = path(std::string(200, 'n'));
+    ASSERT_EQ(write_lines(f, {"a", "b"}), FIO_SUCCESS);
+    EXPECT_EQ(read_lines(f), (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(write_lines(f, {"c"}), FIO_SUCCESS);
+    EXPECT_EQ(read_file(f), "c\n");
+}

@@ -1,0 +1,63 @@
+// Helpers shared by the file tests: temporary files, whole-file reads, lines
+// built straight into a buffer, and running a check as an ordinary user.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "support/recording_driver.h"
+#include "support/screen.h"
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline bool file_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+inline struct stat stat_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st;
+}
+
+// Names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> dir_entries(const std::string& dir);
+
+// The buffer's text as a file would hold it: every line and a newline.
+std::string buffer_text(Buffer* bp);
+// The buffer's lines, walked backwards from the header and put in order:
+// an independent check of the prev links.
+std::vector<std::string> buffer_lines_backwards(Buffer* bp);
+// Appends lines to a buffer, each allocated directly (not through lalloc).
+void append_lines(Buffer* bp, const std::vector<std::string>& lines);
+
+// The message line of the recording terminal, without trailing blanks.
+std::string message();
+
+// Runs `body` in a forked child as the user nobody (65534); the child's
+// exit status is `body`'s result. Returns -1 when the child could not drop
+// root (the caller skips), else the child's status.
+int as_nobody(const std::function<int()>& body);
+
+// Gives a directory (and what is in it) to nobody.
+void give_to_nobody(const std::string& path);
