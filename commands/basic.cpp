@@ -1,23 +1,281 @@
+// Cursor movement: characters, lines with a goal column, the ends of the
+// buffer, paragraphs, pages and the mark. These commands move the current
+// window's dot (and for pages its top line) and never change text.
 #include "core/editor.h"
 
+#include <climits>
 #include <cstdlib>
 
-// PLACEHOLDER: routines not built yet.
-int getgoal(Line*) { return 0; }
+namespace {
 
-// PLACEHOLDER: the commands below are not built yet.
-int backchar(int, int) { return notavail(); }
-int gotobob(int, int) { return notavail(); }
-int gotobol(int, int) { return notavail(); }
-int gotoeob(int, int) { return notavail(); }
-int gotoeol(int, int) { return notavail(); }
-int swapmark(int, int) { return notavail(); }
-int forwchar(int, int) { return notavail(); }
-int gotoline(int, int) { return notavail(); }
-int forwline(int, int) { return notavail(); }
-int forwpage(int, int) { return notavail(); }
-int gotoeop(int, int) { return notavail(); }
-int backline(int, int) { return notavail(); }
-int backpage(int, int) { return notavail(); }
-int gotobop(int, int) { return notavail(); }
-int setmark(int, int) { return notavail(); }
+// The count for the opposite command of a negative count.
+int opposite(int count)
+{
+    return count == INT_MIN ? INT_MAX : -count;
+}
+
+// True when `lp` begins a paragraph boundary: empty, or indented.
+bool boundary(const Line* lp)
+{
+    return lp->used == 0 || lp->text[0] == '\t' || lp->text[0] == ' ';
+}
+
+}  // namespace
+
+int getgoal(Line* lp)
+{
+    int col = 0;
+    int dbo = 0;
+    while (dbo < lp->used) {
+        int c = static_cast<unsigned char>(lp->text[dbo]);
+        int newcol = col;
+        if (c == '\t')
+            newcol |= 7;
+        else if (c < 0x20 || c == 0x7F)
+            ++newcol;
+        ++newcol;
+        if (newcol > curgoal)
+            break;
+        col = newcol;
+        ++dbo;
+    }
+    return dbo;
+}
+
+int gotobol(int, int)
+{
+    curwp->dot_offset = 0;
+    return STATUS_TRUE;
+}
+
+int gotoeol(int, int)
+{
+    curwp->dot_offset = curwp->dot_line->used;
+    return STATUS_TRUE;
+}
+
+int backchar(int has_arg, int count)
+{
+    if (count < 0)
+        return forwchar(has_arg, opposite(count));
+    while (count-- > 0) {
+        if (curwp->dot_offset > 0) {
+            --curwp->dot_offset;
+            continue;
+        }
+        Line* lp = curwp->dot_line->prev;
+        if (lp == curbp->header)
+            return STATUS_FALSE;
+        curwp->dot_line = lp;
+        curwp->dot_offset = lp->used;
+        curwp->flags |= WIN_MOVE;
+    }
+    return STATUS_TRUE;
+}
+
+int forwchar(int has_arg, int count)
+{
+    if (count < 0)
+        return backchar(has_arg, opposite(count));
+    while (count-- > 0) {
+        if (curwp->dot_offset < curwp->dot_line->used) {
+            ++curwp->dot_offset;
+            continue;
+        }
+        if (curwp->dot_line == curbp->header)
+            return STATUS_FALSE;
+        curwp->dot_line = curwp->dot_line->next;
+        curwp->dot_offset = 0;
+        curwp->flags |= WIN_MOVE;
+    }
+    return STATUS_TRUE;
+}
+
+int gotobob(int, int)
+{
+    curwp->dot_line = curbp->header->next;
+    curwp->dot_offset = 0;
+    curwp->flags |= WIN_HARD;
+    return STATUS_TRUE;
+}
+
+int gotoeob(int, int)
+{
+    curwp->dot_line = curbp->header;
+    curwp->dot_offset = 0;
+    curwp->flags |= WIN_HARD;
+    return STATUS_TRUE;
+}
+
+int forwline(int has_arg, int count)
+{
+    if (count < 0)
+        return backline(has_arg, opposite(count));
+    Line* header = curbp->header;
+    if (curwp->dot_line == header)
+        return STATUS_FALSE;
+    if (!(lastflag & CMD_LINE_MOVE))
+        curgoal = getccol(false);
+    thisflag |= CMD_LINE_MOVE;
+    Line* lp = curwp->dot_line;
+    while (count > 0 && lp != header) {
+        lp = lp->next;
+        --count;
+    }
+    curwp->dot_line = lp;
+    curwp->dot_offset = getgoal(lp);
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+int backline(int has_arg, int count)
+{
+    if (count < 0)
+        return forwline(has_arg, opposite(count));
+    Line* header = curbp->header;
+    if (curwp->dot_line->prev == header)
+        return STATUS_FALSE;
+    if (!(lastflag & CMD_LINE_MOVE))
+        curgoal = getccol(false);
+    thisflag |= CMD_LINE_MOVE;
+    Line* lp = curwp->dot_line;
+    while (count > 0 && lp->prev != header) {
+        lp = lp->prev;
+        --count;
+    }
+    curwp->dot_line = lp;
+    curwp->dot_offset = getgoal(lp);
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+int gotoline(int has_arg, int count)
+{
+    if (!has_arg) {
+        char arg[NSTRING];
+        int status = mlreply("Line to GOTO: ", arg, NSTRING);
+        if (status != STATUS_TRUE) {
+            mlwrite("[Aborted]");
+            return status;
+        }
+        count = matoi(arg);
+    }
+    if (count <= 0)
+        return STATUS_FALSE;
+    curwp->dot_line = curbp->header->next;
+    curwp->dot_offset = 0;
+    return forwline(has_arg, count - 1);
+}
+
+// Paragraphs are separated by empty lines and by lines that begin with a tab
+// or a space. Going back, the first step always moves, so that a repeated
+// command from the first word of a paragraph reaches the one before it; the
+// steps that look for a word stop at once when dot is already in one, so
+// that the first word of the buffer is found at its first character.
+int gotobop(int has_arg, int count)
+{
+    if (count < 0)
+        return gotoeop(has_arg, opposite(count));
+    while (count-- > 0) {
+        int moved = backchar(false, 1);
+        while (moved && !inword())
+            moved = backchar(false, 1);
+        curwp->dot_offset = 0;
+        while (curwp->dot_line->prev != curbp->header && !boundary(curwp->dot_line))
+            curwp->dot_line = curwp->dot_line->prev;
+        while (!inword() && forwchar(false, 1))
+            ;
+    }
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+int gotoeop(int has_arg, int count)
+{
+    if (count < 0)
+        return gotobop(has_arg, opposite(count));
+    while (count-- > 0) {
+        int moved = STATUS_TRUE;
+        while (moved && !inword())
+            moved = forwchar(false, 1);
+        curwp->dot_offset = 0;
+        if (moved)
+            curwp->dot_line = curwp->dot_line->next;
+        while (curwp->dot_line != curbp->header && !boundary(curwp->dot_line))
+            curwp->dot_line = curwp->dot_line->next;
+        while (!inword() && backchar(false, 1))
+            ;
+        curwp->dot_offset = curwp->dot_line->used;
+    }
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+namespace {
+
+// Lines a page command moves: a window less two lines of overlap (at least
+// one) without an argument, else `count` whole windows.
+long pagelines(int has_arg, int count)
+{
+    if (!has_arg) {
+        int n = curwp->rows - 2;
+        return n > 0 ? n : 1;
+    }
+    return static_cast<long>(count) * curwp->rows;
+}
+
+}  // namespace
+
+int forwpage(int has_arg, int count)
+{
+    if (has_arg && count < 0)
+        return backpage(has_arg, opposite(count));
+    long n = pagelines(has_arg, count);
+    Line* lp = curwp->top_line;
+    while (n-- > 0 && lp != curbp->header)
+        lp = lp->next;
+    curwp->top_line = lp;
+    curwp->dot_line = lp;
+    curwp->dot_offset = 0;
+    curwp->flags |= WIN_HARD;
+    return STATUS_TRUE;
+}
+
+int backpage(int has_arg, int count)
+{
+    if (has_arg && count < 0)
+        return forwpage(has_arg, opposite(count));
+    long n = pagelines(has_arg, count);
+    Line* lp = curwp->top_line;
+    while (n-- > 0 && lp->prev != curbp->header)
+        lp = lp->prev;
+    curwp->top_line = lp;
+    curwp->dot_line = lp;
+    curwp->dot_offset = 0;
+    curwp->flags |= WIN_HARD;
+    return STATUS_TRUE;
+}
+
+int setmark(int, int)
+{
+    curwp->mark_line = curwp->dot_line;
+    curwp->mark_offset = curwp->dot_offset;
+    mlwrite("[Mark set]");
+    return STATUS_TRUE;
+}
+
+int swapmark(int, int)
+{
+    if (!curwp->mark_line) {
+        mlwrite("No mark in this window");
+        return STATUS_FALSE;
+    }
+    Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    curwp->dot_line = curwp->mark_line;
+    curwp->dot_offset = curwp->mark_offset;
+    curwp->mark_line = lp;
+    curwp->mark_offset = off;
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}

@@ -1,12 +1,145 @@
+// Region commands: the text between the current window's dot and mark,
+// whichever comes first, killed, copied or folded to one case.
+//
+//   line 1:  a b|c d        dot at offset 2 of line 1, mark at offset 1 of
+//   line 2:  e f            line 3: the region starts at the dot and holds
+//   line 3:  g|h            "cd" NL "ef" NL "g", size 7 (a line end is a byte)
 #include "core/editor.h"
 
 #include <cstdlib>
 
-// PLACEHOLDER: routines not built yet.
-int getregion(Region*) { return 0; }
+namespace {
 
-// PLACEHOLDER: the commands below are not built yet.
-int lowerregion(int, int) { return notavail(); }
-int upperregion(int, int) { return notavail(); }
-int copyregion(int, int) { return notavail(); }
-int killregion(int, int) { return notavail(); }
+// The kill-append rule: a kill that does not follow a kill starts the kill
+// buffer afresh; every kill tells the next one to append.
+void killrule()
+{
+    if (!(lastflag & CMD_KILL))
+        kdelete();
+    thisflag |= CMD_KILL;
+}
+
+// Rewrites the region's bytes in place through `fold`.
+template <typename Fold>
+int foldregion(Fold fold)
+{
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    Region region;
+    int status = getregion(&region);
+    if (status != STATUS_TRUE)
+        return status;
+    lchange(WIN_HARD);
+    Line* lp = region.line;
+    int off = region.offset;
+    for (long n = region.size; n > 0; --n) {
+        if (off == lp->used) {
+            lp = lp->next;
+            off = 0;
+        } else {
+            lp->text[off] = static_cast<char>(fold(static_cast<unsigned char>(lp->text[off])));
+            ++off;
+        }
+    }
+    return STATUS_TRUE;
+}
+
+}  // namespace
+
+// Searches outward from dot, one line each way per step, so the cost follows
+// the distance between dot and mark, not the size of the buffer.
+int getregion(Region* rp)
+{
+    Line* mark = curwp->mark_line;
+    if (!mark) {
+        mlwrite("No mark set in this window");
+        return STATUS_FALSE;
+    }
+    Line* dot = curwp->dot_line;
+    int doto = curwp->dot_offset;
+    int marko = curwp->mark_offset;
+    if (dot == mark) {
+        rp->line = dot;
+        rp->offset = doto < marko ? doto : marko;
+        rp->size = doto < marko ? marko - doto : doto - marko;
+        return STATUS_TRUE;
+    }
+
+    Line* header = curbp->header;
+    Line* flp = dot;
+    long fsize = static_cast<long>(dot->used) - doto + 1;
+    Line* blp = dot;
+    long bsize = doto;
+    while (flp != header || blp->prev != header) {
+        if (flp != header) {
+            flp = flp->next;
+            if (flp == mark) {
+                rp->line = dot;
+                rp->offset = doto;
+                rp->size = fsize + marko;
+                return STATUS_TRUE;
+            }
+            fsize += flp->used + 1;
+        }
+        if (blp->prev != header) {
+            blp = blp->prev;
+            bsize += blp->used + 1;
+            if (blp == mark) {
+                rp->line = mark;
+                rp->offset = marko;
+                rp->size = bsize - marko;
+                return STATUS_TRUE;
+            }
+        }
+    }
+    mlwrite("Bug: lost mark");
+    return STATUS_FALSE;
+}
+
+int killregion(int, int)
+{
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    Region region;
+    int status = getregion(&region);
+    if (status != STATUS_TRUE)
+        return status;
+    killrule();
+    curwp->dot_line = region.line;
+    curwp->dot_offset = region.offset;
+    return ldelete(region.size, true);
+}
+
+int copyregion(int, int)
+{
+    Region region;
+    int status = getregion(&region);
+    if (status != STATUS_TRUE)
+        return status;
+    killrule();
+    Line* lp = region.line;
+    int off = region.offset;
+    for (long n = region.size; n > 0; --n) {
+        if (off == lp->used) {
+            lp = lp->next;
+            off = 0;
+            status = kinsert('\n');
+        } else {
+            status = kinsert(static_cast<unsigned char>(lp->text[off++]));
+        }
+        if (status != STATUS_TRUE)
+            return status;
+    }
+    mlwrite("[region copied]");
+    return STATUS_TRUE;
+}
+
+int lowerregion(int, int)
+{
+    return foldregion([](int c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; });
+}
+
+int upperregion(int, int)
+{
+    return foldregion([](int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; });
+}

@@ -2,7 +2,10 @@
 
 #include "core/edef.h"
 
-// Fills a region from dot and mark; STATUS_FALSE (with a message) when no mark.
+// getregion: get region. Fills *rp with the text between dot and mark of
+// curwp (start line and offset, size in bytes with each line end counting
+// one). STATUS_FALSE with "No mark set in this window" when there is no mark,
+// or "Bug: lost mark" when the mark is not on the buffer's lines.
 int getregion(Region* rp);
 
 // Commands

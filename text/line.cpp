@@ -1,23 +1,581 @@
+// Lines and the primitive edits, and the kill buffer.
+//
+// Every change to a buffer's text goes through the routines here. Each works
+// at the dot of the current window and, besides changing the text, moves the
+// dot, mark and top line of every window so that they stay on lines that
+// exist and within those lines:
+//
+//             o (dot of curwp)
+//   L:  h e a|d t a i l          linsert(2,'x') at o:
+//   L': h e a x x|d t a i l      curwp's dot goes after the new bytes; any
+//                                other dot or mark at o stays before them;
+//                                positions after o move right by n.
+//
+//   lnewline at o:  N: h e a     the text before dot becomes a new line N
+//                   L: d t a i l linked above L; positions before o move to
+//                                N, the others stay on L, less o.
+//
+// A line is one heap block (record + `size` text bytes); `size` is a multiple
+// of 16. A block is replaced only when a line must grow or two lines merge,
+// so a Line pointer held outside the window and buffer records must be taken
+// again after linsert, ldelnewline or lfree.
+//
+// The kill buffer is a chain of KBLOCK-byte chunks: every chunk but the last
+// is full, the last holds `kused` bytes. A line end is kept as a newline byte.
 #include "core/editor.h"
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
-// PLACEHOLDER: routines not built yet.
-Line* lalloc(int) { return nullptr; }
-void lfree(Line*) {}
-void lchange(int) {}
-int linsert(int, int) { return 0; }
-int linstr(const char*) { return 0; }
-int lowrite(int) { return 0; }
-int lover(const char*) { return 0; }
-int lnewline() { return 0; }
-int ldelete(long, int) { return 0; }
-int ldelnewline() { return 0; }
-char* getctext() { return nullptr; }
-int putctext(const char*) { return 0; }
-void kdelete() {}
-int kinsert(int) { return 0; }
+namespace {
 
-// PLACEHOLDER: the commands below are not built yet.
-int insspace(int, int) { return notavail(); }
-int yank(int, int) { return notavail(); }
+// Said when an edit would make a line longer than an int can count.
+const char too_long[] = "Line too long";
+
+// Opens a gap of n bytes at dot of the current window and returns the line
+// that now holds it, with the gap's offset in *at, every window fixed up as
+// for inserted text. Null on failure; the text is then unchanged.
+Line* lopen(int n, int* at)
+{
+    if (curbp->modes & MODE_VIEW) {
+        rdonly();
+        return nullptr;
+    }
+    Line* lp = curwp->dot_line;
+    int doto = curwp->dot_offset;
+    *at = 0;
+    if (n < 0)
+        return nullptr;
+    if (n > INT_MAX - lp->used) {
+        mlwrite(too_long);
+        return nullptr;
+    }
+    lchange(WIN_EDIT);
+
+    if (lp == curbp->header) {
+        // At the end of the buffer: the bytes become a new last line.
+        if (doto != 0) {
+            mlwrite("bug: linsert");
+            return nullptr;
+        }
+        Line* np = lalloc(n);
+        if (!np)
+            return nullptr;
+        np->prev = lp->prev;
+        np->next = lp;
+        lp->prev->next = np;
+        lp->prev = np;
+        curwp->dot_line = np;
+        curwp->dot_offset = n;
+        return np;
+    }
+
+    Line* np = lp;
+    if (lp->used + n > lp->size) {
+        np = lalloc(lp->used + n);
+        if (!np)
+            return nullptr;
+        std::memcpy(np->text, lp->text, doto);
+        std::memcpy(np->text + doto + n, lp->text + doto, lp->used - doto);
+        np->prev = lp->prev;
+        np->next = lp->next;
+        lp->prev->next = np;
+        lp->next->prev = np;
+    } else {
+        std::memmove(lp->text + doto + n, lp->text + doto, lp->used - doto);
+        lp->used += n;
+    }
+
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->top_line == lp)
+            wp->top_line = np;
+        if (wp->dot_line == lp) {
+            wp->dot_line = np;
+            if (wp == curwp || wp->dot_offset > doto)
+                wp->dot_offset += n;
+        }
+        if (wp->mark_line == lp) {
+            wp->mark_line = np;
+            if (wp->mark_offset > doto)
+                wp->mark_offset += n;
+        }
+    }
+    if (np != lp)
+        std::free(lp);
+    *at = doto;
+    return np;
+}
+
+// Inserts the n bytes at s as a new line above the dot line. Used only while
+// a text is being inserted and dot stands at offset 0 of a line (not the
+// header) that holds the rest of the line the text went into: it gives the
+// same result as inserting the bytes at dot and splitting after them, without
+// moving the text behind dot. Dots of other windows and marks at offset 0 of
+// the dot line go to the new line when `take_zero` is set and n > 0.
+int lputline(const char* s, int n, bool take_zero)
+{
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    Line* lp = curwp->dot_line;
+    if (n > 0)
+        lchange(WIN_EDIT);
+    lchange(WIN_HARD);
+    Line* np = lalloc(n);
+    if (!np)
+        return STATUS_FALSE;
+    std::memcpy(np->text, s, n);
+    np->prev = lp->prev;
+    np->next = lp;
+    lp->prev->next = np;
+    lp->prev = np;
+    if (take_zero && n > 0) {
+        for (Window* wp = wheadp; wp; wp = wp->next) {
+            if (wp != curwp && wp->dot_line == lp && wp->dot_offset == 0)
+                wp->dot_line = np;
+            if (wp->mark_line == lp && wp->mark_offset == 0)
+                wp->mark_line = np;
+        }
+    }
+    return STATUS_TRUE;
+}
+
+// Inserts a stream of bytes at dot with the result of inserting them one at
+// a time (linsert for a byte, lnewline for a newline), but each run of bytes
+// between newlines goes in with one call, and the text behind dot is moved
+// once, not once per line: lines of the stream are built above the line that
+// holds that text.
+class TextInserter {
+public:
+    // Adds one byte; returns the status of any insertion it caused.
+    int put(char c)
+    {
+        if (c != '\n') {
+            run_.push_back(c);
+            return STATUS_TRUE;
+        }
+        int s = endline();
+        run_.clear();
+        return s;
+    }
+
+    // Inserts what is left of the stream.
+    int finish()
+    {
+        if (run_.empty())
+            return STATUS_TRUE;
+        int s = runsize() ? linsertn(run_.data(), static_cast<int>(run_.size())) : STATUS_FALSE;
+        run_.clear();
+        return s;
+    }
+
+private:
+    bool runsize()
+    {
+        if (run_.size() <= static_cast<size_t>(INT_MAX))
+            return true;
+        mlwrite(too_long);
+        return false;
+    }
+
+    // The current run ends with a newline.
+    int endline()
+    {
+        if (!runsize())
+            return STATUS_FALSE;
+        int n = static_cast<int>(run_.size());
+        if (split_ && curwp->dot_line != curbp->header) {
+            int s = lputline(run_.data(), n, take_zero_);
+            if (s == STATUS_TRUE && n > 0)
+                take_zero_ = false;
+            return s;
+        }
+        // The first newline, or one typed at the end of the buffer: insert
+        // and split as typing would.
+        bool on_header = curwp->dot_line == curbp->header;
+        if (n > 0) {
+            int s = linsertn(run_.data(), n);
+            if (s != STATUS_TRUE)
+                return s;
+        }
+        int s = lnewline();
+        if (s != STATUS_TRUE)
+            return s;
+        split_ = true;
+        // A split right at the old dot leaves other windows' dots and the
+        // marks that were there at offset 0 of the tail line; typing would
+        // carry them to the first non-empty line that follows.
+        take_zero_ = n == 0 && !on_header;
+        return STATUS_TRUE;
+    }
+
+    std::string run_;         // bytes since the last newline, not yet inserted
+    bool split_ = false;      // a newline has gone in: dot is at offset 0
+    bool take_zero_ = false;  // positions at offset 0 of the dot line move with the next line
+};
+
+}  // namespace
+
+Line* lalloc(int used)
+{
+    // Round up to a multiple of 16 without passing INT_MAX.
+    if (used < 0 || used > INT_MAX - 15) {
+        mlwrite(too_long);
+        return nullptr;
+    }
+    int size = (used + 15) & ~15;
+    if (size == 0)
+        size = 16;
+    auto* lp = static_cast<Line*>(std::malloc(sizeof(Line) + static_cast<size_t>(size)));
+    if (!lp) {
+        mlwrite("[OUT OF MEMORY]");
+        return nullptr;
+    }
+    lp->size = size;
+    lp->used = used;
+    return lp;
+}
+
+void lfree(Line* lp)
+{
+    Line* np = lp->next;
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->top_line == lp)
+            wp->top_line = np;
+        if (wp->dot_line == lp) {
+            wp->dot_line = np;
+            wp->dot_offset = 0;
+        }
+        if (wp->mark_line == lp) {
+            wp->mark_line = np;
+            wp->mark_offset = 0;
+        }
+    }
+    for (Buffer* bp = bheadp; bp; bp = bp->next) {
+        if (bp->windows != 0)
+            continue;
+        if (bp->dot_line == lp) {
+            bp->dot_line = np;
+            bp->dot_offset = 0;
+        }
+        if (bp->mark_line == lp) {
+            bp->mark_line = np;
+            bp->mark_offset = 0;
+        }
+    }
+    lp->prev->next = lp->next;
+    lp->next->prev = lp->prev;
+    std::free(lp);
+}
+
+void lchange(int flag)
+{
+    if (curbp->windows != 1)
+        flag = WIN_HARD;
+    if (!(curbp->flags & BUF_CHANGED)) {
+        flag |= WIN_MODE;
+        curbp->flags |= BUF_CHANGED;
+    }
+    for (Window* wp = wheadp; wp; wp = wp->next)
+        if (wp->buffer == curbp)
+            wp->flags |= flag;
+}
+
+int linsert(int n, int c)
+{
+    int at;
+    Line* lp = lopen(n, &at);
+    if (!lp)
+        return STATUS_FALSE;
+    std::memset(lp->text + at, c, n);
+    return STATUS_TRUE;
+}
+
+int linsertn(const char* s, int n)
+{
+    int at;
+    Line* lp = lopen(n, &at);
+    if (!lp)
+        return STATUS_FALSE;
+    std::memcpy(lp->text + at, s, n);
+    return STATUS_TRUE;
+}
+
+int linstr(const char* s)
+{
+    if (!s)
+        return STATUS_TRUE;
+    TextInserter ins;
+    int status = STATUS_TRUE;
+    for (; *s && status == STATUS_TRUE; ++s)
+        status = ins.put(*s);
+    if (status == STATUS_TRUE)
+        status = ins.finish();
+    if (status != STATUS_TRUE)
+        mlwrite("%%Out of memory while inserting");
+    return status;
+}
+
+int lowrite(int c)
+{
+    Line* lp = curwp->dot_line;
+    int doto = curwp->dot_offset;
+    if (doto < lp->used && (lp->text[doto] != '\t' || (doto & 7) == 7))
+        ldelete(1, 0);
+    return linsert(1, c);
+}
+
+int lover(const char* s)
+{
+    if (!s)
+        return STATUS_TRUE;
+    int status = STATUS_TRUE;
+    for (; *s && status == STATUS_TRUE; ++s)
+        status = *s == '\n' ? lnewline() : lowrite(*s);
+    if (status != STATUS_TRUE)
+        mlwrite("%%Out of memory while overwriting");
+    return status;
+}
+
+int lnewline()
+{
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    lchange(WIN_HARD);
+    Line* lp = curwp->dot_line;
+    int doto = curwp->dot_offset;
+    Line* np = lalloc(doto);
+    if (!np)
+        return STATUS_FALSE;
+    std::memcpy(np->text, lp->text, doto);
+    std::memmove(lp->text, lp->text + doto, lp->used - doto);
+    lp->used -= doto;
+    np->prev = lp->prev;
+    np->next = lp;
+    lp->prev->next = np;
+    lp->prev = np;
+
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->top_line == lp)
+            wp->top_line = np;
+        if (wp->dot_line == lp) {
+            if (wp->dot_offset < doto)
+                wp->dot_line = np;
+            else
+                wp->dot_offset -= doto;
+        }
+        if (wp->mark_line == lp) {
+            if (wp->mark_offset < doto)
+                wp->mark_line = np;
+            else
+                wp->mark_offset -= doto;
+        }
+    }
+    return STATUS_TRUE;
+}
+
+int ldelete(long n, int kflag)
+{
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    while (n > 0) {
+        Line* lp = curwp->dot_line;
+        int doto = curwp->dot_offset;
+        if (lp == curbp->header)
+            return STATUS_FALSE;
+        long left = lp->used - doto;
+        int chunk = static_cast<int>(left < n ? left : n);
+        if (chunk == 0) {
+            // At the end of the line: the line end goes.
+            lchange(WIN_HARD);
+            if (ldelnewline() != STATUS_TRUE)
+                return STATUS_FALSE;
+            if (kflag && kinsert('\n') != STATUS_TRUE)
+                return STATUS_FALSE;
+            --n;
+            continue;
+        }
+        lchange(WIN_EDIT);
+        if (kflag) {
+            for (int i = 0; i < chunk; ++i)
+                if (kinsert(lp->text[doto + i]) != STATUS_TRUE)
+                    return STATUS_FALSE;
+        }
+        std::memmove(lp->text + doto, lp->text + doto + chunk, lp->used - doto - chunk);
+        lp->used -= chunk;
+        for (Window* wp = wheadp; wp; wp = wp->next) {
+            if (wp->dot_line == lp && wp->dot_offset >= doto) {
+                wp->dot_offset -= chunk;
+                if (wp->dot_offset < doto)
+                    wp->dot_offset = doto;
+            }
+            if (wp->mark_line == lp && wp->mark_offset >= doto) {
+                wp->mark_offset -= chunk;
+                if (wp->mark_offset < doto)
+                    wp->mark_offset = doto;
+            }
+        }
+        n -= chunk;
+    }
+    return STATUS_TRUE;
+}
+
+int ldelnewline()
+{
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    Line* lp = curwp->dot_line;
+    if (lp == curbp->header)
+        return STATUS_FALSE;  // the header has no line end to join
+    Line* mp = lp->next;
+    if (mp == curbp->header) {
+        // The last line: an empty one goes, a non-empty one stays.
+        if (lp->used == 0)
+            lfree(lp);
+        return STATUS_TRUE;
+    }
+
+    if (mp->used <= lp->size - lp->used) {
+        // The next line fits in this line's block.
+        std::memcpy(lp->text + lp->used, mp->text, mp->used);
+        for (Window* wp = wheadp; wp; wp = wp->next) {
+            if (wp->top_line == mp)
+                wp->top_line = lp;
+            if (wp->dot_line == mp) {
+                wp->dot_line = lp;
+                wp->dot_offset += lp->used;
+            }
+            if (wp->mark_line == mp) {
+                wp->mark_line = lp;
+                wp->mark_offset += lp->used;
+            }
+        }
+        lp->used += mp->used;
+        lp->next = mp->next;
+        mp->next->prev = lp;
+        std::free(mp);
+        return STATUS_TRUE;
+    }
+
+    if (mp->used > INT_MAX - lp->used) {
+        mlwrite(too_long);
+        return STATUS_FALSE;
+    }
+    Line* jp = lalloc(lp->used + mp->used);
+    if (!jp)
+        return STATUS_FALSE;
+    std::memcpy(jp->text, lp->text, lp->used);
+    std::memcpy(jp->text + lp->used, mp->text, mp->used);
+    jp->prev = lp->prev;
+    jp->next = mp->next;
+    lp->prev->next = jp;
+    mp->next->prev = jp;
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->top_line == lp || wp->top_line == mp)
+            wp->top_line = jp;
+        if (wp->dot_line == lp) {
+            wp->dot_line = jp;
+        } else if (wp->dot_line == mp) {
+            wp->dot_line = jp;
+            wp->dot_offset += lp->used;
+        }
+        if (wp->mark_line == lp) {
+            wp->mark_line = jp;
+        } else if (wp->mark_line == mp) {
+            wp->mark_line = jp;
+            wp->mark_offset += lp->used;
+        }
+    }
+    std::free(lp);
+    std::free(mp);
+    return STATUS_TRUE;
+}
+
+char* getctext()
+{
+    static char rline[NSTRING];
+    Line* lp = curwp->dot_line;
+    int n = lp->used < NSTRING - 1 ? lp->used : NSTRING - 1;
+    std::memcpy(rline, lp->text, n);
+    rline[n] = '\0';
+    return rline;
+}
+
+int putctext(const char* s)
+{
+    curwp->dot_offset = 0;
+    int status = killtext(STATUS_TRUE, 1);
+    if (status != STATUS_TRUE)
+        return status;
+    status = linstr(s);
+    if (status != STATUS_TRUE)
+        return status;
+    status = lnewline();
+    backline(STATUS_TRUE, 1);
+    return status;
+}
+
+int insspace(int has_arg, int count)
+{
+    if (count < 0)
+        return STATUS_FALSE;
+    // A refused or failed insertion leaves dot where it was.
+    int status = linsert(count, ' ');
+    if (status != STATUS_TRUE)
+        return status;
+    return backchar(has_arg, count);
+}
+
+void kdelete()
+{
+    if (!kbufh)
+        return;
+    for (KillChunk* kp = kbufh; kp;) {
+        KillChunk* next = kp->next;
+        std::free(kp);
+        kp = next;
+    }
+    kbufh = kbufp = nullptr;
+    kused = KBLOCK;
+}
+
+int kinsert(int c)
+{
+    if (kused >= KBLOCK) {
+        auto* kp = static_cast<KillChunk*>(std::malloc(sizeof(KillChunk)));
+        if (!kp)
+            return STATUS_FALSE;
+        if (!kbufh)
+            kbufh = kp;
+        else
+            kbufp->next = kp;
+        kbufp = kp;
+        kp->next = nullptr;
+        kused = 0;
+    }
+    kbufp->text[kused++] = static_cast<char>(c);
+    return STATUS_TRUE;
+}
+
+int yank(int, int count)
+{
+    if (curbp->modes & MODE_VIEW)
+        return rdonly();
+    if (count < 0)
+        return STATUS_FALSE;
+    if (!kbufh)
+        return STATUS_TRUE;
+    // All `count` copies form one stream, so a long run of bytes without a
+    // newline goes into its line with a single insertion.
+    TextInserter ins;
+    while (count-- > 0) {
+        for (KillChunk* kp = kbufh; kp; kp = kp->next) {
+            int n = kp->next ? KBLOCK : kused;
+            for (int i = 0; i < n; ++i)
+                if (ins.put(kp->text[i]) != STATUS_TRUE)
+                    return STATUS_FALSE;
+        }
+    }
+    return ins.finish() == STATUS_TRUE ? STATUS_TRUE : STATUS_FALSE;
+}

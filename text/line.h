@@ -2,32 +2,57 @@
 
 #include "core/edef.h"
 
-// Allocates a line with room for `used` bytes; null (with a message) on failure.
+// Line primitives. Each edit works at the dot of curwp in curbp, keeps every
+// window's dot, mark and top line valid, flags the windows for redisplay and
+// refuses (through rdonly) in VIEW mode. Statuses are STATUS_TRUE/FALSE.
+// No line grows past INT_MAX bytes: such an edit is refused with
+// "Line too long" and changes nothing.
+
+// lalloc: line allocate. A line with room for `used` bytes (size rounded up
+// to a multiple of 16, at least 16); links and text are left to the caller.
+// Null (with a message) on failure.
 Line* lalloc(int used);
-// Fixes up windows and undisplayed buffers, unlinks and frees a line.
+// lfree: line free. Moves every window's and undisplayed buffer's position on
+// `lp` to the start of the next line, unlinks and frees it. Never the header.
 void lfree(Line* lp);
-// Marks curbp changed and flags its windows.
+// lchange: line change. Marks curbp changed and ORs `flag` (WIN_HARD when the
+// buffer is not in exactly one window; WIN_MODE added on the first change)
+// into the flags of its windows.
 void lchange(int flag);
-// Inserts n copies of c at dot.
+// linsert: line insert. n copies of byte c at dot; dot ends after them, other
+// dots and marks at dot stay before them.
 int linsert(int n, int c);
-// Inserts a NUL-terminated string at dot; a newline splits the line.
+// linsertn: line insert n bytes. The n bytes at s (no newline among them) at
+// dot, with the same result as n calls of linsert(1, byte).
+int linsertn(const char* s, int n);
+// linstr: line insert string. A NUL-terminated string at dot; a newline in it
+// splits the line. Writes "%%Out of memory while inserting" on failure.
 int linstr(const char* s);
-// Overwrites the byte at dot with c.
+// lowrite: line overwrite. Overwrites the byte at dot with c (a tab is kept
+// unless dot's offset is 7 modulo 8); at the end of a line c is inserted.
 int lowrite(int c);
-// Overwrites with a string; a newline splits the line.
+// lover: line overwrite string; a newline splits the line.
 int lover(const char* s);
-// Splits the dot line at dot.
+// lnewline: line new line. Splits the dot line at dot; the text before dot
+// becomes a new line above, dot ends at offset 0 of the second half.
 int lnewline();
-// Deletes n bytes forward from dot; kflag also saves them in the kill buffer.
+// ldelete: line delete. n bytes forward from dot, a line end counting as one;
+// kflag also appends them to the kill buffer. STATUS_FALSE at the end of the
+// buffer or on a failure; what was deleted before stays deleted.
 int ldelete(long n, int kflag);
-// Joins the dot line with the next.
+// ldelnewline: line delete newline. Joins the dot line with the next one; an
+// empty last line is removed, a non-empty one left alone.
 int ldelnewline();
-// Copy of the dot line's text (at most 127 bytes).
+// getctext: get current text. The dot line's first 127 bytes, NUL-terminated,
+// in storage that stays valid until the next call.
 char* getctext();
-// Replaces the dot line with `s`.
+// putctext: put current text. Replaces the dot line with `s` (the old text
+// goes to the kill buffer); dot ends on the new line.
 int putctext(const char* s);
-// Kill buffer.
+// kdelete: kill delete. Empties the kill buffer.
 void kdelete();
+// kinsert: kill insert. Appends one byte to the kill buffer; STATUS_FALSE
+// (no message) when no chunk can be allocated.
 int kinsert(int c);
 
 // Commands
