@@ -1,0 +1,417 @@
+// Word and paragraph commands on a real editor over the recording terminal.
+// Text is built with the line primitives and read back by walking the line
+// ring both ways.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+#include "support/recording_driver.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Gives the buffer "main" the lines of `text`, dot at the start. The editor
+// is brought up once per test process; later calls empty the buffer and put
+// back the state the commands look at.
+void load(const Lines& text)
+{
+    static bool started = false;
+    if (!started) {
+        start_editor();
+        started = true;
+    }
+    curbp->modes = 0;
+    curwp->mark_line = nullptr;
+    curwp->dot_line = curbp->header->next;
+    curwp->dot_offset = 0;
+    ldelete(1L << 30, false);  // everything, the last line end included
+    ASSERT_EQ(curbp->header->next, curbp->header);
+    kdelete();
+    tabsize = 0;
+    fillcol = 72;
+    rec().grid.back().assign(rec().cols, ' ');
+    if (text.size() == 1 && text[0].empty()) {
+        ASSERT_EQ(lnewline(), STATUS_TRUE);
+    } else {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (i > 0) {
+                ASSERT_EQ(lnewline(), STATUS_TRUE);
+            }
+            for (unsigned char c : text[i]) {
+                ASSERT_EQ(linsert(1, c), STATUS_TRUE);
+            }
+        }
+    }
+    curwp->dot_line = curbp->header->next;
+    curwp->dot_offset = 0;
+    thisflag = lastflag = 0;
+}
+
+// Line i of the buffer (0 is the first); i == -1 is the header.
+Line* line(int i)
+{
+    Line* lp = curbp->header;
+    if (i < 0)
+        return lp;
+    for (lp = lp->next; i > 0 && lp != curbp->header; --i)
+        lp = lp->next;
+    return lp;
+}
+
+void dot(int i, int off)
+{
+    curwp->dot_line = line(i);
+    curwp->dot_offset = off;
+}
+
+// Index of dot's line (-1 on the header).
+int dotline()
+{
+    int i = 0;
+    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next, ++i)
+        if (lp == curwp->dot_line)
+            return i;
+    return -1;
+}
+
+// The buffer's lines, read forward; the backward walk must agree.
+Lines text()
+{
+    Lines fwd;
+    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next)
+        fwd.emplace_back(lp->text, lp->used);
+    Lines back;
+    for (Line* lp = curbp->header->prev; lp != curbp->header; lp = lp->prev)
+        back.insert(back.begin(), std::string(lp->text, lp->used));
+    EXPECT_EQ(fwd, back) << "the ring's prev links disagree with next";
+    return fwd;
+}
+
+// The kill buffer's contents, chunk by chunk.
+std::string killed()
+{
+    std::string s;
+    for (KillChunk* kp = kbufh; kp != nullptr; kp = kp->next)
+        s.append(kp->text, kp->next != nullptr ? KBLOCK : kused);
+    return s;
+}
+
+// The message line without trailing blanks.
+std::string message()
+{
+    std::string s = screen_row(rec().rows - 1);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// Runs a command the way the command loop does, keeping the kill flags.
+int run(CommandFn fn, int has_arg = false, int count = 1)
+{
+    thisflag = 0;
+    int s = fn(has_arg, count);
+    lastflag = thisflag;
+    return s;
+}
+
+// ---- the word predicate ----
+
+TEST(Inword, LettersAndDigitsOnly)
+{
+    load({"aZ09_-\xE9 "});
+    const int expect[] = {1, 1, 1, 1, 0, 0, 0, 0, 0};  // the last is the line end
+    for (int off = 0; off <= 8; ++off) {
+        dot(0, off);
+        EXPECT_EQ(inword(), expect[off]) << "offset " << off;
+    }
+    dot(-1, 0);
+    EXPECT_EQ(inword(), STATUS_FALSE);  // the header line
+}
+
+// ---- moving by words ----
+
+TEST(WordMoves, ForwardAndBack)
+{
+    load({"foo bar", "baz"});
+    dot(0, 1);
+    EXPECT_EQ(forwword(false, 1), STATUS_TRUE);
+    EXPECT_EQ(curwp->dot_offset, 4);  // on the b
+    EXPECT_EQ(forwword(false, 1), STATUS_TRUE);
+    EXPECT_EQ(dotline(), 1);  // across the line end onto baz
+    EXPECT_EQ(curwp->dot_offset, 0);
+    EXPECT_EQ(forwword(false, 0), STATUS_TRUE);
+    EXPECT_EQ(curwp->dot_offset, 0);
+
+    dot(0, 6);  // on the r
+    EXPECT_EQ(backword(false, 1), STATUS_TRUE);
+    EXPECT_EQ(curwp->dot_offset, 4);
+    dot(1, 2);
+    EXPECT_EQ(backword(false, 2), STATUS_TRUE);
+    EXPECT_EQ(dotline(), 0);
+    EXPECT_EQ(curwp->dot_offset, 4);
+}
+
+TEST(WordMoves, NegativeCountsTurnAround)
+{
+    load({"foo bar baz qux"});
+    dot(0, 9);
+    EXPECT_EQ(forwword(true, -1), STATUS_TRUE);  // back to the b of baz
+    EXPECT_EQ(curwp->dot_offset, 8);
+    EXPECT_EQ(backword(true, -1), STATUS_TRUE);  // on to the q of qux
+    EXPECT_EQ(curwp->dot_offset, 12);
+}
+
+TEST(WordMoves, EndsOfTheBufferFail)
+{
+    load({"foo bar"});
+    dot(0, 5);
+    EXPECT_EQ(forwword(false, 1), STATUS_FALSE);  // no word after bar
+    EXPECT_EQ(curwp->dot_line, curbp->header);
+    dot(0, 0);
+    EXPECT_EQ(backword(false, 1), STATUS_FALSE);
+}
+
+// ---- case changes ----
+
+struct CaseCase {
+    const char* what;
+    CommandFn fn;
+    int count;
+    std::string before;
+    int offset;
+    std::string after;
+    int endoff;
+};
+
+TEST(CaseWords, ChangeLettersOnly)
+{
+    const CaseCase cases[] = {
+        {"capitalize two words", capword, 2, "hELLO wORLD", 0, "Hello World", 11},
+        {"upper skips to the next word", upperword, 1, "  ab1c d", 0, "  AB1C d", 6},
+        {"lower from the middle of a word", lowerword, 1, "ABC DEF", 1, "Abc DEF", 3},
+        {"count 0 changes nothing", upperword, 0, "abc", 0, "abc", 0},
+        {"high bytes end a word", upperword, 1, "ab\xE9" "cd", 0, "AB\xE9" "cd", 2},
+    };
+    for (const CaseCase& c : cases) {
+        load({c.before});
+        dot(0, c.offset);
+        EXPECT_EQ(c.fn(false, c.count), STATUS_TRUE) << c.what;
+        EXPECT_EQ(text(), Lines{c.after}) << c.what;
+        EXPECT_EQ(curwp->dot_offset, c.endoff) << c.what;
+    }
+    load({"abc"});
+    EXPECT_EQ(upperword(true, -1), STATUS_FALSE);
+    EXPECT_EQ(text(), Lines{"abc"});
+}
+
+// ---- deleting words ----
+
+TEST(DeleteNextWord, TakesTheBlanksAfterTheWord)
+{
+    load({"  foo   bar"});
+    EXPECT_EQ(run(delfword), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines{"bar"});
+    EXPECT_EQ(killed(), "  foo   ");
+    EXPECT_EQ(curwp->dot_offset, 0);
+
+    load({"  foo   bar"});
+    EXPECT_EQ(run(delfword, true, 0), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines{"   bar"});
+    EXPECT_EQ(killed(), "  foo");
+}
+
+TEST(DeleteNextWord, LineEndsAfterTheLastWordGoToo)
+{
+    load({"one two", "  three"});
+    dot(0, 4);
+    EXPECT_EQ(run(delfword, true, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines{"one three"});
+    EXPECT_EQ(killed(), "two\n  ");
+
+    load({"a b c d"});
+    EXPECT_EQ(run(delfword, true, 2), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines{"c d"});
+}
+
+TEST(DeleteNextWord, NoWordLeftDeletesNothing)
+{
+    load({"ab  "});
+    dot(0, 2);
+    EXPECT_EQ(run(delfword), STATUS_FALSE);
+    EXPECT_EQ(text(), Lines{"ab  "});
+}
+
+TEST(DeletePreviousWord, TwoInARowKeepBothWords)
+{
+    load({"one two"});
+    dot(0, 7);
+    EXPECT_EQ(run(delbword), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines{"one "});
+    EXPECT_EQ(run(delbword), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines{""});
+    EXPECT_EQ(killed(), "twoone ");
+}
+
+TEST(DeletePreviousWord, Edges)
+{
+    load({"x ab", "cd"});
+    dot(1, 1);  // inside cd: back over the line end to ab
+    EXPECT_EQ(run(delbword, true, 2), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines{"x d"});
+    EXPECT_EQ(killed(), "ab\nc");
+
+    load({"ab"});
+    dot(0, 2);  // the first word of the buffer runs into its start
+    EXPECT_EQ(run(delbword), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines{""});
+
+    load({"  ab"});
+    dot(0, 2);  // only blanks before dot
+    EXPECT_EQ(run(delbword), STATUS_FALSE);
+    EXPECT_EQ(text(), Lines{"  ab"});
+    EXPECT_EQ(run(delbword, true, 0), STATUS_FALSE);
+}
+
+// ---- word wrap ----
+
+TEST(WrapWord, MovesTheLastWordDown)
+{
+    load({"one two three"});
+    dot(0, 13);
+    EXPECT_EQ(wrapword(false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"one two", "three"}));
+    EXPECT_EQ(dotline(), 1);
+    EXPECT_EQ(curwp->dot_offset, 5);
+}
+
+TEST(WrapWord, NoBlankBreaksAtTheEnd)
+{
+    load({"abcdefghijkl"});
+    dot(0, 12);
+    EXPECT_EQ(wrapword(false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"abcdefghijkl", ""}));
+    EXPECT_EQ(dotline(), 1);
+}
+
+TEST(WrapWord, TypingABlankPastTheFillColumn)
+{
+    load({"one two three"});
+    curbp->modes |= MODE_WRAP;
+    fillcol = 10;
+    dot(0, 13);
+    EXPECT_EQ(execute(' ', false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"one two", "three "}));
+    EXPECT_EQ(curwp->dot_offset, 6);
+}
+
+// ---- fill-paragraph ----
+
+TEST(FillParagraph, TwoBlanksAfterAPeriod)
+{
+    load({"aaa bbb. ccc ddd eee fff", "", "next"});
+    fillcol = 20;
+    dot(0, 5);
+    EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"aaa bbb.  ccc ddd", "eee fff", "", "next"}));
+}
+
+TEST(FillParagraph, JoinsLinesAndSqueezesBlanks)
+{
+    load({"x", "", "  one\ttwo", "three   four", "five", "", "y"});
+    fillcol = 14;
+    dot(3, 2);
+    EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"x", "", "  one two", "three four", "five", "", "y"}));
+}
+
+TEST(FillParagraph, LongFirstWordGoesToTheNextLine)
+{
+    load({"abcdefgh ij kl", "", "z"});
+    fillcol = 5;
+    EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"", "abcdefgh", "ij kl", "", "z"}));
+}
+
+TEST(FillParagraph, WordsLongerThanTheWordBufferStayWhole)
+{
+    std::string big(200, 'w');
+    load({"a " + big + " b", "", "z"});
+    fillcol = 72;
+    EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"a", big, "b", "", "z"}));
+}
+
+TEST(FillParagraph, NeedsAFillColumn)
+{
+    load({"a b"});
+    fillcol = 0;
+    EXPECT_EQ(fillpara(false, 1), STATUS_FALSE);
+    EXPECT_EQ(message(), "No fill column set");
+    EXPECT_EQ(text(), Lines{"a b"});
+}
+
+// ---- kill-paragraph ----
+
+TEST(KillParagraph, TakesTheParagraphAndItsBlankLine)
+{
+    load({"a b", "c", "", "d e", "", "f"});
+    dot(0, 1);
+    EXPECT_EQ(run(killpara, true, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"d e", "", "f"}));
+    EXPECT_EQ(killed(), "a b\nc\n\n");
+    EXPECT_EQ(run(killpara, true, 0), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"d e", "", "f"}));
+}
+
+// ---- count-words ----
+
+TEST(CountWords, ReportsTheRegion)
+{
+    load({"ab cd", "x"});
+    curwp->mark_line = line(0);
+    curwp->mark_offset = 0;
+    dot(1, 0);
+    EXPECT_EQ(wordcount(false, 1), STATUS_TRUE);
+    EXPECT_EQ(message(), "Words 2 Chars 6 Lines 2 Avg chars/word 3.00");
+}
+
+TEST(CountWords, NoWordsNoDivision)
+{
+    load({"  ", "x"});
+    curwp->mark_line = line(0);
+    curwp->mark_offset = 0;
+    dot(0, 2);
+    EXPECT_EQ(wordcount(false, 1), STATUS_TRUE);
+    EXPECT_EQ(message(), "Words 0 Chars 2 Lines 1 Avg chars/word 0.00");
+}
+
+TEST(CountWords, NeedsAMark)
+{
+    load({"ab"});
+    EXPECT_EQ(wordcount(false, 1), STATUS_FALSE);
+}
+
+// ---- VIEW mode ----
+
+TEST(ViewMode, ChangingWordCommandsRefuse)
+{
+    const struct {
+        const char* what;
+        CommandFn fn;
+    } refused[] = {
+        {"upperword", upperword}, {"lowerword", lowerword}, {"capword", capword},
+        {"delfword", delfword},   {"delbword", delbword},   {"fillpara", fillpara},
+    };
+    for (const auto& r : refused) {
+        load({"ab cd", "ef"});
+        dot(0, 3);
+        curbp->modes |= MODE_VIEW;
+        EXPECT_EQ(r.fn(false, 1), STATUS_FALSE) << r.what;
+        EXPECT_EQ(text(), (Lines{"ab cd", "ef"})) << r.what;
+        EXPECT_EQ(message(), "[Key illegal in VIEW mode]") << r.what;
+    }
+}
+
+}  // namespace
