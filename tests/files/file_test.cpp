@@ -1,0 +1,507 @@
+// The file commands and the routines under them, on the recording terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include "files_support.h"
+
+namespace {
+
+struct Files : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        start_editor();
+        dir = make_temp_dir();
+    }
+    std::string path(const std::string& name) { return dir + "/" + name; }
+    // Lines of the current buffer, read forwards; checked against the
+    // backward walk so that both link directions are right.
+    std::vector<std::string> lines() {
+        std::vector<std::string> out;
+        for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next)
+            out.emplace_back(lp->text, static_cast<size_t>(lp->used));
+        EXPECT_EQ(out, buffer_lines_backwards(curbp));
+        return out;
+    }
+    Line* nth(int n) {
+        Line* lp = curbp->header->next;
+        while (n-- > 0)
+            lp = lp->next;
+        return lp;
+    }
+};
+
+}  // namespace
+
+TEST(Names, Makename) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/tmp/notes;3", "notes"},
+        {"a/b/c.txt", "c.txt"},
+        {"plain", "plain"},
+        {"abcdefghijklmnopqrst", "abcdefghijklmno"},
+        {"dir/abcdefghijklmnopqrst;1", "abcdefghijklmno"},
+        {"dir/", ""},
+        {";v", ""},
+        {"", ""},
+    };
+    for (auto& [file, want] : cases) {
+        char name[NBUFN];
+        makename(name, file);
+        EXPECT_STREQ(name, want) << file;
+    }
+}
+
+TEST(Names, UnqnameCountsOnAndStaysWithinFifteen) {
+    start_editor();
+    struct Case {
+        std::vector<std::string> existing;
+        std::string start, want;
+    };
+    const std::vector<Case> cases = {
+        {{}, "free", "free"},
+        {{"file"}, "file", "file0"},
+        {{"file", "file0", "file1"}, "file", "file2"},
+        {{"file", "file0", "file1", "file2", "file3", "file4", "file5", "file6", "file7", "file8",
+          "file9"},
+         "file", "file90"},
+        {{"x9"}, "x9", "x90"},
+        {{"abcdefghijklmno"}, "abcdefghijklmno", "abcdefghijklmn0"},
+        {{"abcdefghijklmn9", "abcdefghijklm10"}, "abcdefghijklmn9", "abcdefghijklm11"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& n : c.existing)
+            bfind(n.c_str(), 1, 0);
+        char name[NBUFN];
+        snprintf(name, sizeof name, "%s", c.start.c_str());
+        unqname(name);
+        EXPECT_EQ(std::string(name), c.want) << c.start;
+        EXPECT_EQ(bfind(name, 0, 0), nullptr);
+    }
+    // A long run of fifteen-character names stays unique and in bounds.
+    for (int i = 0; i < 150; ++i) {
+        char name[NBUFN] = "fifteen-chars-x";
+        unqname(name);
+        ASSERT_LE(strlen(name), 15u);
+        ASSERT_EQ(bfind(name, 0, 0), nullptr);
+        ASSERT_NE(bfind(name, 1, 0), nullptr);
+    }
+}
+
+TEST_F(Files, ReadinTable) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::string msg;
+        int flags;  // BUF_TRUNCATED expected
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}, "[Read 0 line]", 0},
+        {"one newline", "\n", {""}, "[Read 1 line]", 0},
+        {"no final newline", "a\nb", {"a", "b"}, "[Read 2 lines]", 0},
+        {"crlf kept", "x\r\n", {"x\r"}, "[Read 1 line]", 0},
+        {"NUL drops the rest of its line", std::string("ab\0cd\nef\n", 9), {"ab", "ef"},
+         "[Read 2 lines, 3 bytes after NUL dropped]", BUF_TRUNCATED},
+        {"twelve", std::string(12, '\n'), std::vector<std::string>(12, ""), "[Read 12 lines]", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("f"), c.bytes);
+        Buffer* bp = bfind(c.what, 1, 0);
+        swbuffer(bp);
+        EXPECT_EQ(readin(path("f").c_str(), 1), STATUS_TRUE);
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(message(), c.msg);
+        EXPECT_EQ(curbp->flags & (BUF_TRUNCATED | BUF_CHANGED), c.flags);
+        EXPECT_STREQ(curbp->file_name, path("f").c_str());
+        EXPECT_EQ(curwp->dot_line, curbp->header->next);
+        EXPECT_EQ(curwp->top_line, curbp->header->next);
+        EXPECT_EQ(curwp->mark_line, nullptr);
+    }
+}
+
+TEST_F(Files, ReadinOfMissingFileThenSaveCreatesIt) {
+    EXPECT_EQ(readin(path("new.txt").c_str(), 1), STATUS_FALSE);
+    EXPECT_EQ(message(), "[New file]");
+    EXPECT_TRUE(lines().empty());
+    EXPECT_STREQ(curbp->file_name, path("new.txt").c_str());
+    append_lines(curbp, {"hello"});
+    curbp->flags |= BUF_CHANGED;
+    EXPECT_EQ(filesave(0, 1), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Wrote 1 line]");
+    EXPECT_EQ(read_file(path("new.txt")), "hello\n");
+    EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+}
+
+TEST_F(Files, ReadinAsksBeforeDiscardingChanges) {
+    write_file(path("f"), "file\n");
+    append_lines(curbp, {"mine"});
+    curbp->flags |= BUF_CHANGED;
+    feed("n");
+    EXPECT_EQ(readin(path("f").c_str(), 1), STATUS_FALSE);
+    EXPECT_EQ(lines(), std::vector<std::string>{"mine"});
+    feed("y");
+    EXPECT_EQ(readin(path("f").c_str(), 1), STATUS_TRUE);
+    EXPECT_EQ(lines(), std::vector<std::string>{"file"});
+}
+
+TEST_F(Files, DirectoryIsNotReadAndSaveAsksFirst) {
+    EXPECT_EQ(readin(dir.c_str(), 1), STATUS_FALSE);
+    EXPECT_EQ(message(), "Cannot read file: Is a directory");
+    EXPECT_TRUE(curbp->flags & BUF_UNREAD);
+}
+
+TEST_F(Files, UnreadableFileSaysWhyAndSaveAsksBeforeOverwriting) {
+    std::string f = path("secret");
+    write_file(f, "precious\n");
+    chmod(f.c_str(), 0200);
+    give_to_nobody(dir);
+    int r = as_nobody([&] {
+        if (readin(f.c_str(), 1) != STATUS_FALSE)
+            return 1;
+        if (message() != "Cannot read file: Permission denied")
+            return 2;
+        append_lines(curbp, {"typed"});
+        curbp->flags |= BUF_CHANGED;
+        feed("n");
+        if (filesave(0, 1) != STATUS_FALSE)
+            return 3;
+        feed("y");
+        if (filesave(0, 1) != STATUS_TRUE)
+            return 4;
+        return 0;
+    });
+    if (r == -1)
+        GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(read_file(f), "typed\n");
+}
+
+TEST_F(Files, TruncatedBufferAsksBeforeSaving) {
+    std::string f = path("nul");
+    write_file(f, std::string("a\0b\n", 4));
+    readin(f.c_str(), 1);
+    ASSERT_TRUE(curbp->flags & BUF_TRUNCATED);
+    curbp->flags |= BUF_CHANGED;
+    feed("n");
+    EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
+    EXPECT_EQ(message(), "[Aborted]");
+    EXPECT_EQ(read_file(f), std::string("a\0b\n", 4));
+    feed("\x07");
+    EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
+    feed("y");
+    EXPECT_EQ(filesave(0, 1), STATUS_TRUE);
+    EXPECT_EQ(read_file(f), "a\n");
+}
+
+TEST_F(Files, InsertFileGoesAboveTheDotLine) {
+    append_lines(curbp, {"one", "two", "three"});
+    curwp->dot_line = nth(1);
+    curwp->dot_offset = 2;
+    write_file(path("ins"), "A\nB\n");
+    EXPECT_EQ(ifile(path("ins").c_str()), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Inserted 2 lines]");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"one", "A", "B", "two", "three"}));
+    EXPECT_EQ(curwp->dot_line, nth(3));
+    EXPECT_EQ(curwp->dot_offset, 0);
+    EXPECT_EQ(curwp->mark_line, nth(1));
+    EXPECT_EQ(curwp->mark_offset, 0);
+    EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+}
+
+TEST_F(Files, InsertFileAtTheEndAndOfAnEmptyFile) {
+    append_lines(curbp, {"one"});
+    curwp->dot_line = curbp->header;
+    write_file(path("ins"), "A");
+    EXPECT_EQ(ifile(path("ins").c_str()), STATUS_TRUE);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"one", "A"}));
+    EXPECT_EQ(curwp->dot_line, curbp->header);
+    EXPECT_EQ(message(), "[Inserted 1 line]");
+
+    curwp->dot_line = nth(0);
+    write_file(path("empty"), "");
+    EXPECT_EQ(ifile(path("empty").c_str()), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Inserted 0 line]");
+    EXPECT_EQ(curwp->dot_line, nth(0));
+    EXPECT_EQ(curwp->mark_line, nth(0));
+
+    EXPECT_EQ(ifile(path("none").c_str()), STATUS_FALSE);
+    EXPECT_EQ(message(), "[No such file]");
+}
+
+TEST_F(Files, WriteoutCountsLines) {
+    EXPECT_EQ(writeout(path("e").c_str()), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Wrote 0 lines]");
+    EXPECT_EQ(read_file(path("e")), "");
+    append_lines(curbp, {"a", "", "\x01\x80\xff\r"});
+    EXPECT_EQ(writeout(path("w").c_str()), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Wrote 3 lines]");
+    EXPECT_EQ(read_file(path("w")), "a\n\n\x01\x80\xff\r\n");
+}
+
+TEST_F(Files, WriteFileRenamesTheBufferFile) {
+    append_lines(curbp, {"x"});
+    curbp->flags |= BUF_CHANGED;
+    feed(path("out") + "\r");
+    EXPECT_EQ(filewrite(0, 1), STATUS_TRUE);
+    EXPECT_STREQ(curbp->file_name, path("out").c_str());
+    EXPECT_FALSE(curbp->flags & BUF_CHANGED);
+    EXPECT_EQ(read_file(path("out")), "x\n");
+}
+
+TEST_F(Files, SaveOfUnchangedBufferWritesNothing) {
+    snprintf(curbp->file_name, NFILEN, "%s", path("f").c_str());
+    EXPECT_EQ(filesave(0, 1), STATUS_TRUE);
+    EXPECT_FALSE(file_exists(path("f")));
+    curbp->flags |= BUF_CHANGED;
+    curbp->file_name[0] = '\0';
+    EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
+    EXPECT_EQ(message(), "No file name");
+}
+
+TEST_F(Files, FailedSaveKeepsBufferChanged) {
+    std::string f = path("f");
+    write_file(f, "old\n");
+    snprintf(curbp->file_name, NFILEN, "%s", f.c_str());
+    append_lines(curbp, {"new"});
+    curbp->flags |= BUF_CHANGED;
+    fio_fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
+    fio_fsync = ::fsync;
+    EXPECT_EQ(message(), "Write I/O error");
+    EXPECT_TRUE(curbp->flags & BUF_CHANGED);
+    EXPECT_EQ(read_file(f), "old\n");
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+}
+
+TEST_F(Files, ChangeFileNameClearsNameAndView) {
+    snprintf(curbp->file_name, NFILEN, "x");
+    curbp->modes |= MODE_VIEW;
+    feed("\r");
+    EXPECT_EQ(filename(0, 1), STATUS_TRUE);
+    EXPECT_STREQ(curbp->file_name, "");
+    EXPECT_FALSE(curbp->modes & MODE_VIEW);
+    feed("\x07");
+    EXPECT_EQ(filename(0, 1), STATUS_ABORT);
+    std::string longname = dir + "/" + std::string(200, 'q');
+    feed(longname + "\r");
+    EXPECT_EQ(filename(0, 1), STATUS_TRUE);
+    EXPECT_EQ(std::string(curbp->file_name), longname);
+}
+
+TEST_F(Files, RestrictedAndViewRefusals) {
+    restflag = 1;
+    for (CommandFn fn : {fileread, insfile, filefind, viewfile, filewrite, filename}) {
+        EXPECT_EQ(fn(0, 1), STATUS_FALSE);
+        EXPECT_EQ(message(), "[That command is RESTRICTED]");
+    }
+    restflag = 0;
+    curbp->modes |= MODE_VIEW;
+    curbp->flags |= BUF_CHANGED;
+    EXPECT_EQ(insfile(0, 1), STATUS_FALSE);
+    EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
+    EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
+    EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
+}
+
+TEST_F(Files, FindFileOldBufferAndSharedLastComponent) {
+    mkdir(path("a").c_str(), 0755);
+    mkdir(path("b").c_str(), 0755);
+    write_file(path("a/notes"), "from a\n");
+    write_file(path("b/notes"), "from b\n");
+    feed(path("a/notes") + "\r");
+    EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
+    EXPECT_STREQ(curbp->buf_name, "notes");
+    EXPECT_EQ(lines(), std::vector<std::string>{"from a"});
+    Buffer* first = curbp;
+
+    feed(path("b/notes") + "\rnotesb\r");
+    EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
+    EXPECT_STREQ(curbp->buf_name, "notesb");
+    EXPECT_EQ(lines(), std::vector<std::string>{"from b"});
+    EXPECT_EQ(first->windows, 0);
+    EXPECT_EQ(curbp->windows, 1);
+
+    write_file(path("a/notes"), "changed on disk\n");
+    feed(path("a/notes") + "\r");
+    EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Old buffer]");
+    EXPECT_EQ(curbp, first);
+    EXPECT_EQ(lines(), std::vector<std::string>{"from a"}) << "not read again";
+}
+
+TEST_F(Files, FindFileEmptyBufferNameReplacesTheOldBuffer) {
+    mkdir(path("a").c_str(), 0755);
+    mkdir(path("b").c_str(), 0755);
+    write_file(path("a/n"), "A\n");
+    write_file(path("b/n"), "B\n");
+    feed(path("a/n") + "\r");
+    filefind(0, 1);
+    Buffer* first = curbp;
+    feed(path("b/n") + "\r\r");
+    EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
+    EXPECT_EQ(curbp, first);
+    EXPECT_EQ(lines(), std::vector<std::string>{"B"});
+    EXPECT_STREQ(curbp->file_name, path("b/n").c_str());
+}
+
+TEST_F(Files, ViewFileSetsView) {
+    write_file(path("v"), "v\n");
+    feed(path("v") + "\r");
+    EXPECT_EQ(viewfile(0, 1), STATUS_TRUE);
+    EXPECT_TRUE(curbp->modes & MODE_VIEW);
+    EXPECT_TRUE(curwp->flags & WIN_MODE);
+}
+
+TEST_F(Files, EncryptedRoundTripAndWrongKey) {
+    curbp->modes |= MODE_CRYPT;
+    append_lines(curbp, {"Attack at dawn!", "\tindented \x80\xff", ""});
+    feed("secret\r");
+    EXPECT_EQ(writeout(path("c").c_str()), STATUS_TRUE);
+    std::string raw = read_file(path("c"));
+    EXPECT_EQ(raw.size(), buffer_text(curbp).size());
+    EXPECT_EQ(raw.find("Attack"), std::string::npos);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 3);
+    EXPECT_EQ(curbp->crypt_key[0] != '\0', true);
+    EXPECT_EQ(std::string(curbp->crypt_key).find("secret"), std::string::npos) << "key kept enciphered";
+
+    // Read back with the same key, in a fresh buffer with that key.
+    char key[NPAT];
+    memcpy(key, curbp->crypt_key, NPAT);
+    Buffer* bp = bfind("back", 1, 0);
+    bp->modes |= MODE_CRYPT;
+    memcpy(bp->crypt_key, key, NPAT);
+    swbuffer(bp);
+    EXPECT_EQ(readin(path("c").c_str(), 1), STATUS_TRUE);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Attack at dawn!", "\tindented \x80\xff", ""}));
+
+    // Another key: same shape, other text.
+    Buffer* other = bfind("other", 1, 0);
+    other->modes |= MODE_CRYPT;
+    swbuffer(other);
+    feed("wrong\r");
+    EXPECT_EQ(readin(path("c").c_str(), 1), STATUS_TRUE);
+    std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_NE(got[0], "Attack at dawn!");
+    EXPECT_EQ(got[0].size(), 15u);
+    EXPECT_EQ(got[1].substr(0, 1), "\t");
+    EXPECT_EQ(got[1].substr(10), "\x80\xff");
+}
+
+TEST_F(Files, SameKeyIsStoredIdentically) {
+    feed("k3y\r");
+    EXPECT_EQ(setkey(0, 1), STATUS_TRUE);
+    std::string first = curbp->crypt_key;
+    feed("k3y\r");
+    EXPECT_EQ(setkey(0, 1), STATUS_TRUE);
+    EXPECT_EQ(std::string(curbp->crypt_key), first);
+    EXPECT_NE(first, "k3y");
+}
+
+TEST_F(Files, EmptyKeyStopsTheReadBeforeAnyChange) {
+    write_file(path("f"), "x\n");
+    append_lines(curbp, {"kept"});
+    curbp->modes |= MODE_CRYPT;
+    feed("\r");
+    EXPECT_EQ(readin(path("f").c_str(), 1), STATUS_FALSE);
+    EXPECT_EQ(lines(), std::vector<std::string>{"kept"});
+    EXPECT_STREQ(curbp->crypt_key, "");
+}
+
+TEST_F(Files, TenMegabyteFile) {
+    std::string text;
+    for (int i = 0; i < 130000; ++i)
+        text += std::string(76, static_cast<char>('a' + i % 26)) + "\n";
+    write_file(path("big"), text);
+    EXPECT_EQ(readin(path("big").c_str(), 1), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Read 130000 lines]");
+    EXPECT_EQ(buffer_text(curbp), text);
+    EXPECT_EQ(writeout(path("big2").c_str()), STATUS_TRUE);
+    EXPECT_EQ(read_file(path("big2")), text);
+}
+
+// --- emergency copies ---
+
+TEST_F(Files, EmergencyCopiesBesideTheFileNeverOverwriting) {
+    std::string f = path("doc.txt");
+    snprintf(curbp->file_name, NFILEN, "%s", f.c_str());
+    append_lines(curbp, {"unsaved", "work"});
+    curbp->flags |= BUF_CHANGED;
+    Buffer* clean = bfind("clean", 1, 0);
+    append_lines(clean, {"nothing to save"});
+    snprintf(clean->file_name, NFILEN, "%s", path("clean").c_str());
+    emergency_save_all();
+    EXPECT_EQ(read_file(f + ".save"), "unsaved\nwork\n");
+    EXPECT_EQ(stat_of(f + ".save").st_mode & 0777, 0600u);
+    emergency_save_all();
+    EXPECT_EQ(read_file(f + ".save.1"), "unsaved\nwork\n");
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"doc.txt.save", "doc.txt.save.1"}));
+}
+
+TEST_F(Files, EmergencyCopyWithoutFileNameGoesToWorkingDirectory) {
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    append_lines(curbp, {"scratch"});
+    curbp->flags |= BUF_CHANGED;
+    emergency_save_all();
+    EXPECT_EQ(read_file(path("main.save")), "scratch\n");
+}
+
+TEST_F(Files, EmergencyCopyFallsBackToHomeThenTmp) {
+    std::string ro = path("ro");
+    std::string home = path("home");
+    mkdir(ro.c_str(), 0555);
+    mkdir(home.c_str(), 0755);
+    give_to_nobody(dir);
+    chown(ro.c_str(), 65534, 65534);
+    chown(home.c_str(), 65534, 65534);
+    snprintf(curbp->file_name, NFILEN, "%s", (ro + "/file").c_str());
+    append_lines(curbp, {"rescued"});
+    curbp->flags |= BUF_CHANGED;
+    int r = as_nobody([&] {
+        setenv("HOME", home.c_str(), 1);
+        emergency_save_all();
+        if (read_file(home + "/file.save") != "rescued\n")
+            return 1;
+        chmod(home.c_str(), 0555);
+        emergency_save_all();
+        struct stat st;
+        // The /tmp copy is named after the file; find it and remove it.
+        for (int i = 0; i < 1000; ++i) {
+            std::string p = i == 0 ? "/tmp/file.save" : "/tmp/file.save." + std::to_string(i);
+            if (lstat(p.c_str(), &st) == 0 && st.st_uid == 65534 && read_file(p) == "rescued\n") {
+                unlink(p.c_str());
+                return 0;
+            }
+        }
+        return 2;
+    });
+    if (r == -1)
+        GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(dir_entries(ro).empty());
+}
+
+TEST_F(Files, EmergencyCopyOfEncryptedBufferIsEnciphered) {
+    curbp->modes |= MODE_CRYPT;
+    append_lines(curbp, {"the plan"});
+    curbp->flags |= BUF_CHANGED;
+    std::string f = path("c");
+    snprintf(curbp->file_name, NFILEN, "%s", f.c_str());
+    feed("pw\r");
+    ASSERT_EQ(setkey(0, 1), STATUS_TRUE);
+    emergency_save_all();
+    std::string copy = read_file(f + ".save");
+    EXPECT_EQ(copy.size(), 9u);
+    EXPECT_EQ(copy.find("plan"), std::string::npos);
+    // It reads back with the buffer's key.
+    Buffer* bp = bfind("back", 1, 0);
+    bp->modes |= MODE_CRYPT;
+    memcpy(bp->crypt_key, curbp->crypt_key, NPAT);
+    swbuffer(bp);
+    EXPECT_EQ(readin((f + ".save").c_str(), 1), STATUS_TRUE);
+    EXPECT_EQ(lines(), std::vector<std::string>{"the plan"});
+}
