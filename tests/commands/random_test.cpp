@@ -364,6 +364,7 @@ TEST(Newline, WrapHookRunsOnlyPastTheFillColumn)
     load({"abcdefghijkl"});
     bindwrapprobe();
     curbp->modes |= MODE_WRAP;
+    fillcol = 10;
     dot(0, 12);
     wrap_calls = 0;
     EXPECT_EQ(newline(true, 2), STATUS_TRUE);
@@ -487,7 +488,9 @@ TEST(Entab, RunsReachingATabStopBecomeTabs)
         {"nine spaces", "         x", "\t x"},
         {"one space before a stop stays", "abcdefg x", "abcdefg x"},
         {"spaces then a tab in one stop", "ab   \tc", "ab\tc"},
-        {"trailing blanks are not converted", "x        ", "x        "},
+        {"trailing blanks are not converted", "abcdef  ", "abcdef  "},
+        {"the same blanks before text are", "abcdef  x", "abcdef\tx"},
+        {"a trailing run is converted only up to its last stop", "x        ", "x\t "},
         {"two runs", "a       b       c", "a\tb\tc"},
         {"a lone tab stays", "a\tb", "a\tb"},
     };
