@@ -62,7 +62,7 @@ bool growimages(int nr, int nc) {
                 to->bg_color = from->bg_color;
                 to->req_fg_color = from->req_fg_color;
                 to->req_bg_color = from->req_bg_color;
-                memcpy(to->text, from->text, vscreen_cols);
+                memcpy(to->text, from->text, std::min(vscreen_cols, nc));
             }
         }
     }
@@ -194,6 +194,10 @@ void vtinit() {
     term.open();
     term.key_open();
     term.reverse(0);
+    if (vscreen != nullptr) {  // opened before: keep the images, grow them if needed
+        vtresize();
+        return;
+    }
     if (!growimages(std::max(term.max_rows, 1), std::max(term.max_cols, 1))) {
         term.close();
         exit(1);
