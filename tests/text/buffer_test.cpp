@@ -48,9 +48,9 @@ std::vector<std::string> lines_of(Buffer* bp) {
     return v;
 }
 
-// The message line without trailing blanks.
+// The message line (screen row term.rows) without trailing blanks.
 std::string message() {
-    std::string s = screen_row(rec().rows - 1);
+    std::string s = screen_row(term.rows);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }

@@ -40,8 +40,9 @@ int index_of(Buffer* bp, Line* target) {
     return i;
 }
 
+// The message line (screen row term.rows) without trailing blanks.
 std::string message() {
-    std::string s = screen_row(rec().rows - 1);
+    std::string s = screen_row(term.rows);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
