@@ -387,7 +387,12 @@ int newsize(int has_arg, int count) {
             Window* next = wp->next;
             if (wp->top_row > count - 2) {
                 unshow(wp);
-                if (wp == curwp) setcur(wheadp);
+                if (wp == curwp) {
+                    // The top window becomes current; its mode line must be
+                    // redrawn as the current one.
+                    setcur(wheadp);
+                    upmode();
+                }
                 if (lastkept) lastkept->next = nullptr;
                 wfree(wp);
             } else {

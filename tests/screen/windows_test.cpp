@@ -72,7 +72,7 @@ TEST(SplitWindow, TenAndElevenRowsWithTheCursorInTheUpperHalf) {
 
 TEST(SplitWindow, CursorLowOnTheScreenStaysInTheLowerHalf) {
     Screen s(sixty_lines());
-    s.key("^U 14 ^N");  // line 15, screen row 14
+    s.key("^U 1 4 ^N");  // line 15, screen row 14
     ASSERT_EQ(s.cursor_row(), 14);
     s.key("^X2");
     EXPECT_EQ(s.row(10), kOtherMode);
@@ -86,7 +86,7 @@ TEST(SplitWindow, CursorLowOnTheScreenStaysInTheLowerHalf) {
 
 TEST(SplitWindow, CursorOnTheNewModeLineRowMovesTheTextUp) {
     Screen s(sixty_lines());
-    s.key("^U 10 ^N");  // line 11 on row 10, where the upper mode line goes
+    s.key("^U 1 0 ^N");  // line 11 on row 10, where the upper mode line goes
     s.key("^X2");
     EXPECT_EQ(s.row_full(10), current_mode());
     EXPECT_EQ(s.row(0), L(2));
@@ -124,7 +124,7 @@ TEST(DeleteWindow, RowsGoToTheNeighbour) {
 
 TEST(DeleteOtherWindows, KeepsOnlyTheCurrentOne) {
     Screen s(sixty_lines());
-    s.key("^X2 ^X2 ^U -1 ^XO ^U 20 ^X^N");
+    s.key("^X2 ^X2 ^U - 1 ^XO ^U 2 0 ^X^N");
     EXPECT_EQ(mode_rows(s).size(), 3u);
     EXPECT_EQ(s.row(11), L(21));
     EXPECT_EQ(s.cursor_row(), 16);
@@ -143,7 +143,8 @@ TEST(GrowAndShrink, MoveTheModeLineAndReportLimits) {
     EXPECT_EQ(s.message_line(), "Only one window");
     s.key("^X^Z");
     EXPECT_EQ(s.message_line(), "Only one window");
-    s.key("^X2 ^XZ");
+    s.key("^X2 ^XO ^U 5 ^N ^XP");  // the lower window's dot on line 6
+    s.key("^XZ");
     EXPECT_EQ(mode_rows(s), (std::vector<int>{11, 22}));
     EXPECT_EQ(s.row(12), L(2));  // the lower window's text keeps its rows
     s.key("^U 3 ^X^Z");
@@ -152,7 +153,7 @@ TEST(GrowAndShrink, MoveTheModeLineAndReportLimits) {
     s.key("^U 8 ^X^Z");
     EXPECT_EQ(s.message_line(), "Impossible change");
     EXPECT_EQ(mode_rows(s), (std::vector<int>{8, 22}));
-    s.key("^U 13 ^XZ");
+    s.key("^U 1 3 ^XZ");
     EXPECT_EQ(s.message_line(), "Impossible change");
     // Growing the bottom window takes a row from the one above.
     s.key("^XO ^X^");
@@ -172,14 +173,14 @@ TEST(NextAndPreviousWindow, WithArguments) {
         {"^XO", 5, ""},
         {"^XO", 11, ""},
         {"^XO", 0, ""},
-        {"^U -1 ^XO", 11, ""},
+        {"^U - 1 ^XO", 11, ""},
         {"^U 0 ^XO", 11, "Window number out of range"},
         {"^U 4 ^XO", 11, "Window number out of range"},
         {"^U 1 ^XO", 0, ""},
         {"^U 2 ^XP", 5, ""},
         {"^XP", 0, ""},
         {"^XP", 11, ""},
-        {"^U -4 ^XP", 11, "Window number out of range"},
+        {"^U - 4 ^XP", 11, "Window number out of range"},
         {"M-2 ^XO", 5, ""},
     };
     for (const auto& c : cases) {
@@ -223,9 +224,9 @@ TEST(MoveWindow, FrameMovesAndDotFollowsOnlyWhenItLeaves) {
     s.key("^X^P");
     EXPECT_EQ(s.row(0), L(6));
     EXPECT_EQ(s.cursor_row(), 12);
-    s.key("^U 100 ^X^P");
+    s.key("^U 1 0 0 ^X^P");
     EXPECT_EQ(s.row(0), L(1));
-    s.key("^U 100 ^X^N");  // past the end: an empty frame, dot at the end
+    s.key("^U 1 0 0 ^X^N");  // past the end: an empty frame, dot at the end
     EXPECT_EQ(s.row(0), "");
     EXPECT_EQ(s.cursor_row(), 0);
     s.key("^X^P");
@@ -253,12 +254,12 @@ TEST(SaveAndRestoreWindow, ReturnsToTheSavedWindowWhileItExists) {
 TEST(ScreenSize, ShrinksGrowsAndRefuses) {
     Screen s(sixty_lines());
     s.key("^X2 ^XO");
-    s.key("^U 12 M-^S");  // the lower window starts below the new last row
+    s.key("^U 1 2 M-^S");  // the lower window starts below the new last row
     EXPECT_EQ(mode_rows(s), (std::vector<int>{10}));
     EXPECT_EQ(s.row_full(10), current_mode());
     EXPECT_EQ(s.cursor_row(), 0);
     for (int r = 12; r < 24; r++) EXPECT_EQ(s.row(r), "") << r;
-    s.key("^U 25 M-^S");
+    s.key("^U 2 5 M-^S");
     EXPECT_EQ(s.row(11), "%Screen size out of range");
     s.key("^U 2 M-^S");
     EXPECT_EQ(s.row(11), "%Screen size out of range");
@@ -270,15 +271,16 @@ TEST(ScreenSize, ShrinksGrowsAndRefuses) {
 
 TEST(ScreenWidth, NarrowsTheDisplayAndRefuses) {
     Screen s(sixty_lines());
-    s.key("^U 40 M-^T");
-    EXPECT_EQ(s.row_full(22), current_mode(40) + std::string(40, ' '));
+    s.key("^U 4 0 M-^T");
+    // The mode line is cut at the new width, "$" in its last column.
+    EXPECT_EQ(s.row_full(22), current_mode(39) + "$" + std::string(40, ' '));
     s.key("^E");
     s.type(std::string(40, 'x'));  // a line wider than the screen scrolls
     EXPECT_LT(s.cursor_col(), 40);
     s.key("^U 9 M-^T");
     EXPECT_EQ(s.message_line(), "%Screen width out of range");
-    s.key("^U 81 M-^T");
+    s.key("^U 8 1 M-^T");
     EXPECT_EQ(s.message_line(), "%Screen width out of range");
     s.key("M-^T");
-    EXPECT_EQ(s.row_full(22), current_mode());
+    EXPECT_EQ(s.row_full(22), "=*" + current_mode().substr(2));
 }

@@ -429,11 +429,13 @@ TEST_F(Windows, ShrinkingTheScreenRemovesWindowsBelowIt) {
     Window* top = wheadp;
     curwp = wheadp->next->next;
     curbp = curwp->buffer;
+    top->flags = 0;
     sgarbf = 0;
     ASSERT_EQ(newsize(1, 18), STATUS_TRUE);
     EXPECT_EQ(term.rows, 17);
     EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 5}}));
     EXPECT_EQ(curwp, top);
+    EXPECT_TRUE(top->flags & WIN_MODE);  // redrawn as the current window
     EXPECT_EQ(sgarbf, 1);
     ASSERT_EQ(newsize(1, 15), STATUS_TRUE);
     EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 2}}));
