@@ -361,3 +361,27 @@ TEST(Leaving, NumericArgumentIsTheExitStatus) {
         EXPECT_EQ(s.wait_exit(), c.status) << c.keys;
     }
 }
+
+TEST(KeyboardMacro, RecordingStopsWithABellAt255Keys) {
+    Screen s(fresh());
+    s.key("^X(");
+    size_t mark = s.output().size();
+    std::string ten = "aaaaaaaaa\r";
+    for (int i = 0; i < 30; i++) s.type(ten);  // 300 keys
+    EXPECT_TRUE(rang_bell(s, mark));
+    s.key("^X)");
+    EXPECT_EQ(s.message_line(), "%Macro not active");
+    s.key("^XE");  // 25 lines and 5 letters
+    s.key("^X=");
+    EXPECT_EQ(s.message_line(), "Line 56/57 Col 5/5 Char 555/556 (99%) char = 0xA");
+}
+
+TEST(BufferPosition, ReportsLineColumnAndByte) {
+    Screen s(fresh());
+    s.key("^X=");
+    EXPECT_EQ(s.message_line().rfind("Line 1/1 Col 0/0 Char 0/0 (0%) char = 0x", 0), 0u)
+        << s.message_line();
+    s.type("ab\rc");
+    s.key("^B ^X=");
+    EXPECT_EQ(s.message_line(), "Line 2/3 Col 0/1 Char 3/5 (60%) char = 0x63");
+}
