@@ -1,0 +1,313 @@
+// The termcap driver and the tty: opening and its failures, the capability
+// store, raw mode, byte input, waiting keys and the stop/continue signals.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/editor.h"
+#include "display/tcap.h"
+#include "display/termio.h"
+
+namespace {
+
+// Compiles a terminfo source into a fresh directory; returns the directory.
+std::string compile_terminfo(const std::string& source) {
+    char dir[] = "/tmp/bpterm.XXXXXX";
+    if (!mkdtemp(dir)) return "";
+    std::string src = std::string(dir) + "/entry.src";
+    std::ofstream(src) << source;
+    std::string cmd = "tic -o " + std::string(dir) + " " + src + " >/dev/null 2>&1";
+    if (system(cmd.c_str()) != 0) return "";
+    return dir;
+}
+
+const std::string kMinimal = "cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A, ";
+
+// An entry named `name` with the given capabilities.
+std::string entry(const std::string& name, const std::string& caps) {
+    return name + "|test terminal,\n\t" + caps + "\n";
+}
+
+// Child-side set-up: the terminal is chosen by TERM (and TERMINFO when
+// dir is set), standard output goes where the death test reads (stderr),
+// standard input is not a tty.
+void child_env(const std::string& dir, const char* termname) {
+    if (!dir.empty()) setenv("TERMINFO", dir.c_str(), 1);
+    if (termname)
+        setenv("TERM", termname, 1);
+    else
+        unsetenv("TERM");
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    dup2(2, 1);
+    int fd = open("/dev/null", O_RDONLY);
+    dup2(fd, 0);
+}
+
+// Opens the terminal in the child and reports what the driver found.
+void open_and_report() {
+    tcapopen();
+    fprintf(stderr, "rows=%d/%d cols=%d/%d margin=%d scroll=%d eol=%d rev=%d\n", term.rows,
+            term.max_rows, term.cols, term.max_cols, term.margin, term.scroll_size, eolexist,
+            revexist);
+    fflush(stderr);
+    _exit(0);
+}
+
+TEST(TcapOpen, WithoutTermExitsWithMessage) {
+    EXPECT_EXIT(
+        {
+            child_env("", nullptr);
+            tcapopen();
+            _exit(0);
+        },
+        testing::ExitedWithCode(1), "^Environment variable TERM not defined!\n$");
+}
+
+TEST(TcapOpen, UnknownTypeExitsWithItsName) {
+    std::string dir = compile_terminfo(entry("bp-known", kMinimal + "clear=\\E[H\\E[J, lines#24, cols#80,"));
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EXIT(
+        {
+            child_env(dir, "bp-nosuchterm");
+            tcapopen();
+            _exit(0);
+        },
+        testing::ExitedWithCode(1), "^Unknown terminal type bp-nosuchterm!\n$");
+}
+
+TEST(TcapOpen, Vt100HasItsSizeAndDefaults) {
+    EXPECT_EXIT(
+        {
+            child_env("", "vt100");
+            open_and_report();
+        },
+        testing::ExitedWithCode(0), "rows=23/23 cols=80/80 margin=8 scroll=64 eol=1 rev=1");
+}
+
+struct EntryCase {
+    const char* what;
+    std::string caps;
+    int status;
+    std::string output;  // regular expression over what the child printed
+};
+
+// The termcap library supplies 24 x 80 when an entry has no size, so only a
+// screen too small for a text row, a mode line and the message line fails.
+TEST(TcapOpen, TooFewLinesExitsWithMessage) {
+    std::string dir = compile_terminfo(entry("bp-test", kMinimal + "clear=\\E[H\\E[J, cols#80,"));
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EXIT(
+        {
+            child_env(dir, "bp-test");
+            setenv("LINES", "2", 1);
+            open_and_report();
+        },
+        testing::ExitedWithCode(1), "^termcap entry incomplete \\(lines\\)\n$");
+}
+
+TEST(TcapOpen, IncompleteAndOversizedEntries) {
+    const std::string clear = "clear=\\E[H\\E[J, ";
+    const std::string size = "lines#24, cols#80,";
+    const std::string cuu1 = "cuu1=\\E[A, ";
+    // cup (16 bytes) and cuu1 (3 bytes) with their terminators take 21 bytes,
+    // so a clear string of 293 bytes exactly fills the 315-byte store.
+    const EntryCase cases[] = {
+        {"no ce, no so", kMinimal + clear + size, 0, "rows=23/23 cols=80/80 margin=8 scroll=64 eol=0 rev=0"},
+        {"ce and so", kMinimal + clear + "el=\\E[K, smso=\\E[7m, rmso=\\E[27m, " + size, 0, "eol=1 rev=1"},
+        {"no cl", kMinimal + size, 1, "^Incomplete termcap entry\n\n$"},
+        {"no cm", clear + cuu1 + size, 1, "^Incomplete termcap entry\n\n$"},
+        {"no up", clear + "cup=\\E[%i%p1%d;%p2%dH, " + size, 1, "^Incomplete termcap entry\n\n$"},
+        {"store exactly full", kMinimal + "clear=" + std::string(293, 'x') + ", " + size, 0, "eol=0 rev=0"},
+        {"one byte too many", kMinimal + "clear=" + std::string(294, 'x') + ", " + size, 1,
+         "^Terminal description too big!\n\n$"},
+        {"far too big", kMinimal + "clear=" + std::string(3000, 'x') + ", " + size, 1,
+         "^Terminal description too big!\n\n$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = compile_terminfo(entry("bp-test", c.caps));
+        ASSERT_FALSE(dir.empty());
+        EXPECT_EXIT(
+            {
+                child_env(dir, "bp-test");
+                open_and_report();
+            },
+            testing::ExitedWithCode(c.status), c.output);
+    }
+}
+
+TEST(TcapOutput, ScreenOperationsSendTheEntrysStrings) {
+    std::string dir = compile_terminfo(entry(
+        "bp-out", kMinimal + "clear=\\E[H\\E[J, el=\\E[K, smso=\\E[7m, rmso=\\E[27m, lines#24, cols#80,"));
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EXIT(
+        {
+            child_env(dir, "bp-out");
+            char path[] = "/tmp/bpout.XXXXXX";
+            int fd = mkstemp(path);
+            dup2(fd, 1);
+            tcapopen();
+            tcapmove(2, 5);
+            tcaprev(1);
+            tcaprev(0);
+            tcapeeol();
+            tcapeeop();
+            tcapbeep();
+            ttflush();
+            std::ifstream in(path);
+            std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            bool ok = got == "\x1b[3;6H\x1b[7m\x1b[27m\x1b[K\x1b[H\x1b[J\x07";
+            fprintf(stderr, ok ? "same\n" : "different\n");
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "^same\n$");
+}
+
+// --- raw mode and input ---
+
+TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+    dup2(slave, 0);
+    ttopen();
+    termios raw;
+    ASSERT_EQ(tcgetattr(0, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | INLCR | IGNCR | IXON | ISTRIP), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    EXPECT_EQ(ttrow, 999);
+    EXPECT_EQ(ttcol, 999);
+
+    // Return, ^C and ^Z arrive as bytes; the eighth bit is cleared.
+    ASSERT_EQ(write(master, "\r\x03\x1a\xe1", 4), 4);
+    EXPECT_EQ(ttgetc(), 13);
+    EXPECT_EQ(ttgetc(), 3);
+    EXPECT_EQ(ttgetc(), 0x1A);
+    EXPECT_EQ(ttgetc(), 0x61);
+
+    ttclose();
+    termios after;
+    ASSERT_EQ(tcgetattr(0, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cc[VINTR], before.c_cc[VINTR]);
+}
+
+TEST(TtyInput, TypeaheadCountsWaitingBytes) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    dup2(fds[0], 0);
+    EXPECT_EQ(typahead(), 0);
+    ASSERT_EQ(write(fds[1], "abc", 3), 3);
+    EXPECT_EQ(typahead(), 3);
+    EXPECT_EQ(ttgetc(), 'a');
+    EXPECT_EQ(typahead(), 2);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    EXPECT_EQ(typahead(), 0);
+}
+
+// ttgetc must not return (or spin) once the keyboard is gone.
+bool did_not_return(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
+
+TEST(TtyInput, EndOfFileEndsTheEditor) {
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (pipe(fds) != 0) _exit(0);
+            close(fds[1]);
+            dup2(fds[0], 0);
+            ttgetc();
+            _exit(0);
+        },
+        did_not_return, "");
+}
+
+TEST(TtyInput, HangUpEndsTheEditor) {
+    EXPECT_EXIT(
+        {
+            int master;
+            int slave;
+            if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(0);
+            dup2(slave, 0);
+            close(slave);
+            close(master);
+            ttgetc();
+            _exit(0);
+        },
+        did_not_return, "");
+}
+
+int pipe_in = -1;  // write end of the pipe on standard input
+
+void set_pending(int sig) { pending_signal = sig; }
+void put_key(int) {
+    if (write(pipe_in, "k", 1) != 1) _exit(3);
+}
+
+void arm_alarm(void (*handler)(int)) {
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // interrupt the read
+    sigaction(SIGALRM, &sa, nullptr);
+    itimerval it = {};
+    it.it_value.tv_usec = 20000;
+    setitimer(ITIMER_REAL, &it, nullptr);
+}
+
+TEST(TtyInput, FatalSignalDuringReadEndsTheEditor) {
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (pipe(fds) != 0) _exit(0);
+            dup2(fds[0], 0);
+            arm_alarm(set_pending);
+            ttgetc();
+            _exit(0);
+        },
+        did_not_return, "");
+}
+
+TEST(TtyInput, OtherSignalDuringReadIsRetried) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    dup2(fds[0], 0);
+    pipe_in = fds[1];
+    arm_alarm(put_key);
+    EXPECT_EQ(ttgetc(), 'k');
+}
+
+TEST(TtySignals, StopIsDefaultAndContinueIsNoted) {
+    signal(SIGTSTP, SIG_IGN);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    ttopen();
+    struct sigaction sa;
+    sigaction(SIGTSTP, nullptr, &sa);
+    EXPECT_EQ(sa.sa_handler, SIG_DFL);
+    EXPECT_EQ(ttresume(), 0);
+    raise(SIGCONT);
+    EXPECT_EQ(ttresume(), 1);
+    EXPECT_EQ(ttresume(), 0);
+    ttclose();
+}
+
+}  // namespace
