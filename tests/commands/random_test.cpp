@@ -864,6 +864,58 @@ TEST(Getfence, FindsTheMatchingFence)
     }
 }
 
+// ---- showing the matching open fence ----
+
+TEST(Fmatch, RestsOnAVisibleOpener)
+{
+    load({"(ab", "c"});
+    curbp->modes |= MODE_CMODE;
+    dot(1, 1);
+    ASSERT_EQ(linsert(1, ')'), STATUS_TRUE);
+    term.pause = 3;
+    update(true);
+    clear_ops();
+    EXPECT_EQ(fmatch(')'), STATUS_TRUE);
+    EXPECT_EQ(count_ops("flush"), 1 + 3);  // the fence drawn, then the pause
+    EXPECT_GT(count_ops("move 0 0"), 0);   // the cursor went to the opener
+    EXPECT_EQ(dotline(), 1);
+    EXPECT_EQ(curwp->dot_offset, 2);
+}
+
+TEST(Fmatch, OpenerAboveTheWindowShowsNothing)
+{
+    load({"(ab", "c"});
+    curbp->modes |= MODE_CMODE;
+    dot(1, 1);
+    ASSERT_EQ(linsert(1, ')'), STATUS_TRUE);
+    curwp->top_line = line(1);
+    term.pause = 3;
+    update(true);
+    clear_ops();
+    EXPECT_EQ(fmatch(')'), STATUS_TRUE);
+    EXPECT_EQ(count_ops("flush"), 1);
+    EXPECT_EQ(dotline(), 1);
+    EXPECT_EQ(curwp->dot_offset, 2);
+}
+
+TEST(Fmatch, NestedPairsAndNoOpener)
+{
+    load({"[(x)]"});
+    dot(0, 5);
+    term.pause = 2;
+    update(true);
+    clear_ops();
+    fmatch(']');
+    EXPECT_EQ(count_ops("flush"), 1 + 2);
+    load({"x)"});
+    dot(0, 2);
+    update(true);
+    clear_ops();
+    EXPECT_EQ(fmatch(')'), STATUS_TRUE);
+    EXPECT_EQ(count_ops("flush"), 1);
+    EXPECT_EQ(curwp->dot_offset, 2);
+}
+
 // ---- VIEW mode ----
 
 TEST(ViewMode, RefusedCommandsChangeNothing)
