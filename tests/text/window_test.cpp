@@ -484,3 +484,25 @@ TEST_F(Windows, ScreenWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Windows, ScreenSizeStaysWithinTheScreenImages) {
+    // The terminal claims more than the screen images were built for.
+    ASSERT_EQ(vscreen_rows, 23);
+    ASSERT_EQ(vscreen_cols, 80);
+    term.max_rows = 40;
+    term.max_cols = 132;
+    EXPECT_EQ(newsize(1, 41), STATUS_FALSE);
+    EXPECT_EQ(message(), "%Screen size out of range");
+    EXPECT_EQ(newsize(1, 25), STATUS_FALSE);
+    ASSERT_EQ(newsize(1, 10), STATUS_TRUE);
+    ASSERT_EQ(newsize(0, 1), STATUS_TRUE);
+    EXPECT_EQ(term.rows, 23);
+    EXPECT_EQ(newwidth(1, 100), STATUS_FALSE);
+    EXPECT_EQ(message(), "%Screen width out of range");
+    ASSERT_EQ(newwidth(0, 1), STATUS_TRUE);
+    EXPECT_EQ(term.cols, 80);
+}
+
+}  // namespace
