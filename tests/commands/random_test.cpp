@@ -938,6 +938,22 @@ TEST(ViewMode, RefusedCommandsChangeNothing)
     }
 }
 
+TEST(ViewMode, CModeBraceAndPoundGiveUpInsteadOfLooping)
+{
+    // The self-insert path calls these in C mode without a VIEW test of its
+    // own; every edit they try is refused, so they must stop, not spin.
+    load({"\tif {", "  "});
+    curbp->modes |= MODE_CMODE | MODE_VIEW;
+    dot(1, 2);
+    EXPECT_EQ(insbrace(1, '}'), STATUS_FALSE);  // column 2, target 8
+    load({"{", "    "});
+    curbp->modes |= MODE_CMODE | MODE_VIEW;
+    dot(1, 4);
+    EXPECT_EQ(insbrace(1, '}'), STATUS_FALSE);  // column 4, target 0
+    EXPECT_EQ(inspound(), STATUS_FALSE);
+    EXPECT_EQ(text(), (Lines{"{", "    "}));
+}
+
 TEST(ViewMode, HandleTabStillSetsTheWidth)
 {
     load({"ab"});
