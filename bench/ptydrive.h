@@ -11,6 +11,7 @@
 // nothing. The same test is used by the screen-test harness.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -79,8 +80,44 @@ inline long pty_sleeps(pid_t pid)
     return -1;
 }
 
+// True when the child sleeps waiting for a process of its own to end.
+inline bool pty_waiting_for_child(pid_t pid)
+{
+    std::istringstream in(pty_syscall_state(pid));
+    long nr = -1;
+    if (!(in >> nr)) return false;
+    return nr == SYS_wait4 || nr == SYS_waitid;
+}
+
+// The live processes of the session `leader` leads (the child and whatever
+// it runs on the same terminal), leader first; zombies are left out.
+inline std::vector<pid_t> pty_session(pid_t leader)
+{
+    std::vector<pid_t> v = {leader};
+    DIR* d = opendir("/proc");
+    if (!d) return v;
+    while (struct dirent* e = readdir(d)) {
+        pid_t p = static_cast<pid_t>(std::atol(e->d_name));
+        if (p <= 0 || p == leader) continue;
+        std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
+        std::string stat;
+        std::getline(f, stat);
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream in(stat.substr(close + 1));
+        char state = 0;
+        long ppid = 0, pgrp = 0, sid = 0;
+        if (in >> state >> ppid >> pgrp >> sid && sid == leader && state != 'Z') v.push_back(p);
+    }
+    closedir(d);
+    return v;
+}
+
 // One idleness test. `drain` reads the master until it would block and
-// returns the number of bytes it read.
+// returns the number of bytes it read. When the child waits for a program
+// it started (a shell escape), that program's session is idle when every
+// process in it waits for input or for a process of its own, and one of
+// them waits for input.
 template <class Drain>
 bool pty_child_idle(pid_t pid, int master, int slave, Drain drain)
 {
@@ -90,11 +127,31 @@ bool pty_child_idle(pid_t pid, int master, int slave, Drain drain)
         int waiting = 0;
         if (ioctl(slave, FIONREAD, &waiting) == 0 && waiting > 0) return false;
     }
-    long before = pty_sleeps(pid);
-    if (!pty_blocked_on_input(pid)) return false;
+    std::vector<pid_t> procs = {pid};
+    if (!pty_blocked_on_input(pid)) {
+        if (!pty_waiting_for_child(pid)) return false;
+        procs = pty_session(pid);
+    }
+    auto all_waiting = [&procs] {
+        bool reading = false;
+        for (pid_t p : procs) {
+            if (pty_blocked_on_input(p))
+                reading = true;
+            else if (!pty_waiting_for_child(p))
+                return false;
+        }
+        return reading;
+    };
+    auto sleeps = [&procs] {
+        long n = 0;
+        for (pid_t p : procs) n += pty_sleeps(p);
+        return n;
+    };
+    long before = sleeps();
+    if (!all_waiting()) return false;
     if (master >= 0 && drain() > 0) return false;
-    // Still asleep in the same wait: nothing happened while we drained.
-    return pty_blocked_on_input(pid) && pty_sleeps(pid) == before;
+    // Still asleep in the same waits: nothing happened while we drained.
+    return all_waiting() && sleeps() == before;
 }
 
 // Drives one child process on a pseudo-terminal.

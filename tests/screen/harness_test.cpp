@@ -96,3 +96,14 @@ TEST(Harness, EnvironmentAndDirectoryReachTheChild) {
     EXPECT_EQ(s.wait_exit(), 0);
     EXPECT_EQ(s.row(0), "hi:none:" + dir);
 }
+
+TEST(Harness, IdleWhileAProgramItStartedReadsTheTerminal) {
+    ScreenOptions o;
+    o.program = "/bin/sh";
+    // The shell waits for `head`, which reads the terminal.
+    o.args = {"-c", "stty raw -echo; printf 'go>'; head -c 3; printf '<done'; exec cat"};
+    Screen s(o);
+    EXPECT_EQ(s.row(0), "go>");
+    s.type("xyz");
+    EXPECT_EQ(s.row(0), "go>xyz<done");
+}
