@@ -101,11 +101,14 @@ TEST(Terminal, OtherScreenSizes) {
     EXPECT_EQ(s.row(0), "abc");
 }
 
+// Losing the terminal ends the editor promptly (wait_exit is bounded): with
+// status 1 on end of file, or by the hang-up signal the kernel sends along.
 TEST(Terminal, HangupEndsTheEditor) {
     Screen s(fresh());
     s.type("unsaved");
     s.hangup();
-    EXPECT_EQ(s.wait_exit(), 1);
+    int status = s.wait_exit();
+    EXPECT_TRUE(status == 1 || status == 128 + SIGHUP) << status;
 }
 
 TEST(Terminal, HangupSignalEndsTheEditor) {
