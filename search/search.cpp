@@ -163,8 +163,12 @@ bool amatch_rest(const PatternElement* base, int i, Line* lp, int off, int dir, 
                 if (m.run_line == lp && s >= m.run_lo && s <= m.run_hi) {
                     end = m.run_hi;
                 } else {
+                    // Count up to a known run just ahead and join it.
+                    bool ahead = m.run_line == lp && s < m.run_lo;
+                    int stop = ahead ? m.run_lo : lp->used;
                     end = s;
-                    while (end < lp->used && mceq(t[end], e)) end++;
+                    while (end < stop && mceq(t[end], e)) end++;
+                    if (ahead && end == m.run_lo) end = m.run_hi;
                     m.run_line = lp, m.run_lo = s, m.run_hi = end;
                 }
                 for (int q = end; q >= s; q--) {
@@ -182,8 +186,12 @@ bool amatch_rest(const PatternElement* base, int i, Line* lp, int off, int dir, 
                 if (m.run_line == lp && s >= m.run_lo && s <= m.run_hi) {
                     end = m.run_lo;
                 } else {
+                    // Count down to a known run just behind and join it.
+                    bool behind = m.run_line == lp && s > m.run_hi;
+                    int stop = behind ? m.run_hi : 0;
                     end = s;
-                    while (end > 0 && mceq(t[end - 1], e)) end--;
+                    while (end > stop && mceq(t[end - 1], e)) end--;
+                    if (behind && end == m.run_hi) end = m.run_lo;
                     m.run_line = lp, m.run_lo = end, m.run_hi = s;
                 }
                 for (int q = end; q <= s; q++) {
