@@ -284,3 +284,22 @@ TEST(ScreenWidth, NarrowsTheDisplayAndRefuses) {
     s.key("M-^T");
     EXPECT_EQ(s.row_full(22), "=*" + current_mode().substr(2));
 }
+
+TEST(Redraw, RepositionPutsDotOnTheChosenRow) {
+    Screen s(sixty_lines());
+    s.key("^U 3 0 ^N");  // line 31
+    s.key("^U 1 M-!");
+    EXPECT_EQ(s.row(0), L(31));
+    EXPECT_EQ(s.cursor_row(), 0);
+    s.key("^U - 1 M-!");
+    EXPECT_EQ(s.row(21), L(31));
+    EXPECT_EQ(s.cursor_row(), 21);
+    s.key("M-!");  // no argument: the middle
+    EXPECT_EQ(s.cursor_row(), 11);
+    EXPECT_EQ(s.row(11), L(31));
+    s.key("^L");  // repaint: the same screen
+    EXPECT_EQ(s.row(11), L(31));
+    EXPECT_EQ(s.row_full(22), current_mode());
+    s.key("^U 1 ^L");  // with an argument: recentre
+    EXPECT_EQ(s.cursor_row(), 11);
+}
