@@ -8,13 +8,16 @@ int getccol(int stop_at_text);
 int setccol(int column);
 // 1-based line number of dot.
 int getcline();
-// CMODE helpers.
+// C-mode insert: Return that copies the indentation (one more stop after "{").
 int cinsert();
+// Inserts a closing brace, first lining up leading blanks with its opener's line.
 int insbrace(int count, int brace);
+// Inserts a "#", in column 0 when only blanks precede dot.
 int inspound();
-// Shows the matching open fence after a closing one is typed.
+// Fence match: rests the cursor on the visible opener of a typed closing fence.
 int fmatch(int fence);
-// Changes a mode or a colour by name.
+// Adjusts a mode (kind 1 add, 0 delete) or sets a colour by name; global
+// works on the defaults for new buffers and windows.
 int adjustmode(int kind, int global);
 
 // Commands
