@@ -424,6 +424,17 @@ TEST_F(Files, TenMegabyteFile) {
     EXPECT_EQ(read_file(path("big2")), text);
 }
 
+TEST_F(Files, MegabyteLineIsHeldWhole) {
+    std::string big(1 << 20, 'L');
+    big[12345] = '\t';
+    write_file(path("long"), "a\n" + big + "\nz\n");
+    EXPECT_EQ(readin(path("long").c_str(), 1), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Read 3 lines]");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"a", big, "z"}));
+    EXPECT_EQ(writeout(path("long2").c_str()), STATUS_TRUE);
+    EXPECT_EQ(read_file(path("long2")), "a\n" + big + "\nz\n");
+}
+
 // --- emergency copies ---
 
 TEST_F(Files, EmergencyCopiesBesideTheFileNeverOverwriting) {

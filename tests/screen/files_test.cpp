@@ -149,6 +149,20 @@ TEST(FilesScreen, ReadInsertWriteAndRename) {
     EXPECT_EQ(get(d / "r.txt"), "read me\n");
 }
 
+TEST(FilesScreen, LongFileNameIsWrittenAndShown) {
+    Dir d;
+    std::string name(200, 'n');
+    Screen s(in(d));
+    s.type("long");
+    s.key("^X^W");
+    s.type(name + "\r");
+    EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
+    EXPECT_EQ(get(d / name), "long\n");
+    s.key("^X^F");
+    s.type(name + "\r");
+    EXPECT_EQ(s.message_line(), "[Old buffer]");
+}
+
 TEST(FilesScreen, ViewOptionOpensInView) {
     Dir d;
     put(d / "v.txt", "seen\n");
