@@ -302,3 +302,37 @@ TEST(CommandLineReplies, PromptsReadTokensWhileClexec) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Help, NotOnline) {
+    std::string cwd = dir_with({});
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    std::string home = dir_with({"tovik.hlp"});  // never searched for help
+    setenv("HOME", home.c_str(), 1);
+    setenv("PATH", "", 1);
+    start_editor();
+    EXPECT_EQ(help(false, 1), STATUS_FALSE);
+    EXPECT_EQ(message_line(), "[Help file is not online]");
+    EXPECT_EQ(wheadp->next, nullptr) << "no window was split";
+}
+
+TEST(Help, ShownReadOnlyAndInvisibleInASplitWindow) {
+    std::string cwd = dir_with({"tovik.hlp"});
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    unsetenv("HOME");
+    setenv("PATH", "", 1);
+    start_editor();
+    ASSERT_EQ(help(false, 1), STATUS_TRUE);
+    EXPECT_NE(wheadp->next, nullptr);
+    EXPECT_STREQ(curbp->buf_name, "tovik.hlp");
+    EXPECT_TRUE(curbp->modes & MODE_VIEW);
+    EXPECT_TRUE(curbp->flags & BUF_INVISIBLE);
+    EXPECT_EQ(buffer_text(), "x\n");
+    // a second help reuses the buffer
+    Buffer* first = curbp;
+    ASSERT_EQ(help(false, 1), STATUS_TRUE);
+    EXPECT_EQ(curbp, first);
+}
+
+}  // namespace

@@ -293,3 +293,33 @@ TEST(Signals, LostTerminalWithoutSignalExitsWithOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuickExit, FailedSaveKeepsTheEditorAndTheCurrentBuffer) {
+    start_editor();
+    Buffer* other = bfind("other", true, 0);
+    ASSERT_NE(other, nullptr);
+    other->flags |= BUF_CHANGED;  // no file name: its save fails
+    Buffer* before = curbp;
+    EXPECT_EQ(quickexit(false, 1), STATUS_FALSE);
+    EXPECT_EQ(curbp, before);
+    EXPECT_EQ(message_line(), "No file name");
+}
+
+TEST(QuickExit, SavesChangedBuffersThenExits) {
+    start_editor();
+    char tmpl[] = "/tmp/quickexitXXXXXX";
+    std::string path = std::string(mkdtemp(tmpl)) + "/saved.txt";
+    std::snprintf(curbp->file_name, sizeof curbp->file_name, "%s", path.c_str());
+    ASSERT_EQ(linstr("kept"), STATUS_TRUE);
+    EXPECT_EXIT(quickexit(false, 1), testing::ExitedWithCode(0), "");
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[16] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    std::fclose(f);
+    EXPECT_STREQ(line, "kept\n");
+}
+
+}  // namespace
