@@ -337,7 +337,7 @@ int buildlist(int all, const char* text) {
     wp->dot_offset = bp->dot_offset;
     wp->mark_line = nullptr;
     wp->mark_offset = 0;
-    wp->flags |= WIN_HARD | WIN_FORCE;
+    wp->flags = WIN_HARD | WIN_FORCE;
 
     // a name, blanks up to the key column, a spelling and a newline
     char line[NSTRING + 32];
