@@ -374,6 +374,26 @@ TEST(Newline, WrapHookRunsOnlyPastTheFillColumn)
     EXPECT_EQ(newline(true, -1), STATUS_FALSE);
 }
 
+TEST(Newline, WrapsTheLastWordThroughTheHook)
+{
+    load({"one two three"});
+    curbp->modes |= MODE_WRAP;
+    fillcol = 10;
+    dot(0, 13);
+    EXPECT_EQ(newline(false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"one two", "three", ""}));
+    EXPECT_EQ(dotline(), 2);
+}
+
+TEST(Newline, CModeAtTheEndOfTheBufferIsAPlainBreak)
+{
+    load({"\tx {"});
+    curbp->modes |= MODE_CMODE;
+    dot(-1, 0);
+    EXPECT_EQ(newline(false, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"\tx {", ""}));
+}
+
 struct CinsertCase {
     const char* what;
     std::string line;
