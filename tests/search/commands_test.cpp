@@ -1,0 +1,143 @@
+// The search and replace commands on the recording terminal: prompts read
+// their answers from its input queue.
+#include <gtest/gtest.h>
+
+#include "search/fixture.h"
+
+namespace {
+
+std::string message() { return screen_row(rec().rows - 1); }
+bool message_is(const std::string& m) { return message().compare(0, m.size(), m) == 0; }
+
+TEST(Commands, SearchForwardWithACountStopsAfterTheLastMatch) {
+    start_editor();
+    load_text("ab x ab y");
+    feed("ab\x1b");
+    EXPECT_EQ(forwsearch(true, 3), STATUS_FALSE);
+    EXPECT_TRUE(message_is("Not found")) << message();
+    EXPECT_EQ(dot(), (Pos{0, 7}));
+}
+
+TEST(Commands, ANegativeCountSearchesTheOtherWay) {
+    start_editor();
+    load_text("ab ab");
+    set_dot({0, 5});
+    feed("ab\x1b");
+    EXPECT_EQ(forwsearch(true, -1), STATUS_TRUE);
+    EXPECT_EQ(dot(), (Pos{0, 3}));
+}
+
+TEST(Commands, SearchReverseSavesTheMatchedTextItself) {
+    start_editor();
+    load_text("xABC\ny");
+    set_dot({1, 1});
+    feed("abc\x1b");
+    EXPECT_EQ(backsearch(false, 1), STATUS_TRUE);
+    EXPECT_EQ(dot(), (Pos{0, 1}));
+    ASSERT_NE(patmatch, nullptr);
+    EXPECT_STREQ(patmatch, "ABC");
+    EXPECT_STREQ(tap, "cba");
+}
+
+TEST(Commands, AMatchAcrossALineEndIsSavedWithItsNewline) {
+    start_editor();
+    load_text("ab\ncd");
+    feed("b\rc\x1b");  // Return at a search prompt is a newline
+    EXPECT_EQ(forwsearch(false, 1), STATUS_TRUE);
+    EXPECT_EQ(dot(), (Pos{1, 1}));
+    EXPECT_STREQ(patmatch, "b\nc");
+}
+
+TEST(Commands, AnEmptyAnswerInMagicModeCompilesAPatternSetWithoutIt) {
+    start_editor();
+    load_text("a.c abc");
+    set_pattern("b.");  // set while MAGIC was off: nothing compiled
+    curbp->modes |= MODE_MAGIC;
+    feed("\x1b");
+    EXPECT_EQ(forwsearch(false, 1), STATUS_TRUE);
+    EXPECT_EQ(dot(), (Pos{0, 7}));  // "." took the c after the b
+}
+
+TEST(Commands, HuntsCompileInMagicModeAndReportNoPattern) {
+    start_editor();
+    load_text("xyz");
+    EXPECT_EQ(forwhunt(false, 1), STATUS_FALSE);
+    EXPECT_TRUE(message_is("No pattern set")) << message();
+    curbp->modes |= MODE_MAGIC;
+    set_pattern("[xy]*z");
+    EXPECT_EQ(forwhunt(false, 1), STATUS_TRUE);
+    EXPECT_EQ(dot(), (Pos{0, 3}));
+    EXPECT_EQ(backhunt(false, 1), STATUS_TRUE);
+    EXPECT_EQ(dot(), (Pos{0, 0}));
+    set_pattern("[x");
+    EXPECT_EQ(forwhunt(false, 1), STATUS_FALSE);
+    EXPECT_TRUE(message_is("%Character class not ended")) << message();
+}
+
+TEST(Commands, AReplacementSetDirectlyIsCompiledWhenAcceptedEmpty) {
+    start_editor();
+    load_text("ab");
+    curbp->modes |= MODE_MAGIC;
+    strcpy(rpat, "<&>");
+    feed("b\x1b\x1b");
+    EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "a<b>");
+}
+
+TEST(Commands, ReplaceRefusesInViewMode) {
+    start_editor();
+    load_text("ab");
+    curbp->modes |= MODE_VIEW;
+    EXPECT_EQ(sreplace(false, 1), STATUS_FALSE);
+    EXPECT_EQ(buffer_text(), "ab");
+}
+
+TEST(Commands, ReplacingEmptyMatchesEnds) {
+    // "x*" matches the empty text everywhere; an empty replacement must not
+    // keep matching at the same place.
+    start_editor();
+    load_text("ab\ncd");
+    curbp->modes |= MODE_MAGIC;
+    feed("x*\x1b\x1b");
+    EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "ab\ncd");
+    load_text("ab");
+    feed("x*\x1b-\x1b");
+    EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "-a-b");
+}
+
+TEST(Commands, AbortBackFindsTheStartAfterItsLineWasReplaced) {
+    // The replacement grows the starting line past its block, so the line
+    // record is replaced; "." must still find the start.
+    start_editor();
+    load_text("x a a\nz");
+    set_dot({0, 1});
+    std::string longer(40, 'b');
+    feed("a\x1b" + longer + "\x1b" + "y.");
+    EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
+    EXPECT_TRUE(message_is("Aborted!")) << message();
+    EXPECT_EQ(buffer_text(), "x " + longer + " a\nz");
+    EXPECT_EQ(dot(), (Pos{0, 1}));
+}
+
+TEST(Commands, UndoRestoresAMatchThatSpannedALineEnd) {
+    start_editor();
+    load_text("ab\ncd ab\ncd");
+    feed("b\rc\x1bX\x1b" "yu");
+    feed("\x07");
+    EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
+    EXPECT_EQ(buffer_text(), "ab\ncd ab\ncd");
+    EXPECT_EQ(dot(), (Pos{0, 1}));
+}
+
+TEST(Commands, QueryReplacePromptShowsBothTexts) {
+    start_editor();
+    load_text("a%");
+    feed("%\x1b\n\x1b");  // ^J at a prompt ended by escape is a newline
+    feed("n");
+    EXPECT_EQ(qreplace(false, 1), STATUS_TRUE);
+    EXPECT_TRUE(message_is("0 substitutions")) << message();
+}
+
+}  // namespace
