@@ -95,6 +95,8 @@ void brindlepad_main(int argc, char** argv) {
             case 's': case 'S':
                 searchflag = true;
                 copystr(pat, arg + 2, NPAT);
+                rvstrcpy(tap, pat);  // keep the reversed and compiled forms in step
+                mcclear();
                 break;
             case 'v': case 'V':
                 viewflag = true;
