@@ -34,9 +34,15 @@ void applyraw() {
 }  // namespace
 
 void ttopen() {
-    havesaved = tcgetattr(0, &otermios) == 0;
-    ntermios = otermios;
-    if (havesaved) {
+    // Opened twice without a close, the settings to restore stay the first.
+    termios now;
+    bool havenow = tcgetattr(0, &now) == 0;
+    if (!ttisopen) {
+        otermios = now;
+        havesaved = havenow;
+    }
+    ntermios = now;
+    if (havesaved && havenow) {
         // Raw input byte by byte: no line editing, no signal or flow-control
         // characters, no echo, no CR/NL translation either way.
         ntermios.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |

@@ -1,5 +1,8 @@
 // The virtual screen and the redisplay: vtputc, updateline's output choices,
 // reframing, the sideways-scrolled cursor line, and how much is sent.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include "display/termio.h"
@@ -355,6 +358,8 @@ TEST_F(WindowTest, WindowsBeyondTheImagesAreNotDrawnPastThem) {
 
 TEST_F(WindowTest, ContinueSignalRedrawsEverything) {
     make({"hello"});
+    int null = ::open("/dev/null", O_RDONLY);
+    dup2(null, 0);
     ttopen();  // installs the continue handler
     raise(SIGCONT);
     clear_ops();

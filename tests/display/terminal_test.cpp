@@ -201,6 +201,8 @@ TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {
     EXPECT_EQ(ttgetc(), 0x1A);
     EXPECT_EQ(ttgetc(), 0x61);
 
+    // Opened again without a close, closing still restores the first settings.
+    ttopen();
     ttclose();
     termios after;
     ASSERT_EQ(tcgetattr(0, &after), 0);
