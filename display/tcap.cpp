@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/editor.h"
 #include "display/termio.h"
@@ -46,9 +47,8 @@ bool tcapload() {
 
     static char tcbuf[1024];
     if (tgetent(tcbuf, tv) != 1) {
-        char msg[128];
-        snprintf(msg, sizeof msg, "Unknown terminal type %s!", tv);
-        return tcapfail(msg);
+        std::string msg = std::string("Unknown terminal type ") + tv + "!";
+        return tcapfail(msg.c_str());
     }
 
     int li = tgetnum("li");

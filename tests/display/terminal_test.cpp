@@ -84,6 +84,14 @@ TEST(TcapOpen, UnknownTypeExitsWithItsName) {
             _exit(0);
         },
         testing::ExitedWithCode(1), "^Unknown terminal type bp-nosuchterm!\n$");
+    static const std::string longname(300, 'q');
+    EXPECT_EXIT(
+        {
+            child_env(dir, longname.c_str());
+            tcapopen();
+            _exit(0);
+        },
+        testing::ExitedWithCode(1), "^Unknown terminal type " + longname + "!\n$");
 }
 
 TEST(TcapOpen, Vt100HasItsSizeAndDefaults) {
@@ -93,6 +101,25 @@ TEST(TcapOpen, Vt100HasItsSizeAndDefaults) {
             open_and_report();
         },
         testing::ExitedWithCode(0), "rows=23/23 cols=80/80 margin=8 scroll=64 eol=1 rev=1");
+}
+
+TEST(TcapOpen, ReopenReadsTheSizeAgainAndKeepsAWorkingDescription) {
+    EXPECT_EXIT(
+        {
+            child_env("", "vt100");
+            setenv("LINES", "30", 1);
+            tcapopen();
+            ttclose();
+            setenv("LINES", "40", 1);
+            setenv("COLUMNS", "100", 1);
+            tcapopen();
+            ttclose();
+            fprintf(stderr, "second=%d/%d ", term.rows, term.cols);
+            // The entry can no longer be read: the editor goes on with the old one.
+            setenv("TERM", "bp-nosuchterm", 1);
+            open_and_report();
+        },
+        testing::ExitedWithCode(0), "^second=39/100 rows=39/39 cols=100/100 .*eol=1 rev=1\n$");
 }
 
 struct EntryCase {
