@@ -50,7 +50,7 @@ int read_lines(Line** after, int* nline, long* dropped) {
     while ((s = ffgetline()) == FIO_SUCCESS) {
         const char* nul = static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)));
         int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
-        Line* lp = lalloc(n);
+        Line* lp = lalloc_packed(n);
         if (lp == nullptr) {
             s = FIO_NO_MEMORY;
             break;

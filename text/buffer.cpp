@@ -168,7 +168,7 @@ int zotbuf(Buffer* bp) {
     int s = bclear(bp);
     if (s != STATUS_TRUE) return s;
 
-    std::free(bp->header);
+    lrelease(bp->header);
     if (bheadp == bp) {
         bheadp = bp->next;
     } else {

@@ -28,6 +28,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <map>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -103,7 +106,7 @@ Line* lopen(int n, int* at)
         }
     }
     if (np != lp)
-        std::free(lp);
+        lrelease(lp);
     *at = doto;
     return np;
 }
@@ -237,6 +240,105 @@ Line* lalloc(int used)
     return lp;
 }
 
+// Lines read from a file are carved out of large slabs instead of taking one
+// heap block each: a big file has millions of lines, and a heap block per line
+// costs a call and a block header apiece. A slab goes back to the heap when its
+// last line is released.
+namespace {
+
+struct Slab {
+    size_t capacity;  // bytes in the slab
+    long live;        // lines carved out of it and not yet released
+};
+
+std::map<char*, Slab> slabs;       // every slab, by start address
+char* slab_next = nullptr;         // free space in the newest slab
+size_t slab_room = 0;              // bytes left there
+char* slab_start = nullptr;        // start of the newest slab
+constexpr size_t SLAB_MIN = 64 * 1024;
+constexpr size_t SLAB_MAX = 16 * 1024 * 1024;
+size_t slab_size = SLAB_MIN;       // size of the next slab; doubles up to SLAB_MAX
+
+// A new slab. Big slabs are aligned for huge pages and ask for them: filling
+// a slab then takes one page fault per 2 MB instead of one per 4 KB.
+char* slab_alloc(size_t size)
+{
+    constexpr size_t HUGE_PAGE = 2 * 1024 * 1024;
+    if (size < HUGE_PAGE)
+        return static_cast<char*>(std::malloc(size));
+    void* p = std::aligned_alloc(HUGE_PAGE, size);
+#ifdef MADV_HUGEPAGE
+    if (p)
+        madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(p);
+}
+
+// The slab that holds `p`, or slabs.end().
+std::map<char*, Slab>::iterator slab_of(const void* p)
+{
+    if (slabs.empty())
+        return slabs.end();
+    auto it = slabs.upper_bound(static_cast<char*>(const_cast<void*>(p)));
+    if (it == slabs.begin())
+        return slabs.end();
+    --it;
+    if (static_cast<const char*>(p) >= it->first + it->second.capacity)
+        return slabs.end();
+    return it;
+}
+
+}  // namespace
+
+Line* lalloc_packed(int used)
+{
+    if (used < 0)
+        return lalloc(used);
+    // Text rounded up to pointer alignment, so the next record is aligned.
+    size_t room = (static_cast<size_t>(used) + alignof(Line) - 1) & ~(alignof(Line) - 1);
+    size_t need = sizeof(Line) + room;
+    if (need > SLAB_MAX / 8 || room > static_cast<size_t>(INT_MAX))
+        return lalloc(used);
+    if (need > slab_room) {
+        while (slab_size < need)
+            slab_size *= 2;
+        auto* slab = slab_alloc(slab_size);
+        if (!slab)
+            return lalloc(used);
+        slabs.emplace(slab, Slab{slab_size, 0});
+        slab_start = slab_next = slab;
+        slab_room = slab_size;
+        if (slab_size < SLAB_MAX)
+            slab_size *= 2;
+    }
+    auto* lp = reinterpret_cast<Line*>(slab_next);
+    slab_next += need;
+    slab_room -= need;
+    slabs[slab_start].live++;
+    lp->size = static_cast<int>(room);
+    lp->used = used;
+    return lp;
+}
+
+void lrelease(Line* lp)
+{
+    auto it = slab_of(lp);
+    if (it == slabs.end()) {
+        std::free(lp);
+        return;
+    }
+    if (--it->second.live == 0) {
+        if (it->first == slab_start) {
+            // The newest slab is reused from its start rather than freed.
+            slab_next = slab_start;
+            slab_room = it->second.capacity;
+            return;
+        }
+        std::free(it->first);
+        slabs.erase(it);
+    }
+}
+
 void lfree(Line* lp)
 {
     Line* np = lp->next;
@@ -266,7 +368,7 @@ void lfree(Line* lp)
     }
     lp->prev->next = lp->next;
     lp->next->prev = lp->prev;
-    std::free(lp);
+    lrelease(lp);
 }
 
 void lchange(int flag)
@@ -454,7 +556,7 @@ int ldelnewline()
         lp->used += mp->used;
         lp->next = mp->next;
         mp->next->prev = lp;
-        std::free(mp);
+        lrelease(mp);
         return STATUS_TRUE;
     }
 
@@ -487,8 +589,8 @@ int ldelnewline()
             wp->mark_offset += lp->used;
         }
     }
-    std::free(lp);
-    std::free(mp);
+    lrelease(lp);
+    lrelease(mp);
     return STATUS_TRUE;
 }
 

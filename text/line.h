@@ -12,6 +12,14 @@
 // to a multiple of 16, at least 16); links and text are left to the caller.
 // Null (with a message) on failure.
 Line* lalloc(int used);
+// lalloc_packed: a line for text that is not expected to grow (lines read
+// from a file): room for exactly `used` bytes rounded up to pointer
+// alignment, carved out of a shared slab. Growing it moves it to an ordinary
+// lalloc block, as for any full line. Null (with a message) on failure.
+Line* lalloc_packed(int used);
+// lrelease: gives a line's block back, however it was allocated. Only the
+// line primitives and buffer teardown call it; lfree also fixes up windows.
+void lrelease(Line* lp);
 // lfree: line free. Moves every window's and undisplayed buffer's position on
 // `lp` to the start of the next line, unlinks and frees it. Never the header.
 void lfree(Line* lp);

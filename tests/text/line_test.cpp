@@ -2,6 +2,7 @@
 // overwriting, and how each keeps every window's dot, mark and top line.
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "text/line_fixture.h"
@@ -23,6 +24,42 @@ TEST(Lalloc, RoundsUpToSixteenBytes)
         EXPECT_EQ(lp->used, c.used);
         std::free(lp);
     }
+}
+
+// Lines read from files are packed into shared slabs; they must behave like
+// any other line when edited, joined and freed.
+TEST(LallocPacked, PackedLinesEditJoinAndFreeLikeOthers)
+{
+    load({});
+    Line* head = curbp->header;
+    for (const char* t : {"alpha", "", "a line longer than sixteen bytes"}) {
+        int n = static_cast<int>(std::strlen(t));
+        Line* lp = lalloc_packed(n);
+        ASSERT_NE(lp, nullptr);
+        EXPECT_GE(lp->size, n);
+        EXPECT_LT(lp->size, n + 8);
+        std::memcpy(lp->text, t, n);
+        lp->prev = head->prev;
+        lp->next = head;
+        head->prev->next = lp;
+        head->prev = lp;
+    }
+    curwp->dot_line = head->next;
+    curwp->dot_offset = 5;
+    EXPECT_EQ(linsert(20, '!'), STATUS_TRUE);  // grows out of its packed block
+    curwp->dot_offset = curwp->dot_line->used;
+    EXPECT_EQ(ldelete(1, 0), STATUS_TRUE);  // joins the empty line
+    EXPECT_EQ(text(), (Lines{"alpha!!!!!!!!!!!!!!!!!!!!", "a line longer than sixteen bytes"}));
+    while (head->next != head)
+        lfree(head->next);
+
+    // Once every packed line is gone its slab is reused from the start.
+    Line* first = lalloc_packed(3);
+    Line* again = nullptr;
+    lrelease(first);
+    again = lalloc_packed(3);
+    EXPECT_EQ(first, again);
+    lrelease(again);
 }
 
 TEST(Lalloc, RefusesASizeNoIntHolds)
