@@ -207,6 +207,36 @@ TEST_F(WindowTest, NothingIsDrawnWhileAMacroPlaysUnlessForced) {
     kbdmode = KBD_STOP;
 }
 
+TEST_F(WindowTest, KeysWaitingPostponeTheRedisplayUnlessForced) {
+    make({"hello"});
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    dup2(fds[0], 0);
+    ASSERT_EQ(write(fds[1], "k", 1), 1);
+    nth(bp, 0)->text[0] = 'j';
+    wp->flags |= WIN_EDIT;
+    clear_ops();
+    update(0);
+    EXPECT_TRUE(rec().ops.empty());
+    update(1);
+    EXPECT_EQ(screen_row(0).substr(0, 5), "jello");
+}
+
+TEST(DisplayLifecycle, OpenAndTidyCallTheDriverInOrder) {
+    install_recording_driver();
+    vtinit();
+    EXPECT_EQ(rec().ops, (std::vector<std::string>{"open", "key_open", "rev 0"}));
+    EXPECT_EQ(vscreen_rows, 23);
+    EXPECT_EQ(vscreen_cols, 80);
+    mlwrite("bye");
+    clear_ops();
+    vttidy();
+    EXPECT_EQ(rec().ops, (std::vector<std::string>{"move 23 0", "eeol", "flush", "flush", "close", "key_close"}));
+    EXPECT_EQ(screen_row(23), std::string(80, ' '));
+    EXPECT_EQ(rec().cur_row, 23);
+    EXPECT_EQ(rec().cur_col, 0);
+}
+
 TEST_F(WindowTest, ReframeCentresOrUsesTheForcedRow) {
     std::vector<std::string> lines;
     for (int i = 0; i < 100; i++) lines.push_back("line " + std::to_string(i));
