@@ -1,7 +1,86 @@
+// Values of the macro language. Every token has a string value: literals
+// stand for themselves, "%" and "$" names are variables, "&" names are
+// functions that read their own arguments from the command line, "@" asks
+// the user and "#" reads the next line of a buffer.
+//
+// Values live in buffers owned by this module until the next evaluation;
+// every caller copies a value into its own buffer at once.
 #include "core/editor.h"
 
-// PLACEHOLDER: there are no user variables yet, so there is nothing to free.
-void varinit() {}
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+UserVariable uv[MAXVARS];
+
+const char* const envars[NEVARS] = {
+    "fillcol", "pagelen", "curcol",  "curline", "ram",     "flicker", "curwidth", "cbufname",
+    "cfname",  "sres",    "debug",   "status",  "palette", "asave",   "acount",   "lastkey",
+    "curchar", "discmd",  "version", "progname", "seed",   "disinp",  "wline",    "cwline",
+    "target",  "search",  "replace", "match",   "kill",    "cmode",   "gmode",    "tpause",
+    "pending", "lwidth",  "line",    "gflags",  "rval",
+};
+
+// Indexes into envars.
+enum {
+    EV_FILLCOL, EV_PAGELEN, EV_CURCOL, EV_CURLINE, EV_RAM, EV_FLICKER, EV_CURWIDTH,
+    EV_CBUFNAME, EV_CFNAME, EV_SRES, EV_DEBUG, EV_STATUS, EV_PALETTE, EV_ASAVE,
+    EV_ACOUNT, EV_LASTKEY, EV_CURCHAR, EV_DISCMD, EV_VERSION, EV_PROGNAME, EV_SEED,
+    EV_DISINP, EV_WLINE, EV_CWLINE, EV_TARGET, EV_SEARCH, EV_REPLACE, EV_MATCH,
+    EV_KILL, EV_CMODE, EV_GMODE, EV_TPAUSE, EV_PENDING, EV_LWIDTH, EV_LINE,
+    EV_GFLAGS, EV_RVAL,
+};
+
+const ExprFunction funcs[NFUNCS] = {
+    {"add", 2}, {"sub", 2}, {"tim", 2}, {"div", 2}, {"mod", 2}, {"neg", 1}, {"cat", 2},
+    {"lef", 2}, {"rig", 2}, {"mid", 3}, {"not", 1}, {"equ", 2}, {"les", 2}, {"gre", 2},
+    {"seq", 2}, {"sle", 2}, {"sgr", 2}, {"ind", 1}, {"and", 2}, {"or", 2},  {"len", 1},
+    {"upp", 1}, {"low", 1}, {"tru", 1}, {"asc", 1}, {"chr", 1}, {"gtk", 0}, {"rnd", 1},
+    {"abs", 1}, {"sin", 2}, {"env", 1}, {"bin", 1}, {"exi", 1}, {"fin", 1}, {"ban", 2},
+    {"bor", 2}, {"bxo", 2}, {"bno", 1}, {"xla", 3},
+};
+
+// Indexes into funcs.
+enum {
+    UF_ADD, UF_SUB, UF_TIMES, UF_DIV, UF_MOD, UF_NEG, UF_CAT, UF_LEFT, UF_RIGHT, UF_MID,
+    UF_NOT, UF_EQUAL, UF_LESS, UF_GREATER, UF_SEQUAL, UF_SLESS, UF_SGREAT, UF_IND,
+    UF_AND, UF_OR, UF_LENGTH, UF_UPPER, UF_LOWER, UF_TRUTH, UF_ASCII, UF_CHR, UF_GTKEY,
+    UF_RND, UF_ABS, UF_SINDEX, UF_ENV, UF_BIND, UF_EXIST, UF_FIND, UF_BAND, UF_BOR,
+    UF_BXOR, UF_BNOT, UF_XLATE,
+};
+
+const char truem[] = "TRUE";
+const char falsem[] = "FALSE";
+const char errorm[] = "ERROR";
+
+int seed = 0;
+int saveflag = 0;
+int flickcode = 0;
+int envram = 0;
+int rval = 0;
+char palstr[49] = "";
+
+namespace {
+
+char numbuf[13];       // itoa's result
+char resbuf[256];      // string results of functions
+char replybuf[NSTRING];  // reply of "@", line read by "#"
+char xlatbuf[NSTRING];   // xlat's result
+char killbuf[NSTRING];   // getkill's result
+
+// Copies at most size - 1 characters of src and a terminator.
+void copyn(char* dst, const char* src, int size) {
+    std::snprintf(dst, static_cast<std::size_t>(size), "%s", src);
+}
+
+// 32-bit arithmetic that wraps on overflow.
+int wrap(unsigned v) { return static_cast<int>(v); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Conversions and string helpers
 
 int matoi(const char* s) {
     while (*s == ' ' || *s == '\t') ++s;
@@ -20,5 +99,502 @@ int matoi(const char* s) {
     return static_cast<int>(value);
 }
 
-// PLACEHOLDER: the commands below are not built yet.
-int setvar(int, int) { return notavail(); }
+const char* itoa(int n) {
+    std::snprintf(numbuf, sizeof numbuf, "%d", n);
+    return numbuf;
+}
+
+int stol(const char* s) {
+    if (*s == 'F') return false;
+    if (*s == 'T') return true;
+    return matoi(s) != 0;
+}
+
+const char* ltos(int b) { return b ? truem : falsem; }
+
+char* mkupper(char* s) {
+    for (char* p = s; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    return s;
+}
+
+char* mklower(char* s) {
+    for (char* p = s; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    return s;
+}
+
+int mabs(int n) { return n >= 0 ? n : wrap(0u - static_cast<unsigned>(n)); }
+
+int ernd() {
+    seed = mabs(wrap(static_cast<unsigned>(seed) * 1721u + 10007u));
+    return seed;
+}
+
+int sindex(const char* source, const char* pattern) {
+    for (int pos = 0; source[pos]; ++pos) {
+        int i = 0;
+        while (pattern[i] && source[pos + i] &&
+               eq(static_cast<unsigned char>(source[pos + i]), static_cast<unsigned char>(pattern[i])))
+            ++i;
+        if (!pattern[i]) return pos + 1;
+    }
+    return 0;
+}
+
+const char* xlat(const char* source, const char* lookup, const char* trans) {
+    std::size_t tlen = std::strlen(trans);
+    int n = 0;
+    for (; source[n] && n < NSTRING - 1; ++n) {
+        char c = source[n];
+        const char* found = std::strchr(lookup, c);
+        // A character whose place in lookup has no counterpart in trans
+        // stays as it is.
+        if (found && static_cast<std::size_t>(found - lookup) < tlen) c = trans[found - lookup];
+        xlatbuf[n] = c;
+    }
+    xlatbuf[n] = 0;
+    return xlatbuf;
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+void varinit() {
+    for (UserVariable& v : uv) {
+        v.name[0] = 0;
+        v.value = nullptr;
+    }
+}
+
+const char* gtusr(const char* name) {
+    for (const UserVariable& v : uv) {
+        if (!v.name[0]) break;
+        if (std::strcmp(v.name, name) == 0) return v.value ? v.value : errorm;
+    }
+    return errorm;
+}
+
+const char* getkill() {
+    int n = 0;
+    for (KillChunk* kp = kbufh; kp && n < NSTRING - 1; kp = kp->next) {
+        int used = kp->next ? KBLOCK : kused;
+        for (int i = 0; i < used && n < NSTRING - 1; ++i) killbuf[n++] = kp->text[i];
+    }
+    killbuf[n] = 0;
+    return killbuf;
+}
+
+const char* gtenv(const char* name) {
+    int index = 0;
+    while (index < NEVARS && std::strcmp(name, envars[index]) != 0) ++index;
+    switch (index) {
+    case EV_FILLCOL: return itoa(fillcol);
+    case EV_PAGELEN: return itoa(term.rows + 1);
+    case EV_CURCOL: return itoa(getccol(false));
+    case EV_CURLINE: return itoa(getcline());
+    case EV_RAM: return itoa(envram / 1024);
+    case EV_FLICKER: return ltos(flickcode);
+    case EV_CURWIDTH: return itoa(term.cols);
+    case EV_CBUFNAME: return curbp->buf_name;
+    case EV_CFNAME: return curbp->file_name;
+    case EV_SRES: return sres;
+    case EV_DEBUG: return ltos(macbug);
+    case EV_STATUS: return ltos(cmdstatus);
+    case EV_PALETTE: return palstr;
+    case EV_ASAVE: return itoa(gasave);
+    case EV_ACOUNT: return itoa(gacount);
+    case EV_LASTKEY: return itoa(lastkey);
+    case EV_CURCHAR:
+        if (curwp->dot_offset >= curwp->dot_line->used) return itoa('\n');
+        return itoa(static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset]));
+    case EV_DISCMD: return ltos(discmd);
+    case EV_VERSION: return VERSION;
+    case EV_PROGNAME: return PROGNAME;
+    case EV_SEED: return itoa(seed);
+    case EV_DISINP: return ltos(disinp);
+    case EV_WLINE: return itoa(curwp->rows);
+    case EV_CWLINE: return itoa(getwpos());
+    case EV_TARGET:
+        saveflag = lastflag;
+        return itoa(curgoal);
+    case EV_SEARCH: return pat;
+    case EV_REPLACE: return rpat;
+    case EV_MATCH: return patmatch ? patmatch : "";
+    case EV_KILL: return getkill();
+    case EV_CMODE: return itoa(curbp->modes);
+    case EV_GMODE: return itoa(gmode);
+    case EV_TPAUSE: return itoa(term.pause);
+    case EV_PENDING: return ltos(typahead());
+    case EV_LWIDTH: return itoa(curwp->dot_line->used);
+    case EV_LINE: return getctext();
+    case EV_GFLAGS: return itoa(gflags);
+    case EV_RVAL: return itoa(rval);
+    default: return errorm;
+    }
+}
+
+void findvar(char* name, VariableRef* ref, int size) {
+    for (;;) {
+        ref->kind = -1;
+        switch (name[0]) {
+        case '$':
+            for (int i = 0; i < NEVARS; ++i) {
+                if (std::strcmp(name + 1, envars[i]) == 0) {
+                    ref->kind = TOKEN_ENVVAR;
+                    ref->index = i;
+                    break;
+                }
+            }
+            return;
+        case '%':
+            for (int i = 0; i < MAXVARS; ++i) {
+                if (uv[i].name[0] && std::strcmp(name + 1, uv[i].name) == 0) {
+                    ref->kind = TOKEN_USERVAR;
+                    ref->index = i;
+                    return;
+                }
+            }
+            for (int i = 0; i < MAXVARS; ++i) {
+                if (!uv[i].name[0]) {
+                    copyn(uv[i].name, name + 1, sizeof uv[i].name);
+                    // An empty name would read as a free entry; such a
+                    // variable is refused instead of half-created.
+                    if (!uv[i].name[0]) return;
+                    ref->kind = TOKEN_USERVAR;
+                    ref->index = i;
+                    return;
+                }
+            }
+            return;
+        case '&': {
+            if (std::strlen(name) > 4) name[4] = 0;
+            if (std::strcmp(name + 1, "ind") != 0) return;
+            // Indirect: the next token's value is the name.
+            char tok[NSTRING];
+            execstr = token(execstr ? execstr : "", tok, NSTRING);
+            copyn(name, getval(tok), size);
+            continue;
+        }
+        default:
+            return;
+        }
+    }
+}
+
+int svar(VariableRef* ref, const char* value) {
+    if (ref->kind == TOKEN_USERVAR) {
+        UserVariable& v = uv[ref->index];
+        std::free(v.value);
+        v.value = static_cast<char*>(std::malloc(std::strlen(value) + 1));
+        if (!v.value) return STATUS_FALSE;
+        std::strcpy(v.value, value);
+        return STATUS_TRUE;
+    }
+    if (ref->kind != TOKEN_ENVVAR) return STATUS_FALSE;
+
+    int n = matoi(value);
+    switch (ref->index) {
+    case EV_FILLCOL: fillcol = n; break;
+    case EV_PAGELEN: return newsize(true, n);
+    case EV_CURCOL: return setccol(n);
+    case EV_CURLINE: return gotoline(true, n);
+    case EV_FLICKER: flickcode = stol(value); break;
+    case EV_CURWIDTH: return newwidth(true, n);
+    case EV_CBUFNAME:
+        copyn(curbp->buf_name, value, NBUFN);
+        curwp->flags |= WIN_MODE;
+        break;
+    case EV_CFNAME:
+        copyn(curbp->file_name, value, NFILEN);
+        curwp->flags |= WIN_MODE;
+        break;
+    case EV_SRES: return term.set_resolution(n);
+    case EV_DEBUG: macbug = stol(value); break;
+    case EV_STATUS: cmdstatus = stol(value); break;
+    case EV_PALETTE:
+        copyn(palstr, value, sizeof palstr);
+        spal(palstr);
+        break;
+    case EV_ASAVE: gasave = n; break;
+    case EV_ACOUNT: gacount = n; break;
+    case EV_LASTKEY: lastkey = n; break;
+    case EV_CURCHAR:
+        ldelete(1, false);
+        if (n == '\n')
+            lnewline();
+        else
+            linsert(1, n);
+        backchar(false, 1);
+        break;
+    case EV_DISCMD: discmd = stol(value); break;
+    case EV_SEED: seed = n; break;
+    case EV_DISINP: disinp = stol(value); break;
+    case EV_WLINE: return resize(true, n);
+    case EV_CWLINE: return forwline(true, wrap(static_cast<unsigned>(n) - static_cast<unsigned>(getwpos())));
+    case EV_TARGET:
+        curgoal = n;
+        thisflag = saveflag;
+        break;
+    case EV_SEARCH:
+        copyn(pat, value, NPAT);
+        rvstrcpy(tap, pat);
+        mcclear();
+        break;
+    case EV_REPLACE: copyn(rpat, value, NPAT); break;
+    case EV_CMODE:
+        curbp->modes = n;
+        curwp->flags |= WIN_MODE;
+        break;
+    case EV_GMODE: gmode = n; break;
+    case EV_TPAUSE: term.pause = n; break;
+    case EV_LINE: putctext(value); break;
+    case EV_GFLAGS: gflags = n; break;
+    default: break;  // read-only: $ram, $version, $progname, $match, $kill, $pending, $lwidth, $rval
+    }
+    return STATUS_TRUE;
+}
+
+int setvar(int has_arg, int count) {
+    char var[NVSIZE + 1];
+    if (clexec) {
+        execstr = token(execstr ? execstr : "", var, NVSIZE + 1);
+    } else {
+        int s = mlreply("Variable to set: ", var, NVSIZE);
+        if (s != STATUS_TRUE) return s;
+    }
+
+    VariableRef ref;
+    findvar(var, &ref, NVSIZE + 1);
+    if (ref.kind == -1) {
+        mlwrite("%%No such variable as '%s'", var);
+        return STATUS_FALSE;
+    }
+
+    char value[NSTRING];
+    if (has_arg) {
+        copyn(value, itoa(count), NSTRING);
+    } else {
+        int s = mlreply("Value: ", value, NSTRING);
+        if (s != STATUS_TRUE) return s;
+    }
+
+    int status = svar(&ref, value);
+
+    if (macbug) {
+        // Debug trace of the assignment; the abort key stops the macro.
+        std::string trace = std::string("(((") + ltos(status) + ":" + var + ":" + value + ")))";
+        copyn(outline, trace.c_str(), sizeof outline);
+        if (macbug_show(outline) == abortc) {
+            mlforce("[Macro aborted]");
+            status = STATUS_FALSE;
+        }
+    }
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+int gettyp(const char* token) {
+    switch (token[0]) {
+    case 0: return TOKEN_EMPTY;
+    case '@': return TOKEN_PROMPT;
+    case '#': return TOKEN_BUFFER;
+    case '%': return TOKEN_USERVAR;
+    case '$': return TOKEN_ENVVAR;
+    case '&': return TOKEN_FUNCTION;
+    case '!': return TOKEN_DIRECTIVE;
+    case '*': return TOKEN_LABEL;
+    case '"': return TOKEN_STRING;
+    default:
+        if (token[0] >= '0' && token[0] <= '9') return TOKEN_NUMBER;
+        return TOKEN_WORD;
+    }
+}
+
+namespace {
+
+// The value of "@prompt": a reply typed at the keyboard, whatever clexec.
+const char* askvalue(char* rest) {
+    char prompt[NSTRING];
+    copyn(prompt, getval(rest), NSTRING);
+    int saved = discmd;
+    discmd = true;
+    int s = getstring(prompt, replybuf, NSTRING, ctoec('\n'));
+    discmd = saved;
+    if (s == STATUS_ABORT) return errorm;
+    if (s != STATUS_TRUE) replybuf[0] = 0;  // an empty reply
+    return replybuf;
+}
+
+// The value of "#buffer": the rest of the line at the buffer's point, which
+// then moves to the start of the next line.
+const char* readbuffer(char* rest) {
+    char bname[NSTRING];
+    copyn(bname, getval(rest), NSTRING);
+    Buffer* bp = bfind(bname, false, 0);
+    if (!bp) return errorm;
+
+    // A buffer on screen keeps its point in a window (the current one first);
+    // its saved point is stale then.
+    Window* wp = nullptr;
+    if (bp == curbp) {
+        wp = curwp;
+    } else if (bp->windows > 0) {
+        for (wp = wheadp; wp && wp->buffer != bp; wp = wp->next) {}
+    }
+    if (wp) {
+        bp->dot_line = wp->dot_line;
+        bp->dot_offset = wp->dot_offset;
+    }
+    Line* lp = bp->dot_line;
+    if (lp == bp->header) return errorm;
+
+    int off = bp->dot_offset;
+    if (off > lp->used) off = lp->used;
+    int n = lp->used - off;
+    if (n > NSTRING - 1) n = NSTRING - 1;
+    std::memcpy(replybuf, lp->text + off, static_cast<std::size_t>(n));
+    replybuf[n] = 0;
+
+    bp->dot_line = lp->next;
+    bp->dot_offset = 0;
+    if (wp) {
+        wp->dot_line = bp->dot_line;
+        wp->dot_offset = 0;
+        wp->flags |= WIN_MOVE;
+    }
+    return replybuf;
+}
+
+// Copies at most n bytes of s (already bounded by the argument size).
+const char* substring(const char* s, int start, int n) {
+    int len = static_cast<int>(std::strlen(s));
+    if (start < 0) start = 0;
+    if (start > len) start = len;
+    if (n < 0) n = 0;
+    if (n > len - start) n = len - start;
+    std::memcpy(resbuf, s + start, static_cast<std::size_t>(n));
+    resbuf[n] = 0;
+    return resbuf;
+}
+
+}  // namespace
+
+const char* getval(char* token) {
+    switch (gettyp(token)) {
+    case TOKEN_EMPTY: return "";
+    case TOKEN_PROMPT: return askvalue(token + 1);
+    case TOKEN_BUFFER: return readbuffer(token + 1);
+    case TOKEN_USERVAR: return gtusr(token + 1);
+    case TOKEN_ENVVAR: return gtenv(token + 1);
+    case TOKEN_FUNCTION: return gtfun(token + 1);
+    case TOKEN_DIRECTIVE:
+    case TOKEN_LABEL: return errorm;
+    case TOKEN_STRING: return token + 1;
+    default: return token;  // TOKEN_NUMBER, TOKEN_WORD
+    }
+}
+
+const char* gtfun(const char* fname) {
+    char name[4];
+    copyn(name, fname, sizeof name);
+    mklower(name);
+
+    int fnum = 0;
+    while (fnum < NFUNCS && std::strcmp(name, funcs[fnum].name) != 0) ++fnum;
+    if (fnum == NFUNCS) return errorm;
+
+    char arg1[NSTRING] = "", arg2[NSTRING] = "", arg3[NSTRING] = "";
+    char* args[3] = {arg1, arg2, arg3};
+    for (int i = 0; i < funcs[fnum].arity; ++i)
+        if (macarg(args[i]) != STATUS_TRUE) return errorm;
+
+    unsigned n1 = static_cast<unsigned>(matoi(arg1));
+    unsigned n2 = static_cast<unsigned>(matoi(arg2));
+    int i1 = static_cast<int>(n1), i2 = static_cast<int>(n2);
+
+    switch (fnum) {
+    case UF_ADD: return itoa(wrap(n1 + n2));
+    case UF_SUB: return itoa(wrap(n1 - n2));
+    case UF_TIMES: return itoa(wrap(n1 * n2));
+    case UF_DIV:
+        if (i2 == 0) return errorm;
+        if (i2 == -1) return itoa(wrap(0u - n1));  // INT_MIN / -1 wraps
+        return itoa(i1 / i2);
+    case UF_MOD:
+        if (i2 == 0) return errorm;
+        if (i2 == -1) return itoa(0);
+        return itoa(i1 % i2);
+    case UF_NEG: return itoa(wrap(0u - n1));
+    case UF_CAT:
+        std::snprintf(resbuf, sizeof resbuf, "%s%s", arg1, arg2);
+        return resbuf;
+    case UF_LEFT: return substring(arg1, 0, i2);
+    case UF_RIGHT: {
+        int len = static_cast<int>(std::strlen(arg1));
+        int n = i2 < 0 ? 0 : (i2 > len ? len : i2);
+        return substring(arg1, len - n, n);
+    }
+    case UF_MID: {
+        int start = i2 < 1 ? 0 : i2 - 1;
+        return substring(arg1, start, matoi(arg3));
+    }
+    case UF_NOT: return ltos(!stol(arg1));
+    case UF_EQUAL: return ltos(i1 == i2);
+    case UF_LESS: return ltos(i1 < i2);
+    case UF_GREATER: return ltos(i1 > i2);
+    case UF_SEQUAL: return ltos(std::strcmp(arg1, arg2) == 0);
+    case UF_SLESS: return ltos(std::strcmp(arg1, arg2) < 0);
+    case UF_SGREAT: return ltos(std::strcmp(arg1, arg2) > 0);
+    case UF_IND: {
+        // The value may point into arg1, which ends with this call.
+        const char* v = getval(arg1);
+        if (v != resbuf) copyn(resbuf, v, sizeof resbuf);
+        return resbuf;
+    }
+    case UF_AND: return ltos(stol(arg1) && stol(arg2));
+    case UF_OR: return ltos(stol(arg1) || stol(arg2));
+    case UF_LENGTH: return itoa(static_cast<int>(std::strlen(arg1)));
+    case UF_UPPER: copyn(resbuf, mkupper(arg1), sizeof resbuf); return resbuf;
+    case UF_LOWER: copyn(resbuf, mklower(arg1), sizeof resbuf); return resbuf;
+    case UF_TRUTH: return ltos(i1 == 42);
+    case UF_ASCII: return itoa(static_cast<signed char>(arg1[0]));
+    case UF_CHR:
+        resbuf[0] = static_cast<char>(n1 & 0xFF);
+        resbuf[1] = 0;
+        return resbuf;
+    case UF_GTKEY:
+        resbuf[0] = static_cast<char>(tgetc() & 0xFF);
+        resbuf[1] = 0;
+        return resbuf;
+    case UF_RND: {
+        // abs(N1) in a wider type, so that the most negative number has a
+        // divisor too; 0 has none.
+        long long m = i1 < 0 ? -static_cast<long long>(i1) : i1;
+        if (m == 0) return errorm;
+        return itoa(static_cast<int>(ernd() % m + 1));
+    }
+    case UF_ABS: return itoa(mabs(i1));
+    case UF_SINDEX: return itoa(sindex(arg1, arg2));
+    case UF_ENV: {
+        const char* e = std::getenv(arg1);
+        copyn(resbuf, e ? e : "", sizeof resbuf);
+        return resbuf;
+    }
+    case UF_BIND: return transbind(arg1);
+    case UF_EXIST: return ltos(fexist(arg1));
+    case UF_FIND: {
+        const char* path = flook(arg1, true);
+        copyn(resbuf, path ? path : "", sizeof resbuf);
+        return resbuf;
+    }
+    case UF_BAND: return itoa(wrap(n1 & n2));
+    case UF_BOR: return itoa(wrap(n1 | n2));
+    case UF_BXOR: return itoa(wrap(n1 ^ n2));
+    case UF_BNOT: return itoa(wrap(~n1));
+    case UF_XLATE: return xlat(arg1, arg2, arg3);
+    }
+    return errorm;
+}

@@ -1,13 +1,49 @@
-// Command lines: the tokenizer, the argument readers through which every
-// prompt takes its reply, and execute-named-command.
+// Command lines and macro buffers.
 //
-// While clexec is on, a prompt does not read the keyboard: nextarg cuts the
-// next token off execstr, the rest of the command line being executed.
+// A command line is an optional numeric argument, a command name and the
+// replies to the command's prompts, as blank-separated tokens. While clexec
+// is on, a prompt does not read the keyboard: nextarg cuts the next token
+// off execstr, the rest of the command line being executed, and hands back
+// its value.
+//
+// A macro is a buffer of command lines and directives (!if, !while, ...),
+// run from its first line to its last by dobuf.
 #include "core/editor.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 const char* execstr = nullptr;
+int execlevel = 0;
+int mstore = false;
+Buffer* bstore = nullptr;
+char golabel[NSTRING] = "";
+int macbug = false;
+char outline[NSTRING] = "";
+
+namespace {
+
+// Directive names, matched by prefix in this order.
+enum {
+    DIR_IF, DIR_ELSE, DIR_ENDIF, DIR_GOTO, DIR_RETURN, DIR_ENDM, DIR_WHILE,
+    DIR_ENDWHILE, DIR_BREAK, DIR_FORCE, NUMDIRS
+};
+const char* const dname[NUMDIRS] = {
+    "if", "else", "endif", "goto", "return", "endm", "while", "endwhile", "break", "force",
+};
+
+// Copies at most size - 1 characters of src and a terminator.
+void copyn(char* dst, const char* src, int size) {
+    std::snprintf(dst, static_cast<std::size_t>(size), "%s", src);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tokens and command lines
 
 const char* token(const char* src, char* dst, int size) {
     int n = 0;
@@ -40,23 +76,17 @@ const char* token(const char* src, char* dst, int size) {
         }
         if (n < size - 1) dst[n++] = c;  // the excess is dropped
     }
-    dst[n] = 0;
+    if (size > 0) dst[n] = 0;
     return src;
 }
 
 int nextarg(const char* prompt, char* buffer, int size, int terminator) {
     if (!clexec) return getstring(prompt, buffer, size, terminator);
 
-    // PLACEHOLDER: until expressions are evaluated, a token's value is the
-    // token itself, with the leading quote of a string literal removed.
     char tok[NSTRING];
     execstr = token(execstr ? execstr : "", tok, NSTRING);
-    const char* value = tok[0] == '"' ? tok + 1 : tok;
-    std::size_t n = std::strlen(value);
     if (size < 1) return STATUS_TRUE;
-    if (n > static_cast<std::size_t>(size - 1)) n = size - 1;
-    std::memcpy(buffer, value, n);
-    buffer[n] = 0;
+    copyn(buffer, getval(tok), size);
     return STATUS_TRUE;
 }
 
@@ -68,64 +98,574 @@ int macarg(char* buf) {
     return status;
 }
 
-// PLACEHOLDER: command files are not run yet; a startup file found is
-// accepted as if it had run.
-int dofile(const char*) { return STATUS_TRUE; }
+int docmd(const char* line) {
+    if (execlevel) return STATUS_TRUE;
+
+    const char* oldestr = execstr;
+    execstr = line;
+    int has_arg = false;
+    int count = 1;
+    lastflag = thisflag;
+    thisflag = 0;
+
+    char tkn[NSTRING];
+    int status = macarg(tkn);
+    if (status != STATUS_TRUE) {
+        execstr = oldestr;
+        return status;
+    }
+    if (gettyp(tkn) != TOKEN_WORD) {
+        // A numeric argument; its value is resolved once more.
+        char value[NSTRING];
+        copyn(value, getval(tkn), NSTRING);
+        count = matoi(value);
+        has_arg = true;
+        if ((status = macarg(tkn)) != STATUS_TRUE) {
+            execstr = oldestr;
+            return status;
+        }
+    }
+
+    CommandFn fn = fncmatch(tkn);
+    if (!fn) {
+        mlwrite("[No such Function]");
+        execstr = oldestr;
+        return STATUS_FALSE;
+    }
+
+    int oldcle = clexec;
+    clexec = true;
+    status = fn(has_arg, count);
+    cmdstatus = status;
+    clexec = oldcle;
+    execstr = oldestr;
+    return status;
+}
 
 int namedcmd(int has_arg, int count) {
     mlwrite(": ");
     CommandFn kfunc = getname();
     if (!kfunc) {
+        // An abort at the prompt has said "[Aborted]" already.
+        if (!clexec && lastkey == ectoc(abortc)) return STATUS_ABORT;
         mlwrite("[No such function]");
         return STATUS_FALSE;
     }
     return kfunc(has_arg, count);
 }
 
-// PLACEHOLDER: the commands below are not built yet.
-int execbuf(int, int) { return notavail(); }
-int execcmd(int, int) { return notavail(); }
-int execfile(int, int) { return notavail(); }
-int cbuf1(int, int) { return notavail(); }
-int cbuf2(int, int) { return notavail(); }
-int cbuf3(int, int) { return notavail(); }
-int cbuf4(int, int) { return notavail(); }
-int cbuf5(int, int) { return notavail(); }
-int cbuf6(int, int) { return notavail(); }
-int cbuf7(int, int) { return notavail(); }
-int cbuf8(int, int) { return notavail(); }
-int cbuf9(int, int) { return notavail(); }
-int cbuf10(int, int) { return notavail(); }
-int cbuf11(int, int) { return notavail(); }
-int cbuf12(int, int) { return notavail(); }
-int cbuf13(int, int) { return notavail(); }
-int cbuf14(int, int) { return notavail(); }
-int cbuf15(int, int) { return notavail(); }
-int cbuf16(int, int) { return notavail(); }
-int cbuf17(int, int) { return notavail(); }
-int cbuf18(int, int) { return notavail(); }
-int cbuf19(int, int) { return notavail(); }
-int cbuf20(int, int) { return notavail(); }
-int cbuf21(int, int) { return notavail(); }
-int cbuf22(int, int) { return notavail(); }
-int cbuf23(int, int) { return notavail(); }
-int cbuf24(int, int) { return notavail(); }
-int cbuf25(int, int) { return notavail(); }
-int cbuf26(int, int) { return notavail(); }
-int cbuf27(int, int) { return notavail(); }
-int cbuf28(int, int) { return notavail(); }
-int cbuf29(int, int) { return notavail(); }
-int cbuf30(int, int) { return notavail(); }
-int cbuf31(int, int) { return notavail(); }
-int cbuf32(int, int) { return notavail(); }
-int cbuf33(int, int) { return notavail(); }
-int cbuf34(int, int) { return notavail(); }
-int cbuf35(int, int) { return notavail(); }
-int cbuf36(int, int) { return notavail(); }
-int cbuf37(int, int) { return notavail(); }
-int cbuf38(int, int) { return notavail(); }
-int cbuf39(int, int) { return notavail(); }
-int cbuf40(int, int) { return notavail(); }
-int execproc(int, int) { return notavail(); }
-int storemac(int, int) { return notavail(); }
-int storeproc(int, int) { return notavail(); }
+int execcmd(int, int) {
+    char cmdline[NSTRING];
+    int status = mlreply(": ", cmdline, NSTRING);
+    if (status != STATUS_TRUE) return status;
+    execlevel = 0;
+    return docmd(cmdline);
+}
+
+// ---------------------------------------------------------------------------
+// Storing and running macro buffers
+
+namespace {
+
+// The buffer name of numbered macro n: "[Macro nn]".
+void macroname(char* bname, int number) {
+    std::snprintf(bname, NBUFN, "[Macro %02d]", number % 100);
+}
+
+// Empties a macro buffer and starts storing into it.
+int startstore(const char* bname) {
+    Buffer* bp = bfind(bname, true, BUF_INVISIBLE);
+    if (!bp) {
+        mlwrite("Can not create macro");
+        return STATUS_FALSE;
+    }
+    int s = bclear(bp);
+    if (s != STATUS_TRUE) return s;
+    mstore = true;
+    bstore = bp;
+    return STATUS_TRUE;
+}
+
+// Runs a buffer count times, stopping at the first status that is not TRUE.
+int runcount(Buffer* bp, int count) {
+    while (count-- > 0) {
+        int s = dobuf(bp);
+        if (s != STATUS_TRUE) return s;
+    }
+    return STATUS_TRUE;
+}
+
+}  // namespace
+
+int storemac(int has_arg, int count) {
+    if (!has_arg) {
+        mlwrite("No macro specified");
+        return STATUS_FALSE;
+    }
+    if (count < 1 || count > 40) {
+        mlwrite("Macro number out of range");
+        return STATUS_FALSE;
+    }
+    char bname[NBUFN];
+    macroname(bname, count);
+    return startstore(bname);
+}
+
+int storeproc(int has_arg, int count) {
+    if (has_arg) return storemac(has_arg, count);
+    char name[NBUFN - 2];
+    int s = mlreply("Procedure name: ", name, NBUFN - 2);
+    if (s != STATUS_TRUE) return s;
+    char bname[NBUFN];
+    std::snprintf(bname, sizeof bname, "[%s]", name);
+    return startstore(bname);
+}
+
+int execproc(int, int count) {
+    char name[NBUFN];
+    int s = mlreply("Execute procedure: ", name, NBUFN);
+    if (s != STATUS_TRUE) return s;
+    char bname[NBUFN + 2];
+    std::snprintf(bname, sizeof bname, "[%s]", name);
+    Buffer* bp = bfind(bname, false, 0);
+    if (!bp) {
+        mlwrite("No such procedure");
+        return STATUS_FALSE;
+    }
+    return runcount(bp, count);
+}
+
+int execbuf(int, int count) {
+    char bname[NBUFN];
+    int s = mlreply("Execute buffer: ", bname, NBUFN);
+    if (s != STATUS_TRUE) return s;
+    Buffer* bp = bfind(bname, false, 0);
+    if (!bp) {
+        mlwrite("No such buffer");
+        return STATUS_FALSE;
+    }
+    return runcount(bp, count);
+}
+
+int cbuf(int, int count, int number) {
+    char bname[NBUFN];
+    macroname(bname, number);
+    Buffer* bp = bfind(bname, false, 0);
+    if (!bp) {
+        mlwrite("Macro not defined");
+        return STATUS_FALSE;
+    }
+    return runcount(bp, count);
+}
+
+int execfile(int, int count) {
+    char fname[NSTRING - 1];
+    int s = mlreply("File to execute: ", fname, NSTRING - 1);
+    if (s != STATUS_TRUE) return s;
+    const char* path = flook(fname, true);
+    if (!path) return STATUS_FALSE;
+    char found[NFILEN];
+    copyn(found, path, NFILEN);  // flook's buffer is reused by later searches
+    while (count-- > 0) {
+        s = dofile(found);
+        if (s != STATUS_TRUE) return s;
+    }
+    return STATUS_TRUE;
+}
+
+int dofile(const char* fname) {
+    char name[NFILEN];
+    copyn(name, fname, NFILEN);  // fname may point into a buffer reused while running
+
+    char bname[NBUFN];
+    makename(bname, name);
+    unqname(bname);
+    Buffer* bp = bfind(bname, true, 0);
+    if (!bp) return STATUS_FALSE;
+    bp->modes = MODE_VIEW;
+
+    Buffer* cb = curbp;
+    curbp = bp;
+    int s = readin(name, false);
+    curbp = cb;
+    if (s != STATUS_TRUE) return s;
+
+    if ((s = dobuf(bp)) != STATUS_TRUE) return s;
+
+    // The run may have deleted the buffer itself; only a buffer still listed
+    // and shown nowhere is removed.
+    for (Buffer* b = bheadp; b; b = b->next)
+        if (b == bp) {
+            if (bp->windows == 0) zotbuf(bp);
+            break;
+        }
+    return STATUS_TRUE;
+}
+
+void freewhile(WhileBlock* wp) {
+    while (wp) {
+        WhileBlock* next = wp->next;
+        std::free(wp);
+        wp = next;
+    }
+}
+
+int macbug_show(const char* text) {
+    // Every "%" doubled, so that the message writer shows it as it is.
+    char shown[2 * NSTRING];
+    int n = 0;
+    for (const char* p = text; *p && n < static_cast<int>(sizeof shown) - 2; ++p) {
+        if (*p == '%') shown[n++] = '%';
+        shown[n++] = *p;
+    }
+    shown[n] = 0;
+    mlforce(shown);
+    update(true);
+    return get1key();
+}
+
+namespace {
+
+// True when the n bytes at p begin with word.
+bool begins(const char* p, int n, const char* word) {
+    int len = static_cast<int>(std::strlen(word));
+    return n >= len && std::memcmp(p, word, static_cast<std::size_t>(len)) == 0;
+}
+
+// Pass 1 of dobuf: a record for every !while and !break line, with the
+// !endwhile closing its loop. Null with *ok false (and a message) on an
+// unmatched loop line.
+WhileBlock* whilescan(Buffer* bp, bool* ok) {
+    WhileBlock* scanstack = nullptr;
+    WhileBlock* finished = nullptr;
+    *ok = false;
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+        int i = 0;
+        while (i < lp->used && (lp->text[i] == ' ' || lp->text[i] == '\t')) ++i;
+        const char* p = lp->text + i;
+        int n = lp->used - i;
+        if (n < 2 || p[0] != '!') continue;
+
+        int kind = 0;
+        if (begins(p + 1, n - 1, "wh")) {
+            kind = BLOCK_WHILE;
+        } else if (begins(p + 1, n - 1, "br")) {
+            if (!scanstack) {
+                mlwrite("%%!BREAK outside of any !WHILE loop");
+                goto failed;
+            }
+            kind = BLOCK_BREAK;
+        } else if (begins(p + 1, n - 1, "endw")) {
+            if (!scanstack) {
+                mlwrite("%%!ENDWHILE with no preceding !WHILE in '%s'", bp->buf_name);
+                goto failed;
+            }
+            // Close the innermost loop and the !breaks inside it.
+            for (;;) {
+                WhileBlock* wb = scanstack;
+                scanstack = wb->next;
+                wb->end_line = lp;
+                wb->next = finished;
+                finished = wb;
+                if (wb->kind == BLOCK_WHILE || !scanstack) break;
+            }
+            continue;
+        } else {
+            continue;
+        }
+
+        auto* wb = static_cast<WhileBlock*>(std::malloc(sizeof(WhileBlock)));
+        if (!wb) {
+            mlwrite("%%Out of memory during while scan");
+            goto failed;
+        }
+        wb->begin_line = lp;
+        wb->end_line = nullptr;
+        wb->kind = kind;
+        wb->next = scanstack;
+        scanstack = wb;
+    }
+    if (scanstack) {
+        mlwrite("%%!WHILE with no matching !ENDWHILE in '%s'", bp->buf_name);
+        goto failed;
+    }
+    *ok = true;
+    return finished;
+
+failed:
+    freewhile(scanstack);
+    freewhile(finished);
+    return nullptr;
+}
+
+// True when bp is still in the buffer list.
+bool listed(Buffer* bp) {
+    for (Buffer* b = bheadp; b; b = b->next)
+        if (b == bp) return true;
+    return false;
+}
+
+// After a command that may have edited or emptied the running buffer: true
+// when the current line and every line the while records point at are
+// still lines of it.
+bool intact(Buffer* bp, Line* lp, WhileBlock* whlist) {
+    std::unordered_set<Line*> ring;
+    for (Line* l = bp->header->next; l != bp->header; l = l->next) ring.insert(l);
+    ring.insert(bp->header);
+    if (!ring.count(lp)) return false;
+    for (WhileBlock* wb = whlist; wb; wb = wb->next)
+        if (!ring.count(wb->begin_line) || !ring.count(wb->end_line)) return false;
+    return true;
+}
+
+}  // namespace
+
+int dobuf(Buffer* bp) {
+    execlevel = 0;
+    bool ok;
+    WhileBlock* whlist = whilescan(bp, &ok);
+    if (!ok) return STATUS_FALSE;
+
+    const char* oldestr = execstr;  // directives point it into line copies
+    char* eline = nullptr;
+    int status = STATUS_TRUE;
+
+    thisflag = lastflag;
+    Line* lp = bp->header->next;
+    while (lp != bp->header) {
+        eline = static_cast<char*>(std::malloc(static_cast<std::size_t>(lp->used) + 1));
+        if (!eline) {
+            mlwrite("%%Out of Memory during macro execution");
+            status = STATUS_FALSE;
+            break;
+        }
+        std::memcpy(eline, lp->text, static_cast<std::size_t>(lp->used));
+        eline[lp->used] = 0;
+        char* text = eline;
+        while (*text == ' ' || *text == '\t') ++text;
+
+        Line* next = lp->next;  // the line to go on with
+        bool ran = false;       // a command ran; its status is in `status`
+
+        if (*text == 0 || *text == ';') goto nextline;
+
+        if (macbug) {
+            std::string trace = std::string("<<<") + bp->buf_name + ":" + std::to_string(execlevel) +
+                                ":" + text + ">>>";
+            copyn(outline, trace.c_str(), sizeof outline);
+            int c = macbug_show(outline);
+            if (c == abortc) {
+                mlforce("[Macro aborted]");
+                status = STATUS_FALSE;
+                break;
+            }
+            if (c == metac) macbug = false;
+        }
+
+        {
+            int dirnum = -1;
+            char* arg = nullptr;
+            if (*text == '!') {
+                for (int i = 0; i < NUMDIRS; ++i) {
+                    std::size_t len = std::strlen(dname[i]);
+                    if (std::strncmp(text + 1, dname[i], len) == 0) {
+                        dirnum = i;
+                        break;
+                    }
+                }
+                if (dirnum == -1) {
+                    mlwrite("%%Unknown Directive");
+                    status = STATUS_FALSE;
+                    break;
+                }
+                if (dirnum == DIR_ENDM) {
+                    mstore = false;
+                    bstore = nullptr;
+                    goto nextline;
+                }
+                arg = text + 1;
+                while (*arg && *arg != ' ' && *arg != '\t') ++arg;
+            }
+
+            if (mstore && bstore) {
+                int len = static_cast<int>(std::strlen(text));
+                Line* mp = lalloc(len);
+                if (!mp) {
+                    mlwrite("Out of memory while storing macro");
+                    status = STATUS_FALSE;
+                    break;
+                }
+                std::memcpy(mp->text, text, static_cast<std::size_t>(len));
+                mp->next = bstore->header;
+                mp->prev = bstore->header->prev;
+                bstore->header->prev->next = mp;
+                bstore->header->prev = mp;
+                goto nextline;
+            }
+
+            if (*text == '*') goto nextline;
+
+            if (dirnum == -1) {
+                status = docmd(text);
+                ran = true;
+            } else {
+                execstr = arg;
+                char tkn[NSTRING];
+                WhileBlock* wb;
+                switch (dirnum) {
+                case DIR_IF:
+                    if (execlevel == 0) {
+                        if (macarg(tkn) != STATUS_TRUE) goto eexec;
+                        if (!stol(tkn)) ++execlevel;
+                    } else {
+                        ++execlevel;
+                    }
+                    break;
+                case DIR_ELSE:
+                    if (execlevel == 1)
+                        execlevel = 0;
+                    else if (execlevel == 0)
+                        execlevel = 1;
+                    break;
+                case DIR_ENDIF:
+                    if (execlevel) --execlevel;
+                    break;
+                case DIR_GOTO: {
+                    if (execlevel) break;
+                    token(execstr, golabel, NSTRING);
+                    std::size_t len = std::strlen(golabel);
+                    Line* glp = bp->header->next;
+                    for (; glp != bp->header; glp = glp->next) {
+                        if (glp->used >= 1 && glp->text[0] == '*' &&
+                            static_cast<std::size_t>(glp->used - 1) >= len &&
+                            std::memcmp(glp->text + 1, golabel, len) == 0)
+                            break;
+                    }
+                    if (glp == bp->header) {
+                        mlwrite("%%No such label");
+                        status = STATUS_FALSE;
+                        goto eexec;
+                    }
+                    next = glp->next;
+                    break;
+                }
+                case DIR_RETURN:
+                    if (execlevel == 0) goto eexec;
+                    break;
+                case DIR_WHILE:
+                    if (execlevel == 0) {
+                        if (macarg(tkn) != STATUS_TRUE) goto eexec;
+                        if (stol(tkn)) break;  // into the loop body
+                    }
+                    for (wb = whlist; wb && wb->begin_line != lp; wb = wb->next) {}
+                    if (!wb) goto whileerror;
+                    next = wb->end_line->next;
+                    break;
+                case DIR_ENDWHILE:
+                    if (execlevel) {
+                        --execlevel;
+                        break;
+                    }
+                    for (wb = whlist; wb && !(wb->kind == BLOCK_WHILE && wb->end_line == lp);
+                         wb = wb->next) {}
+                    if (!wb) goto whileerror;
+                    next = wb->begin_line;
+                    break;
+                case DIR_BREAK:
+                    if (execlevel) break;
+                    for (wb = whlist; wb && wb->begin_line != lp; wb = wb->next) {}
+                    if (!wb) goto whileerror;
+                    next = wb->end_line->next;
+                    break;
+                case DIR_FORCE:
+                    docmd(arg);
+                    status = STATUS_TRUE;
+                    ran = true;
+                    break;
+                }
+            }
+        }
+
+        if (ran) {
+            // A command may have removed the buffer or lines of it.
+            if (!listed(bp) ||
+                ((bp == curbp || bp == bstore || bp->windows > 0) && !intact(bp, lp, whlist))) {
+                mlwrite("%%Macro buffer changed while running");
+                status = STATUS_FALSE;
+                goto eexec;
+            }
+            if (status != STATUS_TRUE) {
+                // Mark the failing line as the buffer's point.
+                for (Window* wp = wheadp; wp; wp = wp->next) {
+                    if (wp->buffer != bp) continue;
+                    wp->dot_line = lp;
+                    wp->dot_offset = 0;
+                    wp->flags |= WIN_HARD;
+                }
+                bp->dot_line = lp;
+                bp->dot_offset = 0;
+                goto eexec;
+            }
+            next = lp->next;
+        }
+
+    nextline:
+        std::free(eline);
+        eline = nullptr;
+        lp = next;
+        continue;
+
+    whileerror:
+        mlwrite("%%Internal While loop error");
+        status = STATUS_FALSE;
+    eexec:
+        break;
+    }
+
+    std::free(eline);
+    execlevel = 0;
+    freewhile(whlist);
+    execstr = oldestr;
+    return status;
+}
+
+int cbuf1(int has_arg, int count) { return cbuf(has_arg, count, 1); }
+int cbuf2(int has_arg, int count) { return cbuf(has_arg, count, 2); }
+int cbuf3(int has_arg, int count) { return cbuf(has_arg, count, 3); }
+int cbuf4(int has_arg, int count) { return cbuf(has_arg, count, 4); }
+int cbuf5(int has_arg, int count) { return cbuf(has_arg, count, 5); }
+int cbuf6(int has_arg, int count) { return cbuf(has_arg, count, 6); }
+int cbuf7(int has_arg, int count) { return cbuf(has_arg, count, 7); }
+int cbuf8(int has_arg, int count) { return cbuf(has_arg, count, 8); }
+int cbuf9(int has_arg, int count) { return cbuf(has_arg, count, 9); }
+int cbuf10(int has_arg, int count) { return cbuf(has_arg, count, 10); }
+int cbuf11(int has_arg, int count) { return cbuf(has_arg, count, 11); }
+int cbuf12(int has_arg, int count) { return cbuf(has_arg, count, 12); }
+int cbuf13(int has_arg, int count) { return cbuf(has_arg, count, 13); }
+int cbuf14(int has_arg, int count) { return cbuf(has_arg, count, 14); }
+int cbuf15(int has_arg, int count) { return cbuf(has_arg, count, 15); }
+int cbuf16(int has_arg, int count) { return cbuf(has_arg, count, 16); }
+int cbuf17(int has_arg, int count) { return cbuf(has_arg, count, 17); }
+int cbuf18(int has_arg, int count) { return cbuf(has_arg, count, 18); }
+int cbuf19(int has_arg, int count) { return cbuf(has_arg, count, 19); }
+int cbuf20(int has_arg, int count) { return cbuf(has_arg, count, 20); }
+int cbuf21(int has_arg, int count) { return cbuf(has_arg, count, 21); }
+int cbuf22(int has_arg, int count) { return cbuf(has_arg, count, 22); }
+int cbuf23(int has_arg, int count) { return cbuf(has_arg, count, 23); }
+int cbuf24(int has_arg, int count) { return cbuf(has_arg, count, 24); }
+int cbuf25(int has_arg, int count) { return cbuf(has_arg, count, 25); }
+int cbuf26(int has_arg, int count) { return cbuf(has_arg, count, 26); }
+int cbuf27(int has_arg, int count) { return cbuf(has_arg, count, 27); }
+int cbuf28(int has_arg, int count) { return cbuf(has_arg, count, 28); }
+int cbuf29(int has_arg, int count) { return cbuf(has_arg, count, 29); }
+int cbuf30(int has_arg, int count) { return cbuf(has_arg, count, 30); }
+int cbuf31(int has_arg, int count) { return cbuf(has_arg, count, 31); }
+int cbuf32(int has_arg, int count) { return cbuf(has_arg, count, 32); }
+int cbuf33(int has_arg, int count) { return cbuf(has_arg, count, 33); }
+int cbuf34(int has_arg, int count) { return cbuf(has_arg, count, 34); }
+int cbuf35(int has_arg, int count) { return cbuf(has_arg, count, 35); }
+int cbuf36(int has_arg, int count) { return cbuf(has_arg, count, 36); }
+int cbuf37(int has_arg, int count) { return cbuf(has_arg, count, 37); }
+int cbuf38(int has_arg, int count) { return cbuf(has_arg, count, 38); }
+int cbuf39(int has_arg, int count) { return cbuf(has_arg, count, 39); }
+int cbuf40(int has_arg, int count) { return cbuf(has_arg, count, 40); }

@@ -1,19 +1,55 @@
+// Command lines, macro buffers and the directive interpreter.
 #pragma once
 
 #include "core/edef.h"
 
 // The unread rest of the command line being executed; null outside one.
 extern const char* execstr;
+// Depth of the skipped !if parts; while non-zero docmd runs nothing.
+extern int execlevel;
+// Macro storing mode: lines met by the interpreter go into bstore.
+extern int mstore;
+// Buffer store: the macro buffer being filled while mstore is on.
+extern Buffer* bstore;
+// The label of the last !goto.
+extern char golabel[NSTRING];
+// Macro debugging ($debug): trace each line and assignment, wait for a key.
+extern int macbug;
+// Where debug traces are built.
+extern char outline[NSTRING];
+
+// One !while or !break line of the buffer being run, with the !endwhile that
+// closes its loop; built by the while scan of dobuf.
+enum { BLOCK_WHILE = 1, BLOCK_BREAK = 2 };
+struct WhileBlock {
+    Line* begin_line;  // the !while or !break line
+    Line* end_line;    // the matching !endwhile
+    int kind;          // BLOCK_WHILE or BLOCK_BREAK
+    WhileBlock* next;  // next record
+};
 
 // Copies the next token of `src` into `dst` (at most size - 1 characters
 // and a terminator); returns where scanning stopped.
 const char* token(const char* src, char* dst, int size);
-// Reads the next reply: from the command line when clexec, else getstring.
+// Do command: executes one command line; its status.
+int docmd(const char* line);
+// Reads the next reply: from the command line (evaluated) when clexec, else
+// getstring.
 int nextarg(const char* prompt, char* buffer, int size, int terminator);
-// Reads the next command-line token into buf (128 bytes), whatever clexec.
+// Macro argument: the value of the next command-line token into buf
+// (128 bytes), whatever clexec.
 int macarg(char* buf);
-// Runs a command file; the status of its last command.
+// Do buffer: runs the lines of a buffer once.
+int dobuf(Buffer* bp);
+// Do file: reads a command file into a new buffer and runs it.
 int dofile(const char* fname);
+// Command buffer: the body of execute-macro-n (runs macro n count times).
+int cbuf(int has_arg, int count, int number);
+// Releases a list of WhileBlock records.
+void freewhile(WhileBlock* wp);
+// Shows a debug trace (every "%" shown literally), redraws the screen and
+// returns the key then typed.
+int macbug_show(const char* text);
 
 // Commands
 int execbuf(int has_arg, int count);  // "execute-buffer"
