@@ -692,44 +692,73 @@ int readpattern(const char* prompt, char* pattern_text, int is_search) {
     return STATUS_TRUE;
 }
 
+namespace {
+// The length of patmatch: a match may hold NUL bytes (MAGIC "." and classes
+// match them), so the copy's length is kept beside it.
+const char* counted_match = nullptr;  // the patmatch whose length is known
+long counted_len = 0;
+
+long patmatch_len() {
+    if (!patmatch) return 0;
+    return patmatch == counted_match ? counted_len : (long)strlen(patmatch);
+}
+
+// Inserts n bytes at dot, a newline among them breaking the line; unlike
+// linstr it keeps NUL bytes.
+int insert_bytes(const char* s, long n) {
+    while (n > 0) {
+        const char* nl = static_cast<const char*>(memchr(s, '\n', n));
+        long run = nl ? nl - s : n;
+        if (run > 0 && linsertn(s, (int)run) != STATUS_TRUE) return STATUS_FALSE;
+        if (!nl) break;
+        if (lnewline() != STATUS_TRUE) return STATUS_FALSE;
+        s = nl + 1;
+        n -= run + 1;
+    }
+    return STATUS_TRUE;
+}
+
+// Scans `count` times (once for 0 or 1), each scan starting where the last
+// one left dot; saves the last match, or says "Not found".
+int repeat_scan(int dir, int placement, int count) {
+    int status;
+    do {
+        status = scan_once(dir, placement);
+    } while (--count > 0 && status);
+    if (status) {
+        savematch();
+        return STATUS_TRUE;
+    }
+    mlwrite("Not found");
+    return STATUS_FALSE;
+}
+}  // namespace
+
 void savematch() {
     free(patmatch);
+    counted_match = nullptr;
     patmatch = static_cast<char*>(malloc(matchlen + 1));
     if (!patmatch) return;
     Line* lp = matchline;
     int off = matchoff;
     for (int i = 0; i < matchlen; i++) patmatch[i] = (char)nextch(&lp, &off, DIR_FORWARD);
     patmatch[matchlen] = 0;
+    counted_match = patmatch;
+    counted_len = matchlen;
 }
 
 int forwsearch(int has_arg, int count) {
     if (count < 0) return backsearch(has_arg, -count);
     int status = readpattern("Search", pat, true);
     if (status != STATUS_TRUE) return status;
-    do {
-        status = scan_once(DIR_FORWARD, DOT_AT_END);
-    } while (--count > 0 && status);
-    if (status) {
-        savematch();
-        return STATUS_TRUE;
-    }
-    mlwrite("Not found");
-    return STATUS_FALSE;
+    return repeat_scan(DIR_FORWARD, DOT_AT_END, count);
 }
 
 int backsearch(int has_arg, int count) {
     if (count < 0) return forwsearch(has_arg, -count);
     int status = readpattern("Reverse search", pat, true);
     if (status != STATUS_TRUE) return status;
-    do {
-        status = scan_once(DIR_REVERSE, DOT_AT_BEGIN);
-    } while (--count > 0 && status);
-    if (status) {
-        savematch();
-        return STATUS_TRUE;
-    }
-    mlwrite("Not found");
-    return STATUS_FALSE;
+    return repeat_scan(DIR_REVERSE, DOT_AT_BEGIN, count);
 }
 
 namespace {
@@ -742,16 +771,7 @@ int hunt(int dir, int placement, int count) {
     if ((curwp->buffer->modes & MODE_MAGIC) && (mcpat[0].type & 0xff) == PAT_END &&
         mcstr() != STATUS_TRUE)
         return STATUS_FALSE;
-    int status;
-    do {
-        status = scan_once(dir, placement);
-    } while (--count > 0 && status);
-    if (status) {
-        savematch();
-        return STATUS_TRUE;
-    }
-    mlwrite("Not found");
-    return STATUS_FALSE;
+    return repeat_scan(dir, placement, count);
 }
 }  // namespace
 
@@ -779,12 +799,23 @@ int delins(long length, const char* text, int use_compiled) {
     if (use_compiled && rmagical && (curwp->buffer->modes & MODE_MAGIC)) {
         status = STATUS_TRUE;
         for (int i = 0; rmcpat[i].type != PAT_END; i++) {
-            const char* piece = rmcpat[i].type == PAT_DITTO ? patmatch : rmcpat[i].text;
-            if (!piece) continue;
-            status = linstr(piece);
+            if (rmcpat[i].type == PAT_DITTO) {
+                long n = patmatch_len();
+                status = insert_bytes(patmatch, n);
+                if (status != STATUS_TRUE) break;
+                inserted += n;
+                continue;
+            }
+            status = linstr(rmcpat[i].text);
             if (status != STATUS_TRUE) break;
-            inserted += (long)strlen(piece);
+            inserted += (long)strlen(rmcpat[i].text);
         }
+        return status;
+    }
+    if (text && text == patmatch) {  // undo puts back the matched text, NUL bytes and all
+        long n = patmatch_len();
+        status = insert_bytes(text, n);
+        if (status == STATUS_TRUE) inserted = n;
         return status;
     }
     status = linstr(text);
@@ -846,7 +877,7 @@ int replaces(int query, int has_arg, int count) {
     Line* undo_line = nullptr;  // end of the text inserted by the last replacement
     int undo_off = 0;
     long undo_inserted = 0;     // bytes it inserted
-    int undo_matchlen = 0;      // length of the match it replaced
+    int undo_nummatch = 0;      // matches found when it was made
 
     while ((!has_arg || nummatch < count) && !(nlflag && nlrepl)) {
         if (!scan_once(DIR_FORWARD, DOT_AT_BEGIN)) break;
@@ -875,14 +906,16 @@ int replaces(int query, int has_arg, int count) {
                     if (status != STATUS_TRUE) return status;
                     can_undo = false;
                     numsub--;
-                    nummatch--;
+                    // The restored match is current again, counted as it
+                    // was; matches found after it will be found again.
+                    nummatch = undo_nummatch;
                     Line* lp = curwp->dot_line;
                     int off = curwp->dot_offset;
-                    back_bytes(&lp, &off, undo_matchlen);
+                    back_bytes(&lp, &off, inserted);  // the restored text
                     setdot(lp, off);
                     matchline = lp;
                     matchoff = off;
-                    matchlen = undo_matchlen;
+                    matchlen = (int)inserted;
                     nlrepl = lp->next == curbp->header;
                     continue;
                 }
@@ -920,7 +953,7 @@ int replaces(int query, int has_arg, int count) {
             undo_line = curwp->dot_line;
             undo_off = curwp->dot_offset;
             undo_inserted = inserted;
-            undo_matchlen = mlen;
+            undo_nummatch = nummatch;
         }
         numsub++;
         // An empty match replaced: step over the next byte, or the next scan

@@ -140,4 +140,44 @@ TEST(Commands, QueryReplacePromptShowsBothTexts) {
     EXPECT_TRUE(message_is("0 substitutions")) << message();
 }
 
+TEST(Commands, MatchesHoldingNulBytesAreCopiedAndRestoredWhole) {
+    // MAGIC "." matches a NUL byte; "&" and undo must put all of the
+    // matched bytes back, not stop at the NUL.
+    start_editor();
+    load_lines({std::string("xa\0b a\0b", 8)});
+    curbp->modes |= MODE_MAGIC;
+    feed("a.b\x1b<&>\x1b" "yu");
+    feed("\x07");
+    EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
+    EXPECT_EQ(buffer_text(), std::string("xa\0b a\0b", 8));
+    EXPECT_EQ(dot(), (Pos{0, 1}));  // back on the restored match
+    EXPECT_EQ(matchlen, 3);
+    set_dot({0, 0});
+    feed("a.b\x1b\x1b");
+    EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), std::string("x<a\0b> <a\0b>", 12));
+}
+
+TEST(Commands, UndoWithACountKeepsTheCountOfMatchesFound) {
+    // Count 3 handles the first three matches: after y, n and an undo at
+    // the third, the first is asked again and the second and third follow.
+    start_editor();
+    load_text("a a a a");
+    feed("a\x1b" "b\x1b" "ynu" "ynyz");
+    EXPECT_EQ(qreplace(true, 3), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "b a b a");
+    EXPECT_TRUE(message_is("2 substitutions")) << message();
+    EXPECT_EQ(rec().input.size(), 1u);  // the z was never read
+}
+
+TEST(Commands, UndoOfAReplacementThatBrokeALine) {
+    start_editor();
+    load_text("xay a");
+    feed("a\x1b" "1\r2\x1b" "yu");
+    feed("\x07");
+    EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
+    EXPECT_EQ(buffer_text(), "xay a");
+    EXPECT_EQ(dot(), (Pos{0, 1}));
+}
+
 }  // namespace
