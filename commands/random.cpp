@@ -13,10 +13,18 @@
 // A position at a line's `used` offset stands for its line end, read as 0x0A.
 #include "core/editor.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The count of the opposite command for a negative count (INT_MIN has no
+// opposite of its own and becomes INT_MAX).
+int opposite(int count)
+{
+    return count == INT_MIN ? INT_MAX : -count;
+}
 
 // Width rule: the column after byte c when it starts at column col.
 int nextcol(int col, int c)
@@ -99,15 +107,6 @@ bool cursorforw(Cursor& c)
 bool atbufend(const Cursor& c)
 {
     return c.lp == curbp->header || (c.off >= c.lp->used && c.lp->next == curbp->header);
-}
-
-// Applies the kill-append rule: a kill after any other command starts the
-// kill buffer afresh; every kill marks itself so the next one appends.
-void killrule()
-{
-    if ((lastflag & CMD_KILL) == 0)
-        kdelete();
-    thisflag |= CMD_KILL;
 }
 
 }  // namespace
@@ -534,9 +533,9 @@ int forwdel(int has_arg, int count)
     if (viewmode())
         return rdonly();
     if (count < 0)
-        return backdel(has_arg, -count);
+        return backdel(has_arg, opposite(count));
     if (has_arg)
-        killrule();
+        kstart();
     return ldelete(count, has_arg);
 }
 
@@ -547,9 +546,9 @@ int backdel(int has_arg, int count)
     if (viewmode())
         return rdonly();
     if (count < 0)
-        return forwdel(has_arg, -count);
+        return forwdel(has_arg, opposite(count));
     if (has_arg)
-        killrule();
+        kstart();
     int s = backchar(has_arg, count);
     if (s == STATUS_TRUE)
         s = ldelete(count, has_arg);
@@ -563,7 +562,7 @@ int killtext(int has_arg, int count)
 {
     if (viewmode())
         return rdonly();
-    killrule();
+    kstart();
     Line* lp = curwp->dot_line;
     long chunk;
     if (!has_arg) {
@@ -628,7 +627,7 @@ int putstring(const char* prompt, int has_arg, int count, int (*put)(const char*
     if (!has_arg)
         count = 1;
     if (count < 0)
-        count = -count;
+        count = opposite(count);
     while (count-- > 0)
         if (put(tstring) != STATUS_TRUE)
             return STATUS_FALSE;

@@ -10,15 +10,6 @@
 
 namespace {
 
-// The kill-append rule: a kill that does not follow a kill starts the kill
-// buffer afresh; every kill tells the next one to append.
-void killrule()
-{
-    if (!(lastflag & CMD_KILL))
-        kdelete();
-    thisflag |= CMD_KILL;
-}
-
 // Rewrites the region's bytes in place through `fold`.
 template <typename Fold>
 int foldregion(Fold fold)
@@ -104,7 +95,7 @@ int killregion(int, int)
     int status = getregion(&region);
     if (status != STATUS_TRUE)
         return status;
-    killrule();
+    kstart();
     curwp->dot_line = region.line;
     curwp->dot_offset = region.offset;
     return ldelete(region.size, true);
@@ -116,7 +107,7 @@ int copyregion(int, int)
     int status = getregion(&region);
     if (status != STATUS_TRUE)
         return status;
-    killrule();
+    kstart();
     Line* lp = region.line;
     int off = region.offset;
     for (long n = region.size; n > 0; --n) {

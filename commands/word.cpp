@@ -39,15 +39,6 @@ void setdotbyte(int c)
 
 bool isblank_byte(int c) { return c == ' ' || c == '\t'; }
 
-// Applies the kill-append rule: a kill after any other command starts the
-// kill buffer afresh; every kill marks itself so the next one appends.
-void killrule()
-{
-    if ((lastflag & CMD_KILL) == 0)
-        kdelete();
-    thisflag |= CMD_KILL;
-}
-
 bool viewmode() { return (curbp->modes & MODE_VIEW) != 0; }
 
 // How a case command treats the bytes of one word.
@@ -134,7 +125,7 @@ int delfword(int, int count)
         return rdonly();
     if (count < 0)
         return STATUS_FALSE;
-    killrule();
+    kstart();
     Line* dotp = curwp->dot_line;
     int doto = curwp->dot_offset;
     long size = 0;
@@ -186,7 +177,7 @@ int delbword(int, int count)
         return rdonly();
     if (count <= 0)
         return STATUS_FALSE;
-    killrule();
+    kstart();
     if (backchar(false, 1) != STATUS_TRUE)
         return STATUS_FALSE;
     long size = 1;  // bytes between dot and where the command started

@@ -120,12 +120,15 @@ static void sendstr(const char* s) {
     while (*s) term.put_char(static_cast<unsigned char>(*s++));
 }
 
+// Text after a prompt goes through the message line's own writer: control
+// bytes come out in caret form and the last column is never written (on the
+// last screen row that would scroll the screen), and ttcol follows.
 void outstring(const char* s) {
-    if (disinp) sendstr(s);
+    if (disinp) mlputs(s);
 }
 
 void ostring(const char* s) {
-    if (discmd) sendstr(s);
+    if (discmd) mlputs(s);
 }
 
 // ---------------------------------------------------------------------------
@@ -151,22 +154,50 @@ int mlreplyt(const char* prompt, char* buf, int size, int terminator) {
     return nextarg(prompt, buf, size, terminator);
 }
 
-// Removes the echo of one reply character from the screen: what was shown
-// for it is exactly what is erased, and ttcol follows.
-static void unecho(int c) {
-    if (c >= 0x20) {
-        // a printable character is on screen only while disinp is on, but it
-        // was counted in ttcol all the same
-        if (disinp) sendstr("\b \b");
+// The echo of a reply runs on past the last column of the message line
+// without showing there: a byte is sent only while the cursor is left of the
+// last column, and every column is counted in ttcol all the same. Erasing
+// walks back the same columns, so screen and ttcol stay in step.
+static void echobyte(int c) {
+    if (ttcol < term.cols - 1) term.put_char(c);
+    ++ttcol;
+}
+
+// Erases the `width` columns before ttcol, those that were shown.
+static void unechocols(int width) {
+    for (; width > 0; --width) {
         --ttcol;
-        return;
+        if (ttcol < term.cols - 1) sendstr("\b \b");
     }
-    sendstr("\b \b");  // "^" and the character, or the first two of "<NL>"
-    sendstr("\b \b");
-    ttcol -= 2;
+}
+
+// Echoes one reply character: a newline as "<NL>", another control
+// character (DEL included) as "^" and a letter, a printable one as itself
+// only while disinp is on (its column is counted all the same).
+static void echo(int c) {
     if (c == '\n') {
-        sendstr("\b\b  \b\b");
-        ttcol -= 2;
+        for (const char* p = "<NL>"; *p; ++p) echobyte(*p);
+    } else if (c < 0x20 || c == 0x7F) {
+        echobyte('^');
+        echobyte(c ^ 0x40);
+    } else if (disinp) {
+        echobyte(c);
+    } else {
+        ++ttcol;
+    }
+}
+
+// Removes the echo of one reply character: what was shown for it is exactly
+// what is erased, and ttcol follows.
+static void unecho(int c) {
+    if (c == '\n') {
+        unechocols(4);
+    } else if (c < 0x20 || c == 0x7F) {
+        unechocols(2);
+    } else if (disinp) {
+        unechocols(1);
+    } else {
+        --ttcol;  // counted, never shown
     }
 }
 
@@ -213,26 +244,13 @@ int getstring(const char* prompt, char* buf, int size, int terminator) {
         quotef = false;
         if (cpos >= size - 1) continue;  // full: dropped silently
         buf[cpos++] = static_cast<char>(c);
-        if (c == '\n') {
-            sendstr("<NL>");
-            ttcol += 4;
-        } else if (c < 0x20) {
-            term.put_char('^');
-            term.put_char(c ^ 0x40);
-            ttcol += 2;
-        } else {
-            if (disinp) term.put_char(c);
-            ++ttcol;
-        }
+        echo(c);
         term.flush();
     }
 }
 
 // Echoes one character of a command name being typed.
-static void echoname(int c) {
-    term.put_char(c);
-    ++ttcol;
-}
+static void echoname(int c) { echobyte(c); }
 
 // Whether names[i] begins with the `len` characters of `text`.
 static bool begins(int i, const char* text, int len) {
@@ -262,19 +280,14 @@ CommandFn getname() {
         }
         if (c == 0x7F || c == 0x08) {
             if (cpos > 0) {
-                sendstr("\b \b");
-                --ttcol;
+                unechocols(1);
                 --cpos;
                 term.flush();
             }
             continue;
         }
         if (c == 0x15) {
-            while (cpos > 0) {
-                sendstr("\b \b");
-                --ttcol;
-                --cpos;
-            }
+            for (; cpos > 0; --cpos) unechocols(1);
             term.flush();
             continue;
         }

@@ -21,7 +21,9 @@ CommandFn getname();
 // Key code to plain character and back.
 int ectoc(int code);
 int ctoec(int c);
-// Send a string to the terminal when disinp (outstring) or discmd (ostring).
+// Write a string on the message line at the cursor, as mlputs does (caret
+// forms, never the last column, ttcol counted), when disinp (outstring) or
+// discmd (ostring) is on.
 void outstring(const char* s);
 void ostring(const char* s);
 

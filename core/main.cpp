@@ -383,13 +383,20 @@ void install_fatal_signal_handlers() {
     sigaction(SIGQUIT, &sa, nullptr);
 }
 
-// Ends the process with the caught signal's default action, or status 1.
-[[noreturn]] static void die() {
+// A caught SIGTERM or SIGQUIT ends the process by that signal's default
+// action. A hang-up is the terminal going away, like end of file on it: the
+// process ends with status 1 either way, whichever the editor noticed first.
+static void reraise() {
     int sig = pending_signal;
-    if (sig) {
+    if (sig && sig != SIGHUP) {
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }
+}
+
+// Ends the process at once, by the caught signal or with status 1.
+[[noreturn]] static void die() {
+    reraise();
     _exit(1);
 }
 
@@ -400,10 +407,6 @@ void emergency_exit() {
 
     emergency_save_all();
     vttidy();  // the terminal may be gone; its errors end up back here
-    int sig = pending_signal;
-    if (sig) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
-    }
+    reraise();
     std::exit(1);
 }

@@ -21,7 +21,7 @@ int notavail();
 [[noreturn]] void fatal_exit(int status);
 // Called when the terminal is lost (end of file, hang-up, I/O error) or a
 // fatal signal was caught (pending_signal): saves what can be saved, restores
-// the terminal and exits (re-raising the signal when there was one).
+// the terminal and exits with status 1 (re-raising SIGTERM or SIGQUIT).
 [[noreturn]] void emergency_exit();
 // Installs the handlers of SIGHUP, SIGTERM and SIGQUIT (they only set
 // pending_signal).

@@ -642,6 +642,13 @@ void kdelete()
     kused = KBLOCK;
 }
 
+void kstart()
+{
+    if (!(lastflag & CMD_KILL))
+        kdelete();
+    thisflag |= CMD_KILL;
+}
+
 int kinsert(int c)
 {
     if (kused >= KBLOCK) {

@@ -59,6 +59,11 @@ char* getctext();
 int putctext(const char* s);
 // kdelete: kill delete. Empties the kill buffer.
 void kdelete();
+// kstart: kill start. The kill-append rule every killing command applies
+// before it first adds to the kill buffer: the kill buffer is emptied unless
+// the previous command killed too (lastflag has CMD_KILL), and CMD_KILL is set
+// in thisflag so that the next kill appends.
+void kstart();
 // kinsert: kill insert. Appends one byte to the kill buffer; STATUS_FALSE
 // (no message) when no chunk can be allocated.
 int kinsert(int c);

@@ -279,12 +279,27 @@ TEST(Signals, HandlerOnlyRecordsTheSignal) {
 TEST(Signals, LoopEndsWithTheCaughtSignal) {
     start_editor();
     install_fatal_signal_handlers();
+    for (int sig : {SIGTERM, SIGQUIT}) {
+        EXPECT_EXIT(
+            {
+                std::raise(sig);
+                command_loop_turn();
+            },
+            testing::KilledBySignal(sig), "")
+            << sig;
+    }
+}
+
+// A hang-up is the terminal going away: status 1, as at end of file.
+TEST(Signals, HangUpSignalExitsWithOne) {
+    start_editor();
+    install_fatal_signal_handlers();
     EXPECT_EXIT(
         {
             std::raise(SIGHUP);
             command_loop_turn();
         },
-        testing::KilledBySignal(SIGHUP), "");
+        testing::ExitedWithCode(1), "");
 }
 
 TEST(Signals, LostTerminalWithoutSignalExitsWithOne) {

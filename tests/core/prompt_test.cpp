@@ -78,6 +78,8 @@ TEST(Getstring, EchoKeepsScreenAndColumnInStep) {
         {"control character", "\x11\x01z", "P: ^Az", 6},
         {"DEL removes both columns of ^A", "x\x11\x01\x7f", "P: x", 4},
         {"^U removes everything", "a\x11\x01\x11\nb\x15", "P:", 3},
+        {"quoted DEL shows in caret form", "\x11\x7fz", "P: ^?z", 6},
+        {"DEL removes both columns of ^?", "x\x11\x7f\x7f", "P: x", 4},
     };
     start_editor();
     for (const auto& c : cases) {

@@ -253,7 +253,10 @@ TEST(TtyInput, TypeaheadCountsWaitingBytes) {
     EXPECT_EQ(typahead(), 0);
 }
 
-// ttgetc must not return (or spin) once the keyboard is gone.
+// ttgetc must not return (or spin) once the keyboard is gone: the editor
+// ends with status 1.
+bool ended_with_one(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 1; }
+// ttgetc must not return after a fatal signal was caught.
 bool did_not_return(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
 
 TEST(TtyInput, EndOfFileEndsTheEditor) {
@@ -266,7 +269,7 @@ TEST(TtyInput, EndOfFileEndsTheEditor) {
             ttgetc();
             _exit(0);
         },
-        did_not_return, "");
+        ended_with_one, "");
 }
 
 TEST(TtyInput, HangUpEndsTheEditor) {
@@ -281,7 +284,7 @@ TEST(TtyInput, HangUpEndsTheEditor) {
             ttgetc();
             _exit(0);
         },
-        did_not_return, "");
+        ended_with_one, "");
 }
 
 int pipe_in = -1;  // write end of the pipe on standard input

@@ -208,8 +208,8 @@ TEST(DescribeKey, NamesTheBoundCommand) {
         {"M-^F", ": describe-key M-^F goto-matching-fence"},
         {"^A", ": describe-key ^A beginning-of-line"},
         {"M-SPC", ": describe-key M-  set-mark"},
-        // DEL is spelled as the byte itself, which the terminal does not show.
-        {"DEL", ": describe-key  delete-previous-character"},
+        // DEL is spelled as the byte itself, shown in caret form.
+        {"DEL", ": describe-key ^? delete-previous-character"},
     };
     for (const auto& c : cases) {
         Screen s(fresh());
@@ -384,4 +384,50 @@ TEST(BufferPosition, ReportsLineColumnAndByte) {
     s.type("ab\rc");
     s.key("^B ^X=");
     EXPECT_EQ(s.message_line(), "Line 2/3 Col 0/1 Char 3/5 (60%) char = 0x63");
+}
+
+// A reply longer than the message line is kept whole but shown only up to
+// the column before the last: the screen never scrolls, and erasing walks
+// back over the same columns.
+TEST(Prompt, LongReplyStaysOnTheMessageLine) {
+    Screen s(fresh());
+    s.type("one\rtwo\rthree");
+    s.key("M-G");
+    s.type("2" + std::string(99, 'x'));
+    EXPECT_EQ(s.row(0), "one");
+    EXPECT_EQ(s.row(22).substr(0, 3), "=* ");
+    EXPECT_EQ(s.row_full(23), "Line to GOTO: 2" + std::string(64, 'x') + " ");
+    EXPECT_EQ(s.cursor_row(), 23);
+    EXPECT_EQ(s.cursor_col(), 79);
+    s.key("DEL");  // the reply still holds 100 characters: nothing shown goes
+    EXPECT_EQ(s.row_full(23), "Line to GOTO: 2" + std::string(64, 'x') + " ");
+    for (int i = 0; i < 40; i++) s.key("DEL");
+    EXPECT_EQ(s.message_line(), "Line to GOTO: 2" + std::string(58, 'x'));
+    EXPECT_EQ(s.cursor_col(), 73);
+    s.key("^U");
+    EXPECT_EQ(s.message_line(), "Line to GOTO:");
+    EXPECT_EQ(s.cursor_col(), 14);
+    s.type("3" + std::string(90, 'y'));
+    for (int i = 0; i < 90; i++) s.key("DEL");
+    s.type("\r");  // the reply is "3"
+    EXPECT_EQ(s.cursor_row(), 2);
+    EXPECT_EQ(s.row(0), "one");
+    EXPECT_EQ(s.row(2), "three");
+}
+
+// On a narrow screen the echo of a binding command stops before the last
+// column instead of wrapping and scrolling the screen.
+TEST(Prompt, EchoOnANarrowScreenStopsAtTheEdge) {
+    ScreenOptions o = fresh();
+    o.cols = 30;
+    Screen s(o);
+    s.type("abc");
+    s.key("^X? M-X");
+    EXPECT_EQ(s.row_full(23), ": describe-key M-X execute-na ");
+    EXPECT_EQ(s.row(0), "abc");
+    EXPECT_EQ(s.row(22).substr(0, 3), "=* ");
+    s.key("M-X");
+    s.type(std::string(40, 'q'));
+    EXPECT_EQ(s.row_full(23), ": " + std::string(27, 'q') + " ");
+    EXPECT_EQ(s.row(0), "abc");
 }

@@ -101,20 +101,53 @@ TEST(Terminal, OtherScreenSizes) {
     EXPECT_EQ(s.row(0), "abc");
 }
 
-// Losing the terminal ends the editor promptly (wait_exit is bounded): with
-// status 1 on end of file, or by the hang-up signal the kernel sends along.
+// A terminal taller than 127 rows: the window, its mode line and the cursor
+// rows all lie beyond what 8 bits would hold.
+TEST(Terminal, TallScreen) {
+    ScreenOptions o = fresh();
+    o.rows = 150;
+    Screen s(o);
+    EXPECT_EQ(s.row_full(148), mode_line("== Brindlepad 3.9e () == main "));
+    EXPECT_TRUE(s.reverse(148, 0));
+    std::string text;
+    for (int i = 1; i <= 140; i++) text += "L" + std::to_string(i) + "\r";
+    s.type(text);
+    s.key("M-<");
+    EXPECT_EQ(s.row(139), "L140");
+    EXPECT_EQ(s.row(140), "");
+    s.key("M->");  // past the empty line the last return made
+    EXPECT_EQ(s.cursor_row(), 141);
+    s.key("M-< ^U 1 3 0 ^N");
+    EXPECT_EQ(s.cursor_row(), 130);
+    EXPECT_EQ(s.row(0), "L1");
+    s.type("!");
+    EXPECT_EQ(s.row(130), "!L131");
+    s.key("^X=");
+    EXPECT_EQ(s.message_line().substr(0, 13), "Line 131/142 ");
+    EXPECT_EQ(s.cursor_row(), 130);
+    s.key("M-< ^U 1 4 0 ^N ^V");  // a page: 146 lines on from the top
+    EXPECT_EQ(s.row(0), "");
+    EXPECT_EQ(s.cursor_row(), 0);
+}
+
+// Losing the terminal ends the editor promptly (wait_exit is bounded) with
+// status 1, whether it first sees end of file or the hang-up signal.
 TEST(Terminal, HangupEndsTheEditor) {
     Screen s(fresh());
     s.type("unsaved");
     s.hangup();
-    int status = s.wait_exit();
-    EXPECT_TRUE(status == 1 || status == 128 + SIGHUP) << status;
+    EXPECT_EQ(s.wait_exit(), 1);
 }
 
 TEST(Terminal, HangupSignalEndsTheEditor) {
     Screen s(fresh());
     s.type("unsaved");
     kill(s.pid(), SIGHUP);
-    int status = s.wait_exit();
-    EXPECT_TRUE(status == 1 || status == 128 + SIGHUP) << status;
+    EXPECT_EQ(s.wait_exit(), 1);
+}
+
+TEST(Terminal, TerminateSignalEndsTheEditorByThatSignal) {
+    Screen s(fresh());
+    kill(s.pid(), SIGTERM);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
 }
