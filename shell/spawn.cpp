@@ -1,9 +1,286 @@
+// The shell interface: shell escapes, suspension, running programs, and
+// pipes and filters through temporary files in the working directory.
+#include "shell/spawn.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "core/editor.h"
 
-// PLACEHOLDER: the commands below are not built yet.
-int execprg(int, int) { return notavail(); }
-int filter(int, int) { return notavail(); }
-int spawncli(int, int) { return notavail(); }
-int pipecmd(int, int) { return notavail(); }
-int spawn(int, int) { return notavail(); }
-int bktoshell(int, int) { return notavail(); }
+namespace {
+
+// Name of pipe-command's output buffer.
+constexpr const char* PIPEBUF = "command";
+
+// Leaves the terminal for a command: a newline (the cursor is on the message
+// line after the prompt, so the screen scrolls up one row), flush, close.
+void leaveterm() {
+    term.put_char('\n');
+    term.flush();
+    term.close();
+}
+
+// Takes the terminal back after a command; the screen must be redrawn.
+void backterm() {
+    term.open();
+    term.flush();
+    sgarbf = 1;
+}
+
+// True when `system` ran the command and it exited with status 0.
+bool succeeded(int rc) { return rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0; }
+
+// Asks `prompt` for a command line; STATUS_TRUE with the reply in cmd.
+int askcmd(const char* prompt, std::string& cmd) {
+    char line[NLINE];
+    int s = mlreply(prompt, line, NLINE);
+    if (s == STATUS_TRUE) cmd = line;
+    return s;
+}
+
+// shell-command and execute-program: run a command, show "[End]" and wait
+// for return or a blank.
+int runwait() {
+    if (restflag) return resterr();
+    std::string cmd;
+    int s = askcmd("!", cmd);
+    if (s != STATUS_TRUE) return s;
+    leaveterm();
+    (void)system(cmd.c_str());  // the command's own output tells how it went
+    term.open();
+    mlputs("[End]");
+    term.flush();
+    for (int c = tgetc(); c != '\r' && c != ' '; c = tgetc()) {
+    }
+    sgarbf = 1;
+    return STATUS_TRUE;
+}
+
+// Gives back the lines of a chain that was never linked into a buffer.
+void freechain(Line* lp) {
+    while (lp != nullptr) {
+        Line* next = lp->next;
+        lrelease(lp);
+        lp = next;
+    }
+}
+
+// Writes the read summary as readin does: "[Read 3 lines]", "[Read 0 line]",
+// "[Read 2 lines, 5 bytes after NUL dropped]".
+void readsummary(int nline, long dropped) {
+    if (dropped > 0)
+        mlwrite("[Read %d line%s, %D byte%s after NUL dropped]", nline, nline > 1 ? "s" : "",
+                dropped, dropped > 1 ? "s" : "");
+    else
+        mlwrite("[Read %d line%s]", nline, nline > 1 ? "s" : "");
+}
+
+}  // namespace
+
+bool tmpmake(char* tmpl) {
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+int rdfilter(Buffer* bp, const char* fname) {
+    // The output is plain text whatever the buffer's modes.
+    cryptflag = 0;
+    term.key_close();
+    if (ffropen(fname) != FIO_SUCCESS) {
+        term.key_open();
+        return STATUS_FALSE;
+    }
+    // Read everything first, into a chain of lines no buffer owns yet.
+    Line* first = nullptr;
+    Line* last = nullptr;
+    int nline = 0;
+    long dropped = 0;
+    int s;
+    while ((s = ffgetline()) == FIO_SUCCESS) {
+        const char* nul = static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)));
+        int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
+        Line* lp = lalloc_packed(n);
+        if (lp == nullptr) {
+            s = FIO_NO_MEMORY;
+            break;
+        }
+        memcpy(lp->text, fline, static_cast<size_t>(n));
+        dropped += fline_len - n;
+        lp->next = nullptr;
+        lp->prev = last;
+        if (last != nullptr)
+            last->next = lp;
+        else
+            first = lp;
+        last = lp;
+        nline++;
+    }
+    ffclose();
+    term.key_open();
+    if (s != FIO_EOF) {
+        freechain(first);
+        return STATUS_FALSE;
+    }
+
+    // Only now may the old text go.
+    if ((s = bclear(bp)) != STATUS_TRUE) {
+        freechain(first);
+        return s;
+    }
+    bp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED);
+    if (dropped > 0) bp->flags |= BUF_TRUNCATED;
+    execute(HOOK_READ, 0, 1);
+    if (first != nullptr) {
+        Line* after = bp->header->prev;
+        first->prev = after;
+        last->next = bp->header;
+        after->next = first;
+        bp->header->prev = last;
+    }
+    readsummary(nline, dropped);
+    bp->active = 1;
+    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+        if (wp->buffer != bp) continue;
+        wp->top_line = wp->dot_line = bp->header->next;
+        wp->dot_offset = 0;
+        wp->mark_line = nullptr;
+        wp->mark_offset = 0;
+        wp->flags |= WIN_HARD | WIN_MODE;
+    }
+    return STATUS_TRUE;
+}
+
+int spawncli(int, int) {
+    if (restflag) return resterr();
+    movecursor(term.rows, 0);
+    term.flush();
+    term.close();
+    const char* sh = getenv("SHELL");
+    (void)system(sh != nullptr && *sh != '\0' ? sh : "exec /bin/sh");
+    sgarbf = 1;
+    sleep(2);
+    term.open();
+    return STATUS_TRUE;
+}
+
+int bktoshell(int, int) {
+    vttidy();
+    kill(getpid(), SIGTSTP);
+    // Running again: the shell may have changed the screen and the tty.
+    term.open();
+    curwp->flags = WIN_HARD;
+    sgarbf = 1;
+    return STATUS_TRUE;
+}
+
+int spawn(int, int) { return runwait(); }
+
+int execprg(int, int) { return runwait(); }
+
+int pipecmd(int, int) {
+    if (restflag) return resterr();
+    std::string cmd;
+    int s = askcmd("@", cmd);
+    if (s != STATUS_TRUE) return s;
+
+    // The previous output goes first, with any window showing it.
+    Buffer* bp = bfind(PIPEBUF, 0, 0);
+    if (bp != nullptr) {
+        for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+            if (wp->buffer == bp) {
+                onlywind(0, 1);
+                break;
+            }
+        }
+        if (zotbuf(bp) != STATUS_TRUE) return STATUS_FALSE;
+    }
+
+    char tmp[] = "commandXXXXXX";
+    if (!tmpmake(tmp)) {
+        mlwrite("Cannot create temporary file: %s", strerror(errno));
+        return STATUS_FALSE;
+    }
+    leaveterm();
+    (void)system((cmd + ">" + tmp).c_str());  // whatever it printed is shown
+    backterm();
+
+    s = splitwind(0, 1);
+    if (s == STATUS_TRUE) {
+        if ((bp = bfind(PIPEBUF, 1, 0)) == nullptr) {
+            mlwrite("Cannot create buffer");
+            s = STATUS_FALSE;
+        } else {
+            bp->modes &= ~MODE_CRYPT;  // a command's output is plain text
+            swbuffer(bp);
+            s = readin(tmp, 0);
+            snprintf(bp->file_name, sizeof bp->file_name, "%s", PIPEBUF);
+        }
+    }
+    unlink(tmp);
+    if (s != STATUS_TRUE) return STATUS_FALSE;
+    curwp->buffer->modes |= MODE_VIEW;
+    upmode();
+    return STATUS_TRUE;
+}
+
+int filter(int, int) {
+    if (restflag) return resterr();
+    if (curbp->modes & MODE_VIEW) return rdonly();
+    std::string cmd;
+    int s = askcmd("#", cmd);
+    if (s != STATUS_TRUE) return s;
+
+    Buffer* bp = curbp;
+    char inp[] = "fltinpXXXXXX";
+    char out[] = "fltoutXXXXXX";
+    if (!tmpmake(inp)) {
+        mlwrite("[Cannot write filter file]");
+        return STATUS_FALSE;
+    }
+    if (!tmpmake(out)) {
+        unlink(inp);
+        mlwrite("[Cannot write filter file]");
+        return STATUS_FALSE;
+    }
+
+    // The command gets the text itself, not its enciphered form.
+    std::string oldname = bp->file_name;
+    int crypt = bp->modes & MODE_CRYPT;
+    snprintf(bp->file_name, sizeof bp->file_name, "%s", inp);
+    bp->modes &= ~MODE_CRYPT;
+    s = writeout(inp);
+    bp->modes |= crypt;
+    if (s != STATUS_TRUE) {
+        snprintf(bp->file_name, sizeof bp->file_name, "%s", oldname.c_str());
+        unlink(inp);
+        unlink(out);
+        mlwrite("[Cannot write filter file]");
+        return STATUS_FALSE;
+    }
+
+    leaveterm();
+    int rc = system((cmd + " <" + inp + " >" + out).c_str());
+    backterm();
+
+    // A command that failed leaves the text as it was: its output may be
+    // partial or empty.
+    s = succeeded(rc) ? rdfilter(bp, out) : STATUS_FALSE;
+    snprintf(bp->file_name, sizeof bp->file_name, "%s", oldname.c_str());
+    unlink(inp);
+    unlink(out);
+    if (s != STATUS_TRUE) {
+        mlwrite("[Execution failed]");
+        return STATUS_FALSE;
+    }
+    bp->flags |= BUF_CHANGED;
+    return STATUS_TRUE;
+}
