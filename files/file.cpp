@@ -113,8 +113,13 @@ int resetkey() {
 
 int readin(const char* fname, int) {
     int s = resetkey();
-    if (s != STATUS_TRUE)
+    if (s != STATUS_TRUE) {
+        // A buffer named at start-up whose key was not given is shown
+        // empty: a save must not silently replace the file it never read.
+        if (curbp->active != 1)
+            curbp->flags |= BUF_UNREAD;
         return s;
+    }
     Buffer* bp = curbp;
     if ((s = bclear(bp)) != STATUS_TRUE)
         return s;
@@ -531,6 +536,7 @@ int save_at(const char* base, Buffer* bp, char* where, size_t size) {
 }  // namespace
 
 void emergency_save_all() {
+    fio_catch_write_signals();
     for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
         if ((bp->flags & (BUF_CHANGED | BUF_INVISIBLE)) != BUF_CHANGED)
             continue;

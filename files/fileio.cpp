@@ -22,6 +22,7 @@
 #include "core/editor.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -193,6 +194,15 @@ bool take_attributes(int tfd, int ofd, const struct stat& st) {
     return true;
 }
 
+void ignore_signal(int) {}
+
+// Clears O_NONBLOCK again once an open that must not wait has succeeded.
+void make_blocking(int fd) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0 && (fl & O_NONBLOCK))
+        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+}
+
 void reset_write_state() {
     free(wbuf);
     wbuf = nullptr;
@@ -236,8 +246,11 @@ bool open_for_write(const char* fn) {
         return wfd >= 0;
     }
     if (!S_ISREG(st.st_mode)) {
-        // A device, a pipe: written as any program would write it.
-        wfd = ::open(wtarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A device, a pipe: written as any program would write it, except
+        // that a pipe nobody reads is refused (ENXIO) instead of waited for.
+        wfd = ::open(wtarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (wfd >= 0)
+            make_blocking(wfd);
         winplace = wfd >= 0;
         return wfd >= 0;
     }
@@ -279,11 +292,14 @@ int ffropen(const char* fn) {
     eofflag = 0;
     reof = rerror = false;
     rpos = rend = 0;
-    int fd = ::open(fn, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a pipe with no writer would hold the editor in
+    // the open for ever; once open, reads wait as usual.
+    int fd = ::open(fn, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         ffrerrno = errno;
         return FIO_NOT_FOUND;
     }
+    make_blocking(fd);
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -295,7 +311,22 @@ int ffropen(const char* fn) {
     return FIO_SUCCESS;
 }
 
+void fio_catch_write_signals() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = ignore_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &sa, nullptr);
+    sigaction(SIGPIPE, &sa, nullptr);
+}
+
 int ffwopen(const char* fn) {
+    fio_catch_write_signals();
     reset_write_state();
     wbuf = static_cast<char*>(malloc(WBLOCK));
     if (wbuf == nullptr || !open_for_write(fn)) {
@@ -509,7 +540,7 @@ int ffgetline() {
 }
 
 int fexist(const char* fname) {
-    int fd = ::open(fname, O_RDONLY | O_CLOEXEC);
+    int fd = ::open(fname, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return 0;
     ::close(fd);

@@ -32,6 +32,10 @@ int ffputline(const char* buf, int nbuf);
 // Reads the next line into fline: FIO_SUCCESS, FIO_EOF, FIO_ERROR ("File
 // read error") or FIO_NO_MEMORY.
 int ffgetline();
+// Makes a write past the file size limit, or into a pipe nobody reads, fail
+// with an error (EFBIG, EPIPE) instead of killing the editor with its text.
+// A caught signal returns to its default in programs the editor starts.
+void fio_catch_write_signals();
 // file exists: 1 when the file can be opened for reading, else 0.
 int fexist(const char* fname);
 

@@ -3,10 +3,14 @@
 // and without saving, and the copies made when the editor is killed.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +45,53 @@ ScreenOptions in(const Dir& dir, std::vector<std::string> args = {}) {
 }
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// Names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> v;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") v.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Runs the editor as an ordinary user, so that permission bits bind it:
+// as nobody when the tests run as root (the directory is opened to all).
+// False when that cannot be arranged.
+bool as_ordinary_user(ScreenOptions& o) {
+    if (geteuid() != 0) return true;
+    if (access("/usr/bin/setpriv", X_OK) != 0) return false;
+    chmod(o.cwd.c_str(), 0777);
+    std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                     BRINDLEPAD_BIN};
+    args.insert(args.end(), o.args.begin(), o.args.end());
+    o.program = "/usr/bin/setpriv";
+    o.args = args;
+    return true;
+}
+
+// Runs the editor under strace with `inject` (a system call fault), or
+// returns false when strace is missing or may not trace here.
+bool under_strace(ScreenOptions& o, const std::vector<std::string>& inject) {
+    static const bool usable =
+        access("/usr/bin/strace", X_OK) == 0 &&
+        std::system("/usr/bin/strace -qq -o /dev/null /bin/true >/dev/null 2>&1") == 0;
+    if (!usable) return false;
+    std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null"};
+    args.insert(args.end(), inject.begin(), inject.end());
+    args.push_back("--");
+    args.push_back(BRINDLEPAD_BIN);
+    args.insert(args.end(), o.args.begin(), o.args.end());
+    o.program = "/usr/bin/strace";
+    o.args = args;
+    return true;
+}
+
+// The mode line's changed flag: '*' while the buffer holds unsaved changes.
+char changed_flag(const Screen& s) { return s.row(22).size() > 1 ? s.row(22)[1] : ' '; }
 
 }  // namespace
 
@@ -252,5 +303,328 @@ TEST(FilesScreen, EncryptedFileRoundTrip) {
     s.key("^X^C");
     s.wait_exit();
     Screen t(in(d, {"-ksesame", "c.txt"}));
+    EXPECT_EQ(t.row(0), "open sesame");
+}
+
+// --- the text-file format through the real program ---
+
+TEST(FilesScreen, BytesComeBackAsTheyWereWithAFinalNewlineAdded) {
+    Dir d;
+    std::string binary;
+    for (int c = 1; c < 256; c++)
+        if (c != '\n') binary += static_cast<char>(c);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string saved;  // after one character typed at the start
+    } cases[] = {
+        {"nonl", "a\nb", "Xa\nb\n"},
+        {"empty", "", "X\n"},
+        {"onenl", "\n", "X\n"},
+        {"crlf", "dos\r\nline\r\n", "Xdos\r\nline\r\n"},
+        {"binary", binary + "\n" + binary, "X" + binary + "\n" + binary + "\n"},
+        {"long", std::string(300, 'l') + "\n" + std::string(1 << 20, 'm') + "\nend",
+         "X" + std::string(300, 'l') + "\n" + std::string(1 << 20, 'm') + "\nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(d / c.name, c.bytes);
+        Screen s(in(d, {c.name}));
+        s.type("X");
+        s.key("^X^S");
+        EXPECT_EQ(get(d / c.name), c.saved);
+    }
+}
+
+TEST(FilesScreen, MissingFileOnTheCommandLineIsNewAndASaveCreatesIt) {
+    Dir d;
+    put(d / "two", "1\n2\n");
+    // The first full redraw clears the start-up summary; the buffer is
+    // there, empty, under the file's name.
+    Screen s(in(d, {"absent.txt", "two"}));
+    EXPECT_TRUE(contains(s.row(22), "File: absent.txt")) << s.row(22);
+    EXPECT_EQ(s.row(0), "");
+    s.type("made");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
+    EXPECT_EQ(get(d / "absent.txt"), "made\n");
+    s.key("^XX");
+    EXPECT_EQ(s.message_line(), "[Read 2 lines]");
+}
+
+TEST(FilesScreen, SameLastComponentOnTheCommandLineGetsADigit) {
+    Dir d;
+    mkdir((d / "x").c_str(), 0755);
+    mkdir((d / "y").c_str(), 0755);
+    put(d / "x/f", "x\n");
+    put(d / "y/f", "y\n");
+    Screen s(in(d, {"x/f", "y/f"}));
+    s.key("^X^B");
+    EXPECT_EQ(s.row(14), "@   .........       2 f             x/f");
+    EXPECT_EQ(s.row(15), "    .........       0 f0            y/f");
+}
+
+TEST(FilesScreen, NulBytesMarkTheBufferTruncatedAndSavingAsks) {
+    Dir d;
+    put(d / "z", std::string("ab\0cd\n", 6) + "ok\n");
+    Screen s(in(d));
+    s.key("^X^F");
+    s.type("z\r");
+    EXPECT_EQ(s.message_line(), "[Read 2 lines, 3 bytes after NUL dropped]");
+    EXPECT_EQ(s.row(0), "ab");
+    s.key("^X^B");
+    EXPECT_EQ(s.row(15), "@ # .........       6 z             z");
+    s.type("X");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "Truncated file..write it out [y/n]?");
+    s.type("n");
+    EXPECT_EQ(s.message_line(), "[Aborted]");
+    EXPECT_EQ(get(d / "z"), std::string("ab\0cd\n", 6) + "ok\n");
+    s.key("^X^S");
+    s.type("y");
+    EXPECT_EQ(get(d / "z"), "Xab\nok\n");
+}
+
+TEST(FilesScreen, SaveThroughASymbolicLinkKeepsTheLink) {
+    Dir d;
+    put(d / "real", "old\n");
+    ASSERT_EQ(symlink("real", (d / "link").c_str()), 0);
+    Screen s(in(d, {"link"}));
+    s.type("new ");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
+    struct stat st;
+    ASSERT_EQ(lstat((d / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(get(d / "real"), "new old\n");
+    EXPECT_EQ(entries(d.path), (std::vector<std::string>{"link", "real"}));
+}
+
+TEST(FilesScreen, HundredMegabyteFileIsReadAndSavedWhole) {
+    Dir d;
+    std::string line(79, 'x');
+    {
+        std::ofstream out(d / "big", std::ios::binary);
+        for (int i = 0; i < 1310720; i++) out << line << '\n';  // 100 MiB
+    }
+    Screen s(in(d));
+    s.key("^X^F");
+    s.type("big\r");
+    EXPECT_EQ(s.message_line(), "[Read 1310720 lines]");
+    s.key("M->");
+    s.type("tail");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "[Wrote 1310721 lines]");
+    struct stat st;
+    ASSERT_EQ(stat((d / "big").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 1310720L * 80 + 5);
+    std::ifstream back(d / "big", std::ios::binary);
+    back.seekg(-85, std::ios::end);
+    std::string tail(85, '\0');
+    back.read(tail.data(), 85);
+    EXPECT_EQ(tail, line + "\ntail\n");
+}
+
+// --- saving when the disk, the system or the permissions say no ---
+
+TEST(FilesScreen, DiskFillingInMidSaveKeepsTheOldFileAndTheText) {
+    Dir d;
+    std::string old(100000, 'o');
+    put(d / "f", old + "\n");
+    // The size limit, inherited by the editor, fails write(2) past 64 KiB
+    // the way a full disk does.
+    struct rlimit rl;
+    getrlimit(RLIMIT_FSIZE, &rl);
+    rl.rlim_cur = 65536;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &rl), 0);
+    Screen s(in(d, {"f"}));
+    s.type("X");
+    s.key("^X^S");
+    EXPECT_FALSE(s.exited());
+    EXPECT_EQ(s.message_line(), "Write I/O error");
+    EXPECT_EQ(changed_flag(s), '*');
+    EXPECT_EQ(get(d / "f"), old + "\n");
+    EXPECT_EQ(entries(d.path), std::vector<std::string>{"f"});
+    // Room again: the text is still there to be saved.
+    rl.rlim_cur = rl.rlim_max;
+    ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, &rl, nullptr), 0);
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
+    EXPECT_EQ(get(d / "f"), "X" + old + "\n");
+}
+
+TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> inject;
+        const char* message;
+    } cases[] = {
+        {"fsync", {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"}, "Write I/O error"},
+        {"rename", {"-e", "trace=rename,renameat,renameat2", "-e",
+                    "inject=rename,renameat,renameat2:error=EXDEV:when=1"},
+         "Error closing file"},
+        // The file has a second name, so it is written in place; -P keeps
+        // the fault to the calls on that file (the first close is the read's).
+        {"write in place", {"-e", "trace=write", "-e", "inject=write:error=ENOSPC:when=1", "-P", "PATH"},
+         "Write I/O error"},
+        {"close in place", {"-e", "trace=close", "-e", "inject=close:error=EIO:when=2", "-P", "PATH"},
+         "Error closing file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dir d;
+        put(d / "f", "old\n");
+        std::vector<std::string> inject = c.inject;
+        std::string tmp = d / "f.tmp";
+        bool in_place = false;
+        for (auto& a : inject)
+            if (a == "PATH") {
+                ASSERT_EQ(link((d / "f").c_str(), (d / "g").c_str()), 0);
+                a = d / "f";
+                in_place = true;
+            }
+        ScreenOptions o = in(d, {"f"});
+        if (!under_strace(o, inject)) GTEST_SKIP() << "strace cannot run here";
+        Screen s(o);
+        s.type("new ");
+        s.key("^X^S");
+        EXPECT_FALSE(s.exited());
+        EXPECT_EQ(s.message_line(), c.message);
+        EXPECT_EQ(changed_flag(s), '*');
+        // A close that fails in place comes after the text went in.
+        if (std::string(c.what) != "close in place") {
+            EXPECT_EQ(get(d / "f"), "old\n");
+        }
+        if (in_place) {
+            EXPECT_EQ(get(d / "g"), get(d / "f"));
+        }
+        std::vector<std::string> names = entries(d.path);
+        names.erase(std::remove(names.begin(), names.end(), "g"), names.end());
+        EXPECT_EQ(names, std::vector<std::string>{"f"});
+        // Once the fault is past, the same save goes through.
+        s.key("^X^S");
+        EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
+        EXPECT_EQ(get(d / "f"), "new old\n");
+    }
+}
+
+TEST(FilesScreen, ReadOnlyFileIsRefusedAndKeptThoughTheDirectoryIsWritable) {
+    Dir d;
+    put(d / "ro", "old\n");
+    chmod((d / "ro").c_str(), 0444);
+    ScreenOptions o = in(d, {"ro"});
+    if (!as_ordinary_user(o)) GTEST_SKIP() << "cannot run as an ordinary user";
+    Screen s(o);
+    s.type("new ");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "Cannot open file for writing");
+    EXPECT_EQ(changed_flag(s), '*');
+    EXPECT_EQ(get(d / "ro"), "old\n");
+    EXPECT_EQ(entries(d.path), std::vector<std::string>{"ro"});
+}
+
+TEST(FilesScreen, ReadOnlyDirectoryStillLetsAWritableFileBeSaved) {
+    Dir d;
+    put(d / "f", "old old old\n");
+    chmod((d / "f").c_str(), 0666);
+    ScreenOptions o = in(d, {"f"});
+    if (!as_ordinary_user(o)) GTEST_SKIP() << "cannot run as an ordinary user";
+    chmod(d.path.c_str(), 0555);
+    Screen s(o);
+    s.type("new");
+    s.key("^K");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
+    chmod(d.path.c_str(), 0755);
+    EXPECT_EQ(get(d / "f"), "new\n");
+}
+
+TEST(FilesScreen, UnreadableFileSaysWhyAndASaveAsksBeforeReplacingIt) {
+    Dir d;
+    put(d / "secret", "keep me\n");
+    chmod((d / "secret").c_str(), 0222);
+    ScreenOptions o = in(d);
+    if (!as_ordinary_user(o)) GTEST_SKIP() << "cannot run as an ordinary user";
+    Screen s(o);
+    s.key("^X^F");
+    s.type("secret\r");
+    EXPECT_EQ(s.message_line(), "Cannot read file: Permission denied");
+    s.type("other");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "File was not read..write over it [y/n]?");
+    s.type("n");
+    EXPECT_EQ(s.message_line(), "[Aborted]");
+    EXPECT_EQ(get(d / "secret"), "keep me\n");
+}
+
+TEST(FilesScreen, QuickExitStopsAtAFailingSaveWithTheFormerBufferCurrent) {
+    Dir d;
+    mkdir((d / "gone").c_str(), 0755);
+    put(d / "gone/a", "a\n");
+    put(d / "b", "b\n");
+    Screen s(in(d, {"gone/a", "b"}));
+    s.type("1");
+    s.key("^XX");
+    s.type("2");
+    unlink((d / "gone/a").c_str());
+    rmdir((d / "gone").c_str());  // a's file can no longer be written
+    s.key("M-Z");
+    EXPECT_FALSE(s.exited());
+    EXPECT_EQ(s.message_line(), "Cannot open file for writing");
+    EXPECT_TRUE(contains(s.row(22), "File: b")) << s.row(22);
+    EXPECT_EQ(s.row(0), "2b");
+    EXPECT_EQ(get(d / "b"), "b\n");  // "a" comes first in the list and failed
+}
+
+TEST(FilesScreen, AutomaticSaveAfterTheSetNumberOfCharacters) {
+    Dir d;
+    put(d / "auto", "text\n");
+    Screen s(in(d, {"auto"}));
+    s.key("^XM");
+    s.type("asave\r");
+    s.type(std::string(255, 'a'));
+    EXPECT_EQ(get(d / "auto"), "text\n");
+    s.type("b");
+    EXPECT_EQ(get(d / "auto"), std::string(255, 'a') + "btext\n");
+    EXPECT_EQ(changed_flag(s), '=');
+}
+
+// --- copies left when the editor loses its terminal or is told to stop ---
+
+TEST(FilesScreen, EndOfTheTerminalLeavesAPrivateCopyBesideTheFile) {
+    Dir d;
+    put(d / "w.txt", "saved\n");
+    put(d / "w.txt.save", "an older copy\n");
+    Screen s(in(d, {"w.txt"}));
+    s.type("unsaved ");
+    s.key("^XB");
+    s.type("scratch\r");
+    s.type("no file");
+    s.key("^XB");
+    s.type("w.txt\r");
+    s.hangup();
+    s.wait_exit();
+    EXPECT_EQ(get(d / "w.txt.save"), "an older copy\n");  // never overwritten
+    EXPECT_EQ(get(d / "w.txt.save.1"), "unsaved saved\n");
+    EXPECT_EQ(get(d / "scratch.save"), "no file\n");
+    for (const char* name : {"w.txt.save.1", "scratch.save"}) {
+        struct stat st;
+        ASSERT_EQ(stat((d / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_EQ(get(d / "w.txt"), "saved\n");
+}
+
+TEST(FilesScreen, CopyOfAnEncryptedBufferIsEnciphered) {
+    Dir d;
+    Screen s(in(d, {"-ksesame", "c.txt"}));
+    s.type("open sesame");
+    kill(s.pid(), SIGTERM);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+    std::string copy = get(d / "c.txt.save");
+    EXPECT_EQ(copy.size(), 12u);
+    EXPECT_FALSE(contains(copy, "sesame"));
+    // The copy reads back in clear with the key.
+    Screen t(in(d, {"-ksesame", "c.txt.save"}));
     EXPECT_EQ(t.row(0), "open sesame");
 }
