@@ -27,13 +27,7 @@ int getgoal(Line* lp)
     int col = 0;
     int dbo = 0;
     while (dbo < lp->used) {
-        int c = static_cast<unsigned char>(lp->text[dbo]);
-        int newcol = col;
-        if (c == '\t')
-            newcol |= 7;
-        else if (c < 0x20 || c == 0x7F)
-            ++newcol;
-        ++newcol;
+        int newcol = nextcol(col, static_cast<unsigned char>(lp->text[dbo]));
         if (newcol > curgoal)
             break;
         col = newcol;

@@ -26,16 +26,6 @@ int opposite(int count)
     return count == INT_MIN ? INT_MAX : -count;
 }
 
-// Width rule: the column after byte c when it starts at column col.
-int nextcol(int col, int c)
-{
-    if (c == '\t')
-        return (col | 7) + 1;
-    if (c < 0x20 || c == 0x7F)
-        return col + 2;
-    return col + 1;
-}
-
 bool isblank_byte(int c) { return c == ' ' || c == '\t'; }
 
 // Byte at (lp, off) as an unsigned value; a line end reads as a newline.

@@ -88,13 +88,6 @@ void clampterm() {
     term.cols = std::min(term.cols, term.max_cols);
 }
 
-// Display width of a byte at column col (the column rule).
-int colstep(int col, int c) {
-    if (c == '\t') return (col | 7) + 1;
-    if (c < 0x20 || c == 0x7F) return col + 2;
-    return col + 1;
-}
-
 // Writes the bytes of a line at the virtual write position.
 void vtputline(const Line* lp) {
     for (int i = 0; i < lp->used; i++) vtputc(static_cast<unsigned char>(lp->text[i]));
@@ -187,6 +180,12 @@ void mlformat(const char* fmt, va_list* ap) {
 }
 
 }  // namespace
+
+int nextcol(int col, int c) {
+    if (c == '\t') return (col | 7) + 1;
+    if (c < 0x20 || c == 0x7F) return col + 2;
+    return col + 1;
+}
 
 // --- screen images ---
 
@@ -362,7 +361,7 @@ void updpos() {
     Line* dp = curwp->dot_line;
     int off = std::min(curwp->dot_offset, dp->used);
     curcol = 0;
-    for (int i = 0; i < off; i++) curcol = colstep(curcol, static_cast<unsigned char>(dp->text[i]));
+    for (int i = 0; i < off; i++) curcol = nextcol(curcol, static_cast<unsigned char>(dp->text[i]));
     if (curcol >= ncols() - 1) {
         if (VideoRow* vp = vrow(currow)) vp->flags |= ROW_CHANGED | ROW_EXTENDED;
         updext();

@@ -6,6 +6,10 @@
 void vtinit();
 // Leaves the display: erase the message line, cursor to the bottom, close.
 void vttidy();
+// The column rule of the whole editor: the display column that follows byte
+// c when it starts at column col (a tab to the next multiple of 8, a control
+// byte or DEL 2 columns in caret form, any other byte 1).
+int nextcol(int col, int c);
 // Write into the virtual screen.
 void vtmove(int row, int col);
 void vtputc(int c);

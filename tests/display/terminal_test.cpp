@@ -92,6 +92,14 @@ TEST(TcapOpen, UnknownTypeExitsWithItsName) {
             _exit(0);
         },
         testing::ExitedWithCode(1), "^Unknown terminal type " + longname + "!\n$");
+    // Control bytes of the name are printed in caret form, C1 bytes as \xHH.
+    EXPECT_EXIT(
+        {
+            child_env(dir, "bp\x1b[2J\x9b" "1m");
+            tcapopen();
+            _exit(0);
+        },
+        testing::ExitedWithCode(1), "^Unknown terminal type bp\\^\\[\\[2J\\\\x9B1m!\n$");
 }
 
 TEST(TcapOpen, Vt100HasItsSizeAndDefaults) {

@@ -47,6 +47,16 @@ TEST(Terminal, UnknownTermIsFatal) {
     EXPECT_EQ(s.row(0), "Unknown terminal type no-such-terminal-type!");
 }
 
+TEST(Terminal, UnknownTermNameCannotDriveTheTerminal) {
+    ScreenOptions o = fresh();
+    o.term = "no\x1b[7mterm";
+    o.terminfo_dir = make_temp_dir();
+    Screen s(o);
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_EQ(s.row(0), "Unknown terminal type no^[[7mterm!");
+    EXPECT_FALSE(s.reverse(0, 30));
+}
+
 TEST(Terminal, EntryWithoutCursorMotionIsFatal) {
     ScreenOptions o = fresh();
     o.terminfo_dir = compile_terminfo(
