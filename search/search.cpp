@@ -667,6 +667,12 @@ int readpattern(const char* prompt, char* pattern_text, int is_search) {
     snprintf(question, sizeof question, "%s [", prompt);
     size_t n = strlen(question);
     expandp(pattern_text, question + n, NPAT / 2);
+    // expandp doubles "%" for the message-line formatter, but the prompt
+    // reader shows its prompt as it is: make each "%%" one "%" again.
+    for (char *r = question + n, *w = r;; r++, w++) {
+        if (r[0] == '%' && r[1] == '%') r++;
+        if (!(*w = *r)) break;
+    }
     strcat(question, "]<META>: ");
     answer[0] = 0;
     int status = mlreplyt(question, answer, NPAT, metac);

@@ -98,6 +98,81 @@ TEST(Search, HuntWithoutAPattern) {
     EXPECT_EQ(s.message_line(), "No pattern set");
 }
 
+TEST(Search, ThePromptCutsALongPatternAndShowsOnePercent) {
+    Screen s(fresh());
+    fill(s, "50% off");
+    s.key("^S");
+    s.type("50%");
+    s.key("ESC");
+    EXPECT_EQ(s.cursor_col(), 3);
+    s.key("^S");
+    EXPECT_EQ(s.message_line(), "Search [50%]<META>:");
+    s.key("^G");
+    s.key("^XS");
+    EXPECT_EQ(s.message_line(), "ISearch:  [50%]<META>:");
+    s.key("^G");
+    s.key("M-< M-^R ESC");
+    s.type("5%");
+    s.key("ESC");
+    EXPECT_EQ(s.message_line(), "Replace '50%' with '5%'?");
+    s.key("^G");
+    s.key("^S");
+    s.type(std::string(70, 'x'));
+    s.key("ESC");
+    EXPECT_EQ(s.message_line(), "Not found");
+    s.key("^S");  // cut after 61 of the budget of 64, with a final "$"
+    EXPECT_EQ(s.message_line(), "Search [" + std::string(61, 'x') + "$]<META>:");
+}
+
+TEST(Search, ExactModeDecidesCase) {
+    Screen s(fresh());
+    fill(s, "FOO foo");
+    s.key("^S");
+    s.type("foo");
+    s.key("ESC");
+    EXPECT_EQ(s.cursor_col(), 3);  // folded: FOO matches
+    s.key("M-<");
+    s.key("^XM");
+    s.type("exact\r");
+    s.key("^S ESC");
+    EXPECT_EQ(s.cursor_col(), 7);  // only foo matches
+    s.key("^R ESC");
+    EXPECT_EQ(s.cursor_col(), 4);
+    s.key("^R ESC");
+    EXPECT_EQ(s.message_line(), "Not found");
+}
+
+TEST(Search, MagicPatternsTakeEffectAfterAddMode) {
+    Screen s(fresh());
+    fill(s, "a.c abc");
+    s.key("^S");
+    s.type("b.");
+    s.key("ESC");
+    EXPECT_EQ(s.message_line(), "Not found");  // a literal dot without MAGIC
+    s.key("^XM");
+    s.type("magic\r");
+    s.key("^S ESC");  // the kept pattern is compiled now
+    EXPECT_EQ(s.cursor_col(), 7);
+    s.key("M-<");
+    s.key("^S");
+    s.type("^a\\.[a-c]$");
+    s.key("ESC");
+    EXPECT_EQ(s.message_line(), "Not found");  // the line does not end after a.c
+    s.key("^S");
+    s.type("^a\\.[a-c]");
+    s.key("ESC");
+    EXPECT_EQ(s.cursor_col(), 3);
+    s.key("^S");
+    s.type("[]");
+    s.key("ESC");
+    EXPECT_EQ(s.message_line(), "%No characters in character class");
+    s.key("^S");
+    s.type("x[ab");
+    s.key("ESC");
+    EXPECT_EQ(s.message_line(), "%Character class not ended");
+    EXPECT_EQ(s.cursor_col(), 3);
+}
+
 TEST(Replace, ReplaceStringCountsSubstitutions) {
     Screen s(fresh());
     fill(s, "a a\na");
@@ -275,8 +350,10 @@ TEST(ISearch, AFailingByteRingsAndBackspaceTakesItBack) {
     size_t mark = s.output().size();
     s.type("z");
     EXPECT_TRUE(beeped_since(s, mark));
+    EXPECT_EQ(s.cursor_col(), 2);  // no "abz": dot stays after the ab
     s.key("BS");
     EXPECT_EQ(s.message_line(), "ISearch:  []<META>: ab");
+    EXPECT_EQ(s.cursor_col(), 2);
     s.type("x");  // no "abx": the search rings
     s.key("BS ^S");  // back to "ab", then the next match
     s.key("ESC");
@@ -319,7 +396,10 @@ TEST(ISearch, ControlSFirstReusesThePreviousPattern) {
     s.key("^S");
     s.type("ab");
     s.key("ESC");
-    s.key("^XS ^S");
+    s.key("^XS");
+    EXPECT_EQ(s.message_line(), "ISearch:  [ab]<META>:");
+    s.key("^S");
+    EXPECT_EQ(s.message_line(), "ISearch:  [ab]<META>: ab");
     EXPECT_EQ(s.cursor_col(), 5);
     s.type("c");
     s.key("ESC");

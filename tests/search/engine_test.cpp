@@ -77,6 +77,14 @@ const ScanCase scan_cases[] = {
     {"reverse $", "ab\nab", "b$", true, false, DIR_REVERSE, {1, 1}, true, {0, 1}, 1},
     {"a literal above 0x7F", "caf\xe9", "\xe9", true, false, DIR_FORWARD, {0, 0}, true, {0, 3}, 1},
     {"a range into 0x80-0xFF", "ab\xc3\xa9", "[\x80-\xff]*", true, false, DIR_FORWARD, {0, 1}, true, {0, 1}, 0},
+    {"a MAGIC literal folds without EXACT", "xABC", "a.c", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 3},
+    {"a MAGIC literal is exact with EXACT", "xABC", "a.c", true, true, DIR_FORWARD, {0, 0}, false, {}, 0},
+    {"an upper-case class folds too", "xb", "[A-C]", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 1},
+    {". never matches a line end", "a\nb", "a.b", true, false, DIR_FORWARD, {0, 0}, false, {}, 0},
+    {".* takes the rest of the line only", "abc\nd", ".*", true, false, DIR_FORWARD, {0, 0}, true, {0, 0}, 3},
+    {"a negated class holding a newline skips line ends", "x\nb", "[^\nx]", true, false, DIR_FORWARD, {0, 0}, true, {1, 0}, 1},
+    {"a reverse empty match at dot", "abc", "x*", true, false, DIR_REVERSE, {0, 2}, true, {0, 2}, 0},
+    {"a class closure backtracks", "aabab", "[ab]*b", true, false, DIR_FORWARD, {0, 0}, true, {0, 0}, 5},
     {"a range into 0x80-0xFF, two bytes", "ab\xc3\xa9", "[\x80-\xff][\x80-\xff]", true, false, DIR_FORWARD, {0, 0}, true, {0, 2}, 2},
 };
 
