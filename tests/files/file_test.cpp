@@ -412,6 +412,38 @@ TEST_F(Files, EmptyKeyStopsTheReadBeforeAnyChange) {
     EXPECT_STREQ(curbp->crypt_key, "");
 }
 
+TEST_F(Files, RefusedKeyForABufferNotYetReadMakesASaveAsk) {
+    // A buffer named at start-up in CRYPT mode, shown for the first time,
+    // whose key prompt is answered with nothing: it stays empty, and a
+    // save must not replace the file it never read.
+    std::string f = path("locked");
+    write_file(f, "ciphered text\n");
+    Buffer* bp = bfind("locked", 1, 0);
+    snprintf(bp->file_name, sizeof bp->file_name, "%s", f.c_str());
+    bp->active = 0;
+    bp->modes |= MODE_CRYPT;
+    feed("\r");
+    swbuffer(bp);
+    EXPECT_EQ(curbp, bp);
+    EXPECT_TRUE(lines().empty());
+    append_lines(curbp, {"typed"});
+    curbp->flags |= BUF_CHANGED;
+    feed("n");
+    EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
+    EXPECT_EQ(message(), "[Aborted]");
+    EXPECT_EQ(read_file(f), "ciphered text\n");
+}
+
+TEST_F(Files, APipeWithoutAWriterIsReadAsEmptyAndOneWithoutAReaderIsRefused) {
+    std::string f = path("fifo");
+    ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
+    EXPECT_EQ(readin(f.c_str(), 1), STATUS_TRUE);
+    EXPECT_EQ(message(), "[Read 0 line]");
+    append_lines(curbp, {"x"});
+    EXPECT_EQ(writeout(f.c_str()), STATUS_FALSE);
+    EXPECT_EQ(message(), "Cannot open file for writing");
+}
+
 TEST_F(Files, TenMegabyteFile) {
     std::string text;
     for (int i = 0; i < 130000; ++i)
