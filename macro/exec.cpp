@@ -319,6 +319,9 @@ int macbug_show(const char* text) {
         shown[n++] = *p;
     }
     shown[n] = 0;
+    // A screen still to be cleared (before the first redisplay) would take
+    // the trace with it: draw it first.
+    if (sgarbf) update(true);
     mlforce(shown);
     update(true);
     return get1key();
