@@ -7,6 +7,11 @@
 // open+quit. `grep -c` (and `grep -ic`, since Brindlepad and nano fold case
 // by default) on the same file is the floor.
 //
+// Last, Brindlepad alone in MAGIC mode searches for "a*a*a*b" in a file of
+// long lines of a's with no b: every position starts closures that could
+// backtrack for a time growing with a power of the line length, so this
+// shows that the work stays bounded (about linear in the text).
+//
 //   bench_search [megabytes ...]      (default: 100 10)
 #include <sys/stat.h>
 
@@ -154,6 +159,22 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
         }
+    }
+    // Stacked closures over long lines that never match.
+    {
+        std::string path = "/tmp/brindlepad-bench-search-closures.txt";
+        const int lines = 300, width = 30000;
+        {
+            std::ofstream out(path, std::ios::binary);
+            std::string line(width, 'a');
+            for (int i = 0; i < lines; i++) out << line << '\n';
+        }
+        Editor magic{"brindlepad", {BRINDLEPAD_BIN}, "\030m" "magic\r" "\023", "\033", "\030\003"};
+        double best = 1e9;
+        for (int i = 0; i < runs; i++) best = std::min(best, run_editor(magic, path, "a*a*a*b").search);
+        std::printf("== MAGIC \"a*a*a*b\" over %d lines of %d a's (%.1f MB) ==\n", lines, width,
+                    lines * (width + 1) / 1e6);
+        std::printf("  %-10s search %.3f s\n", "brindlepad", best);
     }
     return 0;
 }

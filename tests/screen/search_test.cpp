@@ -91,6 +91,21 @@ TEST(Search, ReverseSearchFindsTheMatchJustBeforeDot) {
     EXPECT_EQ(s.message_line(), "Not found");
 }
 
+TEST(Search, MatchHoldsTheTextFoundByAReverseSearch) {
+    Screen s(fresh());
+    fill(s, "xABC yabc");
+    s.key("M->");
+    s.key("^R");
+    s.type("abc");
+    s.key("ESC");
+    s.key("^R ESC");  // the first one, in capitals
+    EXPECT_EQ(s.cursor_col(), 1);
+    s.key("M-X");
+    s.type("execute-command-line\r");
+    s.type("write-message $match\r");
+    EXPECT_EQ(s.message_line(), "ABC");
+}
+
 TEST(Search, HuntWithoutAPattern) {
     Screen s(fresh());
     s.key("M-X");
