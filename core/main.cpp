@@ -316,8 +316,10 @@ int quickexit(int has_arg, int count) {
     for (Buffer* bp = bheadp; bp; bp = bp->next) {
         if ((bp->flags & BUF_CHANGED) && !(bp->flags & BUF_INVISIBLE)) {
             curbp = bp;
+            // The saving message stands until the save writes its own. (A
+            // newline written after it would only show as "^J" now that the
+            // message line writes control bytes in caret form.)
             mlwrite("[Saving %s]", bp->file_name);
-            mlwrite("\n");
             int status = filesave(has_arg, count);
             if (status != STATUS_TRUE) {
                 curbp = oldcb;

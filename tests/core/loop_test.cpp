@@ -322,6 +322,22 @@ TEST(QuickExit, FailedSaveKeepsTheEditorAndTheCurrentBuffer) {
     EXPECT_EQ(message_line(), "No file name");
 }
 
+TEST(QuickExit, SaysWhichBufferItSaves) {
+    start_editor();
+    Buffer* other = bfind("other", true, 0);
+    ASSERT_NE(other, nullptr);
+    std::snprintf(other->file_name, sizeof other->file_name, "%s", "/nonexistent-dir/o.txt");
+    other->flags |= BUF_CHANGED;
+    clear_ops();
+    EXPECT_NE(quickexit(false, 1), STATUS_TRUE);
+    std::string sent;
+    for (const auto& op : rec().ops)
+        if (op.rfind("put ", 0) == 0) sent += op.substr(4);
+    EXPECT_NE(sent.find("[Saving /nonexistent-dir/o.txt]"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find('\n'), std::string::npos);
+    EXPECT_EQ(sent.find("^J"), std::string::npos);
+}
+
 TEST(QuickExit, SavesChangedBuffersThenExits) {
     start_editor();
     char tmpl[] = "/tmp/quickexitXXXXXX";

@@ -149,6 +149,18 @@ TEST(Terminal, HangupEndsTheEditor) {
     EXPECT_EQ(s.wait_exit(), 1);
 }
 
+// Standard input at end of file from the start: the editor does not spin
+// reading, it puts the terminal back and exits with status 1.
+TEST(Terminal, EndOfFileOnStandardInputEndsTheEditor) {
+    ScreenOptions o = fresh();
+    o.program = "/bin/sh";
+    o.args = {"-c", std::string("exec ") + BRINDLEPAD_BIN + " </dev/null"};
+    o.wait_for_start = false;
+    Screen s(o);
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_EQ(s.cursor_row(), 23);
+}
+
 TEST(Terminal, HangupSignalEndsTheEditor) {
     Screen s(fresh());
     s.type("unsaved");
