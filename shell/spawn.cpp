@@ -19,19 +19,25 @@ namespace {
 // Name of pipe-command's output buffer.
 constexpr const char* PIPEBUF = "command";
 
-// Leaves the terminal for a command: a newline (the cursor is on the message
+// Leaves the terminal for a command: a new line (the cursor is on the message
 // line after the prompt, so the screen scrolls up one row), flush, close.
+// Raw output maps nothing, so the carriage return is sent too: the command's
+// output then starts at the left margin.
 void leaveterm() {
+    term.put_char('\r');
     term.put_char('\n');
     term.flush();
     term.close();
 }
 
-// Takes the terminal back after a command; the screen must be redrawn.
+// Takes the terminal back after a command and redraws the whole screen at
+// once, so that a question or a message that follows is seen on a clean
+// screen and not wiped by the next full redraw.
 void backterm() {
     term.open();
     term.flush();
     sgarbf = 1;
+    update(1);
 }
 
 // True when `system` ran the command and it exited with status 0.

@@ -194,7 +194,12 @@ TEST_F(Shell, FilterReplacesTheTextKeepsTheNameAndLeavesNoFiles) {
     EXPECT_STREQ(curbp->file_name, "x");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_TRUE(entries().empty()) << entries().front();
-    EXPECT_EQ(sgarbf, 1);
+    // The screen was redrawn whole before the summary, so the next redisplay
+    // keeps the message and shows the new text.
+    EXPECT_EQ(sgarbf, 0);
+    update(1);
+    EXPECT_EQ(message(), "[Read 3 lines]");
+    EXPECT_EQ(screen_row(0).substr(0, 6), "apple ");
     EXPECT_EQ(rec().closes, 1);
     EXPECT_EQ(rec().opens, 2);
 }
