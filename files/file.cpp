@@ -434,10 +434,13 @@ int filename(int, int) {
 
 namespace {
 
-// Writes a message to standard error (the terminal may be gone).
+// Writes a message to standard error (the terminal may be gone). On a
+// terminal still in raw mode each message starts at the left of a new row.
 void report(const char* a, const char* b = "", const char* c = "", const char* d = "") {
     char msg[4 * NFILEN];
-    int n = snprintf(msg, sizeof msg, "brindlepad: %s%s%s%s\n", a, b, c, d);
+    bool tty = isatty(2) != 0;
+    int n = snprintf(msg, sizeof msg, "%sbrindlepad: %s%s%s%s%s", tty ? "\r\n" : "", a, b, c, d,
+                     tty ? "" : "\n");
     if (n > 0) {
         size_t len = static_cast<size_t>(n) < sizeof msg ? static_cast<size_t>(n) : sizeof msg - 1;
         ssize_t w = ::write(2, msg, len);

@@ -282,8 +282,16 @@ TEST(FilesScreen, HangUpAndTerminateLeavePrivateCopies) {
         Screen s(in(d, {"w.txt"}));
         s.type("unsaved ");
         kill(s.pid(), sig);
-        s.wait_exit();
+        int status = s.wait_exit();
+        // A hang-up is taken as the terminal's end: status 1 or the signal.
+        if (sig == SIGTERM) {
+            EXPECT_EQ(status, 128 + sig);
+        } else {
+            EXPECT_TRUE(status == 1 || status == 128 + sig) << status;
+        }
         EXPECT_EQ(get(d / "w.txt.save"), "unsaved saved\n");
+        // Where the copy went is said on a row of its own.
+        EXPECT_EQ(s.row(1), "brindlepad: buffer w.txt saved in w.txt.save");
         struct stat st;
         ASSERT_EQ(stat((d / "w.txt.save").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
