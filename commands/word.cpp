@@ -312,20 +312,27 @@ int fillpara(int, int)
 }
 
 // kill-paragraph: kills count paragraphs with the empty line after each.
+// The paragraphs of one command build one piece of killed text: after the
+// first, each kill appends as if it followed a kill, so no killed paragraph
+// is lost from the kill buffer.
 int killpara(int, int count)
 {
+    int savedflag = lastflag;
+    int status = STATUS_TRUE;
     while (count-- > 0) {
         gotoeop(false, 1);
         curwp->mark_line = curwp->dot_line;
         curwp->mark_offset = curwp->dot_offset;
         gotobop(false, 1);
         curwp->dot_offset = 0;
-        int s = killregion(false, 1);
-        if (s != STATUS_TRUE)
-            return s;
+        status = killregion(false, 1);
+        if (status != STATUS_TRUE)
+            break;
         ldelete(2, true);
+        lastflag |= CMD_KILL;
     }
-    return STATUS_TRUE;
+    lastflag = savedflag;
+    return status;
 }
 
 // count-words: words, characters and lines of the region.

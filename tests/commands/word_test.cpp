@@ -365,6 +365,20 @@ TEST(KillParagraph, TakesTheParagraphAndItsBlankLine)
     EXPECT_EQ(text(), (Lines{"d e", "", "f"}));
 }
 
+// Several paragraphs killed by one command all stay in the kill buffer, in
+// order, and a following kill appends to them.
+TEST(KillParagraph, ACountKeepsEveryParagraphKilled)
+{
+    load({"a b", "c", "", "d e", "", "f g", "", "h"});
+    dot(0, 1);
+    EXPECT_EQ(run(killpara, true, 3), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"h"}));
+    EXPECT_EQ(killed(), "a b\nc\n\nd e\n\nf g\n\n");
+    EXPECT_NE(lastflag & CMD_KILL, 0);
+    EXPECT_EQ(run(killpara, true, 1), STATUS_TRUE);
+    EXPECT_EQ(killed(), "a b\nc\n\nd e\n\nf g\n\nh\n");
+}
+
 // ---- count-words ----
 
 TEST(CountWords, ReportsTheRegion)
