@@ -186,8 +186,9 @@ TEST(Compile, ClassErrorsEmptyTheCompiledPattern) {
         {"[a-", "%Character class not ended"},
         {"[^", "%Character class not ended"},
     };
+    start_editor();
     for (auto& c : cases) {
-        start_editor();
+        mlwrite("");
         set_pattern("[ab]x");
         ASSERT_EQ(mcstr(), STATUS_TRUE);
         set_pattern(c.pattern);
