@@ -198,6 +198,12 @@ int pipecmd(int, int) {
     int s = askcmd("@", cmd);
     if (s != STATUS_TRUE) return s;
 
+    char tmp[] = "commandXXXXXX";
+    if (!tmpmake(tmp)) {
+        mlwrite("Cannot create temporary file: %s", strerror(errno));
+        return STATUS_FALSE;
+    }
+
     // The previous output goes first, with any window showing it.
     Buffer* bp = bfind(PIPEBUF, 0, 0);
     if (bp != nullptr) {
@@ -207,14 +213,12 @@ int pipecmd(int, int) {
                 break;
             }
         }
-        if (zotbuf(bp) != STATUS_TRUE) return STATUS_FALSE;
+        if (zotbuf(bp) != STATUS_TRUE) {
+            unlink(tmp);
+            return STATUS_FALSE;
+        }
     }
 
-    char tmp[] = "commandXXXXXX";
-    if (!tmpmake(tmp)) {
-        mlwrite("Cannot create temporary file: %s", strerror(errno));
-        return STATUS_FALSE;
-    }
     leaveterm();
     (void)system((cmd + ">" + tmp).c_str());  // whatever it printed is shown
     backterm();

@@ -419,3 +419,17 @@ TEST_F(Shell, IShellRunsTheShellNamedBySHELL) {
     EXPECT_EQ(rec().closes, 1);
     EXPECT_EQ(rec().opens, 2);
 }
+
+TEST_F(Shell, PipeCommandWithoutAWorkingDirectoryKeepsTheEarlierOutput) {
+    ASSERT_EQ(run(pipecmd, "echo first\r"), STATUS_TRUE);
+    ASSERT_EQ(nextwind(0, 1), STATUS_TRUE);
+    ASSERT_EQ(rmdir(dir.c_str()), 0);
+    int closes = rec().closes;
+    EXPECT_EQ(run(pipecmd, "echo second\r"), STATUS_FALSE);
+    EXPECT_EQ(message(), "Cannot create temporary file: No such file or directory");
+    EXPECT_EQ(rec().closes, closes) << "nothing ran";
+    Buffer* bp = bfind("command", 0, 0);
+    ASSERT_NE(bp, nullptr);
+    EXPECT_EQ(lines(bp), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(bp->windows, 1);
+}
