@@ -294,14 +294,17 @@ void entabline()
 }
 
 // Runs `convert` on count lines from dot (upward for a negative count),
-// then leaves dot at the start of the line it reached.
+// then leaves dot at the start of the line it reached. Once the line move
+// fails at an end of the buffer the remaining count would only convert the
+// same line again, so a huge count stops there.
 int eachline(int count, void (*convert)())
 {
     int step = count > 0 ? 1 : -1;
     while (count != 0) {
         curwp->dot_offset = 0;
         convert();
-        forwline(true, step);
+        if (forwline(true, step) != STATUS_TRUE)
+            break;
         count -= step;
     }
     curwp->dot_offset = 0;
@@ -350,7 +353,8 @@ int trim(int has_arg, int count)
             if (wp->mark_line == lp && wp->mark_offset > length)
                 wp->mark_offset = length;
         }
-        forwline(true, step);
+        if (forwline(true, step) != STATUS_TRUE)
+            break;  // an end of the buffer: nothing more to trim
         count -= step;
     }
     lchange(WIN_EDIT);

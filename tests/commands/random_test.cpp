@@ -4,6 +4,8 @@
 // the line ring both ways.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -550,6 +552,24 @@ TEST(Detab, CountWalksLinesAndLeavesDotAtTheStart)
     EXPECT_EQ(entab(true, -2), STATUS_TRUE);
     EXPECT_EQ(text(), (Lines{"        a", "\tb", "\tc"}));
     EXPECT_EQ(dotline(), 0);
+}
+
+// A count far beyond the buffer converts every line up to the end (or the
+// start) and stops there.
+TEST(Detab, HugeCountsStopAtTheEndsOfTheBuffer)
+{
+    load({"\ta", "b\t ", "\tc  "});
+    dot(0, 0);
+    EXPECT_EQ(detab(true, INT_MAX), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"        a", "b        ", "        c  "}));
+    EXPECT_EQ(curwp->dot_line, curbp->header);
+    dot(2, 0);
+    EXPECT_EQ(trim(true, -INT_MAX), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"        a", "b", "        c"}));
+    EXPECT_EQ(dotline(), 0);
+    dot(2, 0);
+    EXPECT_EQ(entab(true, INT_MIN), STATUS_TRUE);
+    EXPECT_EQ(text(), (Lines{"\ta", "b", "\tc"}));
 }
 
 TEST(Trim, RemovesTrailingBlanksAfterDot)
