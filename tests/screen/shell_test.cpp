@@ -154,9 +154,9 @@ TEST(ShellScreen, RestrictedModeRefusesEveryShellCommand) {
     EXPECT_TRUE(others(o.cwd).empty());
 }
 
-TEST(ShellScreen, IShellRunsTheUsersShellAndComesBack) {
+TEST(ShellScreen, IShellWithAnEmptySHELLRunsTheDefaultShellAndComesBack) {
     ScreenOptions o = on_file("before\n");
-    o.env.push_back({"PS1", "inner$ "});
+    o.env = {{"HOME", o.cwd}, {"SHELL", ""}, {"PS1", "inner$ "}};
     Screen s(o);
     s.key("^XC");
     EXPECT_EQ(s.message_line(), "inner$") << dump(s);
@@ -167,11 +167,12 @@ TEST(ShellScreen, IShellRunsTheUsersShellAndComesBack) {
     EXPECT_EQ(others(o.cwd), std::vector<std::string>{"made"});
 }
 
-TEST(ShellScreen, SuspendStopsTheEditorUntilContinued) {
+TEST(ShellScreen, SuspendStopsTheEditorUntilContinuedEvenWhenRestricted) {
     // Under a job-control shell the stop signal suspends the editor; the
     // shell then waits for a line before bringing it back with "fg".
     ScreenOptions o = on_file("still here\n");
-    std::string cmd = std::string(BRINDLEPAD_BIN) + " f; read line; fg";
+    // Restricted mode does not refuse it.
+    std::string cmd = std::string(BRINDLEPAD_BIN) + " -r f; read line; fg";
     o.program = "/bin/sh";
     o.args = {"-m", "-c", cmd};
     Screen s(o);
