@@ -454,6 +454,8 @@ TEST_F(Files, TenMegabyteFile) {
     EXPECT_EQ(buffer_text(curbp), text);
     EXPECT_EQ(writeout(path("big2").c_str()), STATUS_TRUE);
     EXPECT_EQ(read_file(path("big2")), text);
+    unlink(path("big").c_str());
+    unlink(path("big2").c_str());
 }
 
 TEST_F(Files, MegabyteLineIsHeldWhole) {

@@ -410,6 +410,10 @@ TEST(FilesScreen, SaveThroughASymbolicLinkKeepsTheLink) {
 
 TEST(FilesScreen, HundredMegabyteFileIsReadAndSavedWhole) {
     Dir d;
+    struct Remove {  // nobody cleans the temporary directories soon enough for this one
+        std::string path;
+        ~Remove() { unlink(path.c_str()); }
+    } remove{d / "big"};
     std::string line(79, 'x');
     {
         std::ofstream out(d / "big", std::ios::binary);
