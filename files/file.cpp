@@ -91,6 +91,18 @@ int confirm_unread(Buffer* bp) {
     return STATUS_TRUE;
 }
 
+// Sets the cipher's state to follow the clear form of a stored key, working
+// on a copy so that the key in the buffer never holds its clear form.
+void prime_cipher(const char* stored) {
+    char key[NPAT];
+    snprintf(key, sizeof key, "%s", stored);
+    unsigned klen = static_cast<unsigned>(strlen(key));
+    myencrypt(nullptr, CRYPT_START);
+    myencrypt(key, klen);  // now the clear key
+    myencrypt(nullptr, CRYPT_START);
+    myencrypt(key, klen);  // stored form again; state follows the clear key
+}
+
 }  // namespace
 
 int resetkey() {
@@ -103,11 +115,7 @@ int resetkey() {
             return s;
     }
     cryptflag = 1;
-    unsigned klen = static_cast<unsigned>(strlen(curbp->crypt_key));
-    myencrypt(nullptr, CRYPT_START);
-    myencrypt(curbp->crypt_key, klen);  // now the clear key
-    myencrypt(nullptr, CRYPT_START);
-    myencrypt(curbp->crypt_key, klen);  // stored form again; state follows the clear key
+    prime_cipher(curbp->crypt_key);
     return STATUS_TRUE;
 }
 
@@ -456,18 +464,8 @@ bool write_copy(int fd, Buffer* bp) {
     if (out == nullptr)
         return false;
     bool crypt = (bp->modes & MODE_CRYPT) != 0;
-    if (crypt) {
-        // Prime the cipher from the stored key, as resetkey does, without
-        // asking anything and leaving the key in its stored form.
-        char key[NPAT];
-        memcpy(key, bp->crypt_key, sizeof key);
-        key[NPAT - 1] = '\0';
-        unsigned klen = static_cast<unsigned>(strlen(key));
-        myencrypt(nullptr, CRYPT_START);
-        myencrypt(key, klen);
-        myencrypt(nullptr, CRYPT_START);
-        myencrypt(key, klen);
-    }
+    if (crypt)
+        prime_cipher(bp->crypt_key);  // as resetkey does, without asking anything
     size_t used = 0;
     bool ok = true;
     auto flush = [&]() {
