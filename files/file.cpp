@@ -207,8 +207,11 @@ void unqname(char* name) {
             size_t i = len;
             while (i > 0 && name[i - 1] == '9')
                 --i;
-            if (i == 0)
-                return;  // fifteen nines: no larger name fits
+            if (i == 0) {
+                // Fifteen nines: no larger name fits; count on from zeros.
+                memset(name, '0', len);
+                continue;
+            }
             for (size_t j = i; j < len; ++j)
                 name[j] = '0';
             if (name[i - 1] >= '0' && name[i - 1] <= '8')

@@ -67,6 +67,7 @@ TEST(Names, UnqnameCountsOnAndStaysWithinFifteen) {
         {{"x9"}, "x9", "x90"},
         {{"abcdefghijklmno"}, "abcdefghijklmno", "abcdefghijklmn0"},
         {{"abcdefghijklmn9", "abcdefghijklm10"}, "abcdefghijklmn9", "abcdefghijklm11"},
+        {{"999999999999999", "000000000000000"}, "999999999999999", "000000000000001"},
     };
     for (const Case& c : cases) {
         for (const std::string& n : c.existing)
