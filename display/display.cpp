@@ -203,11 +203,35 @@ void vtinit() {
     }
 }
 
+// The terminal was opened again with another size since the last update.
+static bool sizechanged = false;
+
+void vtsizechanged() { sizechanged = true; }
+
+// Fits the windows, laid out for the size the terminal had, to the rows it
+// has now (as change-screen-size does), and redraws every window at the new
+// width.
+static void refit() {
+    sizechanged = false;
+    sgarbf = 1;
+    if (wheadp == nullptr) return;
+    Window* last = wheadp;
+    while (last->next) last = last->next;
+    int now = term.rows;
+    int laidout = last->top_row + last->rows + 1;  // the rows the layout fills
+    if (laidout != now && now >= 2) {
+        term.rows = laidout;
+        if (newsize(true, now + 1) != STATUS_TRUE) term.rows = now;
+    }
+    for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_HARD | WIN_MODE;
+}
+
 void vtresize() {
     int nr = std::max(term.max_rows, vscreen_rows);
     int nc = std::max(term.max_cols, vscreen_cols);
     if ((nr != vscreen_rows || nc != vscreen_cols) && growimages(nr, nc)) sgarbf = 1;
     clampterm();
+    if (sizechanged) refit();
 }
 
 void vttidy() {

@@ -44,6 +44,9 @@ void mlputf(int s);
 // Re-reads the terminal size after the terminal was re-opened and grows the
 // screen images when needed; never lets the display write past them.
 void vtresize();
+// Called by the driver when the terminal, opened again, has another size:
+// the next update fits the windows to it and redraws everything.
+void vtsizechanged();
 
 // Commands
 int upscreen(int has_arg, int count);  // "update-screen"

@@ -2,6 +2,7 @@
 // its control strings.
 #include "display/tcap.h"
 
+#include <sys/ioctl.h>
 #include <termcap.h>
 
 #include <cstdio>
@@ -69,9 +70,19 @@ bool tcapload() {
     }
 
     int li = tgetnum("li");
+    int co = tgetnum("co");
+    if (tcapread) {
+        // Opened again (after a shell command or a suspension): the library
+        // answers from the entry it loaded first, with the size the terminal
+        // had then. The terminal's own size, when it tells it, is the one now.
+        winsize ws = {};
+        if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            li = ws.ws_row;
+            co = ws.ws_col;
+        }
+    }
     // A screen needs a text row, a mode line and the message line.
     if (li < 3) return tcapfail("termcap entry incomplete (lines)");
-    int co = tgetnum("co");
     if (co < 1) return tcapfail("Termcap entry incomplete (columns)");
 
     // Each string is fetched from the library's own copy of the entry and
@@ -109,6 +120,7 @@ bool tcapload() {
     revexist = SO != nullptr;
     eolexist = CE != nullptr;
 
+    if (tcapread && (li - 1 != term.max_rows || co != term.max_cols)) vtsizechanged();
     term.rows = term.max_rows = li - 1;
     term.cols = term.max_cols = co;
     tcapread = true;

@@ -45,3 +45,45 @@ TEST(Suspension, ContinueAfterAnOutsideStopRedrawsEverything) {
     EXPECT_EQ(s.row(22).substr(0, 3), "=* ");
     EXPECT_EQ(s.cursor_col(), 6);
 }
+
+// The terminal is opened again after a shell command and its size read
+// again: a screen larger than the one found at start is drawn in full, and
+// nothing is drawn past the screen images.
+TEST(Reopen, ALargerTerminalAfterAShellCommandIsUsed) {
+    Screen s(fresh());
+    std::string line;
+    for (int i = 0; i < 200; i++) line.push_back(static_cast<char>('a' + i % 26));
+    s.type(line + "\rend");
+    EXPECT_EQ(s.row_full(0), line.substr(0, 79) + "$");
+    s.resize(40, 150);
+    s.key("^X!");
+    s.type("true\r");
+    EXPECT_EQ(s.row(24), "[End]");
+    s.type(" ");
+    EXPECT_EQ(s.row_full(0), line.substr(0, 149) + "$");
+    EXPECT_EQ(s.row(1), "end");
+    EXPECT_EQ(s.cursor_row(), 1);
+    EXPECT_EQ(s.cursor_col(), 3);
+    // The window now fills the taller screen down to its mode line on row 38.
+    std::string mode = s.row_full(38);
+    EXPECT_EQ(mode.substr(0, 30), "=* Brindlepad 3.9e () == main ");
+    EXPECT_EQ(mode.back(), '=');
+    EXPECT_TRUE(s.reverse(38, 149));
+    EXPECT_EQ(s.row(22), "");
+    s.type("!");
+    EXPECT_EQ(s.row(1), "end!");
+    s.key("^X=");
+    EXPECT_EQ(s.message_line().substr(0, 9), "Line 2/3 ");
+
+    // And back to a smaller one: nothing is drawn below its last row.
+    s.resize(12, 60);
+    s.key("^X!");
+    s.type("true\r ");
+    EXPECT_EQ(s.row_full(0), line.substr(0, 59) + "$");
+    EXPECT_EQ(s.row(1), "end!");
+    EXPECT_EQ(s.row_full(10).substr(0, 30), "=* Brindlepad 3.9e () == main ");
+    EXPECT_EQ(s.row_full(10).size(), 60u);
+    s.type("?");
+    EXPECT_EQ(s.row(1), "end!?");
+    EXPECT_EQ(s.cursor_row(), 1);
+}
