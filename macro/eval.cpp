@@ -497,7 +497,22 @@ const char* getval(char* token) {
     }
 }
 
+// Deepest nesting of function calls whose arguments are functions; a
+// longer chain gives "ERROR" instead of overflowing the stack.
+constexpr int MAXFDEPTH = 1000;
+static int fdepth = 0;
+
+static const char* gtfun1(const char* fname);
+
 const char* gtfun(const char* fname) {
+    if (fdepth >= MAXFDEPTH) return errorm;
+    ++fdepth;
+    const char* value = gtfun1(fname);
+    --fdepth;
+    return value;
+}
+
+static const char* gtfun1(const char* fname) {
     char name[4];
     copyn(name, fname, sizeof name);
     mklower(name);

@@ -423,7 +423,26 @@ bool intact(Buffer* bp, Line* lp, WhileBlock* whlist) {
 
 }  // namespace
 
+// Deepest nesting of running buffers (a macro that runs a macro ...); a
+// macro that runs itself without end stops here instead of overflowing the
+// stack.
+constexpr int MAXNEST = 256;
+static int nesting = 0;
+
+static int dobuf1(Buffer* bp);
+
 int dobuf(Buffer* bp) {
+    if (nesting >= MAXNEST) {
+        mlwrite("%%Macros nested too deeply");
+        return STATUS_FALSE;
+    }
+    ++nesting;
+    int status = dobuf1(bp);
+    --nesting;
+    return status;
+}
+
+static int dobuf1(Buffer* bp) {
     execlevel = 0;
     bool ok;
     WhileBlock* whlist = whilescan(bp, &ok);

@@ -312,6 +312,33 @@ TEST_F(Directives, MacroThatEmptiesItselfStops) {
     bstore = nullptr;
 }
 
+TEST_F(Directives, EndlessSelfRunningMacroStops) {
+    run_macro({"4 store-macro", "set %depth &add %depth 1", "execute-macro-4", "!endm"});
+    docmd("set %depth 0");
+    EXPECT_EQ(cbuf4(false, 1), STATUS_FALSE);
+    EXPECT_EQ(message_line(), "%Macros nested too deeply");
+    EXPECT_EQ(value_of("%depth"), "256");
+    // a bounded recursion is fine
+    run_macro({"4 store-macro", "set %depth &sub %depth 1", "!if &gre %depth 0", "execute-macro-4",
+               "!endif", "!endm"});
+    docmd("set %depth 100");
+    EXPECT_EQ(cbuf4(false, 1), STATUS_TRUE);
+    EXPECT_EQ(value_of("%depth"), "0");
+}
+
+TEST_F(Directives, VeryLongFunctionChainGivesError) {
+    auto chain = [](int n) {
+        std::string line = "insert-string ";
+        for (int i = 0; i < n; i++) line += "&neg ";
+        return line + "5";
+    };
+    EXPECT_EQ(run_macro({chain(999)}), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "-5\n");
+    // far deeper: the innermost call gives ERROR, which negates to 0
+    EXPECT_EQ(run_macro({chain(20000)}), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "-50\n");
+}
+
 TEST_F(Directives, DebugTraceShowsEachLineAndTheMetaKeyEndsIt) {
     macbug = true;
     feed("x");
