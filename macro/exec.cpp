@@ -509,6 +509,11 @@ static int dobuf1(Buffer* bp) {
                 while (*arg && *arg != ' ' && *arg != '\t') ++arg;
             }
 
+            if (mstore && bstore && !listed(bstore)) {
+                // The buffer being filled was deleted meanwhile.
+                mstore = false;
+                bstore = nullptr;
+            }
             if (mstore && bstore) {
                 int len = static_cast<int>(std::strlen(text));
                 Line* mp = lalloc(len);

@@ -202,6 +202,15 @@ TEST_F(DocmdTest, ExecuteCommandLineTyped) {
     EXPECT_EQ(buffer_text(), "okok\n");
 }
 
+TEST_F(DocmdTest, ExecuteNamedCommandAbortedAtThePrompt) {
+    feed("ins\x07");
+    EXPECT_EQ(namedcmd(false, 1), STATUS_ABORT);
+    EXPECT_EQ(message_line(), "[Aborted]");
+    feed("zz\r");
+    EXPECT_EQ(namedcmd(false, 1), STATUS_FALSE);
+    EXPECT_EQ(message_line(), "[No such function]");
+}
+
 TEST_F(DocmdTest, ExecuteNamedCommand) {
     ASSERT_EQ(docmd("3 execute-named-command insert-string q"), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "qqq\n");

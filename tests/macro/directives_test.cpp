@@ -275,6 +275,14 @@ TEST_F(Directives, StoreFromTheKeyboardFillsFromTheNextRun) {
     EXPECT_EQ(buffer_text(), "ranstored\n");
 }
 
+TEST_F(Directives, StoringStopsWhenItsBufferWasDeleted) {
+    ASSERT_EQ(storemac(true, 6), STATUS_TRUE);
+    ASSERT_EQ(zotbuf(bfind("[Macro 06]", false, 0)), STATUS_TRUE);
+    EXPECT_EQ(run_macro({"insert-string ran"}), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "ran\n");
+    EXPECT_EQ(mstore, false);
+}
+
 TEST_F(Directives, ExecuteBuffer) {
     make_buffer("script", {"insert-string s"}, 0);
     EXPECT_EQ(docmd("3 execute-buffer script"), STATUS_TRUE);
