@@ -67,6 +67,18 @@ extern const char* sres;    // screen resolution name
 // --- macro language (macro/) ---
 extern int clexec;     // commands run from a command line: prompts read from it
 extern int cmdstatus;  // status of the last command run from a command line
+extern int execlevel;  // depth of skipped !if parts; docmd runs nothing while non-zero (macro/exec)
+extern int mstore;     // macro storing mode: interpreted lines go into bstore (macro/exec)
+extern Buffer* bstore; // the macro buffer being filled while mstore (macro/exec)
+extern char golabel[NSTRING];  // label of the last !goto (macro/exec)
+extern int macbug;     // macro debugging ($debug): trace lines and assignments (macro/eval)
+extern char outline[NSTRING];  // where debug traces are built (macro/exec, macro/eval)
+extern int seed;       // state of the random generator of &rnd ($seed, macro/eval)
+extern int saveflag;   // lastflag remembered by reading $target (macro/eval)
+extern int flickcode;  // $flicker; nothing else uses it (macro/eval)
+extern int envram;     // memory in use for $ram, always 0
+extern int rval;       // $rval, always 0
+extern char palstr[49];  // colour palette text of $palette (macro/eval)
 
 // --- kill buffer (text/line) ---
 extern KillChunk* kbufh;  // first kill chunk, null when empty

@@ -53,6 +53,18 @@ const char* sres = "NORMAL";
 
 int clexec = 0;
 int cmdstatus = 1;
+int execlevel = 0;
+int mstore = 0;
+Buffer* bstore = nullptr;
+char golabel[NSTRING] = "";
+int macbug = 0;
+char outline[NSTRING] = "";
+int seed = 0;
+int saveflag = 0;
+int flickcode = 0;
+int envram = 0;
+int rval = 0;
+char palstr[49] = "";
 
 KillChunk* kbufh = nullptr;
 KillChunk* kbufp = nullptr;

@@ -54,13 +54,6 @@ const char truem[] = "TRUE";
 const char falsem[] = "FALSE";
 const char errorm[] = "ERROR";
 
-int seed = 0;
-int saveflag = 0;
-int flickcode = 0;
-int envram = 0;
-int rval = 0;
-char palstr[49] = "";
-
 namespace {
 
 char numbuf[13];       // itoa's result

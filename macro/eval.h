@@ -51,13 +51,6 @@ extern const char truem[];   // "TRUE"
 extern const char falsem[];  // "FALSE"
 extern const char errorm[];  // "ERROR"
 
-extern int seed;       // state of the random generator (&rnd, $seed)
-extern int saveflag;   // lastflag remembered by reading $target
-extern int flickcode;  // $flicker; nothing else uses it
-extern int envram;     // memory in use, always 0 ($ram)
-extern int rval;       // $rval, always 0
-extern char palstr[49];  // $palette
-
 // Marks every user variable free; run once at start-up.
 void varinit();
 // Macro-language atoi: the decimal value of a string, 0 when anything but

@@ -17,12 +17,6 @@
 #include <unordered_set>
 
 const char* execstr = nullptr;
-int execlevel = 0;
-int mstore = false;
-Buffer* bstore = nullptr;
-char golabel[NSTRING] = "";
-int macbug = false;
-char outline[NSTRING] = "";
 
 namespace {
 

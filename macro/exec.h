@@ -5,18 +5,6 @@
 
 // The unread rest of the command line being executed; null outside one.
 extern const char* execstr;
-// Depth of the skipped !if parts; while non-zero docmd runs nothing.
-extern int execlevel;
-// Macro storing mode: lines met by the interpreter go into bstore.
-extern int mstore;
-// Buffer store: the macro buffer being filled while mstore is on.
-extern Buffer* bstore;
-// The label of the last !goto.
-extern char golabel[NSTRING];
-// Macro debugging ($debug): trace each line and assignment, wait for a key.
-extern int macbug;
-// Where debug traces are built.
-extern char outline[NSTRING];
 
 // One !while or !break line of the buffer being run, with the !endwhile that
 // closes its loop; built by the while scan of dobuf.
