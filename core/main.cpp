@@ -6,6 +6,7 @@
 // itself with the side rules of word wrap, overwrite, C mode and auto-save.
 #include "core/editor.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <climits>
@@ -385,12 +386,22 @@ void install_fatal_signal_handlers() {
     sigaction(SIGQUIT, &sa, nullptr);
 }
 
-// A caught SIGTERM or SIGQUIT ends the process by that signal's default
-// action. A hang-up is the terminal going away, like end of file on it: the
-// process ends with status 1 either way, whichever the editor noticed first.
+// True when standard input is a terminal that has hung up (or is gone).
+static bool terminal_gone() {
+    struct pollfd p = {0, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Whether the terminal had hung up when the emergency exit began.
+static volatile sig_atomic_t hung_up = 0;
+
+// A caught SIGTERM, SIGQUIT or SIGHUP ends the process by that signal's
+// default action, so the shell sees it. A hang-up of the terminal itself is
+// like end of file on it: the process ends with status 1, whether the editor
+// noticed the dead terminal or the SIGHUP that came with it first.
 static void reraise() {
     int sig = pending_signal;
-    if (sig && sig != SIGHUP) {
+    if (sig && !(sig == SIGHUP && hung_up)) {
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }
@@ -406,6 +417,7 @@ void emergency_exit() {
     static volatile sig_atomic_t entered = 0;
     if (entered) die();  // the save or the tidy-up failed again: stop now
     entered = 1;
+    hung_up = terminal_gone();
 
     emergency_save_all();
     vttidy();  // the terminal may be gone; its errors end up back here

@@ -2,6 +2,7 @@
 // the count of waiting keys, and the stop/continue signals.
 #include "display/termio.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -97,12 +98,29 @@ int ttresume() {
 }
 
 int ttgetc() {
+    // The fatal signals are held back except while waiting for input, so one
+    // that arrives after the check of pending_signal cannot be missed while
+    // the read sleeps: ppoll lets it in and returns at once.
+    sigset_t fatal, waiting;
+    sigemptyset(&fatal);
+    sigaddset(&fatal, SIGHUP);
+    sigaddset(&fatal, SIGTERM);
+    sigaddset(&fatal, SIGQUIT);
     for (;;) {
-        if (pending_signal) emergency_exit();
+        sigprocmask(SIG_BLOCK, &fatal, &waiting);
+        if (pending_signal) {
+            sigprocmask(SIG_SETMASK, &waiting, nullptr);
+            emergency_exit();
+        }
+        struct pollfd p = {0, POLLIN, 0};
+        int r = ppoll(&p, 1, nullptr, &waiting);
+        int err = errno;
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        if (r < 0 && err == EINTR) continue;  // pending_signal is checked above
         unsigned char c;
-        ssize_t n = read(0, &c, 1);
+        ssize_t n = r < 0 ? -1 : read(0, &c, 1);
         if (n == 1) return c & 0x7F;
-        if (n < 0 && errno == EINTR) continue;  // pending_signal is checked above
+        if (n < 0 && errno == EINTR) continue;
         // End of file, hang-up or a read error: the keyboard is gone.
         emergency_exit();
     }

@@ -1,5 +1,8 @@
 // The command loop's numeric argument, execute's self-insert rules, and
 // leaving the editor.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -290,16 +293,20 @@ TEST(Signals, LoopEndsWithTheCaughtSignal) {
     }
 }
 
-// A hang-up is the terminal going away: status 1, as at end of file.
-TEST(Signals, HangUpSignalExitsWithOne) {
+// A SIGHUP while standard input is still open ends the editor by that
+// signal; when the terminal itself has hung up, the status is 1 as at end of
+// file (the screen tests show that case with a real terminal).
+TEST(Signals, HangUpSignalWithTheTerminalStillThereIsReraised) {
     start_editor();
     install_fatal_signal_handlers();
     EXPECT_EXIT(
         {
+            int fd = open("/dev/null", O_RDONLY);
+            dup2(fd, 0);
             std::raise(SIGHUP);
             command_loop_turn();
         },
-        testing::ExitedWithCode(1), "");
+        testing::KilledBySignal(SIGHUP), "");
 }
 
 TEST(Signals, LostTerminalWithoutSignalExitsWithOne) {

@@ -161,11 +161,13 @@ TEST(Terminal, EndOfFileOnStandardInputEndsTheEditor) {
     EXPECT_EQ(s.cursor_row(), 23);
 }
 
-TEST(Terminal, HangupSignalEndsTheEditor) {
+// A SIGHUP sent while the terminal is still there ends the editor by that
+// signal, so the shell sees it.
+TEST(Terminal, HangupSignalEndsTheEditorByThatSignal) {
     Screen s(fresh());
     s.type("unsaved");
     kill(s.pid(), SIGHUP);
-    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGHUP);
 }
 
 TEST(Terminal, TerminateSignalEndsTheEditorByThatSignal) {
