@@ -18,7 +18,10 @@
 // and extended attributes; ffclose syncs it, renames it over the old name and
 // syncs the directory. Where a rename would change what the user has (hard
 // links, an owner it cannot restore, a directory it cannot write, not a
-// regular file) the file is written in place, every step checked.
+// regular file) the file is written in place, every step checked. An
+// existing regular file written in place keeps its old text until ffclose:
+// the new text is held in wbuf, the room for it is reserved on the disk, and
+// only then is the old text overwritten.
 #include "core/editor.h"
 
 #include <fcntl.h>
@@ -29,6 +32,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,12 +69,16 @@ bool werror = false;           // a write failed; the file must not be put in pl
 bool wsafe = false;            // writing a temporary file that replaces wtarget
 bool wcreated = false;         // wtarget did not exist: it is new and ours to remove
 bool winplace = false;         // writing over the existing file
+bool wwhole = false;           // winplace on a regular file: hold the text until ffclose
+size_t wcap = 0;               // capacity of wbuf
+off_t wold_size = 0;           // size of the file before an in-place write
 off_t wbytes = 0;              // bytes written so far
 char wtarget[NFILEN];          // the file being replaced or written
 char wtemp[NFILEN];            // the temporary file (wsafe)
 
-// Writes all `n` bytes, retrying short writes and interrupted calls.
-bool write_all(int fd, const char* p, size_t n) {
+// Writes all `n` bytes, retrying short writes and interrupted calls; adds
+// the bytes that did go out to `*done`.
+bool write_all(int fd, const char* p, size_t n, off_t* done) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0) {
@@ -78,6 +86,7 @@ bool write_all(int fd, const char* p, size_t n) {
                 continue;
             return false;
         }
+        *done += w;
         p += w;
         n -= static_cast<size_t>(w);
     }
@@ -87,10 +96,8 @@ bool write_all(int fd, const char* p, size_t n) {
 bool wflush() {
     if (wused == 0 || werror)
         return !werror;
-    if (!write_all(wfd, wbuf, wused))
+    if (!write_all(wfd, wbuf, wused, &wbytes))
         werror = true;
-    else
-        wbytes += static_cast<off_t>(wused);
     wused = 0;
     return !werror;
 }
@@ -206,10 +213,29 @@ void make_blocking(int fd) {
 void reset_write_state() {
     free(wbuf);
     wbuf = nullptr;
-    wused = 0;
+    wused = wcap = 0;
     wfd = -1;
-    werror = wsafe = wcreated = winplace = false;
-    wbytes = 0;
+    werror = wsafe = wcreated = winplace = wwhole = false;
+    wbytes = wold_size = 0;
+}
+
+// Makes room for at least one more byte in wbuf: grows it while the whole
+// text is held, else writes it out. False (werror set) when it cannot.
+bool wroom() {
+    if (werror)
+        return false;
+    if (wused < wcap)
+        return true;
+    if (!wwhole)
+        return wflush();
+    char* nb = wcap <= SIZE_MAX / 2 ? static_cast<char*>(realloc(wbuf, wcap * 2)) : nullptr;
+    if (nb == nullptr) {
+        werror = true;
+        return false;
+    }
+    wbuf = nb;
+    wcap *= 2;
+    return true;
 }
 
 // Opens the file for writing, choosing between a replacing temporary file
@@ -282,7 +308,8 @@ bool open_for_write(const char* fn) {
     // In place: the old text is overwritten and cut to the new length at
     // the end.
     wfd = ofd;
-    winplace = true;
+    winplace = wwhole = true;
+    wold_size = st.st_size;
     return true;
 }
 
@@ -329,6 +356,7 @@ int ffwopen(const char* fn) {
     fio_catch_write_signals();
     reset_write_state();
     wbuf = static_cast<char*>(malloc(WBLOCK));
+    wcap = WBLOCK;
     if (wbuf == nullptr || !open_for_write(fn)) {
         int e = errno;
         reset_write_state();
@@ -350,7 +378,53 @@ static void abandon_write() {
     reset_write_state();
 }
 
+// Reserves the disk room for the whole text held for an in-place write, so
+// that a full disk is found before the old text is touched. False (the file
+// as it was) when there is no room.
+static bool reserve_in_place() {
+    if (wused == 0)
+        return true;
+    int e = posix_fallocate(wfd, 0, static_cast<off_t>(wused));
+    if (e == 0 || e == EOPNOTSUPP || e == EINVAL)
+        return true;
+    struct stat st;
+    if (fstat(wfd, &st) == 0 && st.st_size != wold_size)
+        (void)!ftruncate(wfd, wold_size);
+    return false;
+}
+
+// Ends an in-place write of a regular file: reserves the room, then writes
+// over the old text. A failure after the old text was touched says so.
+static int close_in_place() {
+    if (werror || !reserve_in_place()) {
+        mlwrite("Write I/O error");
+        abandon_write();
+        return FIO_ERROR;
+    }
+    if (!wflush() || ftruncate(wfd, wbytes) != 0 ||
+        (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS)) {
+        // Nothing went out: the old text is still all there, once the room
+        // reserved past its end is given back.
+        if (wbytes == 0)
+            (void)!ftruncate(wfd, wold_size);
+        mlwrite(wbytes == 0 ? "Write I/O error" : "Write I/O error, file partly written");
+        abandon_write();
+        return FIO_ERROR;
+    }
+    int fd = wfd;
+    wfd = -1;
+    if (::close(fd) != 0) {
+        mlwrite("Error closing file");
+        abandon_write();
+        return FIO_ERROR;
+    }
+    reset_write_state();
+    return FIO_SUCCESS;
+}
+
 static int close_write() {
+    if (wwhole)
+        return close_in_place();
     if (!wflush()) {
         // ffputline has already said so when a line failed; a failure in
         // this last flush has not been reported yet.
@@ -385,7 +459,7 @@ static int close_write() {
     if (named && !sync_dir_of(wtarget)) {
         // The text is in the file, but its name may not survive a crash;
         // the buffer stays changed so that it is saved again.
-        mlwrite("Error closing file");
+        mlwrite("Wrote the file, but could not sync its directory");
         reset_write_state();
         return FIO_ERROR;
     }
@@ -419,8 +493,8 @@ int ffputline(const char* buf, int nbuf) {
         return FIO_ERROR;
     }
     size_t n = nbuf > 0 ? static_cast<size_t>(nbuf) : 0;
-    while (n > 0) {
-        size_t room = WBLOCK - wused;
+    while (n > 0 && wroom()) {
+        size_t room = wcap - wused;
         size_t take = n < room ? n : room;
         memcpy(wbuf + wused, buf, take);
         // The cipher runs on from byte to byte, so enciphering the copied
@@ -430,15 +504,9 @@ int ffputline(const char* buf, int nbuf) {
         wused += take;
         buf += take;
         n -= take;
-        if (wused == WBLOCK && !wflush())
-            break;
     }
-    if (!werror) {
-        if (wused == WBLOCK)
-            wflush();
-        if (!werror)
-            wbuf[wused++] = '\n';
-    }
+    if (n == 0 && wroom())
+        wbuf[wused++] = '\n';
     if (werror) {
         mlwrite("Write I/O error");
         return FIO_ERROR;

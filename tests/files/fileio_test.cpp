@@ -295,6 +295,54 @@ TEST_F(FileIo, DiskFullInMidSaveKeepsOldFile) {
     EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
 }
 
+TEST_F(FileIo, DiskFullInMidInPlaceSaveKeepsOldFile) {
+    // A second name makes the save write over the file itself; the room for
+    // the new text is found missing before the old text is touched.
+    std::string f = path("f");
+    std::string old(100000, 'o');
+    write_file(f, old);
+    ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        std::vector<std::string> lines(5000, std::string(99, 'n'));
+        int s = write_lines(f, lines);
+        _exit(s == FIO_ERROR && message() == "Write I/O error" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(f), old);
+    EXPECT_EQ(read_file(path("g")), old);
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"f", "g"}));
+}
+
+namespace {
+// Fails fsync on directories only: the file's text is safe, its new name is not.
+int fail_dir_fsync(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+}  // namespace
+
+TEST_F(FileIo, FailingDirectorySyncSaysTheFileWasWritten) {
+    std::string f = path("f");
+    write_file(f, "old\n");
+    fio_fsync = fail_dir_fsync;
+    EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
+    fio_fsync = ::fsync;
+    EXPECT_EQ(message(), "Wrote the file, but could not sync its directory");
+    EXPECT_EQ(read_file(f), "new\n");
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+}
+
 TEST_F(FileIo, ReadOnlyFileIsRefusedThoughItsDirectoryIsWritable) {
     std::string f = path("ro");
     write_file(f, "old\n");
