@@ -11,113 +11,11 @@
 
 #include "core/editor.h"
 #include "support/recording_driver.h"
+#include "text/line_fixture.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// Gives the buffer "main" the lines of `text`, dot at the start. The editor
-// is brought up once per test process; later calls empty the buffer and put
-// back the state the commands look at.
-void load(const Lines& text)
-{
-    static bool started = false;
-    if (!started) {
-        start_editor();
-        started = true;
-    }
-    curbp->modes = 0;
-    curwp->mark_line = nullptr;
-    curwp->dot_line = curbp->header->next;
-    curwp->dot_offset = 0;
-    ldelete(1L << 30, false);  // everything, the last line end included
-    ASSERT_EQ(curbp->header->next, curbp->header);
-    kdelete();
-    tabsize = 0;
-    fillcol = 72;
-    rec().grid.back().assign(rec().cols, ' ');
-    if (text.size() == 1 && text[0].empty()) {
-        ASSERT_EQ(lnewline(), STATUS_TRUE);
-    } else {
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (i > 0) {
-                ASSERT_EQ(lnewline(), STATUS_TRUE);
-            }
-            for (unsigned char c : text[i]) {
-                ASSERT_EQ(linsert(1, c), STATUS_TRUE);
-            }
-        }
-    }
-    curwp->dot_line = curbp->header->next;
-    curwp->dot_offset = 0;
-    thisflag = lastflag = 0;
-}
-
-// Line i of the buffer (0 is the first); i == -1 is the header.
-Line* line(int i)
-{
-    Line* lp = curbp->header;
-    if (i < 0)
-        return lp;
-    for (lp = lp->next; i > 0 && lp != curbp->header; --i)
-        lp = lp->next;
-    return lp;
-}
-
-void dot(int i, int off)
-{
-    curwp->dot_line = line(i);
-    curwp->dot_offset = off;
-}
-
-// Index of dot's line (-1 on the header).
-int dotline()
-{
-    int i = 0;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next, ++i)
-        if (lp == curwp->dot_line)
-            return i;
-    return -1;
-}
-
-// The buffer's lines, read forward; the backward walk must agree.
-Lines text()
-{
-    Lines fwd;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next)
-        fwd.emplace_back(lp->text, lp->used);
-    Lines back;
-    for (Line* lp = curbp->header->prev; lp != curbp->header; lp = lp->prev)
-        back.insert(back.begin(), std::string(lp->text, lp->used));
-    EXPECT_EQ(fwd, back) << "the ring's prev links disagree with next";
-    return fwd;
-}
-
-// The kill buffer's contents, chunk by chunk.
-std::string killed()
-{
-    std::string s;
-    for (KillChunk* kp = kbufh; kp != nullptr; kp = kp->next)
-        s.append(kp->text, kp->next != nullptr ? KBLOCK : kused);
-    return s;
-}
-
-// The message line without trailing blanks.
-std::string message()
-{
-    std::string s = screen_row(rec().rows - 1);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-// Runs a command the way the command loop does, keeping the kill flags.
-int run(CommandFn fn, int has_arg = false, int count = 1)
-{
-    thisflag = 0;
-    int s = fn(has_arg, count);
-    lastflag = thisflag;
-    return s;
-}
+using namespace linefix;
 
 // ---- columns ----
 

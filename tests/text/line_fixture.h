@@ -43,7 +43,7 @@ inline int index_of(const Line* lp)
 // Brings the editor up (once per test process), empties "main", gives it the
 // lines of `text` (typed with linsert and lnewline) and puts dot at the start
 // of the first line. An empty `text` leaves the buffer empty. Modes, flags,
-// mark, kill buffer and message line are reset.
+// mark, kill buffer, tab size, fill column and message line are reset.
 inline Lines text();
 inline void load(const Lines& wanted)
 {
@@ -53,6 +53,8 @@ inline void load(const Lines& wanted)
         started = true;
     }
     curbp->modes = 0;
+    tabsize = 0;
+    fillcol = 72;
     curwp->mark_line = nullptr;
     curwp->dot_line = curbp->header->next;
     curwp->dot_offset = 0;
@@ -106,6 +108,12 @@ inline void dot(int i, int off)
 {
     curwp->dot_line = line(i);
     curwp->dot_offset = off;
+}
+
+// Index of dot's line (-1 on the header).
+inline int dotline()
+{
+    return index_of(curwp->dot_line);
 }
 
 inline void mark(int i, int off)
