@@ -80,6 +80,10 @@ extern int envram;     // memory in use for $ram, always 0
 extern int rval;       // $rval, always 0
 extern char palstr[49];  // colour palette text of $palette (macro/eval)
 
+// Line records released so far (text/line): a holder of line pointers that
+// sees this count unchanged knows none of them went away.
+extern unsigned long lreleased;
+
 // --- kill buffer (text/line) ---
 extern KillChunk* kbufh;  // first kill chunk, null when empty
 extern KillChunk* kbufp;  // last kill chunk

@@ -66,6 +66,8 @@ int envram = 0;
 int rval = 0;
 char palstr[49] = "";
 
+unsigned long lreleased = 0;
+
 KillChunk* kbufh = nullptr;
 KillChunk* kbufp = nullptr;
 int kused = KBLOCK;

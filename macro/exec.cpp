@@ -462,6 +462,7 @@ static int dobuf1(Buffer* bp) {
 
         Line* next = lp->next;  // the line to go on with
         bool ran = false;       // a command ran; its status is in `status`
+        unsigned long released = 0;  // lreleased before the command ran
 
         if (*text == 0 || *text == ';') goto nextline;
 
@@ -527,6 +528,7 @@ static int dobuf1(Buffer* bp) {
             if (*text == '*') goto nextline;
 
             if (dirnum == -1) {
+                released = lreleased;
                 status = docmd(text);
                 ran = true;
             } else {
@@ -599,6 +601,7 @@ static int dobuf1(Buffer* bp) {
                     next = wb->end_line->next;
                     break;
                 case DIR_FORCE:
+                    released = lreleased;
                     docmd(arg);
                     status = STATUS_TRUE;
                     ran = true;
@@ -608,9 +611,9 @@ static int dobuf1(Buffer* bp) {
         }
 
         if (ran) {
-            // A command may have removed the buffer or lines of it.
-            if (!listed(bp) ||
-                ((bp == curbp || bp == bstore || bp->windows > 0) && !intact(bp, lp, whlist))) {
+            // A command may have removed the buffer or lines of it, even
+            // one that showed the buffer only for a while.
+            if (!listed(bp) || (lreleased != released && !intact(bp, lp, whlist))) {
                 mlwrite("%%Macro buffer changed while running");
                 status = STATUS_FALSE;
                 goto eexec;

@@ -322,6 +322,7 @@ Line* lalloc_packed(int used)
 
 void lrelease(Line* lp)
 {
+    ++lreleased;
     auto it = slab_of(lp);
     if (it == slabs.end()) {
         std::free(lp);

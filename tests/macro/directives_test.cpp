@@ -311,6 +311,18 @@ TEST_F(Directives, MacroThatEditsItsOwnRunningLineStops) {
     EXPECT_EQ(lines_of(bp), (std::vector<std::string>{std::string(40, 'x') + line, "insert-string no"}));
 }
 
+TEST_F(Directives, MacroEditedByAProcedureWhileHiddenStops) {
+    // The procedure shows the running buffer, outgrows its running line (so
+    // the line moves elsewhere) and hides the buffer again before returning.
+    std::string pad(40, 'x');
+    make_buffer("[edit]", {"select-buffer script", "insert-string " + pad, "select-buffer main"});
+    Buffer* bp = make_buffer("script", {"execute-procedure edit", "insert-string no"}, 0);
+    EXPECT_EQ(dobuf(bp), STATUS_FALSE);
+    EXPECT_EQ(message_line(), "%Macro buffer changed while running");
+    EXPECT_EQ(lines_of(bp), (std::vector<std::string>{pad + "execute-procedure edit", "insert-string no"}));
+    EXPECT_EQ(curbp->buf_name, std::string("main"));
+}
+
 TEST_F(Directives, MacroThatEmptiesItselfStops) {
     run_macro({"9 store-macro", "insert-string a", "9 store-macro", "insert-string b", "!endm"});
     EXPECT_EQ(cbuf9(false, 1), STATUS_FALSE);
