@@ -6,13 +6,12 @@
 #include <climits>
 #include <cstdlib>
 
-namespace {
-
-// The count for the opposite command of a negative count.
 int opposite(int count)
 {
     return count == INT_MIN ? INT_MAX : -count;
 }
+
+namespace {
 
 // True when `lp` begins a paragraph boundary: empty, or indented.
 bool boundary(const Line* lp)
@@ -171,6 +170,8 @@ int gotobop(int has_arg, int count)
     if (count < 0)
         return gotoeop(has_arg, opposite(count));
     while (count-- > 0) {
+        Line* fromline = curwp->dot_line;
+        int fromoff = curwp->dot_offset;
         int moved = backchar(false, 1);
         while (moved && !inword())
             moved = backchar(false, 1);
@@ -179,6 +180,10 @@ int gotobop(int has_arg, int count)
             curwp->dot_line = curwp->dot_line->prev;
         while (!inword() && forwchar(false, 1))
             ;
+        // A step that ends where it began has reached the first paragraph;
+        // the steps left would only repeat it.
+        if (curwp->dot_line == fromline && curwp->dot_offset == fromoff)
+            break;
     }
     curwp->flags |= WIN_MOVE;
     return STATUS_TRUE;
@@ -189,6 +194,8 @@ int gotoeop(int has_arg, int count)
     if (count < 0)
         return gotobop(has_arg, opposite(count));
     while (count-- > 0) {
+        Line* fromline = curwp->dot_line;
+        int fromoff = curwp->dot_offset;
         int moved = STATUS_TRUE;
         while (moved && !inword())
             moved = forwchar(false, 1);
@@ -200,6 +207,10 @@ int gotoeop(int has_arg, int count)
         while (!inword() && backchar(false, 1))
             ;
         curwp->dot_offset = curwp->dot_line->used;
+        // A step that ends where it began has reached the last paragraph;
+        // the steps left would only repeat it.
+        if (curwp->dot_line == fromline && curwp->dot_offset == fromoff)
+            break;
     }
     curwp->flags |= WIN_MOVE;
     return STATUS_TRUE;

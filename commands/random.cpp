@@ -13,18 +13,10 @@
 // A position at a line's `used` offset stands for its line end, read as 0x0A.
 #include "core/editor.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// The count of the opposite command for a negative count (INT_MIN has no
-// opposite of its own and becomes INT_MAX).
-int opposite(int count)
-{
-    return count == INT_MIN ? INT_MAX : -count;
-}
 
 bool isblank_byte(int c) { return c == ' ' || c == '\t'; }
 

@@ -80,7 +80,7 @@ int caseword(int count, CaseKind kind)
 int forwword(int has_arg, int count)
 {
     if (count < 0)
-        return backword(has_arg, -count);
+        return backword(has_arg, opposite(count));
     while (count-- > 0) {
         while (inword())
             if (forwchar(false, 1) != STATUS_TRUE)
@@ -96,7 +96,7 @@ int forwword(int has_arg, int count)
 int backword(int has_arg, int count)
 {
     if (count < 0)
-        return forwword(has_arg, -count);
+        return forwword(has_arg, opposite(count));
     if (backchar(false, 1) != STATUS_TRUE)
         return STATUS_FALSE;
     while (count-- > 0) {
@@ -328,7 +328,10 @@ int killpara(int, int count)
         status = killregion(false, 1);
         if (status != STATUS_TRUE)
             break;
-        ldelete(2, true);
+        // Past the last paragraph the next step would turn back and kill
+        // the paragraph before dot: stop at the end of the buffer.
+        if (ldelete(2, true) != STATUS_TRUE)
+            break;
         lastflag |= CMD_KILL;
     }
     lastflag = savedflag;

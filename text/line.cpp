@@ -492,10 +492,15 @@ int ldelete(long n, int kflag)
         if (chunk == 0) {
             // At the end of the line: the line end goes.
             lchange(WIN_HARD);
+            // The line end of a non-empty last line cannot go; it is taken
+            // once, and the rest of the count would only take it again.
+            bool lastend = lp->next == curbp->header && lp->used > 0;
             if (ldelnewline() != STATUS_TRUE)
                 return STATUS_FALSE;
             if (kflag && kinsert('\n') != STATUS_TRUE)
                 return STATUS_FALSE;
+            if (lastend)
+                return STATUS_TRUE;
             --n;
             continue;
         }

@@ -1,5 +1,6 @@
 // Cursor movement: characters, lines and the goal column, the ends of the
 // buffer, goto-line, paragraphs, pages and the mark.
+#include <climits>
 #include <string>
 
 #include "text/line_fixture.h"
@@ -263,6 +264,25 @@ TEST(Paragraphs, MoveToTheirStartsAndEnds)
         EXPECT_EQ(run(c.fn, true, c.count), STATUS_TRUE) << c.what;
         EXPECT_EQ(dotpos(), c.to) << c.what;
         EXPECT_TRUE(curwp->flags & WIN_MOVE) << c.what;
+    }
+}
+
+// Steps past the first or last paragraph change nothing, so a huge count
+// ends where a small one does (and at once, rather than after two billion
+// steps over the same ground).
+TEST(Paragraphs, HugeCountsStopAtTheEndsOfTheBuffer)
+{
+    load({"one two", "", "three", "four", "", ""});
+    for (int count : {3, INT_MAX}) {
+        dot(2, 2);
+        EXPECT_EQ(run(gotoeop, true, count), STATUS_TRUE) << count;
+        EXPECT_EQ(dotpos(), Pos(3, 4)) << count;
+        dot(2, 2);
+        EXPECT_EQ(run(gotobop, true, count), STATUS_TRUE) << count;
+        EXPECT_EQ(dotpos(), Pos(0, 0)) << count;
+        dot(2, 2);
+        EXPECT_EQ(run(gotobop, true, -count), STATUS_TRUE) << count;
+        EXPECT_EQ(dotpos(), Pos(3, 4)) << count;
     }
 }
 

@@ -3,6 +3,7 @@
 // ring both ways.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ TEST(WordMoves, NegativeCountsTurnAround)
     EXPECT_EQ(curwp->dot_offset, 8);
     EXPECT_EQ(backword(true, -1), STATUS_TRUE);  // on to the q of qux
     EXPECT_EQ(curwp->dot_offset, 12);
+}
+
+// The most negative count has no opposite int; it turns around as the
+// largest count does instead of recursing without end.
+TEST(WordMoves, MostNegativeCountTurnsAroundOnce)
+{
+    load({"foo bar", "baz"});
+    dot(0, 5);
+    EXPECT_EQ(forwword(true, INT_MIN), STATUS_FALSE);  // back past the first word
+    EXPECT_EQ(dotpos(), Pos(0, 0));
+    dot(0, 5);
+    EXPECT_EQ(backword(true, INT_MIN), STATUS_FALSE);  // on to the end of the buffer
+    EXPECT_EQ(dotpos(), Pos(-1, 0));
 }
 
 TEST(WordMoves, EndsOfTheBufferFail)
@@ -275,6 +289,20 @@ TEST(KillParagraph, ACountKeepsEveryParagraphKilled)
     EXPECT_NE(lastflag & CMD_KILL, 0);
     EXPECT_EQ(run(killpara, true, 1), STATUS_TRUE);
     EXPECT_EQ(killed(), "a b\nc\n\nd e\n\nf g\n\nh\n");
+}
+
+// A count larger than the paragraphs after dot kills those and stops at the
+// end of the buffer; the paragraphs before dot stay.
+TEST(KillParagraph, CountPastTheLastParagraphKeepsTheOnesBefore)
+{
+    const Lines before = {"one", "", "two", "", "three"};
+    for (int count : {2, INT_MAX}) {
+        load(before);
+        dot(2, 1);
+        EXPECT_EQ(run(killpara, true, count), STATUS_TRUE) << count;
+        EXPECT_EQ(text(), (Lines{"one", ""})) << count;
+        EXPECT_EQ(killed(), "two\n\nthree\n") << count;
+    }
 }
 
 // ---- count-words ----

@@ -254,6 +254,19 @@ TEST(Ldelete, SavesWhatItDeletesWithLineEndsAsNewlines)
     EXPECT_EQ(killed(), "b\ncd\ne");
 }
 
+// The line end of a non-empty last line cannot be deleted. It is saved once;
+// the rest of a huge count does not pile up line ends that were never there.
+TEST(Ldelete, HugeCountAtTheLastLineEndSavesOneLineEnd)
+{
+    load({"x", "abc"});
+    dot(1, 1);
+    kdelete();
+    EXPECT_EQ(ldelete(INT_MAX, 1), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines({"x", "a"}));
+    EXPECT_EQ(killed(), "bc\n");
+    EXPECT_EQ(dotpos(), Pos(1, 1));
+}
+
 TEST(Ldelnewline, ReusesTheFirstBlockWhenTheSecondLineFits)
 {
     load({"abc", "de", "z"});
