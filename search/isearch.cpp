@@ -288,5 +288,5 @@ int risearch(int has_arg, int count) {
     Line* line = curwp->dot_line;
     int offset = curwp->dot_offset;
     backchar(true, 1);
-    return run_isearch(has_arg, -count, line, offset);
+    return run_isearch(has_arg, opposite(count), line, offset);
 }

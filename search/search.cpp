@@ -754,14 +754,14 @@ void savematch() {
 }
 
 int forwsearch(int has_arg, int count) {
-    if (count < 0) return backsearch(has_arg, -count);
+    if (count < 0) return backsearch(has_arg, opposite(count));
     int status = readpattern("Search", pat, true);
     if (status != STATUS_TRUE) return status;
     return repeat_scan(DIR_FORWARD, DOT_AT_END, count);
 }
 
 int backsearch(int has_arg, int count) {
-    if (count < 0) return forwsearch(has_arg, -count);
+    if (count < 0) return forwsearch(has_arg, opposite(count));
     int status = readpattern("Reverse search", pat, true);
     if (status != STATUS_TRUE) return status;
     return repeat_scan(DIR_REVERSE, DOT_AT_BEGIN, count);
@@ -782,12 +782,12 @@ int hunt(int dir, int placement, int count) {
 }  // namespace
 
 int forwhunt(int has_arg, int count) {
-    if (count < 0) return backhunt(has_arg, -count);
+    if (count < 0) return backhunt(has_arg, opposite(count));
     return hunt(DIR_FORWARD, DOT_AT_END, count);
 }
 
 int backhunt(int has_arg, int count) {
-    if (count < 0) return forwhunt(has_arg, -count);
+    if (count < 0) return forwhunt(has_arg, opposite(count));
     return hunt(DIR_REVERSE, DOT_AT_BEGIN, count);
 }
 

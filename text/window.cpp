@@ -14,6 +14,7 @@
 // mark into the buffer.
 #include "core/editor.h"
 
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -109,7 +110,7 @@ int nextwind(int has_arg, int count) {
 }
 
 int prevwind(int has_arg, int count) {
-    if (has_arg) return nextwind(has_arg, -count);
+    if (has_arg) return nextwind(has_arg, opposite(count));
     Window* wp = wheadp;
     if (curwp == wheadp) {
         while (wp->next) wp = wp->next;
@@ -127,7 +128,7 @@ int mvupwind(int, int count) {
     if (count >= 0)
         lp = stepback(lp, hp, count);
     else
-        lp = stepfwd(lp, hp, -count);
+        lp = stepfwd(lp, hp, opposite(count));
     curwp->top_line = lp;
     curwp->flags |= WIN_HARD;
 
@@ -141,7 +142,7 @@ int mvupwind(int, int count) {
     return STATUS_TRUE;
 }
 
-int mvdnwind(int has_arg, int count) { return mvupwind(has_arg, -count); }
+int mvdnwind(int has_arg, int count) { return mvupwind(has_arg, opposite(count)); }
 
 int onlywind(int, int) {
     while (wheadp != curwp) {
@@ -257,7 +258,7 @@ int splitwind(int has_arg, int count) {
 }
 
 int enlargewind(int has_arg, int count) {
-    if (count < 0) return shrinkwind(has_arg, -count);
+    if (count < 0) return shrinkwind(has_arg, opposite(count));
     if (!wheadp->next) {
         mlwrite("Only one window");
         return STATUS_FALSE;
@@ -287,7 +288,7 @@ int enlargewind(int has_arg, int count) {
 }
 
 int shrinkwind(int has_arg, int count) {
-    if (count < 0) return enlargewind(has_arg, -count);
+    if (count < 0) return enlargewind(has_arg, opposite(count));
     if (!wheadp->next) {
         mlwrite("Only one window");
         return STATUS_FALSE;
@@ -319,7 +320,11 @@ int shrinkwind(int has_arg, int count) {
 int resize(int has_arg, int count) {
     if (!has_arg) return STATUS_TRUE;
     if (count == curwp->rows) return STATUS_TRUE;
-    return enlargewind(STATUS_TRUE, count - curwp->rows);
+    // The change, kept within an int (any such change is impossible anyway).
+    long long change = static_cast<long long>(count) - curwp->rows;
+    if (change < -INT_MAX) change = -INT_MAX;
+    if (change > INT_MAX) change = INT_MAX;
+    return enlargewind(STATUS_TRUE, static_cast<int>(change));
 }
 
 Window* wpopup() {

@@ -2,6 +2,8 @@
 // their answers from its input queue.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "search/fixture.h"
 
 namespace {
@@ -25,6 +27,20 @@ TEST(Commands, ANegativeCountSearchesTheOtherWay) {
     feed("ab\x1b");
     EXPECT_EQ(forwsearch(true, -1), STATUS_TRUE);
     EXPECT_EQ(dot(), (Pos{0, 3}));
+}
+
+TEST(Commands, TheMostNegativeCountSearchesTheOtherWayOnce) {
+    // Negating it gave itself again: the two directions called each other
+    // until the stack ran out.
+    start_editor();
+    load_text("ab ab");
+    set_dot({0, 5});
+    feed("ab\x1b");
+    EXPECT_EQ(forwsearch(true, INT_MIN), STATUS_FALSE);
+    EXPECT_EQ(dot(), (Pos{0, 0}));
+    EXPECT_EQ(forwhunt(true, INT_MIN), STATUS_FALSE);
+    EXPECT_EQ(backhunt(true, INT_MIN), STATUS_FALSE);
+    EXPECT_EQ(dot(), (Pos{0, 5}));
 }
 
 TEST(Commands, SearchReverseSavesTheMatchedTextItself) {

@@ -5,6 +5,7 @@
 // matches the windows that show it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -281,6 +282,24 @@ TEST_F(Windows, GrowingTheBottomWindowKeepsItsTextOnItsRows) {
     EXPECT_EQ(layout(), (Layout{{0, 14}, {15, 7}}));
     EXPECT_EQ(index_of(curbp, lower->top_line), 44);
     EXPECT_EQ(upper->top_line, nth(curbp, 0));
+}
+
+TEST_F(Windows, MostNegativeCountsAreRefusedNotNegated) {
+    // Negating the most negative count overflowed: grow and shrink handed
+    // it to each other for ever.
+    ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);
+    EXPECT_EQ(enlargewind(1, INT_MIN), STATUS_FALSE);
+    EXPECT_EQ(message(), "Impossible change");
+    EXPECT_EQ(shrinkwind(1, INT_MIN), STATUS_FALSE);
+    EXPECT_EQ(resize(1, INT_MIN), STATUS_FALSE);
+    EXPECT_EQ(resize(1, INT_MAX), STATUS_FALSE);
+    EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 11}}));
+    EXPECT_EQ(prevwind(1, INT_MIN), STATUS_FALSE);
+    EXPECT_EQ(message(), "Window number out of range");
+    EXPECT_EQ(mvdnwind(1, INT_MIN), STATUS_TRUE);
+    EXPECT_EQ(curwp->top_line, nth(curbp, 0));
+    EXPECT_EQ(mvupwind(1, INT_MIN), STATUS_TRUE);
+    EXPECT_EQ(curwp->top_line, curbp->header);
 }
 
 TEST_F(Windows, ResizeSetsTheHeight) {
