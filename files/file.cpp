@@ -119,18 +119,39 @@ int resetkey() {
     return STATUS_TRUE;
 }
 
+namespace {
+// Points every window on bp at the buffer's first line, with no mark.
+void show_from_top(Buffer* bp) {
+    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+        if (wp->buffer != bp)
+            continue;
+        wp->top_line = wp->dot_line = bp->header->next;
+        wp->dot_offset = 0;
+        wp->mark_line = nullptr;
+        wp->mark_offset = 0;
+        wp->flags |= WIN_HARD | WIN_MODE;
+    }
+}
+}  // namespace
+
 int readin(const char* fname, int) {
+    // The caller may just have handed the window to this buffer, its dot
+    // still on the lines of the buffer shown before; when nothing is read
+    // the windows must still be moved onto this buffer's own lines.
     int s = resetkey();
     if (s != STATUS_TRUE) {
         // A buffer named at start-up whose key was not given is shown
         // empty: a save must not silently replace the file it never read.
         if (curbp->active != 1)
             curbp->flags |= BUF_UNREAD;
+        show_from_top(curbp);
         return s;
     }
     Buffer* bp = curbp;
-    if ((s = bclear(bp)) != STATUS_TRUE)
+    if ((s = bclear(bp)) != STATUS_TRUE) {
+        show_from_top(bp);
         return s;
+    }
     bp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED);
     // fname may be the buffer's own file_name.
     char name[NFILEN];
@@ -166,15 +187,7 @@ int readin(const char* fname, int) {
     term.key_open();
     // The text is in memory now; a later first display must not read again.
     bp->active = 1;
-    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-        if (wp->buffer != bp)
-            continue;
-        wp->top_line = wp->dot_line = bp->header->next;
-        wp->dot_offset = 0;
-        wp->mark_line = nullptr;
-        wp->mark_offset = 0;
-        wp->flags |= WIN_HARD | WIN_MODE;
-    }
+    show_from_top(bp);
     return status;
 }
 

@@ -349,6 +349,51 @@ TEST_F(Files, FindFileEmptyBufferNameReplacesTheOldBuffer) {
     EXPECT_STREQ(curbp->file_name, path("b/n").c_str());
 }
 
+// True when lp is the header or one of the lines of bp.
+bool line_of(Buffer* bp, Line* lp) {
+    if (lp == bp->header)
+        return true;
+    for (Line* x = bp->header->next; x != bp->header; x = x->next)
+        if (x == lp)
+            return true;
+    return false;
+}
+
+TEST_F(Files, FindFileThatReadsNothingStillMovesTheWindowOntoItsBuffer) {
+    // The window is handed to the new buffer before the read; when the key
+    // prompt is aborted or the changed buffer taken over is kept, its dot
+    // must not stay on the lines of the buffer shown before.
+    write_file(path("a"), "A\n");
+    write_file(path("n"), "N\n");
+    mkdir(path("b").c_str(), 0755);
+    write_file(path("b/n"), "B\n");
+    append_lines(curbp, {"main one", "main two"});
+    curwp->dot_line = curbp->header->next->next;
+
+    gmode |= MODE_CRYPT;
+    feed(path("a") + "\r\x07");
+    EXPECT_EQ(filefind(0, 1), STATUS_ABORT);
+    EXPECT_EQ(curwp->buffer, curbp);
+    EXPECT_TRUE(line_of(curbp, curwp->dot_line));
+    EXPECT_TRUE(line_of(curbp, curwp->top_line));
+    EXPECT_EQ(backline(0, 1), STATUS_FALSE) << "the buffer holds no line to move to";
+
+    gmode &= ~MODE_CRYPT;
+    swbuffer(bfind("main", 0, 0));
+    feed(path("n") + "\r");
+    EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
+    Buffer* n = curbp;
+    n->flags |= BUF_CHANGED;
+    swbuffer(bfind("main", 0, 0));
+    curwp->dot_line = curbp->header->next->next;
+    feed(path("b/n") + "\r\rn");  // take over "n", then keep its changes
+    EXPECT_EQ(filefind(0, 1), STATUS_FALSE);
+    EXPECT_EQ(curbp, n);
+    EXPECT_EQ(lines(), std::vector<std::string>{"N"});
+    EXPECT_EQ(curwp->dot_line, n->header->next);
+    EXPECT_EQ(curwp->top_line, n->header->next);
+}
+
 TEST_F(Files, ViewFileSetsView) {
     write_file(path("v"), "v\n");
     feed(path("v") + "\r");
