@@ -10,6 +10,29 @@
 
 namespace {
 
+// Walks the region's bytes in order: visit(lp, off) for a byte of a line,
+// visit(lp, -1) for the line end after lp. Stops early, with that status,
+// when a visit does not return STATUS_TRUE.
+template <typename Visit>
+int eachbyte(const Region& region, Visit visit)
+{
+    Line* lp = region.line;
+    int off = region.offset;
+    for (long n = region.size; n > 0; --n) {
+        int status;
+        if (off == lp->used) {
+            status = visit(lp, -1);
+            lp = lp->next;
+            off = 0;
+        } else {
+            status = visit(lp, off++);
+        }
+        if (status != STATUS_TRUE)
+            return status;
+    }
+    return STATUS_TRUE;
+}
+
 // Rewrites the region's bytes in place through `fold`.
 template <typename Fold>
 int foldregion(Fold fold)
@@ -21,18 +44,11 @@ int foldregion(Fold fold)
     if (status != STATUS_TRUE)
         return status;
     lchange(WIN_HARD);
-    Line* lp = region.line;
-    int off = region.offset;
-    for (long n = region.size; n > 0; --n) {
-        if (off == lp->used) {
-            lp = lp->next;
-            off = 0;
-        } else {
+    return eachbyte(region, [&](Line* lp, int off) {
+        if (off >= 0)
             lp->text[off] = static_cast<char>(fold(static_cast<unsigned char>(lp->text[off])));
-            ++off;
-        }
-    }
-    return STATUS_TRUE;
+        return STATUS_TRUE;
+    });
 }
 
 }  // namespace
@@ -108,19 +124,11 @@ int copyregion(int, int)
     if (status != STATUS_TRUE)
         return status;
     kstart();
-    Line* lp = region.line;
-    int off = region.offset;
-    for (long n = region.size; n > 0; --n) {
-        if (off == lp->used) {
-            lp = lp->next;
-            off = 0;
-            status = kinsert('\n');
-        } else {
-            status = kinsert(static_cast<unsigned char>(lp->text[off++]));
-        }
-        if (status != STATUS_TRUE)
-            return status;
-    }
+    status = eachbyte(region, [](Line* lp, int off) {
+        return kinsert(off < 0 ? '\n' : static_cast<unsigned char>(lp->text[off]));
+    });
+    if (status != STATUS_TRUE)
+        return status;
     mlwrite("[region copied]");
     return STATUS_TRUE;
 }
