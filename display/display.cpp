@@ -88,9 +88,12 @@ void clampterm() {
     term.cols = std::min(term.cols, term.max_cols);
 }
 
-// Writes the bytes of a line at the virtual write position.
+// Writes the bytes of a line at the virtual write position. Once a byte has
+// fallen past the right edge the '$' is there and the rest cannot show, so a
+// long line costs the width of the screen, not its length.
 void vtputline(const Line* lp) {
-    for (int i = 0; i < lp->used; i++) vtputc(static_cast<unsigned char>(lp->text[i]));
+    int w = ncols();
+    for (int i = 0; i < lp->used && vtcol <= w; i++) vtputc(static_cast<unsigned char>(lp->text[i]));
 }
 
 // Sends one character on the message line, counting it in ttcol. The last
