@@ -103,7 +103,22 @@ void prime_cipher(const char* stored) {
     myencrypt(key, klen);  // stored form again; state follows the clear key
 }
 
+// The buffers readin is filling, innermost first: a read hook may read
+// another file.
+struct Reading {
+    Buffer* bp;
+    Reading* outer;
+};
+Reading* reading = nullptr;
+
 }  // namespace
+
+int being_read(Buffer* bp) {
+    for (Reading* r = reading; r != nullptr; r = r->outer)
+        if (r->bp == bp)
+            return 1;
+    return 0;
+}
 
 int resetkey() {
     cryptflag = 0;
@@ -157,7 +172,10 @@ int readin(const char* fname, int) {
     char name[NFILEN];
     snprintf(name, sizeof name, "%s", fname);
     set_file_name(bp, name);
+    Reading guard{bp, reading};
+    reading = &guard;
     execute(HOOK_READ, 0, 1);
+    reading = guard.outer;
 
     term.key_close();
     int status = STATUS_TRUE;

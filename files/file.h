@@ -14,6 +14,9 @@ int getfile(const char* fname, int lockfl);
 // Replaces the current buffer's text with a file: STATUS_TRUE, STATUS_FALSE
 // (no such file, unreadable, read error) or the status of a refused question.
 int readin(const char* fname, int lockfl);
+// 1 while readin is filling bp (its read hook may run any command, but must
+// not delete the buffer under it).
+int being_read(Buffer* bp);
 // Derives a buffer name from a file name: its last component up to the first
 // ";", at most 15 characters.
 void makename(char* bname, const char* fname);

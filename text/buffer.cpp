@@ -165,6 +165,11 @@ int zotbuf(Buffer* bp) {
         mlwrite("Buffer is being displayed");
         return STATUS_FALSE;
     }
+    if (being_read(bp)) {
+        // A read hook: the file is being read into it.
+        mlwrite("Buffer is being read");
+        return STATUS_FALSE;
+    }
     int s = bclear(bp);
     if (s != STATUS_TRUE) return s;
 

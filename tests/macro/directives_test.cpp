@@ -401,6 +401,25 @@ TEST_F(Directives, CommandFileRunsAndItsBufferGoes) {
     EXPECT_EQ(curbp, curwp->buffer);
 }
 
+TEST_F(Directives, ReadHookCannotDeleteTheBufferBeingRead) {
+    // A command file's buffer is shown in no window while it is read, so
+    // deleting it from the read hook freed it under the reader.
+    run_macro({"1 store-macro", "delete-buffer $cbufname", "!endm"});
+    ASSERT_EQ(docmd("bind-to-key execute-macro-1 M-FNR"), STATUS_TRUE);
+    std::string path = write_file("kept.rc", "insert-string yes\n");
+    Buffer* before = curbp;
+    EXPECT_EQ(dofile(path.c_str()), STATUS_TRUE);
+    EXPECT_EQ(curbp, before);
+    EXPECT_EQ(buffer_text(), "yes\n");
+    EXPECT_EQ(bfind("kept.rc", false, 0), nullptr) << "removed once it has run";
+    // Outside a read the same macro deletes a buffer no window shows.
+    make_buffer("other", {"x"}, 0);
+    ASSERT_EQ(docmd("select-buffer other"), STATUS_TRUE);
+    ASSERT_EQ(docmd("select-buffer main"), STATUS_TRUE);
+    EXPECT_EQ(docmd("delete-buffer other"), STATUS_TRUE);
+    EXPECT_EQ(bfind("other", false, 0), nullptr);
+}
+
 TEST_F(Directives, FailingCommandFileStaysInViewMode) {
     std::string path = write_file("bad.rc", "insert-string a\nno-such-thing\ninsert-string b\n");
     EXPECT_EQ(dofile(path.c_str()), STATUS_FALSE);
