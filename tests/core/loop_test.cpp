@@ -19,6 +19,21 @@ struct ArgCase {
     int count;
 };
 
+// Types each case with the probe bound to `key` and checks that the probe ran
+// once with the argument expected.
+template <size_t N>
+void expect_arguments(int key, const ArgCase (&cases)[N]) {
+    start_editor();
+    add_binding(key, probe);
+    for (const auto& c : cases) {
+        probe_calls = {};
+        run_loop(keys(c.typed));
+        EXPECT_EQ(probe_calls.calls, 1) << c.typed;
+        EXPECT_EQ(probe_calls.has_arg, c.has_arg) << c.typed;
+        EXPECT_EQ(probe_calls.count, c.count) << c.typed;
+    }
+}
+
 TEST(NumericArgument, Table) {
     const ArgCase cases[] = {
         {"^XQ", false, 1},
@@ -38,15 +53,7 @@ TEST(NumericArgument, Table) {
         {"M-5 ^U ^XQ", true, 4},  // the repeat key discards the meta digits
         {"M-0 ^XQ", true, 0},
     };
-    start_editor();
-    add_binding(PROBE_KEY, probe);
-    for (const auto& c : cases) {
-        probe_calls = {};
-        run_loop(keys(c.typed));
-        EXPECT_EQ(probe_calls.calls, 1) << c.typed;
-        EXPECT_EQ(probe_calls.has_arg, c.has_arg) << c.typed;
-        EXPECT_EQ(probe_calls.count, c.count) << c.typed;
-    }
+    expect_arguments(PROBE_KEY, cases);
 }
 
 TEST(NumericArgument, AMinusAfterTheArgumentIsTheCommandKey) {
@@ -55,15 +62,7 @@ TEST(NumericArgument, AMinusAfterTheArgumentIsTheCommandKey) {
         {"M-5 -", true, 5},
         {"^U - -", true, -1},
     };
-    start_editor();
-    add_binding('-', probe);
-    for (const auto& c : cases) {
-        probe_calls = {};
-        run_loop(keys(c.typed));
-        EXPECT_EQ(probe_calls.calls, 1) << c.typed;
-        EXPECT_EQ(probe_calls.has_arg, c.has_arg) << c.typed;
-        EXPECT_EQ(probe_calls.count, c.count) << c.typed;
-    }
+    expect_arguments('-', cases);
 }
 
 TEST(NumericArgument, RepeatedUDoesNotOverflow) {
