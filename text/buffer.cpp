@@ -287,7 +287,9 @@ int killbuffer(int, int) {
     int s = mlreply("Kill buffer: ", bufn, NBUFN);
     if (s != STATUS_TRUE) return s;
     Buffer* bp = bfind(bufn, 0, 0);
-    if (!bp || (bp->flags & BUF_INVISIBLE)) return STATUS_TRUE;
+    // The list buffer lives for the whole run (blistp points at it), even
+    // after a file read into it has made it visible.
+    if (!bp || (bp->flags & BUF_INVISIBLE) || bp == blistp) return STATUS_TRUE;
     return zotbuf(bp);
 }
 
