@@ -42,32 +42,6 @@ void summary(const char* verb, int status, int nline, long dropped) {
     mlwrite("%s", msg);
 }
 
-// Reads the open file's lines, linking each after `*after` (which advances
-// to the new line). Counts lines and the bytes dropped after a NUL; returns
-// the status that ended the reading.
-int read_lines(Line** after, int* nline, long* dropped) {
-    int s;
-    while ((s = ffgetline()) == FIO_SUCCESS) {
-        const char* nul = static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)));
-        int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
-        Line* lp = lalloc_packed(n);
-        if (lp == nullptr) {
-            s = FIO_NO_MEMORY;
-            break;
-        }
-        memcpy(lp->text, fline, static_cast<size_t>(n));
-        *dropped += fline_len - n;
-        Line* a = *after;
-        lp->next = a->next;
-        lp->prev = a;
-        a->next->prev = lp;
-        a->next = lp;
-        *after = lp;
-        ++*nline;
-    }
-    return s;
-}
-
 // Tells why an existing file could not be opened for reading.
 void cannot_read() {
     mlwrite("Cannot read file: %s", strerror(ffrerrno));
@@ -112,6 +86,29 @@ struct Reading {
 Reading* reading = nullptr;
 
 }  // namespace
+
+int readlines(Line** after, int* nline, long* dropped) {
+    int s;
+    while ((s = ffgetline()) == FIO_SUCCESS) {
+        const char* nul = static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)));
+        int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
+        Line* lp = lalloc_packed(n);
+        if (lp == nullptr) {
+            s = FIO_NO_MEMORY;
+            break;
+        }
+        memcpy(lp->text, fline, static_cast<size_t>(n));
+        *dropped += fline_len - n;
+        Line* a = *after;
+        lp->next = a->next;
+        lp->prev = a;
+        a->next->prev = lp;
+        a->next = lp;
+        *after = lp;
+        ++*nline;
+    }
+    return s;
+}
 
 int being_read(Buffer* bp) {
     for (Reading* r = reading; r != nullptr; r = r->outer)
@@ -193,7 +190,7 @@ int readin(const char* fname, int) {
         Line* after = bp->header->prev;
         int nline = 0;
         long dropped = 0;
-        s = read_lines(&after, &nline, &dropped);
+        s = readlines(&after, &nline, &dropped);
         ffclose();
         if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0)
             bp->flags |= BUF_TRUNCATED;
@@ -317,7 +314,7 @@ int ifile(const char* fname) {
     int nline = 0;
     long dropped = 0;
     Line* after = p;
-    s = read_lines(&after, &nline, &dropped);
+    s = readlines(&after, &nline, &dropped);
     ffclose();
     curwp->dot_line = after;
     curwp->mark_line = curwp->mark_line->next;

@@ -14,6 +14,10 @@ int getfile(const char* fname, int lockfl);
 // Replaces the current buffer's text with a file: STATUS_TRUE, STATUS_FALSE
 // (no such file, unreadable, read error) or the status of a refused question.
 int readin(const char* fname, int lockfl);
+// Reads the open file's lines (each one's text up to a NUL), linking each
+// after *after, which advances to it. Counts the lines and the bytes dropped
+// after NULs; returns the status that ended the reading.
+int readlines(Line** after, int* nline, long* dropped);
 // 1 while readin is filling bp (its read hook may run any command, but must
 // not delete the buffer under it).
 int being_read(Buffer* bp);

@@ -81,16 +81,8 @@ int match_pat(const char* pattern) {
     Line* lp = curwp->dot_line;
     int off = curwp->dot_offset;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pattern); *p; p++) {
-        int c;
-        if (off == lp->used) {
-            lp = lp->next;
-            if (lp == curbp->header) return false;
-            off = 0;
-            c = '\n';
-        } else {
-            c = static_cast<unsigned char>(lp->text[off++]);
-        }
-        if (!eq(c, *p)) return false;
+        int c = nextch(&lp, &off, DIR_FORWARD);
+        if (lp == curbp->header || !eq(c, *p)) return false;
     }
     return true;
 }
@@ -99,16 +91,8 @@ int checknext(int character, const char* pattern, int direction) {
     if (direction < 0) return match_pat(pattern);
     Line* lp = curwp->dot_line;
     int off = curwp->dot_offset;
-    int c;
-    if (off == lp->used) {
-        lp = lp->next;
-        if (lp == curbp->header) return false;
-        off = 0;
-        c = '\n';
-    } else {
-        c = static_cast<unsigned char>(lp->text[off++]);
-    }
-    if (!eq(c, character)) return false;
+    int c = nextch(&lp, &off, DIR_FORWARD);
+    if (lp == curbp->header || !eq(c, character)) return false;
     curwp->dot_line = lp;
     curwp->dot_offset = off;
     curwp->flags |= WIN_MOVE;

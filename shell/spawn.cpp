@@ -69,13 +69,15 @@ int runwait() {
     return STATUS_TRUE;
 }
 
-// Gives back the lines of a chain that was never linked into a buffer.
-void freechain(Line* lp) {
-    while (lp != nullptr) {
+// Gives back a ring of lines that was never linked into a buffer, its
+// scratch header included.
+void freering(Line* ring) {
+    for (Line* lp = ring->next; lp != ring;) {
         Line* next = lp->next;
         lrelease(lp);
         lp = next;
     }
+    lrelease(ring);
 }
 
 // Writes the read summary as readin does: "[Read 3 lines]", "[Read 0 line]",
@@ -105,53 +107,42 @@ int rdfilter(Buffer* bp, const char* fname) {
         term.key_open();
         return STATUS_FALSE;
     }
-    // Read everything first, into a chain of lines no buffer owns yet.
-    Line* first = nullptr;
-    Line* last = nullptr;
+    // Read everything first, into a ring of lines around a scratch header
+    // that no buffer owns.
+    Line* ring = lalloc(0);
+    if (ring == nullptr) {
+        ffclose();
+        term.key_open();
+        return STATUS_FALSE;
+    }
+    ring->next = ring->prev = ring;
+    Line* after = ring;
     int nline = 0;
     long dropped = 0;
-    int s;
-    while ((s = ffgetline()) == FIO_SUCCESS) {
-        const char* nul = static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)));
-        int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
-        Line* lp = lalloc_packed(n);
-        if (lp == nullptr) {
-            s = FIO_NO_MEMORY;
-            break;
-        }
-        memcpy(lp->text, fline, static_cast<size_t>(n));
-        dropped += fline_len - n;
-        lp->next = nullptr;
-        lp->prev = last;
-        if (last != nullptr)
-            last->next = lp;
-        else
-            first = lp;
-        last = lp;
-        nline++;
-    }
+    int s = readlines(&after, &nline, &dropped);
     ffclose();
     term.key_open();
     if (s != FIO_EOF) {
-        freechain(first);
+        freering(ring);
         return STATUS_FALSE;
     }
 
     // Only now may the old text go.
     if ((s = bclear(bp)) != STATUS_TRUE) {
-        freechain(first);
+        freering(ring);
         return s;
     }
     bp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED);
     if (dropped > 0) bp->flags |= BUF_TRUNCATED;
     execute(HOOK_READ, 0, 1);
-    if (first != nullptr) {
-        Line* after = bp->header->prev;
-        first->prev = after;
-        last->next = bp->header;
-        after->next = first;
-        bp->header->prev = last;
+    if (ring->next != ring) {
+        Line* end = bp->header->prev;
+        ring->next->prev = end;
+        ring->prev->next = bp->header;
+        end->next = ring->next;
+        bp->header->prev = ring->prev;
     }
+    lrelease(ring);
     readsummary(nline, dropped);
     bp->active = 1;
     for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {

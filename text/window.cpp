@@ -257,33 +257,47 @@ int splitwind(int has_arg, int count) {
     return STATUS_TRUE;
 }
 
+namespace {
+
+// The window that gives or takes the rows curwp gains or loses: the one
+// below it, or the one above for the bottom window.
+Window* neighbour() {
+    if (curwp->next) return curwp->next;
+    Window* wp = wheadp;
+    while (wp->next != curwp) wp = wp->next;
+    return wp;
+}
+
+// Moves the border between the adjacent windows `from` and `to` so that n
+// rows of `from` go to `to`; each keeps its text on the rows it still has.
+void moverows(Window* from, Window* to, int n) {
+    if (from == to->next) {
+        from->top_row += n;
+        from->top_line = stepfwd(from->top_line, from->buffer->header, n);
+    } else {
+        to->top_row -= n;
+        to->top_line = stepback(to->top_line, to->buffer->header, n);
+    }
+    to->rows += n;
+    from->rows -= n;
+    from->flags |= WIN_HARD | WIN_MODE;
+    to->flags |= WIN_HARD | WIN_MODE;
+}
+
+}  // namespace
+
 int enlargewind(int has_arg, int count) {
     if (count < 0) return shrinkwind(has_arg, opposite(count));
     if (!wheadp->next) {
         mlwrite("Only one window");
         return STATUS_FALSE;
     }
-    Window* adjwp = curwp->next;
-    bool below = adjwp != nullptr;
-    if (!below) {
-        adjwp = wheadp;
-        while (adjwp->next != curwp) adjwp = adjwp->next;
-    }
+    Window* adjwp = neighbour();
     if (adjwp->rows <= count) {
         mlwrite("Impossible change");
         return STATUS_FALSE;
     }
-    if (below) {
-        adjwp->top_row += count;
-        adjwp->top_line = stepfwd(adjwp->top_line, adjwp->buffer->header, count);
-    } else {
-        curwp->top_row -= count;
-        curwp->top_line = stepback(curwp->top_line, curbp->header, count);
-    }
-    curwp->rows += count;
-    adjwp->rows -= count;
-    curwp->flags |= WIN_HARD | WIN_MODE;
-    adjwp->flags |= WIN_HARD | WIN_MODE;
+    moverows(adjwp, curwp, count);
     return STATUS_TRUE;
 }
 
@@ -293,27 +307,12 @@ int shrinkwind(int has_arg, int count) {
         mlwrite("Only one window");
         return STATUS_FALSE;
     }
-    Window* adjwp = curwp->next;
-    bool below = adjwp != nullptr;
-    if (!below) {
-        adjwp = wheadp;
-        while (adjwp->next != curwp) adjwp = adjwp->next;
-    }
+    Window* adjwp = neighbour();
     if (curwp->rows <= count) {
         mlwrite("Impossible change");
         return STATUS_FALSE;
     }
-    if (below) {
-        adjwp->top_row -= count;
-        adjwp->top_line = stepback(adjwp->top_line, adjwp->buffer->header, count);
-    } else {
-        curwp->top_row += count;
-        curwp->top_line = stepfwd(curwp->top_line, curbp->header, count);
-    }
-    curwp->rows -= count;
-    adjwp->rows += count;
-    curwp->flags |= WIN_HARD | WIN_MODE;
-    adjwp->flags |= WIN_HARD | WIN_MODE;
+    moverows(curwp, adjwp, count);
     return STATUS_TRUE;
 }
 
