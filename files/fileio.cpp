@@ -378,6 +378,13 @@ static void abandon_write() {
     reset_write_state();
 }
 
+// Says why a write failed and ends it; FIO_ERROR.
+static int failed(const char* msg) {
+    mlwrite(msg);
+    abandon_write();
+    return FIO_ERROR;
+}
+
 // Reserves the disk room for the whole text held for an in-place write, so
 // that a full disk is found before the old text is touched. False (the file
 // as it was) when there is no room.
@@ -396,28 +403,20 @@ static bool reserve_in_place() {
 // Ends an in-place write of a regular file: reserves the room, then writes
 // over the old text. A failure after the old text was touched says so.
 static int close_in_place() {
-    if (werror || !reserve_in_place()) {
-        mlwrite("Write I/O error");
-        abandon_write();
-        return FIO_ERROR;
-    }
+    if (werror || !reserve_in_place())
+        return failed("Write I/O error");
     if (!wflush() || ftruncate(wfd, wbytes) != 0 ||
         (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS)) {
         // Nothing went out: the old text is still all there, once the room
         // reserved past its end is given back.
         if (wbytes == 0)
             (void)!ftruncate(wfd, wold_size);
-        mlwrite(wbytes == 0 ? "Write I/O error" : "Write I/O error, file partly written");
-        abandon_write();
-        return FIO_ERROR;
+        return failed(wbytes == 0 ? "Write I/O error" : "Write I/O error, file partly written");
     }
     int fd = wfd;
     wfd = -1;
-    if (::close(fd) != 0) {
-        mlwrite("Error closing file");
-        abandon_write();
-        return FIO_ERROR;
-    }
+    if (::close(fd) != 0)
+        return failed("Error closing file");
     reset_write_state();
     return FIO_SUCCESS;
 }
@@ -428,32 +427,19 @@ static int close_write() {
     if (!wflush()) {
         // ffputline has already said so when a line failed; a failure in
         // this last flush has not been reported yet.
-        mlwrite("Write I/O error");
-        abandon_write();
-        return FIO_ERROR;
+        return failed("Write I/O error");
     }
-    if (winplace && ftruncate(wfd, wbytes) != 0 && errno != EINVAL) {
-        mlwrite("Write I/O error");
-        abandon_write();
-        return FIO_ERROR;
-    }
-    if (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS) {
-        mlwrite("Write I/O error");
-        abandon_write();
-        return FIO_ERROR;
-    }
+    if (winplace && ftruncate(wfd, wbytes) != 0 && errno != EINVAL)
+        return failed("Write I/O error");
+    if (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS)
+        return failed("Write I/O error");
     int fd = wfd;
     wfd = -1;
-    if (::close(fd) != 0) {
-        mlwrite("Error closing file");
-        abandon_write();
-        return FIO_ERROR;
-    }
+    if (::close(fd) != 0)
+        return failed("Error closing file");
     if (wsafe && fio_rename(wtemp, wtarget) != 0) {
         // Never fall back to writing in place: the old file stays as it was.
-        mlwrite("Error closing file");
-        abandon_write();
-        return FIO_ERROR;
+        return failed("Error closing file");
     }
     bool named = wsafe || wcreated;
     if (named && !sync_dir_of(wtarget)) {
