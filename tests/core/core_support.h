@@ -18,11 +18,7 @@ inline void run_loop(const std::string& bytes) {
 }
 
 // The message line of the recording screen, trailing blanks removed.
-inline std::string message_line() {
-    std::string s = screen_row(rec().rows - 1);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
+inline std::string message_line() { return message_text(); }
 
 // Number of bindings in keytab (entries before the terminator).
 inline int binding_count() {

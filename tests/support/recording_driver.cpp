@@ -114,6 +114,12 @@ void feed(const std::string& bytes) {
 
 std::string screen_row(int r) { return recording.grid.at(r); }
 
+std::string message_text() {
+    std::string s = screen_row(recording.rows - 1);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
 void clear_ops() {
     recording.ops.clear();
     recording.chars_sent = 0;

@@ -30,6 +30,8 @@ RecordingTerminal& rec();
 void feed(const std::string& bytes);
 // Row r of the recorded screen, trailing blanks kept.
 std::string screen_row(int r);
+// The message line (the last row) without its trailing blanks.
+std::string message_text();
 // Forgets the operation log (and the count of characters sent).
 void clear_ops();
 // Number of logged operations whose name starts with `prefix`.

@@ -151,9 +151,7 @@ inline std::string killed()
 // The message line without trailing blanks.
 inline std::string message()
 {
-    std::string s = screen_row(rec().rows - 1);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
+    return message_text();
 }
 
 // Runs a command the way the command loop does, keeping the command flags.
