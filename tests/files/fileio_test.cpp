@@ -320,6 +320,19 @@ TEST_F(FileIo, DiskFullInMidInPlaceSaveKeepsOldFile) {
     EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"f", "g"}));
 }
 
+TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSo) {
+    // Once the old text of a file written in place has been overwritten, a
+    // failure cannot leave it as it was: the message must not suggest it did.
+    std::string f = path("f");
+    write_file(f, "old old\n");
+    ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
+    fio_fsync = fail_fsync;
+    EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
+    fio_fsync = ::fsync;
+    EXPECT_EQ(message(), "Write I/O error, file partly written");
+    EXPECT_EQ(read_file(f), read_file(path("g")));
+}
+
 namespace {
 // Fails fsync on directories only: the file's text is safe, its new name is not.
 int fail_dir_fsync(int fd) {

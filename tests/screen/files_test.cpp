@@ -465,6 +465,31 @@ TEST(FilesScreen, DiskFillingInMidSaveKeepsTheOldFileAndTheText) {
     EXPECT_EQ(get(d / "f"), "X" + old + "\n");
 }
 
+TEST(FilesScreen, DiskFillingInMidSaveOfAFileWithTwoNamesKeepsTheOldFile) {
+    // A second name makes the save write over the file itself: the room for
+    // the new text is looked for before the old text is touched.
+    Dir d;
+    std::string old(100000, 'o');
+    put(d / "f", old + "\n");
+    ASSERT_EQ(link((d / "f").c_str(), (d / "g").c_str()), 0);
+    struct rlimit rl;
+    getrlimit(RLIMIT_FSIZE, &rl);
+    rl.rlim_cur = 65536;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &rl), 0);
+    Screen s(in(d, {"f"}));
+    s.type("X");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "Write I/O error");
+    EXPECT_EQ(changed_flag(s), '*');
+    EXPECT_EQ(get(d / "f"), old + "\n");
+    EXPECT_EQ(get(d / "g"), old + "\n");
+    rl.rlim_cur = rl.rlim_max;
+    ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, &rl, nullptr), 0);
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
+    EXPECT_EQ(get(d / "g"), "X" + old + "\n");
+}
+
 TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
     struct Case {
         const char* what;
