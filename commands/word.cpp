@@ -317,6 +317,8 @@ int fillpara(int, int)
 // is lost from the kill buffer.
 int killpara(int, int count)
 {
+    if (count <= 0)
+        return STATUS_TRUE;  // nothing to kill
     int savedflag = lastflag;
     int status = STATUS_TRUE;
     while (count-- > 0) {

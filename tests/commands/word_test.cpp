@@ -291,6 +291,19 @@ TEST(KillParagraph, ACountKeepsEveryParagraphKilled)
     EXPECT_EQ(killed(), "a b\nc\n\nd e\n\nf g\n\nh\n");
 }
 
+// A count of 0 or less kills nothing; the most negative one is no exception
+// (counting it down would overflow).
+TEST(KillParagraph, MostNegativeCountKillsNothing)
+{
+    for (int count : {0, -1, INT_MIN}) {
+        load({"a b", "", "c"});
+        dot(0, 1);
+        EXPECT_EQ(run(killpara, true, count), STATUS_TRUE) << count;
+        EXPECT_EQ(text(), (Lines{"a b", "", "c"})) << count;
+        EXPECT_EQ(killed(), "") << count;
+    }
+}
+
 // A count larger than the paragraphs after dot kills those and stops at the
 // end of the buffer; the paragraphs before dot stay.
 TEST(KillParagraph, CountPastTheLastParagraphKeepsTheOnesBefore)
