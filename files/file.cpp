@@ -131,8 +131,6 @@ int resetkey() {
     return STATUS_TRUE;
 }
 
-namespace {
-// Points every window on bp at the buffer's first line, with no mark.
 void show_from_top(Buffer* bp) {
     for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
         if (wp->buffer != bp)
@@ -144,7 +142,6 @@ void show_from_top(Buffer* bp) {
         wp->flags |= WIN_HARD | WIN_MODE;
     }
 }
-}  // namespace
 
 int readin(const char* fname, int) {
     // The caller may just have handed the window to this buffer, its dot

@@ -145,14 +145,7 @@ int rdfilter(Buffer* bp, const char* fname) {
     lrelease(ring);
     readsummary(nline, dropped);
     bp->active = 1;
-    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-        if (wp->buffer != bp) continue;
-        wp->top_line = wp->dot_line = bp->header->next;
-        wp->dot_offset = 0;
-        wp->mark_line = nullptr;
-        wp->mark_offset = 0;
-        wp->flags |= WIN_HARD | WIN_MODE;
-    }
+    show_from_top(bp);
     return STATUS_TRUE;
 }
 

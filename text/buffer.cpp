@@ -322,14 +322,7 @@ int listbuffers(int has_arg, int) {
         wp->buffer = blistp;
         blistp->windows++;
     }
-    for (wp = wheadp; wp; wp = wp->next) {
-        if (wp->buffer != blistp) continue;
-        wp->top_line = wp->dot_line = blistp->header->next;
-        wp->dot_offset = 0;
-        wp->mark_line = nullptr;
-        wp->mark_offset = 0;
-        wp->flags |= WIN_HARD | WIN_MODE;
-    }
+    show_from_top(blistp);
     return STATUS_TRUE;
 }
 
