@@ -311,6 +311,21 @@ int fillpara(int, int)
     return lnewline();
 }
 
+namespace {
+
+// True when a word character stands at or after dot.
+bool wordahead()
+{
+    int off = curwp->dot_offset;
+    for (const Line* lp = curwp->dot_line; lp != curbp->header; lp = lp->next, off = 0)
+        for (; off < lp->used; ++off)
+            if (iswordch(static_cast<unsigned char>(lp->text[off])))
+                return true;
+    return false;
+}
+
+}  // namespace
+
 // kill-paragraph: kills count paragraphs with the empty line after each.
 // The paragraphs of one command build one piece of killed text: after the
 // first, each kill appends as if it followed a kill, so no killed paragraph
@@ -330,11 +345,13 @@ int killpara(int, int count)
         status = killregion(false, 1);
         if (status != STATUS_TRUE)
             break;
-        // Past the last paragraph the next step would turn back and kill
-        // the paragraph before dot: stop at the end of the buffer.
         if (ldelete(2, true) != STATUS_TRUE)
-            break;
+            break;  // the end of the buffer
         lastflag |= CMD_KILL;
+        // With no word left after dot the next step would turn back and
+        // kill the paragraph before it: the count ends here.
+        if (!wordahead())
+            break;
     }
     lastflag = savedflag;
     return status;

@@ -304,17 +304,27 @@ TEST(KillParagraph, MostNegativeCountKillsNothing)
     }
 }
 
-// A count larger than the paragraphs after dot kills those and stops at the
-// end of the buffer; the paragraphs before dot stay.
+// A count larger than the paragraphs after dot kills those and stops where
+// no word is left; the paragraphs before dot stay.
 TEST(KillParagraph, CountPastTheLastParagraphKeepsTheOnesBefore)
 {
-    const Lines before = {"one", "", "two", "", "three"};
-    for (int count : {2, INT_MAX}) {
-        load(before);
-        dot(2, 1);
-        EXPECT_EQ(run(killpara, true, count), STATUS_TRUE) << count;
-        EXPECT_EQ(text(), (Lines{"one", ""})) << count;
-        EXPECT_EQ(killed(), "two\n\nthree\n") << count;
+    const struct {
+        Lines before;
+        Lines after;
+        const char* killed;
+    } cases[] = {
+        {{"one", "", "two", "", "three"}, {"one", ""}, "two\n\nthree\n"},
+        {{"one", "", "two", "", ""}, {"one", "", ""}, "two\n\n"},
+        {{"one", "", "two", "", "", "", ""}, {"one", "", "", "", ""}, "two\n\n"},
+    };
+    for (const auto& c : cases) {
+        for (int count : {2, INT_MAX}) {
+            load(c.before);
+            dot(2, 1);
+            EXPECT_EQ(run(killpara, true, count), STATUS_TRUE) << count;
+            EXPECT_EQ(text(), c.after) << count;
+            EXPECT_EQ(killed(), c.killed) << count;
+        }
     }
 }
 

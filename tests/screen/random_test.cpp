@@ -138,3 +138,26 @@ TEST(EditingKeys, InsertStringAndWriteMessage)
     s.type("write-message\r50% done\r");
     EXPECT_EQ(s.message_line(), "50% done");
 }
+
+// A huge count stops at the end of the buffer at once: the delete saves the
+// last line's end once, and the paragraph kill leaves the paragraph above.
+TEST(EditingKeys, HugeCountsStopAtTheEndOfTheBuffer)
+{
+    Screen s(fresh());
+    s.type("one");
+    s.key("RET RET");
+    s.type("two");
+    s.key("ESC 2 1 4 7 4 8 3 6 4 7 ^D");
+    s.key("^Y");  // only one line end was killed
+    EXPECT_EQ(s.row(2), "two");
+    EXPECT_EQ(s.row(3), "");
+    EXPECT_EQ(s.row(4), "");
+    EXPECT_EQ(s.cursor_row(), 3);
+    s.key("^P ESC 2 1 4 7 4 8 3 6 4 7 M-^W");
+    EXPECT_EQ(s.row(0), "one");
+    EXPECT_EQ(s.row(1), "");
+    EXPECT_EQ(s.row(2), "");
+    s.key("ESC 2 1 4 7 4 8 3 6 4 7 M-P");
+    EXPECT_EQ(s.cursor_row(), 0);
+    EXPECT_EQ(s.cursor_col(), 0);
+}
