@@ -140,6 +140,15 @@ struct ClosureMemo {
 };
 ClosureMemo memo[NPAT];
 
+// True when reading one byte at (lp, off) in `dir` would step between the
+// header and the first line. No such line end is in the text (the one read
+// from the last line onto the header is the file's final newline), and a
+// match reading on would run round the end of the buffer.
+bool wraps(const Line* lp, int off, int dir) {
+    if (dir == DIR_FORWARD) return lp == curbp->header;
+    return off == 0 && lp->prev == curbp->header;
+}
+
 // Matches elements i.. at (lp, off) walking in `dir`; on success gives the
 // end cursor and the bytes consumed.
 bool amatch_rest(const PatternElement* base, int i, Line* lp, int off, int dir, Line** el,
@@ -223,6 +232,7 @@ bool amatch_rest(const PatternElement* base, int i, Line* lp, int off, int dir, 
             if (dir == DIR_FORWARD && off == lp->used) continue;
             return false;
         }
+        if (wraps(lp, off, dir)) return false;
         int c = nextch(&lp, &off, dir);
         count++;
         if (!mceq(c, e)) return false;
@@ -321,6 +331,7 @@ bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, L
     int off = *po;
     const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
     for (int i = 0; i < len; i++) {
+        if (wraps(lp, off, dir)) return false;
         if (dir == DIR_FORWARD) {
             if (off < lp->used) {
                 if (fold[t[off]] != fold[p[i]]) return false;

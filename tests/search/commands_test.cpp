@@ -100,6 +100,18 @@ TEST(Commands, AReplacementSetDirectlyIsCompiledWhenAcceptedEmpty) {
     EXPECT_EQ(buffer_text(), "a<b>");
 }
 
+TEST(Commands, ReplacingAMatchThatRanRoundTheBufferEndDeletesNothing) {
+    // "b", the last line's newline and a newline after it: the second one is
+    // not in the text. Such a match was found by reading on into the first
+    // line, and replacing it deleted a part and then failed.
+    start_editor();
+    load_text("xab\nb");
+    feed("b\r\r\x1bX\x1b");
+    EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "xab\nb");
+    EXPECT_TRUE(message_is("0 substitutions")) << message();
+}
+
 TEST(Commands, ReplaceRefusesInViewMode) {
     start_editor();
     load_text("ab");

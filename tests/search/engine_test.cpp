@@ -85,6 +85,11 @@ const ScanCase scan_cases[] = {
     {"a negated class holding a newline skips line ends", "x\nb", "[^\nx]", true, false, DIR_FORWARD, {0, 0}, true, {1, 0}, 1},
     {"a reverse empty match at dot", "abc", "x*", true, false, DIR_REVERSE, {0, 2}, true, {0, 2}, 0},
     {"a class closure backtracks", "aabab", "[ab]*b", true, false, DIR_FORWARD, {0, 0}, true, {0, 0}, 5},
+    {"a match never runs round the buffer end", "xab\nb", "b\n\nx", false, false, DIR_FORWARD, {1, 0}, false, {}, 0},
+    {"a MAGIC match never runs round the buffer end", "xab\nb", "b\n\n.", true, false, DIR_FORWARD, {1, 0}, false, {}, 0},
+    {"a match may take the last line's newline", "ab", "b\n", false, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 2},
+    {"reverse: no line end before the first line", "ab", "\na", false, false, DIR_REVERSE, {0, 2}, false, {}, 0},
+    {"reverse from the buffer end reads the final newline", "ab", "b\n", false, false, DIR_REVERSE, {1, 0}, true, {0, 1}, 2},
     {"a range into 0x80-0xFF, two bytes", "ab\xc3\xa9", "[\x80-\xff][\x80-\xff]", true, false, DIR_FORWARD, {0, 0}, true, {0, 2}, 2},
 };
 
@@ -356,6 +361,11 @@ bool ref_mceq(int c, const PatternElement* e, bool fold) {
 
 int back_dir(int dir) { return dir == DIR_FORWARD ? DIR_REVERSE : DIR_FORWARD; }
 
+// A byte read between the header and the first line is no byte of the text.
+bool ref_wraps(Line* lp, int off, int dir) {
+    return dir == DIR_FORWARD ? lp == curbp->header : off == 0 && lp->prev == curbp->header;
+}
+
 bool ref_rest(const PatternElement* pe, int dir, bool fold, Line* lp, int off, Line** el, int* eo,
               int* len) {
     for (; (pe->type & 0xff) != PAT_END; pe++) {
@@ -392,7 +402,7 @@ bool ref_rest(const PatternElement* pe, int dir, bool fold, Line* lp, int off, L
             --*len;
             continue;
         }
-        if (!ref_mceq(c, pe, fold)) return false;
+        if (ref_wraps(before_line, before, dir) || !ref_mceq(c, pe, fold)) return false;
     }
     *el = lp;
     *eo = off;
@@ -425,6 +435,10 @@ RefResult reference_scan(bool compiled, int dir, bool fold) {
         } else {
             ok = true;
             for (const char* t = text; *t && ok; t++) {
+                if (ref_wraps(el, eo, dir)) {
+                    ok = false;
+                    break;
+                }
                 int c = nextch(&el, &eo, dir);
                 auto f = [&](int x) { return fold && x >= 'a' && x <= 'z' ? x - 32 : x; };
                 ok = f(c) == f((unsigned char)*t);
