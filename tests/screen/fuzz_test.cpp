@@ -121,6 +121,16 @@ std::string text(Rng& r, size_t max)
     return t;
 }
 
+// A search pattern: text with the characters MAGIC mode gives a meaning.
+std::string pattern(Rng& r, size_t max)
+{
+    static const std::string magic = "ab.*[]^$\\?x-";
+    std::string t;
+    size_t n = 1 + r.below(max);
+    for (size_t i = 0; i < n; i++) t.push_back(magic[r.below(magic.size())]);
+    return r.below(2) ? t : text(r, max);
+}
+
 std::string number(Rng& r)
 {
     std::string s;
@@ -158,9 +168,10 @@ std::string action(Rng& r)
         static const std::vector<std::string> mk = {"^XM", "M-M", "^X^M", "M-^M"};
         return keys(r.pick(mk)) + r.pick(modes) + RET;
     }
-    if (w < 84) return keys(r.below(2) ? "^S" : "^R") + text(r, 3) + RET;
+    if (w < 84) return keys(r.below(2) ? "^S" : "^R") + pattern(r, 4) + RET;
     if (w < 86) {
-        std::string s = keys(r.below(2) ? "M-R" : "M-^R") + text(r, 2) + RET + text(r, 3) + RET;
+        std::string s =
+            keys(r.below(2) ? "M-R" : "M-^R") + pattern(r, 3) + RET + text(r, 3) + RET;
         static const std::string answers = "yyn!.u^G?";
         for (size_t i = r.below(5); i > 0; i--) s.push_back(answers[r.below(answers.size())]);
         return s;
