@@ -289,7 +289,9 @@ void run_seed(uint64_t seed, int nkeys)
     write_file(dir + "/a.txt",
                "int main(void)\n{\n\tif (x) {\n\t\treturn (a[1] + b);\n\t}\n}\n\n"
                "A paragraph of words that wrap\nand more words here.\n\n   indented  \t\n");
-    write_file(dir + "/b.txt", "second file\nab ab ab\n");
+    std::string b = "second file\nab ab ab\n" + std::string(300, 'w') + "\n";
+    for (int i = 0; i < 120; i++) b += "line " + std::to_string(i) + (i % 7 ? " ab\n" : "\t{(x)}\n");
+    write_file(dir + "/b.txt", b);
 
     // Most seeds run on an ordinary terminal, some on a small or a large one.
     static const int sizes[][2] = {{24, 80}, {24, 80}, {7, 30}, {13, 45}, {50, 160}};
