@@ -254,8 +254,9 @@ void check_position(Screen& s, uint64_t seed, int batch, int rows, int cols)
     std::string m = s.message_line();
     static const std::regex pos(
         R"(Line (\d+)/(\d+) Col (\d+)/(\d+) Char (\d+)/(\d+) \((\d+)%\) char = 0x[0-9A-Fa-f]+)");
-    // On a narrow terminal the message is cut at the right margin.
-    static const std::regex cut(R"(Line (\d+)/(\d+) Col (\d+)/(\d+)( .*)?)");
+    // On a narrow terminal the message is cut at the right margin; the
+    // blank after the column total shows that number is whole.
+    static const std::regex cut(R"(Line (\d+)/(\d+) Col (\d+)/(\d+) .*)");
     std::smatch g;
     bool whole = std::regex_match(m, g, pos);
     if (!whole && cols < 60 && std::regex_match(m, g, cut)) {
