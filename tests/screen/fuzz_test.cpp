@@ -139,6 +139,28 @@ std::string number(Rng& r)
     return s;
 }
 
+// A macro command line: a harmless command with an expression argument.
+std::string command_line(Rng& r)
+{
+    static const std::vector<std::string> fns = {
+        "&add", "&sub", "&tim", "&div", "&mod", "&neg", "&cat", "&lef", "&rig", "&mid",
+        "&not", "&equ", "&les", "&gre", "&seq", "&sle", "&sgr", "&ind", "&and", "&or",
+        "&len", "&upp", "&low", "&tru", "&asc", "&chr", "&gtk", "&rnd", "&abs", "&sin",
+        "&env", "&bin", "&xla", "&xyz"};
+    static const std::vector<std::string> args = {
+        "0", "1", "-1", "7", "2147483647", "-2147483648", "abc", "\"a b\"", "\"\"", "$line",
+        "$curcol", "%x", "$fillcol", "@\"Q\"", "~n"};
+    static const std::vector<std::string> cmds = {"insert-string", "write-message",
+                                                  "goto-line", "set %x", "set $fillcol",
+                                                  "set $curcol", "overwrite-string"};
+    std::string line = (r.below(3) ? "" : number(r) + " ") + r.pick(cmds);
+    for (size_t i = 1 + r.below(2); i > 0; i--) {
+        line += " " + r.pick(fns);
+        for (size_t j = 1 + r.below(3); j > 0; j--) line += " " + r.pick(args);
+    }
+    return line;
+}
+
 // One random action: the bytes of a key or of a command with its replies.
 std::string action(Rng& r)
 {
@@ -195,7 +217,8 @@ std::string action(Rng& r)
         return s + keys("^X)") + (r.below(2) ? "\x1b" + std::to_string(r.below(4)) : "") +
                keys("^XE");
     }
-    if (w < 96) return keys("M-X") + r.pick(safe_names) + RET;
+    if (w < 95) return keys("M-X") + r.pick(safe_names) + RET;
+    if (w < 96) return keys("M-X") + "execute-command-line" + RET + command_line(r) + RET;
     if (w < 97) {  // never rebinds the prefix or abort keys the checks type
         std::string name;
         do name = r.pick(safe_names);
