@@ -9,9 +9,8 @@
 namespace {
 
 ScreenOptions fresh() {
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}, {"PATH", "/usr/bin:/bin"}};
+    ScreenOptions o = in_fresh_home();
+    o.env.push_back({"PATH", "/usr/bin:/bin"});
     return o;
 }
 

@@ -18,12 +18,7 @@ const std::string kChangedMode = mode_line("=* Brindlepad 3.9e () == main ");
 
 // The editor in an empty directory of its own, with HOME there too, so no
 // startup file of the user's interferes.
-ScreenOptions fresh() {
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
-    return o;
-}
+ScreenOptions fresh() { return in_fresh_home(); }
 
 // Rows 0..n-1 of the screen.
 std::vector<std::string> top(const Screen& s, int n) {

@@ -6,12 +6,7 @@
 
 namespace {
 
-ScreenOptions fresh() {
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
-    return o;
-}
+ScreenOptions fresh() { return in_fresh_home(); }
 
 bool rang_bell(const Screen& s, size_t mark) {
     return s.output_since(mark).find('\a') != std::string::npos;

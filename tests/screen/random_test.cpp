@@ -8,13 +8,7 @@
 
 namespace {
 
-ScreenOptions fresh()
-{
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
-    return o;
-}
+ScreenOptions fresh() { return in_fresh_home(); }
 
 }  // namespace
 

@@ -9,12 +9,7 @@
 
 namespace {
 
-ScreenOptions fresh() {
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
-    return o;
-}
+ScreenOptions fresh() { return in_fresh_home(); }
 
 // Types `text` (with "\n" as Return) and goes back to the start.
 void fill(Screen& s, const std::string& text) {

@@ -8,12 +8,7 @@
 
 namespace {
 
-ScreenOptions fresh() {
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
-    return o;
-}
+ScreenOptions fresh() { return in_fresh_home(); }
 
 // A small terminal entry: clear, cursor motion and cursor up, plus `extra`.
 std::string entry(const std::string& name, const std::string& extra) {

@@ -11,13 +11,7 @@
 namespace {
 
 // The editor in an empty directory of its own (HOME too).
-ScreenOptions fresh()
-{
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
-    return o;
-}
+ScreenOptions fresh() { return in_fresh_home(); }
 
 std::vector<std::string> top_rows(const Screen& s, int n)
 {

@@ -366,3 +366,10 @@ std::string compile_terminfo(const std::string& source)
         throw std::runtime_error("tic failed on terminfo source:\n" + source);
     return dir;
 }
+
+ScreenOptions in_fresh_home() {
+    ScreenOptions o;
+    o.cwd = make_temp_dir();
+    o.env = {{"HOME", o.cwd}};
+    return o;
+}

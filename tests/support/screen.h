@@ -80,6 +80,10 @@ private:
 // returns the directory, for ScreenOptions::terminfo_dir.
 std::string compile_terminfo(const std::string& source);
 
+// Options for an editor started in a new empty directory that is also its
+// HOME, so that no startup file of the user's can change what a test sees.
+ScreenOptions in_fresh_home();
+
 // A fresh temporary directory, removed by nobody (tests run in their own
 // processes and the system cleans /tmp).
 std::string make_temp_dir();
