@@ -353,11 +353,6 @@ int resterr() {
     return STATUS_FALSE;
 }
 
-int notavail() {
-    mlwrite("[Command not available yet]");
-    return STATUS_FALSE;
-}
-
 // The prefix and argument keys are recognised through metac, ctlxc and
 // reptc; these commands only let the keys be named, listed and rebound.
 int nullproc(int, int) { return STATUS_TRUE; }

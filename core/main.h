@@ -14,9 +14,6 @@ void command_loop_turn();
 // Refusal helpers: bell, message, STATUS_FALSE.
 int rdonly();
 int resterr();
-// Placeholder for a command whose subsystem is not built yet: says so on
-// the message line and returns STATUS_FALSE.
-int notavail();
 // Restores the terminal and exits with `status` (fatal errors after start).
 [[noreturn]] void fatal_exit(int status);
 // Called when the terminal is lost (end of file, hang-up, I/O error) or a

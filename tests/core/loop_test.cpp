@@ -223,8 +223,6 @@ TEST(Refusals, Messages) {
     EXPECT_EQ(resterr(), STATUS_FALSE);
     EXPECT_EQ(message_line(), "[That command is RESTRICTED]");
     EXPECT_EQ(rec().beeps, 2);
-    EXPECT_EQ(notavail(), STATUS_FALSE);
-    EXPECT_EQ(message_line(), "[Command not available yet]");
 }
 
 TEST(Refusals, AbortStopsAKeyboardMacro) {
