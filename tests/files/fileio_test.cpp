@@ -246,28 +246,52 @@ int fail_fsync(int) {
     errno = EIO;
     return -1;
 }
+// Fails fsync on directories only: the file's text is safe, its new name is not.
+int fail_dir_fsync(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
 }  // namespace
 
-TEST_F(FileIo, FailingRenameKeepsOldFileAndRemovesTemporary) {
+// Each step of a replacing save that can fail: the save reports it, no
+// temporary file is left, and the file holds the old text or, once the
+// rename is done, the new.
+TEST_F(FileIo, AFailingStepOfASafeSaveSaysWhatIsOnDisk) {
+    struct {
+        const char* what;
+        int (*rename)(const char*, const char*);
+        int (*fsync)(int);
+        const char* message;
+        const char* left;
+    } cases[] = {
+        {"rename", fail_rename, ::fsync, "Error closing file", "old\n"},
+        {"fsync of the file", ::rename, fail_fsync, "Write I/O error", "old\n"},
+        {"fsync of the directory", ::rename, fail_dir_fsync,
+         "Wrote the file, but could not sync its directory", "new\n"},
+    };
     std::string f = path("f");
-    write_file(f, "old\n");
-    fio_rename = fail_rename;
-    EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
-    fio_rename = ::rename;
-    EXPECT_EQ(message(), "Error closing file");
-    EXPECT_EQ(read_file(f), "old\n");
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(f, "old\n");
+        fio_rename = c.rename;
+        fio_fsync = c.fsync;
+        EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
+        fio_rename = ::rename;
+        fio_fsync = ::fsync;
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(read_file(f), c.left);
+        EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+    }
 }
 
-TEST_F(FileIo, FailingFsyncKeepsOldFileAndRemovesTemporary) {
-    std::string f = path("f");
-    write_file(f, "old\n");
+// A new file that cannot be synced is not left behind half-made.
+TEST_F(FileIo, FailingFsyncOfANewFileRemovesIt) {
+    write_file(path("f"), "old\n");
     fio_fsync = fail_fsync;
-    EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
-    EXPECT_EQ(message(), "Write I/O error");
-    EXPECT_EQ(read_file(f), "old\n");
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
-    // A new file that cannot be synced is not left behind half-made.
     EXPECT_EQ(write_lines(path("n"), {"x"}), FIO_ERROR);
     fio_fsync = ::fsync;
     EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
@@ -331,29 +355,6 @@ TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSo) {
     fio_fsync = ::fsync;
     EXPECT_EQ(message(), "Write I/O error, file partly written");
     EXPECT_EQ(read_file(f), read_file(path("g")));
-}
-
-namespace {
-// Fails fsync on directories only: the file's text is safe, its new name is not.
-int fail_dir_fsync(int fd) {
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fsync(fd);
-}
-}  // namespace
-
-TEST_F(FileIo, FailingDirectorySyncSaysTheFileWasWritten) {
-    std::string f = path("f");
-    write_file(f, "old\n");
-    fio_fsync = fail_dir_fsync;
-    EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
-    fio_fsync = ::fsync;
-    EXPECT_EQ(message(), "Wrote the file, but could not sync its directory");
-    EXPECT_EQ(read_file(f), "new\n");
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
 }
 
 TEST_F(FileIo, ReadOnlyFileIsRefusedThoughItsDirectoryIsWritable) {
