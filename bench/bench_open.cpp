@@ -50,12 +50,10 @@ std::string make_file(long megabytes, long* lines) {
     while (written < want) {
         seed = seed * 1103515245u + 12345u;
         long len = 20 + static_cast<long>((seed >> 8) % 115);
-        if (written + len + 1 > want)
-            len = want - written - 1;
+        if (written + len + 1 > want) len = want - written - 1;
         std::string line;
         size_t at = (seed >> 4) % words.size();
-        while (static_cast<long>(line.size()) < len)
-            line += words[at++ % words.size()];
+        while (static_cast<long>(line.size()) < len) line += words[at++ % words.size()];
         buf += line;
         buf += '\n';
         written += len + 1;
@@ -72,8 +70,7 @@ std::string make_file(long megabytes, long* lines) {
 double time_wc(const std::string& path) {
     auto t0 = std::chrono::steady_clock::now();
     std::string cmd = "wc -l " + path + " >/dev/null";
-    if (std::system(cmd.c_str()) != 0)
-        return -1;
+    if (std::system(cmd.c_str()) != 0) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -92,14 +89,13 @@ int main(int argc, char** argv) {
     };
     if (on_path("vim"))
         editors.push_back({"vim", {"vim", "-u", "NONE", "-N", "-i", "NONE", "-n"}, "G", ":q!\r"});
-    if (on_path("nano"))
-        editors.push_back({"nano", {"nano", "--ignorercfiles"}, "\033/", "\030"});
+    if (on_path("nano")) editors.push_back({"nano", {"nano", "--ignorercfiles"}, "\033/", "\030"});
 
     struct Sum {
         double wall = 0, cpu = 0;
         long peak = 0;
     };
-    std::vector<Sum> best(editors.size(), Sum{1e9, 1e9, 0});
+    std::vector<Sum> best(editors.size(), Sum {1e9, 1e9, 0});
     std::string home = "/tmp";
     for (int run = 0; run < runs; ++run) {
         for (size_t e = 0; e < editors.size(); ++e) {
@@ -109,9 +105,10 @@ int main(int argc, char** argv) {
             d.send(editors[e].to_end);
             d.send(editors[e].quit);
             PtyDrive::Result r = d.finish(120);
-            std::printf("%-10s run %d: wall %.3f s  cpu %.3f s  VmHWM %ld kB (%.2f x file)  out %zu bytes  status %d\n",
-                        editors[e].name.c_str(), run + 1, r.wall_seconds, r.cpu_seconds, r.peak_kb,
-                        r.peak_kb * 1024.0 / (mb * 1e6), r.bytes_out, r.status);
+            std::printf("%-10s run %d: wall %.3f s  cpu %.3f s  VmHWM %ld kB (%.2f x file)  out %zu bytes  "
+                        "status %d\n",
+                editors[e].name.c_str(), run + 1, r.wall_seconds, r.cpu_seconds, r.peak_kb,
+                r.peak_kb * 1024.0 / (mb * 1e6), r.bytes_out, r.status);
             std::fflush(stdout);
             best[e].wall = std::min(best[e].wall, r.wall_seconds);
             best[e].cpu = std::min(best[e].cpu, r.cpu_seconds);
@@ -120,8 +117,8 @@ int main(int argc, char** argv) {
     }
     std::printf("\nbest of %d:\n", runs);
     for (size_t e = 0; e < editors.size(); ++e)
-        std::printf("%-10s wall %.3f s  cpu %.3f s  VmHWM %ld kB\n", editors[e].name.c_str(),
-                    best[e].wall, best[e].cpu, best[e].peak);
+        std::printf("%-10s wall %.3f s  cpu %.3f s  VmHWM %ld kB\n", editors[e].name.c_str(), best[e].wall,
+            best[e].cpu, best[e].peak);
     if (editors.size() > 1 && editors[1].name == "vim")
         std::printf("brindlepad / vim wall: %.2f\n", best[0].wall / best[1].wall);
     return 0;

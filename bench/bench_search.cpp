@@ -50,9 +50,8 @@ std::string make_file(long megabytes) {
     long want = megabytes * 1000 * 1000;
     if (stat(path.c_str(), &st) == 0 && st.st_size == want) return path;
     std::ofstream out(path, std::ios::binary);
-    std::string words =
-        "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
-        "incididunt ut labore et dolore magna aliqua ";
+    std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
+                        "incididunt ut labore et dolore magna aliqua ";
     unsigned seed = 4711;
     long written = 0;
     bool marked = false;
@@ -131,8 +130,7 @@ int main(int argc, char** argv) {
     };
     if (on_path("vim"))
         editors.push_back({"vim", {"vim", "-u", "NONE", "-N", "-i", "NONE", "-n"}, "/", "\r", ":q!\r"});
-    if (on_path("nano"))
-        editors.push_back({"nano", {"nano", "--ignorercfiles"}, "\027", "\r", "\030"});
+    if (on_path("nano")) editors.push_back({"nano", {"nano", "--ignorercfiles"}, "\027", "\r", "\030"});
 
     for (long mb : sizes) {
         std::string file = make_file(mb);
@@ -145,7 +143,7 @@ int main(int argc, char** argv) {
             }
             std::printf("pattern \"%s\": grep -c %.3f s, grep -ic %.3f s\n", pattern, grep, grepi);
             for (const Editor& e : editors) {
-                Run best{1e9, 1e9, 1e9};
+                Run best {1e9, 1e9, 1e9};
                 for (int i = 0; i < runs; i++) {
                     Run r = run_editor(e, file, pattern);
                     best.open_quit = std::min(best.open_quit, r.open_quit);
@@ -154,8 +152,8 @@ int main(int argc, char** argv) {
                 }
                 std::printf("  %-10s search %.3f s (%.1f x grep -c)   open+quit %.3f s   "
                             "open+search+quit %.3f s   difference %.3f s\n",
-                            e.name.c_str(), best.search, best.search / grep, best.open_quit,
-                            best.total, best.total - best.open_quit);
+                    e.name.c_str(), best.search, best.search / grep, best.open_quit, best.total,
+                    best.total - best.open_quit);
                 std::fflush(stdout);
             }
         }
@@ -169,11 +167,15 @@ int main(int argc, char** argv) {
             std::string line(width, 'a');
             for (int i = 0; i < lines; i++) out << line << '\n';
         }
-        Editor magic{"brindlepad", {BRINDLEPAD_BIN}, "\030m" "magic\r" "\023", "\033", "\030\003"};
+        Editor magic {"brindlepad", {BRINDLEPAD_BIN},
+            "\030m"
+            "magic\r"
+            "\023",
+            "\033", "\030\003"};
         double best = 1e9;
         for (int i = 0; i < runs; i++) best = std::min(best, run_editor(magic, path, "a*a*a*b").search);
         std::printf("== MAGIC \"a*a*a*b\" over %d lines of %d a's (%.1f MB) ==\n", lines, width,
-                    lines * (width + 1) / 1e6);
+            lines * (width + 1) / 1e6);
         std::printf("  %-10s search %.3f s\n", "brindlepad", best);
     }
     return 0;

@@ -22,8 +22,7 @@ struct Editor {
     std::string quit;    // keys that leave without saving
 };
 
-bool on_path(const std::string& prog)
-{
+bool on_path(const std::string& prog) {
     if (prog.find('/') != std::string::npos) return access(prog.c_str(), X_OK) == 0;
     const char* path = std::getenv("PATH");
     std::string p = path ? path : "/usr/bin:/bin";
@@ -39,18 +38,15 @@ bool on_path(const std::string& prog)
 }
 
 // The keys typed: letters, with a line break as every 60th key.
-std::string typing(int count)
-{
+std::string typing(int count) {
     std::string s;
-    for (int i = 0; i < count; i++)
-        s.push_back((i + 1) % 60 == 0 ? '\r' : static_cast<char>('a' + i % 26));
+    for (int i = 0; i < count; i++) s.push_back((i + 1) % 60 == 0 ? '\r' : static_cast<char>('a' + i % 26));
     return s;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int count = argc > 1 ? std::atoi(argv[1]) : 20000;
     if (count <= 0) count = 20000;
 
@@ -72,8 +68,8 @@ int main(int argc, char** argv)
     const std::string keys = typing(count);
 
     std::printf("typing %d keys (a line break every 60th) into an empty buffer, 80x24\n\n", count);
-    std::printf("%-11s %9s %9s %10s %12s %7s\n", "editor", "cpu (s)", "wall (s)", "peak (KB)",
-                "bytes out", "status");
+    std::printf(
+        "%-11s %9s %9s %10s %12s %7s\n", "editor", "cpu (s)", "wall (s)", "peak (KB)", "bytes out", "status");
     for (const Editor& e : editors) {
         if (!on_path(e.argv[0])) {
             std::printf("%-11s (not installed, skipped)\n", e.name.c_str());
@@ -85,8 +81,8 @@ int main(int argc, char** argv)
             d.keys(keys);
             d.send(e.quit);
             PtyDrive::Result r = d.finish();
-            std::printf("%-11s %9.3f %9.3f %10ld %12zu %7d\n", e.name.c_str(), r.cpu_seconds,
-                        r.wall_seconds, r.peak_kb, r.bytes_out, r.status);
+            std::printf("%-11s %9.3f %9.3f %10ld %12zu %7d\n", e.name.c_str(), r.cpu_seconds, r.wall_seconds,
+                r.peak_kb, r.bytes_out, r.status);
         } catch (const std::exception& ex) {
             std::printf("%-11s failed: %s\n", e.name.c_str(), ex.what());
         }

@@ -35,8 +35,7 @@
 #include <vector>
 
 // The child's current system call as /proc shows it ("running" when it runs).
-inline std::string pty_syscall_state(pid_t pid)
-{
+inline std::string pty_syscall_state(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
     std::string s;
     std::getline(f, s);
@@ -44,8 +43,7 @@ inline std::string pty_syscall_state(pid_t pid)
 }
 
 // True when the child sleeps in a call that waits for terminal input.
-inline bool pty_blocked_on_input(pid_t pid)
-{
+inline bool pty_blocked_on_input(pid_t pid) {
     std::istringstream in(pty_syscall_state(pid));
     long nr = -1;
     std::string arg0;
@@ -63,16 +61,13 @@ inline bool pty_blocked_on_input(pid_t pid)
 #endif
     case SYS_ppoll:
     case SYS_pselect6:
-    case SYS_epoll_pwait:
-        return true;
-    default:
-        return false;
+    case SYS_epoll_pwait: return true;
+    default: return false;
     }
 }
 
 // The number of times the child has gone to sleep.
-inline long pty_sleeps(pid_t pid)
-{
+inline long pty_sleeps(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(f, line))
@@ -81,8 +76,7 @@ inline long pty_sleeps(pid_t pid)
 }
 
 // True when the child sleeps waiting for a process of its own to end.
-inline bool pty_waiting_for_child(pid_t pid)
-{
+inline bool pty_waiting_for_child(pid_t pid) {
     std::istringstream in(pty_syscall_state(pid));
     long nr = -1;
     if (!(in >> nr)) return false;
@@ -91,8 +85,7 @@ inline bool pty_waiting_for_child(pid_t pid)
 
 // The live processes of the session `leader` leads (the child and whatever
 // it runs on the same terminal), leader first; zombies are left out.
-inline std::vector<pid_t> pty_session(pid_t leader)
-{
+inline std::vector<pid_t> pty_session(pid_t leader) {
     std::vector<pid_t> v = {leader};
     DIR* d = opendir("/proc");
     if (!d) return v;
@@ -119,8 +112,7 @@ inline std::vector<pid_t> pty_session(pid_t leader)
 // process in it waits for input or for a process of its own, and one of
 // them waits for input.
 template <class Drain>
-bool pty_child_idle(pid_t pid, int master, int slave, Drain drain)
-{
+bool pty_child_idle(pid_t pid, int master, int slave, Drain drain) {
     if (slave >= 0) {
         struct pollfd p = {slave, POLLIN, 0};
         poll(&p, 1, 0);  // pushes bytes in transit into the child's input queue
@@ -167,8 +159,7 @@ public:
 
     // Starts `argv` with TERM=`term` on a rows x cols terminal.
     explicit PtyDrive(const std::vector<std::string>& argv, int rows = 24, int cols = 80,
-                      const std::string& term = "xterm", const std::string& cwd = "")
-    {
+        const std::string& term = "xterm", const std::string& cwd = "") {
         start_ = std::chrono::steady_clock::now();
         std::vector<std::string> args = argv;
         std::vector<char*> cargv;
@@ -191,8 +182,7 @@ public:
         wait_idle();
     }
 
-    ~PtyDrive()
-    {
+    ~PtyDrive() {
         if (!done_) {
             kill(pid_, SIGKILL);
             finish();
@@ -205,8 +195,7 @@ public:
     PtyDrive& operator=(const PtyDrive&) = delete;
 
     // Sends bytes one at a time, waiting after each until it is handled.
-    void keys(const std::string& bytes)
-    {
+    void keys(const std::string& bytes) {
         for (char c : bytes) {
             if (done_) return;
             send(std::string(1, c));
@@ -214,8 +203,7 @@ public:
     }
 
     // Sends bytes at once, then waits until they are handled.
-    void send(const std::string& bytes)
-    {
+    void send(const std::string& bytes) {
         size_t off = 0;
         while (off < bytes.size() && !done_) {
             ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
@@ -233,8 +221,7 @@ public:
     }
 
     // Waits until the child is blocked on input with nothing in transit.
-    void wait_idle(double timeout_seconds = 30)
-    {
+    void wait_idle(double timeout_seconds = 30) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
         for (;;) {
             drain();
@@ -248,8 +235,7 @@ public:
 
     // Waits for the child to exit (killing it after `timeout_seconds`) and
     // returns its figures.
-    Result finish(double timeout_seconds = 30)
-    {
+    Result finish(double timeout_seconds = 30) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
         while (!reap()) {
             drain();
@@ -265,8 +251,7 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
-    size_t drain()
-    {
+    size_t drain() {
         size_t total = 0;
         char buf[16384];
         for (;;) {
@@ -282,8 +267,7 @@ private:
         }
     }
 
-    bool reap()
-    {
+    bool reap() {
         if (done_) return true;
         int st = 0;
         struct rusage ru = {};
@@ -292,16 +276,15 @@ private:
         done_ = true;
         auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
         result_.cpu_seconds = secs(ru.ru_utime) + secs(ru.ru_stime);
-        result_.wall_seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        result_.wall_seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         result_.peak_kb = ru.ru_maxrss;
         result_.status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : 255;
         return true;
     }
 
     // A short wait for output; returns early when some arrives.
-    void short_wait()
-    {
+    void short_wait() {
         struct pollfd p = {master_, POLLIN, 0};
         struct timespec ts = {0, 200000};
         ppoll(&p, 1, &ts, nullptr);

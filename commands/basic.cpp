@@ -6,59 +6,46 @@
 #include <climits>
 #include <cstdlib>
 
-int opposite(int count)
-{
-    return count == INT_MIN ? INT_MAX : -count;
-}
+int opposite(int count) { return count == INT_MIN ? INT_MAX : -count; }
 
 namespace {
 
 // True when `lp` begins a paragraph boundary: empty, or indented.
-bool boundary(const Line* lp)
-{
-    return lp->used == 0 || lp->text[0] == '\t' || lp->text[0] == ' ';
-}
+bool boundary(const Line* lp) { return lp->used == 0 || lp->text[0] == '\t' || lp->text[0] == ' '; }
 
 }  // namespace
 
-int getgoal(Line* lp)
-{
+int getgoal(Line* lp) {
     int col = 0;
     int dbo = 0;
     while (dbo < lp->used) {
         int newcol = nextcol(col, static_cast<unsigned char>(lp->text[dbo]));
-        if (newcol > curgoal)
-            break;
+        if (newcol > curgoal) break;
         col = newcol;
         ++dbo;
     }
     return dbo;
 }
 
-int gotobol(int, int)
-{
+int gotobol(int, int) {
     curwp->dot_offset = 0;
     return STATUS_TRUE;
 }
 
-int gotoeol(int, int)
-{
+int gotoeol(int, int) {
     curwp->dot_offset = curwp->dot_line->used;
     return STATUS_TRUE;
 }
 
-int backchar(int has_arg, int count)
-{
-    if (count < 0)
-        return forwchar(has_arg, opposite(count));
+int backchar(int has_arg, int count) {
+    if (count < 0) return forwchar(has_arg, opposite(count));
     while (count-- > 0) {
         if (curwp->dot_offset > 0) {
             --curwp->dot_offset;
             continue;
         }
         Line* lp = curwp->dot_line->prev;
-        if (lp == curbp->header)
-            return STATUS_FALSE;
+        if (lp == curbp->header) return STATUS_FALSE;
         curwp->dot_line = lp;
         curwp->dot_offset = lp->used;
         curwp->flags |= WIN_MOVE;
@@ -66,17 +53,14 @@ int backchar(int has_arg, int count)
     return STATUS_TRUE;
 }
 
-int forwchar(int has_arg, int count)
-{
-    if (count < 0)
-        return backchar(has_arg, opposite(count));
+int forwchar(int has_arg, int count) {
+    if (count < 0) return backchar(has_arg, opposite(count));
     while (count-- > 0) {
         if (curwp->dot_offset < curwp->dot_line->used) {
             ++curwp->dot_offset;
             continue;
         }
-        if (curwp->dot_line == curbp->header)
-            return STATUS_FALSE;
+        if (curwp->dot_line == curbp->header) return STATUS_FALSE;
         curwp->dot_line = curwp->dot_line->next;
         curwp->dot_offset = 0;
         curwp->flags |= WIN_MOVE;
@@ -84,31 +68,25 @@ int forwchar(int has_arg, int count)
     return STATUS_TRUE;
 }
 
-int gotobob(int, int)
-{
+int gotobob(int, int) {
     curwp->dot_line = curbp->header->next;
     curwp->dot_offset = 0;
     curwp->flags |= WIN_HARD;
     return STATUS_TRUE;
 }
 
-int gotoeob(int, int)
-{
+int gotoeob(int, int) {
     curwp->dot_line = curbp->header;
     curwp->dot_offset = 0;
     curwp->flags |= WIN_HARD;
     return STATUS_TRUE;
 }
 
-int forwline(int has_arg, int count)
-{
-    if (count < 0)
-        return backline(has_arg, opposite(count));
+int forwline(int has_arg, int count) {
+    if (count < 0) return backline(has_arg, opposite(count));
     Line* header = curbp->header;
-    if (curwp->dot_line == header)
-        return STATUS_FALSE;
-    if (!(lastflag & CMD_LINE_MOVE))
-        curgoal = getccol(false);
+    if (curwp->dot_line == header) return STATUS_FALSE;
+    if (!(lastflag & CMD_LINE_MOVE)) curgoal = getccol(false);
     thisflag |= CMD_LINE_MOVE;
     Line* lp = curwp->dot_line;
     while (count > 0 && lp != header) {
@@ -121,15 +99,11 @@ int forwline(int has_arg, int count)
     return STATUS_TRUE;
 }
 
-int backline(int has_arg, int count)
-{
-    if (count < 0)
-        return forwline(has_arg, opposite(count));
+int backline(int has_arg, int count) {
+    if (count < 0) return forwline(has_arg, opposite(count));
     Line* header = curbp->header;
-    if (curwp->dot_line->prev == header)
-        return STATUS_FALSE;
-    if (!(lastflag & CMD_LINE_MOVE))
-        curgoal = getccol(false);
+    if (curwp->dot_line->prev == header) return STATUS_FALSE;
+    if (!(lastflag & CMD_LINE_MOVE)) curgoal = getccol(false);
     thisflag |= CMD_LINE_MOVE;
     Line* lp = curwp->dot_line;
     while (count > 0 && lp->prev != header) {
@@ -142,8 +116,7 @@ int backline(int has_arg, int count)
     return STATUS_TRUE;
 }
 
-int gotoline(int has_arg, int count)
-{
+int gotoline(int has_arg, int count) {
     if (!has_arg) {
         char arg[NSTRING];
         int status = mlreply("Line to GOTO: ", arg, NSTRING);
@@ -153,8 +126,7 @@ int gotoline(int has_arg, int count)
         }
         count = matoi(arg);
     }
-    if (count <= 0)
-        return STATUS_FALSE;
+    if (count <= 0) return STATUS_FALSE;
     curwp->dot_line = curbp->header->next;
     curwp->dot_offset = 0;
     return forwline(has_arg, count - 1);
@@ -165,16 +137,13 @@ int gotoline(int has_arg, int count)
 // command from the first word of a paragraph reaches the one before it; the
 // steps that look for a word stop at once when dot is already in one, so
 // that the first word of the buffer is found at its first character.
-int gotobop(int has_arg, int count)
-{
-    if (count < 0)
-        return gotoeop(has_arg, opposite(count));
+int gotobop(int has_arg, int count) {
+    if (count < 0) return gotoeop(has_arg, opposite(count));
     while (count-- > 0) {
         Line* fromline = curwp->dot_line;
         int fromoff = curwp->dot_offset;
         int moved = backchar(false, 1);
-        while (moved && !inword())
-            moved = backchar(false, 1);
+        while (moved && !inword()) moved = backchar(false, 1);
         curwp->dot_offset = 0;
         while (curwp->dot_line->prev != curbp->header && !boundary(curwp->dot_line))
             curwp->dot_line = curwp->dot_line->prev;
@@ -182,26 +151,21 @@ int gotobop(int has_arg, int count)
             ;
         // A step that ends where it began has reached the first paragraph;
         // the steps left would only repeat it.
-        if (curwp->dot_line == fromline && curwp->dot_offset == fromoff)
-            break;
+        if (curwp->dot_line == fromline && curwp->dot_offset == fromoff) break;
     }
     curwp->flags |= WIN_MOVE;
     return STATUS_TRUE;
 }
 
-int gotoeop(int has_arg, int count)
-{
-    if (count < 0)
-        return gotobop(has_arg, opposite(count));
+int gotoeop(int has_arg, int count) {
+    if (count < 0) return gotobop(has_arg, opposite(count));
     while (count-- > 0) {
         Line* fromline = curwp->dot_line;
         int fromoff = curwp->dot_offset;
         int moved = STATUS_TRUE;
-        while (moved && !inword())
-            moved = forwchar(false, 1);
+        while (moved && !inword()) moved = forwchar(false, 1);
         curwp->dot_offset = 0;
-        if (moved)
-            curwp->dot_line = curwp->dot_line->next;
+        if (moved) curwp->dot_line = curwp->dot_line->next;
         while (curwp->dot_line != curbp->header && !boundary(curwp->dot_line))
             curwp->dot_line = curwp->dot_line->next;
         while (!inword() && backchar(false, 1))
@@ -209,8 +173,7 @@ int gotoeop(int has_arg, int count)
         curwp->dot_offset = curwp->dot_line->used;
         // A step that ends where it began has reached the last paragraph;
         // the steps left would only repeat it.
-        if (curwp->dot_line == fromline && curwp->dot_offset == fromoff)
-            break;
+        if (curwp->dot_line == fromline && curwp->dot_offset == fromoff) break;
     }
     curwp->flags |= WIN_MOVE;
     return STATUS_TRUE;
@@ -220,8 +183,7 @@ namespace {
 
 // Lines a page command moves: a window less two lines of overlap (at least
 // one) without an argument, else `count` whole windows.
-long pagelines(int has_arg, int count)
-{
+long pagelines(int has_arg, int count) {
     if (!has_arg) {
         int n = curwp->rows - 2;
         return n > 0 ? n : 1;
@@ -231,14 +193,11 @@ long pagelines(int has_arg, int count)
 
 }  // namespace
 
-int forwpage(int has_arg, int count)
-{
-    if (has_arg && count < 0)
-        return backpage(has_arg, opposite(count));
+int forwpage(int has_arg, int count) {
+    if (has_arg && count < 0) return backpage(has_arg, opposite(count));
     long n = pagelines(has_arg, count);
     Line* lp = curwp->top_line;
-    while (n-- > 0 && lp != curbp->header)
-        lp = lp->next;
+    while (n-- > 0 && lp != curbp->header) lp = lp->next;
     curwp->top_line = lp;
     curwp->dot_line = lp;
     curwp->dot_offset = 0;
@@ -246,14 +205,11 @@ int forwpage(int has_arg, int count)
     return STATUS_TRUE;
 }
 
-int backpage(int has_arg, int count)
-{
-    if (has_arg && count < 0)
-        return forwpage(has_arg, opposite(count));
+int backpage(int has_arg, int count) {
+    if (has_arg && count < 0) return forwpage(has_arg, opposite(count));
     long n = pagelines(has_arg, count);
     Line* lp = curwp->top_line;
-    while (n-- > 0 && lp->prev != curbp->header)
-        lp = lp->prev;
+    while (n-- > 0 && lp->prev != curbp->header) lp = lp->prev;
     curwp->top_line = lp;
     curwp->dot_line = lp;
     curwp->dot_offset = 0;
@@ -261,16 +217,14 @@ int backpage(int has_arg, int count)
     return STATUS_TRUE;
 }
 
-int setmark(int, int)
-{
+int setmark(int, int) {
     curwp->mark_line = curwp->dot_line;
     curwp->mark_offset = curwp->dot_offset;
     mlwrite("[Mark set]");
     return STATUS_TRUE;
 }
 
-int swapmark(int, int)
-{
+int swapmark(int, int) {
     if (!curwp->mark_line) {
         mlwrite("No mark in this window");
         return STATUS_FALSE;

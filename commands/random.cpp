@@ -21,33 +21,28 @@ namespace {
 bool isblank_byte(int c) { return c == ' ' || c == '\t'; }
 
 // Byte at (lp, off) as an unsigned value; a line end reads as a newline.
-int byteat(const Line* lp, int off)
-{
+int byteat(const Line* lp, int off) {
     return off >= lp->used ? '\n' : static_cast<unsigned char>(lp->text[off]);
 }
 
 bool viewmode() { return (curbp->modes & MODE_VIEW) != 0; }
 
 // Column of the first byte that is neither a space nor a tab on lp.
-int indentcol(const Line* lp)
-{
+int indentcol(const Line* lp) {
     int col = 0;
     for (int i = 0; i < lp->used; ++i) {
         int c = static_cast<unsigned char>(lp->text[i]);
-        if (!isblank_byte(c))
-            break;
+        if (!isblank_byte(c)) break;
         col = nextcol(col, c);
     }
     return col;
 }
 
 // True when every byte of the dot line before dot is a space or a tab.
-bool onlyblanksbefore()
-{
+bool onlyblanksbefore() {
     const Line* lp = curwp->dot_line;
     for (int i = 0; i < curwp->dot_offset; ++i)
-        if (!isblank_byte(static_cast<unsigned char>(lp->text[i])))
-            return false;
+        if (!isblank_byte(static_cast<unsigned char>(lp->text[i]))) return false;
     return true;
 }
 
@@ -58,24 +53,20 @@ struct Cursor {
 };
 
 // Steps the cursor back one byte; false at the first byte of the buffer.
-bool cursorback(Cursor& c)
-{
+bool cursorback(Cursor& c) {
     if (c.off > 0) {
         --c.off;
         return true;
     }
-    if (c.lp->prev == curbp->header)
-        return false;
+    if (c.lp->prev == curbp->header) return false;
     c.lp = c.lp->prev;
     c.off = c.lp->used;
     return true;
 }
 
 // Steps the cursor forward one byte; false when it stands on the header.
-bool cursorforw(Cursor& c)
-{
-    if (c.lp == curbp->header)
-        return false;
+bool cursorforw(Cursor& c) {
+    if (c.lp == curbp->header) return false;
     if (c.off < c.lp->used) {
         ++c.off;
         return true;
@@ -86,8 +77,7 @@ bool cursorforw(Cursor& c)
 }
 
 // True at the end of the last line, or on the header (nothing after it).
-bool atbufend(const Cursor& c)
-{
+bool atbufend(const Cursor& c) {
     return c.lp == curbp->header || (c.off >= c.lp->used && c.lp->next == curbp->header);
 }
 
@@ -95,14 +85,12 @@ bool atbufend(const Cursor& c)
 
 // getccol: display column of dot. With stop_at_text the walk ends at the
 // first byte that is not a blank.
-int getccol(int stop_at_text)
-{
+int getccol(int stop_at_text) {
     const Line* lp = curwp->dot_line;
     int col = 0;
     for (int i = 0; i < curwp->dot_offset && i < lp->used; ++i) {
         int c = static_cast<unsigned char>(lp->text[i]);
-        if (stop_at_text && !isblank_byte(c))
-            break;
+        if (stop_at_text && !isblank_byte(c)) break;
         col = nextcol(col, c);
     }
     return col;
@@ -110,8 +98,7 @@ int getccol(int stop_at_text)
 
 // setccol: moves dot to the first offset whose column reaches `column`, or
 // to the end of the line when it is too short.
-int setccol(int column)
-{
+int setccol(int column) {
     const Line* lp = curwp->dot_line;
     int col = 0;
     int off = 0;
@@ -125,26 +112,21 @@ int setccol(int column)
 
 // getcline: 1-based number of dot's line; the header counts as one past the
 // last line.
-int getcline()
-{
+int getcline() {
     int n = 0;
-    for (Line* lp = curbp->header->next; lp != curbp->header && lp != curwp->dot_line;
-         lp = lp->next)
-        ++n;
+    for (Line* lp = curbp->header->next; lp != curbp->header && lp != curwp->dot_line; lp = lp->next) ++n;
     return n + 1;
 }
 
 // set-fill-column: the count becomes the fill column.
-int setfillcol(int, int count)
-{
+int setfillcol(int, int count) {
     fillcol = count;
     mlwrite("[Fill column is %d]", count);
     return STATUS_TRUE;
 }
 
 // buffer-position: line, column, byte position and the byte under dot.
-int showcpos(int, int)
-{
+int showcpos(int, int) {
     Line* dotp = curwp->dot_line;
     long numchars = 0;
     int numlines = 0;
@@ -172,23 +154,19 @@ int showcpos(int, int)
     int ecol = getccol(false);
     curwp->dot_offset = saved;
     int ratio = numchars > 0 ? static_cast<int>(100L * predchars / numchars) : 0;
-    mlwrite("Line %d/%d Col %d/%d Char %D/%D (%d%%) char = 0x%x", predlines + 1, numlines + 1,
-            col, ecol, predchars, numchars, ratio, curchar);
+    mlwrite("Line %d/%d Col %d/%d Char %D/%D (%d%%) char = 0x%x", predlines + 1, numlines + 1, col, ecol,
+        predchars, numchars, ratio, curchar);
     return STATUS_TRUE;
 }
 
 // transpose-characters: swaps the byte before dot with the byte at dot, or
 // the last two bytes when dot is at the end of the line.
-int twiddle(int, int)
-{
-    if (viewmode())
-        return rdonly();
+int twiddle(int, int) {
+    if (viewmode()) return rdonly();
     Line* lp = curwp->dot_line;
     int d = curwp->dot_offset;
-    if (d == lp->used)
-        --d;
-    if (d - 1 < 0)
-        return STATUS_FALSE;
+    if (d == lp->used) --d;
+    if (d - 1 < 0) return STATUS_FALSE;
     char c = lp->text[d - 1];
     lp->text[d - 1] = lp->text[d];
     lp->text[d] = c;
@@ -198,20 +176,15 @@ int twiddle(int, int)
 
 // quote-character: inserts the next raw byte count times; a newline byte
 // breaks the line instead.
-int quote(int, int count)
-{
-    if (viewmode())
-        return rdonly();
+int quote(int, int count) {
+    if (viewmode()) return rdonly();
     int c = tgetc();
-    if (count < 0)
-        return STATUS_FALSE;
-    if (count == 0)
-        return STATUS_TRUE;
+    if (count < 0) return STATUS_FALSE;
+    if (count == 0) return STATUS_TRUE;
     if (c == '\n') {
         while (count-- > 0) {
             int s = lnewline();
-            if (s != STATUS_TRUE)
-                return s;
+            if (s != STATUS_TRUE) return s;
         }
         return STATUS_TRUE;
     }
@@ -220,38 +193,32 @@ int quote(int, int count)
 
 // handle-tab: with count 1 inserts a tab (or spaces to the next soft tab
 // stop); any other non-negative count sets the soft tab width.
-int tab(int, int count)
-{
-    if (count < 0)
-        return STATUS_FALSE;
+int tab(int, int count) {
+    if (count < 0) return STATUS_FALSE;
     if (count != 1) {
         tabsize = count;
         return STATUS_TRUE;
     }
-    if (tabsize == 0)
-        return linsert(1, '\t');
+    if (tabsize == 0) return linsert(1, '\t');
     return linsert(tabsize - getccol(false) % tabsize, ' ');
 }
 
 namespace {
 
 // Replaces every tab of the dot line by spaces up to the same column.
-void detabline()
-{
+void detabline() {
     while (curwp->dot_offset < curwp->dot_line->used) {
         if (curwp->dot_line->text[curwp->dot_offset] == '\t') {
             ldelete(1, false);
             insspace(true, 8 - curwp->dot_offset % 8);
         }
-        if (forwchar(false, 1) != STATUS_TRUE)
-            break;
+        if (forwchar(false, 1) != STATUS_TRUE) break;
     }
 }
 
 // Replaces runs of blanks that reach a tab stop by one tab each; blanks at
 // the end of the line are left alone.
-void entabline()
-{
+void entabline() {
     int col = 0;
     bool open = false;  // a run of blanks is open
     int runcol = 0;     // column where the open run began
@@ -280,8 +247,7 @@ void entabline()
             ++col;
             open = false;
         }
-        if (forwchar(false, 1) != STATUS_TRUE)
-            break;
+        if (forwchar(false, 1) != STATUS_TRUE) break;
     }
 }
 
@@ -289,14 +255,12 @@ void entabline()
 // then leaves dot at the start of the line it reached. Once the line move
 // fails at an end of the buffer the remaining count would only convert the
 // same line again, so a huge count stops there.
-int eachline(int count, void (*convert)())
-{
+int eachline(int count, void (*convert)()) {
     int step = count > 0 ? 1 : -1;
     while (count != 0) {
         curwp->dot_offset = 0;
         convert();
-        if (forwline(true, step) != STATUS_TRUE)
-            break;
+        if (forwline(true, step) != STATUS_TRUE) break;
         count -= step;
     }
     curwp->dot_offset = 0;
@@ -308,45 +272,34 @@ int eachline(int count, void (*convert)())
 }  // namespace
 
 // detab-line: tabs become spaces on count lines.
-int detab(int has_arg, int count)
-{
-    if (viewmode())
-        return rdonly();
+int detab(int has_arg, int count) {
+    if (viewmode()) return rdonly();
     return eachline(has_arg ? count : 1, detabline);
 }
 
 // entab-line: runs of spaces become tabs on count lines.
-int entab(int has_arg, int count)
-{
-    if (viewmode())
-        return rdonly();
+int entab(int has_arg, int count) {
+    if (viewmode()) return rdonly();
     return eachline(has_arg ? count : 1, entabline);
 }
 
 // trim-line: removes the blanks at the end of count lines, none before dot.
-int trim(int has_arg, int count)
-{
-    if (viewmode())
-        return rdonly();
-    if (!has_arg)
-        count = 1;
+int trim(int has_arg, int count) {
+    if (viewmode()) return rdonly();
+    if (!has_arg) count = 1;
     int step = count > 0 ? 1 : -1;
     while (count != 0) {
         Line* lp = curwp->dot_line;
         int length = lp->used;
-        while (length > curwp->dot_offset &&
-               isblank_byte(static_cast<unsigned char>(lp->text[length - 1])))
+        while (length > curwp->dot_offset && isblank_byte(static_cast<unsigned char>(lp->text[length - 1])))
             --length;
         lp->used = length;
         // Positions past the new end come back to it.
         for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-            if (wp->dot_line == lp && wp->dot_offset > length)
-                wp->dot_offset = length;
-            if (wp->mark_line == lp && wp->mark_offset > length)
-                wp->mark_offset = length;
+            if (wp->dot_line == lp && wp->dot_offset > length) wp->dot_offset = length;
+            if (wp->mark_line == lp && wp->mark_offset > length) wp->mark_offset = length;
         }
-        if (forwline(true, step) != STATUS_TRUE)
-            break;  // an end of the buffer: nothing more to trim
+        if (forwline(true, step) != STATUS_TRUE) break;  // an end of the buffer: nothing more to trim
         count -= step;
     }
     lchange(WIN_EDIT);
@@ -355,46 +308,35 @@ int trim(int has_arg, int count)
 }
 
 // open-line: count line breaks at dot, dot staying before them.
-int openline(int, int count)
-{
-    if (viewmode())
-        return rdonly();
-    if (count < 0)
-        return STATUS_FALSE;
-    if (count == 0)
-        return STATUS_TRUE;
+int openline(int, int count) {
+    if (viewmode()) return rdonly();
+    if (count < 0) return STATUS_FALSE;
+    if (count == 0) return STATUS_TRUE;
     for (int i = 0; i < count; ++i) {
         int s = lnewline();
-        if (s != STATUS_TRUE)
-            return s;
+        if (s != STATUS_TRUE) return s;
     }
     return backchar(false, count);
 }
 
 // newline: count line breaks; in C mode one Return indents; past the fill
 // column in wrap mode the wrap hook runs first.
-int newline(int, int count)
-{
-    if (viewmode())
-        return rdonly();
-    if (count < 0)
-        return STATUS_FALSE;
-    if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && curwp->dot_line != curbp->header)
-        return cinsert();
+int newline(int, int count) {
+    if (viewmode()) return rdonly();
+    if (count < 0) return STATUS_FALSE;
+    if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && curwp->dot_line != curbp->header) return cinsert();
     if ((curbp->modes & MODE_WRAP) != 0 && fillcol > 0 && getccol(false) > fillcol)
         execute(HOOK_WRAP, false, 1);
     while (count-- > 0) {
         int s = lnewline();
-        if (s != STATUS_TRUE)
-            return s;
+        if (s != STATUS_TRUE) return s;
     }
     return STATUS_TRUE;
 }
 
 // cinsert: Return in C mode. The new line takes the indentation of this one
 // (the blank just before dot excluded) and one more tab stop after a "{".
-int cinsert()
-{
+int cinsert() {
     Line* lp = curwp->dot_line;
     int off = curwp->dot_offset;
     bool bracef = off > 0 && lp->text[off - 1] == '{';
@@ -405,20 +347,16 @@ int cinsert()
         ++n;
     }
     ichar[n] = '\0';
-    if (lnewline() == STATUS_FALSE)
-        return STATUS_FALSE;
+    if (lnewline() == STATUS_FALSE) return STATUS_FALSE;
     linstr(ichar);
-    if (bracef)
-        tab(false, 1);
+    if (bracef) tab(false, 1);
     return STATUS_TRUE;
 }
 
 // insbrace: a closing brace typed into leading blanks lines up with the
 // first non-blank of the line holding its opener.
-int insbrace(int count, int brace)
-{
-    if (!onlyblanksbefore())
-        return linsert(count, brace);
+int insbrace(int count, int brace) {
+    if (!onlyblanksbefore()) return linsert(count, brace);
     int opener;
     switch (brace) {
     case '}': opener = '{'; break;
@@ -426,7 +364,7 @@ int insbrace(int count, int brace)
     case ')': opener = '('; break;
     default: return STATUS_FALSE;
     }
-    Cursor c{curwp->dot_line, curwp->dot_offset};
+    Cursor c {curwp->dot_line, curwp->dot_offset};
     int depth = 1;
     if (cursorback(c)) {
         for (;;) {
@@ -435,19 +373,16 @@ int insbrace(int count, int brace)
                 ++depth;
             else if (b == opener)
                 --depth;
-            if (depth == 0 || !cursorback(c))
-                break;
+            if (depth == 0 || !cursorback(c)) break;
         }
     }
-    if (depth != 0)
-        return linsert(count, brace);
+    if (depth != 0) return linsert(count, brace);
     int target = indentcol(c.lp);
     // Only blanks precede dot, so each deletion lowers the column; a failed
     // primitive ends the adjustment rather than looping.
     for (;;) {
         int col = getccol(false);
-        if (col == target)
-            break;
+        if (col == target) break;
         int s;
         if (col > target) {
             s = backdel(false, 1);
@@ -456,37 +391,28 @@ int insbrace(int count, int brace)
         } else {
             s = linsert(target - col, ' ');
         }
-        if (s != STATUS_TRUE)
-            break;
+        if (s != STATUS_TRUE) break;
     }
     return linsert(count, brace);
 }
 
 // inspound: a "#" typed into leading blanks goes to column 0.
-int inspound()
-{
-    if (curwp->dot_offset == 0 || !onlyblanksbefore())
-        return linsert(1, '#');
+int inspound() {
+    if (curwp->dot_offset == 0 || !onlyblanksbefore()) return linsert(1, '#');
     while (getccol(false) > 0)
-        if (backdel(false, 1) != STATUS_TRUE)
-            break;
+        if (backdel(false, 1) != STATUS_TRUE) break;
     return linsert(1, '#');
 }
 
 // delete-blank-lines: removes the empty lines around dot, below the nearest
 // non-empty line at or above it.
-int deblank(int, int)
-{
-    if (viewmode())
-        return rdonly();
+int deblank(int, int) {
+    if (viewmode()) return rdonly();
     Line* lp1 = curwp->dot_line;
-    while (lp1->used == 0 && lp1->prev != curbp->header)
-        lp1 = lp1->prev;
+    while (lp1->used == 0 && lp1->prev != curbp->header) lp1 = lp1->prev;
     long nld = 0;
-    for (Line* lp2 = lp1->next; lp2 != curbp->header && lp2->used == 0; lp2 = lp2->next)
-        ++nld;
-    if (nld == 0)
-        return STATUS_TRUE;
+    for (Line* lp2 = lp1->next; lp2 != curbp->header && lp2->used == 0; lp2 = lp2->next) ++nld;
+    if (nld == 0) return STATUS_TRUE;
     curwp->dot_line = lp1->next;
     curwp->dot_offset = 0;
     return ldelete(nld, false);
@@ -494,67 +420,49 @@ int deblank(int, int)
 
 // newline-and-indent: breaks the line and repeats its indentation with
 // tabs and spaces.
-int indent(int, int count)
-{
-    if (viewmode())
-        return rdonly();
-    if (count < 0)
-        return STATUS_FALSE;
+int indent(int, int count) {
+    if (viewmode()) return rdonly();
+    if (count < 0) return STATUS_FALSE;
     while (count-- > 0) {
         int col = indentcol(curwp->dot_line);
-        if (lnewline() == STATUS_FALSE)
-            return STATUS_FALSE;
-        if (col / 8 > 0 && linsert(col / 8, '\t') == STATUS_FALSE)
-            return STATUS_FALSE;
-        if (col % 8 > 0 && linsert(col % 8, ' ') == STATUS_FALSE)
-            return STATUS_FALSE;
+        if (lnewline() == STATUS_FALSE) return STATUS_FALSE;
+        if (col / 8 > 0 && linsert(col / 8, '\t') == STATUS_FALSE) return STATUS_FALSE;
+        if (col % 8 > 0 && linsert(col % 8, ' ') == STATUS_FALSE) return STATUS_FALSE;
     }
     return STATUS_TRUE;
 }
 
 // delete-next-character: deletes count bytes; with an argument they go to
 // the kill buffer.
-int forwdel(int has_arg, int count)
-{
-    if (viewmode())
-        return rdonly();
-    if (count < 0)
-        return backdel(has_arg, opposite(count));
-    if (has_arg)
-        kstart();
+int forwdel(int has_arg, int count) {
+    if (viewmode()) return rdonly();
+    if (count < 0) return backdel(has_arg, opposite(count));
+    if (has_arg) kstart();
     return ldelete(count, has_arg);
 }
 
 // delete-previous-character: deletes the count bytes before dot; nothing is
 // deleted when dot cannot move back that far.
-int backdel(int has_arg, int count)
-{
-    if (viewmode())
-        return rdonly();
-    if (count < 0)
-        return forwdel(has_arg, opposite(count));
-    if (has_arg)
-        kstart();
+int backdel(int has_arg, int count) {
+    if (viewmode()) return rdonly();
+    if (count < 0) return forwdel(has_arg, opposite(count));
+    if (has_arg) kstart();
     int s = backchar(has_arg, count);
-    if (s == STATUS_TRUE)
-        s = ldelete(count, has_arg);
+    if (s == STATUS_TRUE) s = ldelete(count, has_arg);
     return s;
 }
 
 // kill-to-end-of-line: without an argument the rest of the line (or its line
 // end), with 0 the text before dot, with n the rest of the line and n - 1
 // more lines, line ends included.
-int killtext(int has_arg, int count)
-{
-    if (viewmode())
-        return rdonly();
+int killtext(int has_arg, int count) {
+    if (viewmode()) return rdonly();
     kstart();
     Line* lp = curwp->dot_line;
     long chunk;
     if (!has_arg) {
         chunk = lp->used - curwp->dot_offset;
-        if (chunk == 0)
-            chunk = 1;
+        if (chunk == 0) chunk = 1;
     } else if (count == 0) {
         chunk = curwp->dot_offset;
         curwp->dot_offset = 0;
@@ -562,8 +470,7 @@ int killtext(int has_arg, int count)
         chunk = lp->used - curwp->dot_offset + 1;
         Line* nextp = lp->next;
         while (--count > 0) {
-            if (nextp == curbp->header)
-                return STATUS_FALSE;
+            if (nextp == curbp->header) return STATUS_FALSE;
             chunk += nextp->used + 1;
             nextp = nextp->next;
         }
@@ -575,24 +482,20 @@ int killtext(int has_arg, int count)
 }
 
 // clear-message-line
-int clrmes(int, int)
-{
+int clrmes(int, int) {
     mlforce("");
     return STATUS_TRUE;
 }
 
 // write-message: shows the typed text literally.
-int writemsg(int, int)
-{
+int writemsg(int, int) {
     char buf[NSTRING];
     int s = mlreply("Message to write: ", buf, NSTRING - 1);
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     char nbuf[NSTRING * 2];
     char* sp = nbuf;
     for (const char* cp = buf; *cp != '\0'; ++cp) {
-        if (*cp == '%')
-            *sp++ = '%';
+        if (*cp == '%') *sp++ = '%';
         *sp++ = *cp;
     }
     *sp = '\0';
@@ -604,52 +507,40 @@ namespace {
 
 // Asks for a string ended by the meta key and puts it in count times with
 // `put` (insert or overwrite).
-int putstring(const char* prompt, int has_arg, int count, int (*put)(const char*))
-{
+int putstring(const char* prompt, int has_arg, int count, int (*put)(const char*)) {
     char tstring[NSTRING + 1];
     int s = mlreplyt(prompt, tstring, NSTRING, metac);
-    if (s != STATUS_TRUE)
-        return s;
-    if (!has_arg)
-        count = 1;
-    if (count < 0)
-        count = opposite(count);
+    if (s != STATUS_TRUE) return s;
+    if (!has_arg) count = 1;
+    if (count < 0) count = opposite(count);
     while (count-- > 0)
-        if (put(tstring) != STATUS_TRUE)
-            return STATUS_FALSE;
+        if (put(tstring) != STATUS_TRUE) return STATUS_FALSE;
     return STATUS_TRUE;
 }
 
 }  // namespace
 
 // insert-string
-int istring(int has_arg, int count)
-{
-    return putstring("String to insert<META>: ", has_arg, count, linstr);
-}
+int istring(int has_arg, int count) { return putstring("String to insert<META>: ", has_arg, count, linstr); }
 
 // overwrite-string
-int ovstring(int has_arg, int count)
-{
+int ovstring(int has_arg, int count) {
     return putstring("String to overwrite<META>: ", has_arg, count, lover);
 }
 
 // adjustmode: kind 1 adds a mode, 0 deletes it; global works on the
 // defaults for new buffers. A colour name sets a colour instead: the
 // foreground when typed with a capital, else the background.
-int adjustmode(int kind, int global)
-{
+int adjustmode(int kind, int global) {
     char prompt[32];
     std::strcpy(prompt, global ? "Global mode to " : "Mode to ");
     std::strcat(prompt, kind == 1 ? "add: " : "delete: ");
     char cbuf[NSTRING];
     int s = mlreply(prompt, cbuf, NSTRING - 1);
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     bool uflag = cbuf[0] >= 'A' && cbuf[0] <= 'Z';
     for (char* cp = cbuf; *cp != '\0'; ++cp)
-        if (*cp >= 'a' && *cp <= 'z')
-            *cp = static_cast<char>(*cp - 'a' + 'A');
+        if (*cp >= 'a' && *cp <= 'z') *cp = static_cast<char>(*cp - 'a' + 'A');
     for (int i = 0; i < NCOLORS; ++i) {
         if (std::strcmp(cbuf, cname[i]) == 0) {
             if (global) {
@@ -700,22 +591,37 @@ int setgmode(int, int) { return adjustmode(1, true); }
 int delgmode(int, int) { return adjustmode(0, true); }
 
 // goto-matching-fence: moves dot to the fence that matches the one under it.
-int getfence(int, int)
-{
-    Cursor c{curwp->dot_line, curwp->dot_offset};
+int getfence(int, int) {
+    Cursor c {curwp->dot_line, curwp->dot_offset};
     int ch = byteat(c.lp, c.off);
     int ofence;
     bool forward;
     switch (ch) {
-    case '(': ofence = ')'; forward = true; break;
-    case '{': ofence = '}'; forward = true; break;
-    case '[': ofence = ']'; forward = true; break;
-    case ')': ofence = '('; forward = false; break;
-    case '}': ofence = '{'; forward = false; break;
-    case ']': ofence = '['; forward = false; break;
-    default:
-        term.beep();
-        return STATUS_FALSE;
+    case '(':
+        ofence = ')';
+        forward = true;
+        break;
+    case '{':
+        ofence = '}';
+        forward = true;
+        break;
+    case '[':
+        ofence = ']';
+        forward = true;
+        break;
+    case ')':
+        ofence = '(';
+        forward = false;
+        break;
+    case '}':
+        ofence = '{';
+        forward = false;
+        break;
+    case ']':
+        ofence = '[';
+        forward = false;
+        break;
+    default: term.beep(); return STATUS_FALSE;
     }
     int depth = 1;
     if (forward) {
@@ -726,8 +632,7 @@ int getfence(int, int)
                 ++depth;
             else if (b == ofence)
                 --depth;
-            if (depth == 0)
-                break;
+            if (depth == 0) break;
             cursorforw(c);
         }
     } else if (cursorback(c)) {
@@ -737,8 +642,7 @@ int getfence(int, int)
                 ++depth;
             else if (b == ofence)
                 --depth;
-            if (depth == 0 || !cursorback(c))
-                break;
+            if (depth == 0 || !cursorback(c)) break;
         }
     }
     if (depth != 0) {
@@ -753,8 +657,7 @@ int getfence(int, int)
 
 // fmatch: after a closing fence is typed, rests the cursor on its opener for
 // a moment when the opener is in the window.
-int fmatch(int fence)
-{
+int fmatch(int fence) {
     update(false);
     Line* oldlp = curwp->dot_line;
     int oldoff = curwp->dot_offset;
@@ -763,22 +666,18 @@ int fmatch(int fence)
     Line* toplp = curwp->top_line->prev;
     int depth = 1;
     for (;;) {
-        if (curwp->dot_line == toplp)
-            break;
+        if (curwp->dot_line == toplp) break;
         int b = byteat(curwp->dot_line, curwp->dot_offset);
         if (b == fence)
             ++depth;
         else if (b == opener)
             --depth;
-        if (depth == 0)
-            break;
-        if (curwp->dot_offset == 0 && curwp->dot_line->prev == curbp->header)
-            break;
+        if (depth == 0) break;
+        if (curwp->dot_offset == 0 && curwp->dot_line->prev == curbp->header) break;
         backchar(false, 1);
     }
     if (depth == 0)
-        for (int i = 0; i < term.pause; ++i)
-            update(false);
+        for (int i = 0; i < term.pause; ++i) update(false);
     curwp->dot_line = oldlp;
     curwp->dot_offset = oldoff;
     curwp->flags |= WIN_MOVE;

@@ -14,8 +14,7 @@ namespace {
 // visit(lp, -1) for the line end after lp. Stops early, with that status,
 // when a visit does not return STATUS_TRUE.
 template <typename Visit>
-int eachbyte(const Region& region, Visit visit)
-{
+int eachbyte(const Region& region, Visit visit) {
     Line* lp = region.line;
     int off = region.offset;
     for (long n = region.size; n > 0; --n) {
@@ -27,26 +26,21 @@ int eachbyte(const Region& region, Visit visit)
         } else {
             status = visit(lp, off++);
         }
-        if (status != STATUS_TRUE)
-            return status;
+        if (status != STATUS_TRUE) return status;
     }
     return STATUS_TRUE;
 }
 
 // Rewrites the region's bytes in place through `fold`.
 template <typename Fold>
-int foldregion(Fold fold)
-{
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
+int foldregion(Fold fold) {
+    if (curbp->modes & MODE_VIEW) return rdonly();
     Region region;
     int status = getregion(&region);
-    if (status != STATUS_TRUE)
-        return status;
+    if (status != STATUS_TRUE) return status;
     lchange(WIN_HARD);
     return eachbyte(region, [&](Line* lp, int off) {
-        if (off >= 0)
-            lp->text[off] = static_cast<char>(fold(static_cast<unsigned char>(lp->text[off])));
+        if (off >= 0) lp->text[off] = static_cast<char>(fold(static_cast<unsigned char>(lp->text[off])));
         return STATUS_TRUE;
     });
 }
@@ -55,8 +49,7 @@ int foldregion(Fold fold)
 
 // Searches outward from dot, one line each way per step, so the cost follows
 // the distance between dot and mark, not the size of the buffer.
-int getregion(Region* rp)
-{
+int getregion(Region* rp) {
     Line* mark = curwp->mark_line;
     if (!mark) {
         mlwrite("No mark set in this window");
@@ -103,42 +96,34 @@ int getregion(Region* rp)
     return STATUS_FALSE;
 }
 
-int killregion(int, int)
-{
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
+int killregion(int, int) {
+    if (curbp->modes & MODE_VIEW) return rdonly();
     Region region;
     int status = getregion(&region);
-    if (status != STATUS_TRUE)
-        return status;
+    if (status != STATUS_TRUE) return status;
     kstart();
     curwp->dot_line = region.line;
     curwp->dot_offset = region.offset;
     return ldelete(region.size, true);
 }
 
-int copyregion(int, int)
-{
+int copyregion(int, int) {
     Region region;
     int status = getregion(&region);
-    if (status != STATUS_TRUE)
-        return status;
+    if (status != STATUS_TRUE) return status;
     kstart();
     status = eachbyte(region, [](Line* lp, int off) {
         return kinsert(off < 0 ? '\n' : static_cast<unsigned char>(lp->text[off]));
     });
-    if (status != STATUS_TRUE)
-        return status;
+    if (status != STATUS_TRUE) return status;
     mlwrite("[region copied]");
     return STATUS_TRUE;
 }
 
-int lowerregion(int, int)
-{
+int lowerregion(int, int) {
     return foldregion([](int c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; });
 }
 
-int upperregion(int, int)
-{
+int upperregion(int, int) {
     return foldregion([](int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; });
 }

@@ -4,35 +4,28 @@
 #include <string>
 
 // Word characters are the ASCII letters and digits only.
-static bool iswordch(int c)
-{
+static bool iswordch(int c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 // inword: true when dot stands on a word character of its line (never at
 // the end of a line).
-int inword()
-{
-    if (curwp->dot_offset >= curwp->dot_line->used)
-        return STATUS_FALSE;
-    return iswordch(static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset]))
-               ? STATUS_TRUE
-               : STATUS_FALSE;
+int inword() {
+    if (curwp->dot_offset >= curwp->dot_line->used) return STATUS_FALSE;
+    return iswordch(static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset])) ? STATUS_TRUE
+                                                                                          : STATUS_FALSE;
 }
 
 namespace {
 
 // The byte at dot as an unsigned value; a line end reads as a newline.
-int dotbyte()
-{
+int dotbyte() {
     const Line* lp = curwp->dot_line;
-    return curwp->dot_offset >= lp->used ? '\n'
-                                         : static_cast<unsigned char>(lp->text[curwp->dot_offset]);
+    return curwp->dot_offset >= lp->used ? '\n' : static_cast<unsigned char>(lp->text[curwp->dot_offset]);
 }
 
 // Rewrites the byte at dot in place (same length, so no window moves).
-void setdotbyte(int c)
-{
+void setdotbyte(int c) {
     curwp->dot_line->text[curwp->dot_offset] = static_cast<char>(c);
     lchange(WIN_HARD);
 }
@@ -48,26 +41,20 @@ int toupper_ascii(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 int tolower_ascii(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 // Changes the case of the next count words; dot ends after the last one.
-int caseword(int count, CaseKind kind)
-{
-    if (viewmode())
-        return rdonly();
-    if (count < 0)
-        return STATUS_FALSE;
+int caseword(int count, CaseKind kind) {
+    if (viewmode()) return rdonly();
+    if (count < 0) return STATUS_FALSE;
     while (count-- > 0) {
         while (!inword())
-            if (forwchar(false, 1) != STATUS_TRUE)
-                return STATUS_FALSE;
+            if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
         bool first = true;
         while (inword()) {
             int c = dotbyte();
-            int want = kind == CASE_UPPER || (kind == CASE_CAPITAL && first) ? toupper_ascii(c)
-                                                                              : tolower_ascii(c);
-            if (want != c)
-                setdotbyte(want);
+            int want
+                = kind == CASE_UPPER || (kind == CASE_CAPITAL && first) ? toupper_ascii(c) : tolower_ascii(c);
+            if (want != c) setdotbyte(want);
             first = false;
-            if (forwchar(false, 1) != STATUS_TRUE)
-                return STATUS_FALSE;
+            if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
         }
     }
     return STATUS_TRUE;
@@ -77,35 +64,26 @@ int caseword(int count, CaseKind kind)
 
 // next-word: count times, over the rest of this word and the gap after it,
 // so dot ends on the first character of a word.
-int forwword(int has_arg, int count)
-{
-    if (count < 0)
-        return backword(has_arg, opposite(count));
+int forwword(int has_arg, int count) {
+    if (count < 0) return backword(has_arg, opposite(count));
     while (count-- > 0) {
         while (inword())
-            if (forwchar(false, 1) != STATUS_TRUE)
-                return STATUS_FALSE;
+            if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
         while (!inword())
-            if (forwchar(false, 1) != STATUS_TRUE)
-                return STATUS_FALSE;
+            if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
     }
     return STATUS_TRUE;
 }
 
 // previous-word: count times back to the first character of a word.
-int backword(int has_arg, int count)
-{
-    if (count < 0)
-        return forwword(has_arg, opposite(count));
-    if (backchar(false, 1) != STATUS_TRUE)
-        return STATUS_FALSE;
+int backword(int has_arg, int count) {
+    if (count < 0) return forwword(has_arg, opposite(count));
+    if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
     while (count-- > 0) {
         while (!inword())
-            if (backchar(false, 1) != STATUS_TRUE)
-                return STATUS_FALSE;
+            if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
         while (inword())
-            if (backchar(false, 1) != STATUS_TRUE)
-                return STATUS_FALSE;
+            if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
     }
     return forwchar(false, 1);
 }
@@ -119,48 +97,39 @@ int capword(int, int count) { return caseword(count, CASE_CAPITAL); }
 
 // delete-next-word: kills up to and over count words and the blanks and line
 // ends after the last; with count 0, only to the end of the next word.
-int delfword(int, int count)
-{
-    if (viewmode())
-        return rdonly();
-    if (count < 0)
-        return STATUS_FALSE;
+int delfword(int, int count) {
+    if (viewmode()) return rdonly();
+    if (count < 0) return STATUS_FALSE;
     kstart();
     Line* dotp = curwp->dot_line;
     int doto = curwp->dot_offset;
     long size = 0;
     while (!inword()) {
-        if (forwchar(false, 1) != STATUS_TRUE)
-            return STATUS_FALSE;
+        if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
         ++size;
     }
     if (count == 0) {
         while (inword()) {
-            if (forwchar(false, 1) != STATUS_TRUE)
-                return STATUS_FALSE;
+            if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
             ++size;
         }
     } else {
         while (count-- > 0) {
             while (inword()) {
-                if (forwchar(false, 1) != STATUS_TRUE)
-                    return STATUS_FALSE;
+                if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
                 ++size;
             }
             if (count != 0) {
                 while (!inword()) {
-                    if (forwchar(false, 1) != STATUS_TRUE)
-                        return STATUS_FALSE;
+                    if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
                     ++size;
                 }
             }
         }
         for (;;) {
             int c = dotbyte();
-            if (!isblank_byte(c) && c != '\n')
-                break;
-            if (forwchar(false, 1) != STATUS_TRUE)
-                break;
+            if (!isblank_byte(c) && c != '\n') break;
+            if (forwchar(false, 1) != STATUS_TRUE) break;
             ++size;
         }
     }
@@ -171,21 +140,16 @@ int delfword(int, int count)
 
 // delete-previous-word: kills back to the first character of the count-th
 // word before dot.
-int delbword(int, int count)
-{
-    if (viewmode())
-        return rdonly();
-    if (count <= 0)
-        return STATUS_FALSE;
+int delbword(int, int count) {
+    if (viewmode()) return rdonly();
+    if (count <= 0) return STATUS_FALSE;
     kstart();
-    if (backchar(false, 1) != STATUS_TRUE)
-        return STATUS_FALSE;
+    if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
     long size = 1;  // bytes between dot and where the command started
     bool atstart = false;
     while (count-- > 0 && !atstart) {
         while (!inword()) {
-            if (backchar(false, 1) != STATUS_TRUE)
-                return STATUS_FALSE;
+            if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
             ++size;
         }
         while (inword()) {
@@ -205,10 +169,8 @@ int delbword(int, int count)
 
 // wrap-word: moves the word before dot to a new line, dropping the blank
 // in front of it; dot ends after the moved word.
-int wrapword(int, int)
-{
-    if (backchar(false, 1) != STATUS_TRUE)
-        return STATUS_FALSE;
+int wrapword(int, int) {
+    if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
     int cnt = 0;
     for (;;) {
         if (curwp->dot_offset == 0) {
@@ -216,27 +178,21 @@ int wrapword(int, int)
             gotoeol(false, 1);
             return lnewline();
         }
-        if (isblank_byte(dotbyte()))
-            break;
+        if (isblank_byte(dotbyte())) break;
         ++cnt;
-        if (backchar(false, 1) != STATUS_TRUE)
-            return STATUS_FALSE;
+        if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
     }
-    if (forwdel(false, 1) != STATUS_TRUE)
-        return STATUS_FALSE;
-    if (lnewline() != STATUS_TRUE)
-        return STATUS_FALSE;
+    if (forwdel(false, 1) != STATUS_TRUE) return STATUS_FALSE;
+    if (lnewline() != STATUS_TRUE) return STATUS_FALSE;
     return forwchar(false, cnt) == STATUS_TRUE ? STATUS_TRUE : STATUS_FALSE;
 }
 
 namespace {
 
 // Puts a gathered word back at dot; false when an insertion failed.
-bool putword(const std::string& word)
-{
+bool putword(const std::string& word) {
     for (char c : word)
-        if (linsert(1, static_cast<unsigned char>(c)) != STATUS_TRUE)
-            return false;
+        if (linsert(1, static_cast<unsigned char>(c)) != STATUS_TRUE) return false;
     return true;
 }
 
@@ -245,10 +201,8 @@ bool putword(const std::string& word)
 // fill-paragraph: rejoins the words of the paragraph around dot into lines
 // no wider than the fill column, one blank between words and two after a
 // period.
-int fillpara(int, int)
-{
-    if (viewmode())
-        return rdonly();
+int fillpara(int, int) {
+    if (viewmode()) return rdonly();
     if (fillcol == 0) {
         mlwrite("No fill column set");
         return STATUS_FALSE;
@@ -258,8 +212,7 @@ int fillpara(int, int)
     gotobop(false, 1);
 
     int clength = curwp->dot_offset;
-    if (clength != 0 && curwp->dot_line->used > 0 && curwp->dot_line->text[0] == '\t')
-        clength = 8;
+    if (clength != 0 && curwp->dot_line->used > 0 && curwp->dot_line->text[0] == '\t') clength = 8;
 
     // Words are kept whole, however long, so no text is dropped.
     std::string word;
@@ -275,8 +228,7 @@ int fillpara(int, int)
             c = static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset]);
         } else {
             c = ' ';
-            if (curwp->dot_line->next == eopline)
-                eopflag = true;
+            if (curwp->dot_line->next == eopline) eopflag = true;
         }
         if (curwp->dot_line != curbp->header && ldelete(1, false) != STATUS_TRUE) {
             // The character is still in place; give back the gathered word.
@@ -298,8 +250,7 @@ int fillpara(int, int)
                 clength = 0;
             }
             firstflag = false;
-            if (!putword(word))
-                return STATUS_FALSE;
+            if (!putword(word)) return STATUS_FALSE;
             clength += len;
             if (dotflag) {
                 linsert(1, ' ');
@@ -314,13 +265,11 @@ int fillpara(int, int)
 namespace {
 
 // True when a word character stands at or after dot.
-bool wordahead()
-{
+bool wordahead() {
     int off = curwp->dot_offset;
     for (const Line* lp = curwp->dot_line; lp != curbp->header; lp = lp->next, off = 0)
         for (; off < lp->used; ++off)
-            if (iswordch(static_cast<unsigned char>(lp->text[off])))
-                return true;
+            if (iswordch(static_cast<unsigned char>(lp->text[off]))) return true;
     return false;
 }
 
@@ -330,10 +279,8 @@ bool wordahead()
 // The paragraphs of one command build one piece of killed text: after the
 // first, each kill appends as if it followed a kill, so no killed paragraph
 // is lost from the kill buffer.
-int killpara(int, int count)
-{
-    if (count <= 0)
-        return STATUS_TRUE;  // nothing to kill
+int killpara(int, int count) {
+    if (count <= 0) return STATUS_TRUE;  // nothing to kill
     int savedflag = lastflag;
     int status = STATUS_TRUE;
     while (count-- > 0) {
@@ -343,27 +290,22 @@ int killpara(int, int count)
         gotobop(false, 1);
         curwp->dot_offset = 0;
         status = killregion(false, 1);
-        if (status != STATUS_TRUE)
-            break;
-        if (ldelete(2, true) != STATUS_TRUE)
-            break;  // the end of the buffer
+        if (status != STATUS_TRUE) break;
+        if (ldelete(2, true) != STATUS_TRUE) break;  // the end of the buffer
         lastflag |= CMD_KILL;
         // With no word left after dot the next step would turn back and
         // kill the paragraph before it: the count ends here.
-        if (!wordahead())
-            break;
+        if (!wordahead()) break;
     }
     lastflag = savedflag;
     return status;
 }
 
 // count-words: words, characters and lines of the region.
-int wordcount(int, int)
-{
+int wordcount(int, int) {
     Region region;
     int s = getregion(&region);
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     Line* lp = region.line;
     int off = region.offset;
     long size = region.size;
@@ -382,8 +324,7 @@ int wordcount(int, int)
             c = static_cast<unsigned char>(lp->text[off++]);
         }
         bool wordflag = iswordch(c);
-        if (wordflag && !lastword)
-            ++nwords;
+        if (wordflag && !lastword) ++nwords;
         lastword = wordflag;
         ++nchars;
     }

@@ -28,9 +28,9 @@ int startup(const char* name);
 const char* flook(const char* name, int use_home);
 
 // Commands
-int apro(int has_arg, int count);  // "apropos"
+int apro(int has_arg, int count);       // "apropos"
 int bindtokey(int has_arg, int count);  // "bind-to-key"
-int desbind(int has_arg, int count);  // "describe-bindings"
-int deskey(int has_arg, int count);  // "describe-key"
-int help(int has_arg, int count);  // "help"
+int desbind(int has_arg, int count);    // "describe-bindings"
+int deskey(int has_arg, int count);     // "describe-key"
+int help(int has_arg, int count);       // "help"
 int unbindkey(int has_arg, int count);  // "unbind-key"

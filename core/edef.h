@@ -7,78 +7,78 @@
 #include "core/estruct.h"
 
 // --- windows and buffers (text/window, text/buffer) ---
-extern Window* curwp;   // current window
-extern Buffer* curbp;   // current buffer, always curwp->buffer
-extern Window* wheadp;  // first window, top of the screen
-extern Buffer* bheadp;  // first buffer of the name-ordered list
-extern Buffer* blistp;  // the invisible buffer "[List]"
-extern Window* swindow; // saved window: the window remembered by save-window, or null
+extern Window* curwp;    // current window
+extern Buffer* curbp;    // current buffer, always curwp->buffer
+extern Window* wheadp;   // first window, top of the screen
+extern Buffer* bheadp;   // first buffer of the name-ordered list
+extern Buffer* blistp;   // the invisible buffer "[List]"
+extern Window* swindow;  // saved window: the window remembered by save-window, or null
 
 // --- command loop (core/main) ---
-extern int thisflag;   // command flags of the running command
-extern int lastflag;   // command flags of the previous command
-extern int restflag;   // restricted mode: file and shell commands refused
-extern int gmode;      // global modes copied into every new buffer (commands/random)
-extern int gflags;     // bit 0x01: at start show the first file, not "main"
-extern int gfcolor;    // default foreground colour for new windows
-extern int gbcolor;    // default background colour for new windows
-extern int gasave;     // self-inserted keys between automatic saves
-extern int gacount;    // keys left before the next automatic save
+extern int thisflag;                          // command flags of the running command
+extern int lastflag;                          // command flags of the previous command
+extern int restflag;                          // restricted mode: file and shell commands refused
+extern int gmode;                             // global modes copied into every new buffer (commands/random)
+extern int gflags;                            // bit 0x01: at start show the first file, not "main"
+extern int gfcolor;                           // default foreground colour for new windows
+extern int gbcolor;                           // default background colour for new windows
+extern int gasave;                            // self-inserted keys between automatic saves
+extern int gacount;                           // keys left before the next automatic save
 extern volatile sig_atomic_t pending_signal;  // fatal signal caught, handled by the loop (0: none)
 
 // --- keys and keyboard macros (core/input, core/bind) ---
-extern int lastkey;        // last character read from the terminal
-extern int metac;          // key code of the meta prefix
-extern int ctlxc;          // key code of the ^X prefix
-extern int reptc;          // key code of the numeric argument key
-extern int abortc;         // key code of the abort key
-extern int quotec;         // raw quote character at prompts
-extern int kbdm[NKBDM];    // keyboard macro keys (raw characters)
-extern int* kbdptr;        // playback/record position in kbdm
-extern int* kbdend;        // one past the last recorded key
-extern int kbdmode;        // KBD_STOP, KBD_PLAY or KBD_RECORD
-extern int kbdrep;         // playbacks still to run, the current one included
+extern int lastkey;                // last character read from the terminal
+extern int metac;                  // key code of the meta prefix
+extern int ctlxc;                  // key code of the ^X prefix
+extern int reptc;                  // key code of the numeric argument key
+extern int abortc;                 // key code of the abort key
+extern int quotec;                 // raw quote character at prompts
+extern int kbdm[NKBDM];            // keyboard macro keys (raw characters)
+extern int* kbdptr;                // playback/record position in kbdm
+extern int* kbdend;                // one past the last recorded key
+extern int kbdmode;                // KBD_STOP, KBD_PLAY or KBD_RECORD
+extern int kbdrep;                 // playbacks still to run, the current one included
 extern KeyBinding keytab[NBINDS];  // key binding table
 extern const NameBinding names[];  // command name table
 
 // --- cursor movement and editing (commands/) ---
-extern int curgoal;   // goal column of vertical moves (commands/basic)
-extern int fillcol;   // fill column (commands/random)
-extern int tabsize;   // soft tab width of handle-tab; 0 = real tabs (commands/random)
+extern int curgoal;  // goal column of vertical moves (commands/basic)
+extern int fillcol;  // fill column (commands/random)
+extern int tabsize;  // soft tab width of handle-tab; 0 = real tabs (commands/random)
 
 // --- display (display/) ---
 extern TerminalDriver term;  // the terminal driver in use
-extern int sgarbf;     // the physical screen is garbage: clear and redraw
-extern int mpresf;     // a message is showing on the message line
-extern int discmd;     // messages and prompts are displayed
-extern int disinp;     // characters typed at a prompt are echoed
-extern int eolexist;   // the terminal can erase to end of line (display/tcap)
-extern int revexist;   // the terminal has reverse video (display/tcap)
-extern int vtrow, vtcol;    // write position in the virtual screen
-extern int ttrow, ttcol;    // terminal cursor as last sent
-extern int currow, curcol;  // screen row and text column of the cursor
-extern int lbound, taboff;  // horizontal scroll of the cursor line
-extern VideoRow** vscreen;  // virtual screen image
-extern VideoRow** pscreen;  // physical screen image
-extern int vscreen_rows;    // rows allocated in the screen images
-extern int vscreen_cols;    // text bytes allocated in each screen row
-extern const char* sres;    // screen resolution name
+extern int sgarbf;           // the physical screen is garbage: clear and redraw
+extern int mpresf;           // a message is showing on the message line
+extern int discmd;           // messages and prompts are displayed
+extern int disinp;           // characters typed at a prompt are echoed
+extern int eolexist;         // the terminal can erase to end of line (display/tcap)
+extern int revexist;         // the terminal has reverse video (display/tcap)
+extern int vtrow, vtcol;     // write position in the virtual screen
+extern int ttrow, ttcol;     // terminal cursor as last sent
+extern int currow, curcol;   // screen row and text column of the cursor
+extern int lbound, taboff;   // horizontal scroll of the cursor line
+extern VideoRow** vscreen;   // virtual screen image
+extern VideoRow** pscreen;   // physical screen image
+extern int vscreen_rows;     // rows allocated in the screen images
+extern int vscreen_cols;     // text bytes allocated in each screen row
+extern const char* sres;     // screen resolution name
 
 // --- macro language (macro/) ---
-extern int clexec;     // commands run from a command line: prompts read from it
-extern int cmdstatus;  // status of the last command run from a command line
-extern int execlevel;  // depth of skipped !if parts; docmd runs nothing while non-zero (macro/exec)
-extern int mstore;     // macro storing mode: interpreted lines go into bstore (macro/exec)
-extern Buffer* bstore; // the macro buffer being filled while mstore (macro/exec)
+extern int clexec;             // commands run from a command line: prompts read from it
+extern int cmdstatus;          // status of the last command run from a command line
+extern int execlevel;          // depth of skipped !if parts; docmd runs nothing while non-zero (macro/exec)
+extern int mstore;             // macro storing mode: interpreted lines go into bstore (macro/exec)
+extern Buffer* bstore;         // the macro buffer being filled while mstore (macro/exec)
 extern char golabel[NSTRING];  // label of the last !goto (macro/exec)
-extern int macbug;     // macro debugging ($debug): trace lines and assignments (macro/eval)
+extern int macbug;             // macro debugging ($debug): trace lines and assignments (macro/eval)
 extern char outline[NSTRING];  // where debug traces are built (macro/exec, macro/eval)
-extern int seed;       // state of the random generator of &rnd ($seed, macro/eval)
-extern int saveflag;   // lastflag remembered by reading $target (macro/eval)
-extern int flickcode;  // $flicker; nothing else uses it (macro/eval)
-extern int envram;     // memory in use for $ram, always 0
-extern int rval;       // $rval, always 0
-extern char palstr[49];  // colour palette text of $palette (macro/eval)
+extern int seed;               // state of the random generator of &rnd ($seed, macro/eval)
+extern int saveflag;           // lastflag remembered by reading $target (macro/eval)
+extern int flickcode;          // $flicker; nothing else uses it (macro/eval)
+extern int envram;             // memory in use for $ram, always 0
+extern int rval;               // $rval, always 0
+extern char palstr[49];        // colour palette text of $palette (macro/eval)
 
 // Line records released so far (text/line): a holder of line pointers that
 // sees this count unchanged knows none of them went away.
@@ -90,23 +90,23 @@ extern KillChunk* kbufp;  // last kill chunk
 extern int kused;         // bytes used in the last chunk
 
 // --- search (search/) ---
-extern char pat[NPAT];   // search pattern
-extern char tap[NPAT];   // pat reversed
-extern char rpat[NPAT];  // replacement text
-extern PatternElement mcpat[NPAT];      // pat compiled for MAGIC mode, ended by PAT_END
-extern PatternElement tapcm[NPAT];      // mcpat in reverse order, for backward scans
-extern ReplacementElement rmcpat[NPAT]; // rpat compiled into pieces and dittos
-extern int magical;     // the compiled pat uses a metacharacter
-extern int rmagical;    // rpat holds "&" or "\" and is inserted through rmcpat
-extern Line* matchline; // line of the first byte of the last match
-extern int matchoff;    // offset of the first byte of the last match
-extern int matchlen;    // bytes of the last match, line ends counting one
-extern char* patmatch;  // owned copy of the last matched text, null before any
-extern int cmd_buff[256];  // keys read by the running incremental search, 0-ended
-extern int cmd_offset;     // keys recorded in cmd_buff
-extern int cmd_reexecute;  // next recorded key to replay, -1 when not replaying
-extern int eaten_char;     // character pushed back for the command loop, -1 none
-extern int (*saved_get_char)();  // terminal read operation saved while eaten_char is pending
+extern char pat[NPAT];                   // search pattern
+extern char tap[NPAT];                   // pat reversed
+extern char rpat[NPAT];                  // replacement text
+extern PatternElement mcpat[NPAT];       // pat compiled for MAGIC mode, ended by PAT_END
+extern PatternElement tapcm[NPAT];       // mcpat in reverse order, for backward scans
+extern ReplacementElement rmcpat[NPAT];  // rpat compiled into pieces and dittos
+extern int magical;                      // the compiled pat uses a metacharacter
+extern int rmagical;                     // rpat holds "&" or "\" and is inserted through rmcpat
+extern Line* matchline;                  // line of the first byte of the last match
+extern int matchoff;                     // offset of the first byte of the last match
+extern int matchlen;                     // bytes of the last match, line ends counting one
+extern char* patmatch;                   // owned copy of the last matched text, null before any
+extern int cmd_buff[256];                // keys read by the running incremental search, 0-ended
+extern int cmd_offset;                   // keys recorded in cmd_buff
+extern int cmd_reexecute;                // next recorded key to replay, -1 when not replaying
+extern int eaten_char;                   // character pushed back for the command loop, -1 none
+extern int (*saved_get_char)();          // terminal read operation saved while eaten_char is pending
 
 // --- tables shared by several modules ---
 extern const char* const modename[NUMMODES];  // mode names, in bit order

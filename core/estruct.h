@@ -72,64 +72,64 @@ enum {
 enum { KBD_STOP = 0, KBD_PLAY = 1, KBD_RECORD = 2 };
 
 // Fixed limits.
-constexpr int NFILEN = PATH_MAX;   // file name, terminator included
-constexpr int NBUFN = 16;          // buffer name, terminator included
-constexpr int NSTRING = 128;       // prompt replies, tokens, values
-constexpr int NPAT = 128;          // search pattern, replacement, crypt key
-constexpr int NKBDM = 256;         // keyboard macro slots
-constexpr int NBINDS = 256;        // key binding table entries
-constexpr int KBLOCK = 250;        // bytes of text per kill chunk
-constexpr int NCOLORS = 8;         // colour indices 0 … 7
+constexpr int NFILEN = PATH_MAX;  // file name, terminator included
+constexpr int NBUFN = 16;         // buffer name, terminator included
+constexpr int NSTRING = 128;      // prompt replies, tokens, values
+constexpr int NPAT = 128;         // search pattern, replacement, crypt key
+constexpr int NKBDM = 256;        // keyboard macro slots
+constexpr int NBINDS = 256;       // key binding table entries
+constexpr int KBLOCK = 250;       // bytes of text per kill chunk
+constexpr int NCOLORS = 8;        // colour indices 0 … 7
 
 // One line of text: a node of its buffer's ring, allocated in one block
 // together with its `size` text bytes (see lalloc).
 struct Line {
-    Line* next;    // next line of the ring
-    Line* prev;    // previous line of the ring
-    int size;      // bytes allocated for text: a multiple of 16, at least 16
-    int used;      // bytes of text in use: the line's length
-    char text[];   // the characters; no terminator, no newline
+    Line* next;   // next line of the ring
+    Line* prev;   // previous line of the ring
+    int size;     // bytes allocated for text: a multiple of 16, at least 16
+    int used;     // bytes of text in use: the line's length
+    char text[];  // the characters; no terminator, no newline
 };
 
 // A named text.
 struct Buffer {
-    Buffer* next;           // next buffer, list kept in byte order of buf_name
-    Line* dot_line;         // saved point line (valid while windows == 0)
-    int dot_offset;         // saved point offset
-    Line* mark_line;        // saved mark line; null means no mark
-    int mark_offset;        // saved mark offset
-    Line* header;           // the empty line that closes the ring
-    int active;             // 1 when the file has been read in
-    int windows;            // number of windows showing the buffer
-    int flags;              // BUF_* flags
-    int modes;              // MODE_* bits
-    char file_name[NFILEN]; // file name, empty when none
-    char buf_name[NBUFN];   // buffer name, at most 15 characters
-    char crypt_key[NPAT];   // encryption key in encrypted form; empty = none
+    Buffer* next;            // next buffer, list kept in byte order of buf_name
+    Line* dot_line;          // saved point line (valid while windows == 0)
+    int dot_offset;          // saved point offset
+    Line* mark_line;         // saved mark line; null means no mark
+    int mark_offset;         // saved mark offset
+    Line* header;            // the empty line that closes the ring
+    int active;              // 1 when the file has been read in
+    int windows;             // number of windows showing the buffer
+    int flags;               // BUF_* flags
+    int modes;               // MODE_* bits
+    char file_name[NFILEN];  // file name, empty when none
+    char buf_name[NBUFN];    // buffer name, at most 15 characters
+    char crypt_key[NPAT];    // encryption key in encrypted form; empty = none
 };
 
 // A view of a buffer on a horizontal band of the screen.
 struct Window {
-    Window* next;       // next window, top to bottom
-    Buffer* buffer;     // buffer shown
-    Line* top_line;     // first line shown
-    Line* dot_line;     // line holding the point
-    int dot_offset;     // byte offset of the point in dot_line
-    Line* mark_line;    // line holding the mark; null = no mark
-    int mark_offset;    // byte offset of the mark
-    int top_row;        // screen row of the first text row
-    int rows;           // number of text rows; the mode line is at top_row + rows
-    int force_row;      // reframe row: 0 centre, n>0 n-th from top, n<0 from bottom
-    int flags;          // WIN_* flags
-    int fg_color;       // foreground colour index of the text rows
-    int bg_color;       // background colour index of the text rows
+    Window* next;     // next window, top to bottom
+    Buffer* buffer;   // buffer shown
+    Line* top_line;   // first line shown
+    Line* dot_line;   // line holding the point
+    int dot_offset;   // byte offset of the point in dot_line
+    Line* mark_line;  // line holding the mark; null = no mark
+    int mark_offset;  // byte offset of the mark
+    int top_row;      // screen row of the first text row
+    int rows;         // number of text rows; the mode line is at top_row + rows
+    int force_row;    // reframe row: 0 centre, n>0 n-th from top, n<0 from bottom
+    int flags;        // WIN_* flags
+    int fg_color;     // foreground colour index of the text rows
+    int bg_color;     // background colour index of the text rows
 };
 
 // The text between point and mark (getregion).
 struct Region {
-    Line* line;   // line where the region starts
-    int offset;   // start offset in that line
-    long size;    // bytes in the region, each line end counting as one
+    Line* line;  // line where the region starts
+    int offset;  // start offset in that line
+    long size;   // bytes in the region, each line end counting as one
 };
 
 // A command function: (has_arg, count) -> status.
@@ -149,8 +149,8 @@ struct NameBinding {
 
 // One chunk of the kill buffer.
 struct KillChunk {
-    KillChunk* next;      // following chunk, null in the last
-    char text[KBLOCK];    // killed text
+    KillChunk* next;    // following chunk, null in the last
+    char text[KBLOCK];  // killed text
 };
 
 // A row of the virtual or physical screen.
@@ -202,14 +202,14 @@ enum { FIO_SUCCESS = 0, FIO_NOT_FOUND = 1, FIO_EOF = 2, FIO_ERROR = 3, FIO_NO_ME
 
 // Pattern element kinds (low byte of PatternElement.type) and the closure bit.
 enum {
-    PAT_END = 0,        // end of a compiled pattern
-    PAT_LITERAL = 1,    // one byte equal to value
-    PAT_ANY = 2,        // any byte but a line end
-    PAT_CLASS = 3,      // a byte in the class
-    PAT_NOT_CLASS = 4,  // a byte not in the class
-    PAT_BOL = 5,        // beginning of a line (consumes nothing)
-    PAT_EOL = 6,        // end of a line (consumes nothing)
-    PAT_DITTO = 7,      // in compiled replacements only: the matched text
+    PAT_END = 0,           // end of a compiled pattern
+    PAT_LITERAL = 1,       // one byte equal to value
+    PAT_ANY = 2,           // any byte but a line end
+    PAT_CLASS = 3,         // a byte in the class
+    PAT_NOT_CLASS = 4,     // a byte not in the class
+    PAT_BOL = 5,           // beginning of a line (consumes nothing)
+    PAT_EOL = 6,           // end of a line (consumes nothing)
+    PAT_DITTO = 7,         // in compiled replacements only: the matched text
     PAT_CLOSURE = 0x0100,  // zero or more repetitions of the element
 };
 

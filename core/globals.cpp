@@ -90,11 +90,10 @@ int cmd_reexecute = -1;
 int eaten_char = -1;
 int (*saved_get_char)() = nullptr;
 
-const char* const modename[NUMMODES] = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW",
-                                         "OVER", "MAGIC", "CRYPT", "ASAVE"};
+const char* const modename[NUMMODES]
+    = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE"};
 const char modecode[] = "WCSEVOMYA";
-const char* const cname[NCOLORS] = {"BLACK", "RED",     "GREEN", "YELLOW",
-                                    "BLUE",  "MAGENTA", "CYAN",  "WHITE"};
+const char* const cname[NCOLORS] = {"BLACK", "RED", "GREEN", "YELLOW", "BLUE", "MAGENTA", "CYAN", "WHITE"};
 
 const char PROGNAME[] = "Brindlepad";
 const char VERSION[] = "3.9e";

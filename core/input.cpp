@@ -146,9 +146,7 @@ int mlyesno(const char* prompt) {
     }
 }
 
-int mlreply(const char* prompt, char* buf, int size) {
-    return nextarg(prompt, buf, size, ctoec('\n'));
-}
+int mlreply(const char* prompt, char* buf, int size) { return nextarg(prompt, buf, size, ctoec('\n')); }
 
 int mlreplyt(const char* prompt, char* buf, int size, int terminator) {
     return nextarg(prompt, buf, size, terminator);
@@ -253,9 +251,7 @@ int getstring(const char* prompt, char* buf, int size, int terminator) {
 static void echoname(int c) { echobyte(c); }
 
 // Whether names[i] begins with the `len` characters of `text`.
-static bool begins(int i, const char* text, int len) {
-    return std::strncmp(names[i].name, text, len) == 0;
-}
+static bool begins(int i, const char* text, int len) { return std::strncmp(names[i].name, text, len) == 0; }
 
 CommandFn getname() {
     char buf[NSTRING];

@@ -30,4 +30,4 @@ void ostring(const char* s);
 // Commands
 int ctlxlp(int has_arg, int count);  // "begin-macro"
 int ctlxrp(int has_arg, int count);  // "end-macro"
-int ctlxe(int has_arg, int count);  // "execute-macro"
+int ctlxe(int has_arg, int count);   // "execute-macro"

@@ -54,15 +54,15 @@ static void copystr(char* dst, const char* src, std::size_t size) {
 }
 
 void brindlepad_main(int argc, char** argv) {
-    bool viewflag = false;        // following files open in VIEW mode
-    bool cryptflag = false;       // following files are encrypted
-    char ekey[NPAT];              // the encryption key, encrypted
-    bool errflag = false;         // run "error.cmd" after the arguments
-    bool gotoflag = false;        // go to line gline after start-up
+    bool viewflag = false;   // following files open in VIEW mode
+    bool cryptflag = false;  // following files are encrypted
+    char ekey[NPAT];         // the encryption key, encrypted
+    bool errflag = false;    // run "error.cmd" after the arguments
+    bool gotoflag = false;   // go to line gline after start-up
     int gline = 0;
-    bool searchflag = false;      // search for pat after start-up
-    bool startflag = false;       // a startup file has run
-    Buffer* firstbp = nullptr;    // the first file named
+    bool searchflag = false;    // search for pat after start-up
+    bool startflag = false;     // a startup file has run
+    Buffer* firstbp = nullptr;  // the first file named
 
     ekey[0] = 0;
     install_fatal_signal_handlers();
@@ -74,34 +74,33 @@ void brindlepad_main(int argc, char** argv) {
         const char* arg = argv[carg];
         if (arg[0] == '-') {
             switch (arg[1]) {
-            case 'a': case 'A':
-                errflag = true;
-                break;
-            case 'e': case 'E':
-                viewflag = false;
-                break;
-            case 'g': case 'G':
+            case 'a':
+            case 'A': errflag = true; break;
+            case 'e':
+            case 'E': viewflag = false; break;
+            case 'g':
+            case 'G':
                 gotoflag = true;
                 gline = matoi(arg + 2);
                 break;
-            case 'k': case 'K':
+            case 'k':
+            case 'K':
                 cryptflag = true;
                 copystr(ekey, arg + 2, NPAT);
                 myencrypt(nullptr, CRYPT_START);
                 myencrypt(ekey, static_cast<unsigned>(std::strlen(ekey)));
                 break;
-            case 'r': case 'R':
-                restflag = true;
-                break;
-            case 's': case 'S':
+            case 'r':
+            case 'R': restflag = true; break;
+            case 's':
+            case 'S':
                 searchflag = true;
                 copystr(pat, arg + 2, NPAT);
                 rvstrcpy(tap, pat);  // keep the reversed and compiled forms in step
                 mcclear();
                 break;
-            case 'v': case 'V':
-                viewflag = true;
-                break;
+            case 'v':
+            case 'V': viewflag = true; break;
             default:  // unknown options, and a lone "-", are ignored
                 break;
             }
@@ -247,8 +246,8 @@ int execute(int key, int has_arg, int count) {
     }
 
     // Word wrap runs before a space typed past the fill column.
-    if (key == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && count >= 0 &&
-        getccol(false) > fillcol && !(curbp->modes & MODE_VIEW))
+    if (key == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && count >= 0 && getccol(false) > fillcol
+        && !(curbp->modes & MODE_VIEW))
         execute(HOOK_WRAP, false, 1);
 
     if (key < 0x20 || key > 0xFF) {
@@ -280,8 +279,7 @@ int execute(int key, int has_arg, int count) {
     else
         status = linsert(count, key);
 
-    if ((curbp->modes & MODE_CMODE) && status == STATUS_TRUE &&
-        (key == '}' || key == ')' || key == ']'))
+    if ((curbp->modes & MODE_CMODE) && status == STATUS_TRUE && (key == '}' || key == ')' || key == ']'))
         fmatch(key);
 
     if (curbp->modes & MODE_ASAVE) {

@@ -25,10 +25,10 @@ int resterr();
 void install_fatal_signal_handlers();
 
 // Commands
-int ctrlg(int has_arg, int count);  // "abort-command"
-int cex(int has_arg, int count);  // "ctlx-prefix"
-int quit(int has_arg, int count);  // "exit-tovik"
-int meta(int has_arg, int count);  // "meta-prefix"
-int nullproc(int has_arg, int count);  // "nop"
+int ctrlg(int has_arg, int count);      // "abort-command"
+int cex(int has_arg, int count);        // "ctlx-prefix"
+int quit(int has_arg, int count);       // "exit-tovik"
+int meta(int has_arg, int count);       // "meta-prefix"
+int nullproc(int has_arg, int count);   // "nop"
 int quickexit(int has_arg, int count);  // "quick-exit"
-int unarg(int has_arg, int count);  // "universal-argument"
+int unarg(int has_arg, int count);      // "universal-argument"

@@ -135,7 +135,7 @@ void tcapopen() {
 }
 
 void tcapkopen() { sres = "NORMAL"; }
-void tcapkclose() {}
+void tcapkclose() { }
 
 void tcapmove(int row, int col) { putpad(tgoto(CM, col, row)); }
 
@@ -156,17 +156,36 @@ void tcaprev(int on) {
 }
 
 int tcapcres(int) { return STATUS_TRUE; }
-void tcapfcol(int) {}
-void tcapbcol(int) {}
+void tcapfcol(int) { }
+void tcapbcol(int) { }
 
 void putpad(const char* str) {
     if (str) tputs(str, 1, tcapputc);
 }
 
-void spal(const char*) {}
+void spal(const char*) { }
 
 TerminalDriver term = {
-    0, 0, 0, 0, 8, 64, 10,
-    tcapopen, ttclose, tcapkopen, tcapkclose, ttgetc, ttputc, ttflush,
-    tcapmove, tcapeeol, tcapeeop, tcapbeep, tcaprev, tcapcres, tcapfcol, tcapbcol,
+    0,
+    0,
+    0,
+    0,
+    8,
+    64,
+    10,
+    tcapopen,
+    ttclose,
+    tcapkopen,
+    tcapkclose,
+    ttgetc,
+    ttputc,
+    ttflush,
+    tcapmove,
+    tcapeeol,
+    tcapeeop,
+    tcapbeep,
+    tcaprev,
+    tcapcres,
+    tcapfcol,
+    tcapbcol,
 };

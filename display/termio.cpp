@@ -15,12 +15,12 @@
 
 namespace {
 
-termios otermios;  // tty settings found at open, restored at close
-termios ntermios;  // the editor's raw settings
-bool ttisopen = false;  // raw mode is applied (between ttopen and ttclose)
+termios otermios;        // tty settings found at open, restored at close
+termios ntermios;        // the editor's raw settings
+bool ttisopen = false;   // raw mode is applied (between ttopen and ttclose)
 bool havesaved = false;  // otermios holds settings read from a tty
-char obuf[TTBUFSIZ];    // standard output buffer
-bool obufset = false;   // obuf has been given to stdout
+char obuf[TTBUFSIZ];     // standard output buffer
+bool obufset = false;    // obuf has been given to stdout
 
 volatile sig_atomic_t contseen = 0;  // SIGCONT arrived since the last ttresume
 
@@ -46,8 +46,8 @@ void ttopen() {
     if (havesaved && havenow) {
         // Raw input byte by byte: no line editing, no signal or flow-control
         // characters, no echo, no CR/NL translation either way.
-        ntermios.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
-                              IXOFF | IXANY);
+        ntermios.c_iflag
+            &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
         ntermios.c_oflag &= ~OPOST;
         ntermios.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
         ntermios.c_cflag &= ~(CSIZE | PARENB);
@@ -129,8 +129,7 @@ int ttgetc() {
 void ttputc(int c) { putc(c, stdout); }
 
 void ttflush() {
-    for (int tries = 0; fflush(stdout) == EOF && errno == EINTR && tries < 100; tries++)
-        clearerr(stdout);
+    for (int tries = 0; fflush(stdout) == EOF && errno == EINTR && tries < 100; tries++) clearerr(stdout);
 }
 
 int typahead() {

@@ -24,17 +24,13 @@ void myencrypt(char* bptr, unsigned len) {
     int32_t salt = crypt_salt;
     for (unsigned i = 0; i < len; ++i) {
         int c = static_cast<signed char>(bptr[i]);
-        if (c < 32 || c > 126)
-            continue;
+        if (c < 32 || c > 126) continue;
         key &= 0x1FFFFFFFu;
-        if (key & 0x10000000u)
-            key ^= static_cast<uint32_t>(CRYPT_MASK);
+        if (key & 0x10000000u) key ^= static_cast<uint32_t>(CRYPT_MASK);
         int e = mod95(static_cast<int>(key % 95u) + 32 - c) + 32;
-        if (++salt > CRYPT_SALT_LIMIT)
-            salt = 0;
+        if (++salt > CRYPT_SALT_LIMIT) salt = 0;
         // Wrapping 32-bit arithmetic: done unsigned, so overflow is defined.
-        key = static_cast<uint32_t>(c) + 2u * key + static_cast<uint32_t>(e) +
-              static_cast<uint32_t>(salt);
+        key = static_cast<uint32_t>(c) + 2u * key + static_cast<uint32_t>(e) + static_cast<uint32_t>(salt);
         bptr[i] = static_cast<char>(e);
     }
     crypt_key_reg = static_cast<int32_t>(key);
@@ -47,8 +43,7 @@ int setkey(int, int) {
     disinp = 0;
     int s = mlreply("Encryption String: ", key, NPAT - 1);
     disinp = odisinp;
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     myencrypt(nullptr, CRYPT_START);
     myencrypt(key, static_cast<unsigned>(strlen(key)));
     // crypt_key holds 128 bytes; the reply holds at most 126 characters.

@@ -8,9 +8,9 @@
 
 // The three fixed values of the cipher. Files enciphered with one set can be
 // read back only with the same set, so they live here and nowhere else.
-constexpr int CRYPT_START = 1013;             // reset value of key and salt
-constexpr int CRYPT_MASK = 0x1A2B3C4D;        // feedback mask; three top bits clear
-constexpr int CRYPT_SALT_LIMIT = 977;         // salt counts 0..CRYPT_SALT_LIMIT
+constexpr int CRYPT_START = 1013;       // reset value of key and salt
+constexpr int CRYPT_MASK = 0x1A2B3C4D;  // feedback mask; three top bits clear
+constexpr int CRYPT_SALT_LIMIT = 977;   // salt counts 0..CRYPT_SALT_LIMIT
 
 // Enciphers or deciphers `len` bytes in place, advancing the cipher state.
 // A null `bptr` resets the state: key and salt both become `len` (callers

@@ -17,8 +17,7 @@ namespace {
 // Adds `flag` to every window that shows `bp`.
 void flag_windows(Buffer* bp, int flag) {
     for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
-        if (wp->buffer == bp)
-            wp->flags |= flag;
+        if (wp->buffer == bp) wp->flags |= flag;
 }
 
 // Copies a file name into a buffer's file_name, cut to fit.
@@ -30,22 +29,18 @@ void set_file_name(Buffer* bp, const char* fname) {
 // "[Read 4 lines, 7 bytes after NUL dropped]".
 void summary(const char* verb, int status, int nline, long dropped) {
     char msg[NSTRING];
-    const char* err = status == FIO_ERROR ? "I/O ERROR, "
-                      : status == FIO_NO_MEMORY ? "OUT OF MEMORY, "
-                                                : "";
+    const char* err = status == FIO_ERROR ? "I/O ERROR, " : status == FIO_NO_MEMORY ? "OUT OF MEMORY, " : "";
     int n = snprintf(msg, sizeof msg, "[%s%s %d line%s", err, verb, nline, nline > 1 ? "s" : "");
     if (dropped > 0 && n > 0 && static_cast<size_t>(n) < sizeof msg)
-        n += snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", %ld byte%s after NUL dropped",
-                      dropped, dropped > 1 ? "s" : "");
+        n += snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", %ld byte%s after NUL dropped", dropped,
+            dropped > 1 ? "s" : "");
     if (n > 0 && static_cast<size_t>(n) < sizeof msg - 1)
         snprintf(msg + n, sizeof msg - static_cast<size_t>(n), "]");
     mlwrite("%s", msg);
 }
 
 // Tells why an existing file could not be opened for reading.
-void cannot_read() {
-    mlwrite("Cannot read file: %s", strerror(ffrerrno));
-}
+void cannot_read() { mlwrite("Cannot read file: %s", strerror(ffrerrno)); }
 
 // True when something exists under the name (readable or not).
 bool exists(const char* fname) {
@@ -55,8 +50,7 @@ bool exists(const char* fname) {
 
 // A buffer whose existing file was not read must not silently replace it.
 int confirm_unread(Buffer* bp) {
-    if (!(bp->flags & BUF_UNREAD) || !exists(bp->file_name))
-        return STATUS_TRUE;
+    if (!(bp->flags & BUF_UNREAD) || !exists(bp->file_name)) return STATUS_TRUE;
     int s = mlyesno("File was not read..write over it");
     if (s != STATUS_TRUE) {
         mlwrite("[Aborted]");
@@ -112,19 +106,16 @@ int readlines(Line** after, int* nline, long* dropped) {
 
 int being_read(Buffer* bp) {
     for (Reading* r = reading; r != nullptr; r = r->outer)
-        if (r->bp == bp)
-            return 1;
+        if (r->bp == bp) return 1;
     return 0;
 }
 
 int resetkey() {
     cryptflag = 0;
-    if (!(curbp->modes & MODE_CRYPT))
-        return STATUS_TRUE;
+    if (!(curbp->modes & MODE_CRYPT)) return STATUS_TRUE;
     if (curbp->crypt_key[0] == '\0') {
         int s = setkey(0, 1);
-        if (s != STATUS_TRUE)
-            return s;
+        if (s != STATUS_TRUE) return s;
     }
     cryptflag = 1;
     prime_cipher(curbp->crypt_key);
@@ -133,8 +124,7 @@ int resetkey() {
 
 void show_from_top(Buffer* bp) {
     for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-        if (wp->buffer != bp)
-            continue;
+        if (wp->buffer != bp) continue;
         wp->top_line = wp->dot_line = bp->header->next;
         wp->dot_offset = 0;
         wp->mark_line = nullptr;
@@ -151,8 +141,7 @@ int readin(const char* fname, int) {
     if (s != STATUS_TRUE) {
         // A buffer named at start-up whose key was not given is shown
         // empty: a save must not silently replace the file it never read.
-        if (curbp->active != 1)
-            curbp->flags |= BUF_UNREAD;
+        if (curbp->active != 1) curbp->flags |= BUF_UNREAD;
         show_from_top(curbp);
         return s;
     }
@@ -166,7 +155,7 @@ int readin(const char* fname, int) {
     char name[NFILEN];
     snprintf(name, sizeof name, "%s", fname);
     set_file_name(bp, name);
-    Reading guard{bp, reading};
+    Reading guard {bp, reading};
     reading = &guard;
     execute(HOOK_READ, 0, 1);
     reading = guard.outer;
@@ -189,12 +178,10 @@ int readin(const char* fname, int) {
         long dropped = 0;
         s = readlines(&after, &nline, &dropped);
         ffclose();
-        if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0)
-            bp->flags |= BUF_TRUNCATED;
+        if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
         bp->flags &= ~BUF_UNREAD;
         summary("Read", s, nline, dropped);
-        if (s == FIO_ERROR)
-            status = STATUS_FALSE;
+        if (s == FIO_ERROR) status = STATUS_FALSE;
     }
     term.key_open();
     // The text is in memory now; a later first display must not read again.
@@ -230,15 +217,13 @@ void unqname(char* name) {
             // No room, and the last digit is 9: count on in the trailing
             // digits, a non-digit before them becoming the next digit.
             size_t i = len;
-            while (i > 0 && name[i - 1] == '9')
-                --i;
+            while (i > 0 && name[i - 1] == '9') --i;
             if (i == 0) {
                 // Fifteen nines: no larger name fits; count on from zeros.
                 memset(name, '0', len);
                 continue;
             }
-            for (size_t j = i; j < len; ++j)
-                name[j] = '0';
+            for (size_t j = i; j < len; ++j) name[j] = '0';
             if (name[i - 1] >= '0' && name[i - 1] <= '8')
                 ++name[i - 1];
             else
@@ -249,12 +234,10 @@ void unqname(char* name) {
 
 int getfile(const char* fname, int lockfl) {
     for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
-        if ((bp->flags & BUF_INVISIBLE) || strcmp(bp->file_name, fname) != 0)
-            continue;
+        if ((bp->flags & BUF_INVISIBLE) || strcmp(bp->file_name, fname) != 0) continue;
         swbuffer(bp);
         Line* lp = curwp->dot_line;
-        for (int i = curwp->rows / 2; i > 0 && lp->prev != curbp->header; --i)
-            lp = lp->prev;
+        for (int i = curwp->rows / 2; i > 0 && lp->prev != curbp->header; --i) lp = lp->prev;
         curwp->top_line = lp;
         curwp->flags |= WIN_HARD | WIN_MODE;
         mlwrite("[Old buffer]");
@@ -265,10 +248,8 @@ int getfile(const char* fname, int lockfl) {
     Buffer* bp;
     while ((bp = bfind(bname, 0, 0)) != nullptr) {
         int s = mlreply("Buffer name: ", bname, NBUFN);
-        if (s == STATUS_ABORT)
-            return s;
-        if (s == STATUS_FALSE)
-            break;  // take over the buffer last found in use
+        if (s == STATUS_ABORT) return s;
+        if (s == STATUS_FALSE) break;  // take over the buffer last found in use
     }
     if (bp == nullptr && (bp = bfind(bname, 1, 0)) == nullptr) {
         mlwrite("Cannot create buffer");
@@ -315,8 +296,7 @@ int ifile(const char* fname) {
     ffclose();
     curwp->dot_line = after;
     curwp->mark_line = curwp->mark_line->next;
-    if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0)
-        bp->flags |= BUF_TRUNCATED;
+    if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
     summary("Inserted", s, nline, dropped);
     curwp->dot_line = curwp->dot_line->next;
     curwp->dot_offset = 0;
@@ -330,8 +310,7 @@ int ifile(const char* fname) {
 
 int writeout(const char* fn) {
     int s = resetkey();
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     term.key_close();
     if (ffwopen(fn) != FIO_SUCCESS) {
         term.key_open();
@@ -341,8 +320,7 @@ int writeout(const char* fn) {
     int nline = 0;
     s = FIO_SUCCESS;
     for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
-        if ((s = ffputline(lp->text, lp->used)) != FIO_SUCCESS)
-            break;
+        if ((s = ffputline(lp->text, lp->used)) != FIO_SUCCESS) break;
         ++nline;
     }
     if (s == FIO_SUCCESS) {
@@ -361,62 +339,49 @@ int writeout(const char* fn) {
 }
 
 int fileread(int, int) {
-    if (restflag)
-        return resterr();
+    if (restflag) return resterr();
     char fname[NFILEN];
     int s = mlreply("Read file: ", fname, NFILEN);
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     return readin(fname, 1);
 }
 
 int insfile(int, int) {
-    if (restflag)
-        return resterr();
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
+    if (restflag) return resterr();
+    if (curbp->modes & MODE_VIEW) return rdonly();
     char fname[NFILEN];
     int s = mlreply("Insert file: ", fname, NFILEN);
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     return ifile(fname);
 }
 
 int filefind(int, int) {
-    if (restflag)
-        return resterr();
+    if (restflag) return resterr();
     char fname[NFILEN];
     int s = mlreply("Find file: ", fname, NFILEN);
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     return getfile(fname, 1);
 }
 
 int viewfile(int, int) {
-    if (restflag)
-        return resterr();
+    if (restflag) return resterr();
     char fname[NFILEN];
     int s = mlreply("View file: ", fname, NFILEN);
-    if (s != STATUS_TRUE)
-        return s;
+    if (s != STATUS_TRUE) return s;
     s = getfile(fname, 1);
     if (s != STATUS_FALSE) {
         curwp->buffer->modes |= MODE_VIEW;
-        for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
-            wp->flags |= WIN_MODE;
+        for (Window* wp = wheadp; wp != nullptr; wp = wp->next) wp->flags |= WIN_MODE;
     }
     return s;
 }
 
 int filewrite(int, int) {
-    if (restflag)
-        return resterr();
+    if (restflag) return resterr();
     char fname[NFILEN];
     int s = mlreply("Write file: ", fname, NFILEN);
-    if (s != STATUS_TRUE)
-        return s;
-    if (strcmp(fname, curbp->file_name) == 0 && confirm_unread(curbp) != STATUS_TRUE)
-        return STATUS_FALSE;
+    if (s != STATUS_TRUE) return s;
+    if (strcmp(fname, curbp->file_name) == 0 && confirm_unread(curbp) != STATUS_TRUE) return STATUS_FALSE;
     if ((s = writeout(fname)) == STATUS_TRUE) {
         set_file_name(curbp, fname);
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD);
@@ -426,10 +391,8 @@ int filewrite(int, int) {
 }
 
 int filesave(int, int) {
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
-    if (!(curbp->flags & BUF_CHANGED))
-        return STATUS_TRUE;
+    if (curbp->modes & MODE_VIEW) return rdonly();
+    if (!(curbp->flags & BUF_CHANGED)) return STATUS_TRUE;
     if (curbp->file_name[0] == '\0') {
         mlwrite("No file name");
         return STATUS_FALSE;
@@ -440,8 +403,7 @@ int filesave(int, int) {
             return STATUS_FALSE;
         }
     }
-    if (confirm_unread(curbp) != STATUS_TRUE)
-        return STATUS_FALSE;
+    if (confirm_unread(curbp) != STATUS_TRUE) return STATUS_FALSE;
     int s = writeout(curbp->file_name);
     if (s == STATUS_TRUE) {
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD);
@@ -451,12 +413,10 @@ int filesave(int, int) {
 }
 
 int filename(int, int) {
-    if (restflag)
-        return resterr();
+    if (restflag) return resterr();
     char fname[NFILEN];
     int s = mlreply("Name: ", fname, NFILEN);
-    if (s == STATUS_ABORT)
-        return s;
+    if (s == STATUS_ABORT) return s;
     if (s == STATUS_FALSE)
         curbp->file_name[0] = '\0';
     else
@@ -475,8 +435,8 @@ namespace {
 void report(const char* a, const char* b = "", const char* c = "", const char* d = "") {
     char msg[4 * NFILEN];
     bool tty = isatty(2) != 0;
-    int n = snprintf(msg, sizeof msg, "%sbrindlepad: %s%s%s%s%s", tty ? "\r\n" : "", a, b, c, d,
-                     tty ? "" : "\n");
+    int n = snprintf(
+        msg, sizeof msg, "%sbrindlepad: %s%s%s%s%s", tty ? "\r\n" : "", a, b, c, d, tty ? "" : "\n");
     if (n > 0) {
         size_t len = static_cast<size_t>(n) < sizeof msg ? static_cast<size_t>(n) : sizeof msg - 1;
         ssize_t w = ::write(2, msg, len);
@@ -489,19 +449,16 @@ void report(const char* a, const char* b = "", const char* c = "", const char* d
 bool write_copy(int fd, Buffer* bp) {
     constexpr size_t CHUNK = 64 * 1024;
     char* out = static_cast<char*>(malloc(CHUNK));
-    if (out == nullptr)
-        return false;
+    if (out == nullptr) return false;
     bool crypt = (bp->modes & MODE_CRYPT) != 0;
-    if (crypt)
-        prime_cipher(bp->crypt_key);  // as resetkey does, without asking anything
+    if (crypt) prime_cipher(bp->crypt_key);  // as resetkey does, without asking anything
     size_t used = 0;
     bool ok = true;
     auto flush = [&]() {
         size_t off = 0;
         while (ok && off < used) {
             ssize_t w = ::write(fd, out + off, used - off);
-            if (w < 0 && errno == EINTR)
-                continue;
+            if (w < 0 && errno == EINTR) continue;
             if (w <= 0)
                 ok = false;
             else
@@ -515,24 +472,18 @@ bool write_copy(int fd, Buffer* bp) {
         for (;;) {
             size_t take = n < CHUNK - used ? n : CHUNK - used;
             memcpy(out + used, p, take);
-            if (crypt)
-                myencrypt(out + used, static_cast<unsigned>(take));
+            if (crypt) myencrypt(out + used, static_cast<unsigned>(take));
             used += take;
             p += take;
             n -= take;
-            if (used == CHUNK)
-                flush();
-            if (n == 0 || !ok)
-                break;
+            if (used == CHUNK) flush();
+            if (n == 0 || !ok) break;
         }
-        if (!ok)
-            break;
+        if (!ok) break;
         out[used++] = '\n';
-        if (used == CHUNK)
-            flush();
+        if (used == CHUNK) flush();
     }
-    if (ok)
-        flush();
+    if (ok) flush();
     free(out);
     return ok && ::fsync(fd) == 0;
 }
@@ -543,19 +494,15 @@ bool write_copy(int fd, Buffer* bp) {
 int save_at(const char* base, Buffer* bp, char* where, size_t size) {
     for (int i = 0; i < 1000; ++i) {
         int n = i == 0 ? snprintf(where, size, "%s", base) : snprintf(where, size, "%s.%d", base, i);
-        if (n < 0 || static_cast<size_t>(n) >= size)
-            return 0;
+        if (n < 0 || static_cast<size_t>(n) >= size) return 0;
         int fd = ::open(where, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
+            if (errno == EEXIST) continue;
             return 0;
         }
         bool ok = write_copy(fd, bp);
-        if (::close(fd) != 0)
-            ok = false;
-        if (ok)
-            return 1;
+        if (::close(fd) != 0) ok = false;
+        if (ok) return 1;
         ::unlink(where);
         return 0;
     }
@@ -567,8 +514,7 @@ int save_at(const char* base, Buffer* bp, char* where, size_t size) {
 void emergency_save_all() {
     fio_catch_write_signals();
     for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
-        if ((bp->flags & (BUF_CHANGED | BUF_INVISIBLE)) != BUF_CHANGED)
-            continue;
+        if ((bp->flags & (BUF_CHANGED | BUF_INVISIBLE)) != BUF_CHANGED) continue;
         if ((bp->modes & MODE_CRYPT) && bp->crypt_key[0] == '\0') {
             // Without a key the copy could only be written in clear.
             report("buffer ", bp->buf_name, " not saved: it is encrypted and has no key", "");
@@ -583,8 +529,7 @@ void emergency_save_all() {
         } else {
             snprintf(leaf, sizeof leaf, "%s.save", bp->buf_name);
             for (char* c = leaf; *c != '\0'; ++c)
-                if (*c == '/')
-                    *c = '_';
+                if (*c == '/') *c = '_';
         }
         char first[NFILEN + 8];
         if (bp->file_name[0] != '\0')

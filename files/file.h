@@ -41,10 +41,10 @@ int resetkey();
 void emergency_save_all();
 
 // Commands
-int filename(int has_arg, int count);  // "change-file-name"
-int filefind(int has_arg, int count);  // "find-file"
-int insfile(int has_arg, int count);  // "insert-file"
-int fileread(int has_arg, int count);  // "read-file"
-int filesave(int has_arg, int count);  // "save-file"
-int viewfile(int has_arg, int count);  // "view-file"
+int filename(int has_arg, int count);   // "change-file-name"
+int filefind(int has_arg, int count);   // "find-file"
+int insfile(int has_arg, int count);    // "insert-file"
+int fileread(int has_arg, int count);   // "read-file"
+int filesave(int has_arg, int count);   // "save-file"
+int viewfile(int has_arg, int count);   // "view-file"
 int filewrite(int has_arg, int count);  // "write-file"

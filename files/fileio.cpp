@@ -52,29 +52,29 @@ constexpr size_t RBLOCK = 256 * 1024;  // normal size of the read block
 constexpr size_t WBLOCK = 256 * 1024;  // size of the write buffer
 
 // Reading state.
-int rfd = -1;           // file open for reading, -1 when none
-char* rbuf = nullptr;   // the read block (rcap bytes, plus one for a NUL)
-size_t rcap = 0;        // bytes of file data the block can hold
-size_t rpos = 0;        // first byte not handed out yet
-size_t rend = 0;        // end of the data in the block
-bool reof = false;      // read(2) reported the end of the file
-bool rerror = false;    // read(2) failed
-int eofflag = 0;        // the last line ended without a newline: next read is EOF
+int rfd = -1;          // file open for reading, -1 when none
+char* rbuf = nullptr;  // the read block (rcap bytes, plus one for a NUL)
+size_t rcap = 0;       // bytes of file data the block can hold
+size_t rpos = 0;       // first byte not handed out yet
+size_t rend = 0;       // end of the data in the block
+bool reof = false;     // read(2) reported the end of the file
+bool rerror = false;   // read(2) failed
+int eofflag = 0;       // the last line ended without a newline: next read is EOF
 
 // Writing state.
-int wfd = -1;                  // file open for writing, -1 when none
-char* wbuf = nullptr;          // lines waiting to be written
-size_t wused = 0;              // bytes waiting in wbuf
-bool werror = false;           // a write failed; the file must not be put in place
-bool wsafe = false;            // writing a temporary file that replaces wtarget
-bool wcreated = false;         // wtarget did not exist: it is new and ours to remove
-bool winplace = false;         // writing over the existing file
-bool wwhole = false;           // winplace on a regular file: hold the text until ffclose
-size_t wcap = 0;               // capacity of wbuf
-off_t wold_size = 0;           // size of the file before an in-place write
-off_t wbytes = 0;              // bytes written so far
-char wtarget[NFILEN];          // the file being replaced or written
-char wtemp[NFILEN];            // the temporary file (wsafe)
+int wfd = -1;           // file open for writing, -1 when none
+char* wbuf = nullptr;   // lines waiting to be written
+size_t wused = 0;       // bytes waiting in wbuf
+bool werror = false;    // a write failed; the file must not be put in place
+bool wsafe = false;     // writing a temporary file that replaces wtarget
+bool wcreated = false;  // wtarget did not exist: it is new and ours to remove
+bool winplace = false;  // writing over the existing file
+bool wwhole = false;    // winplace on a regular file: hold the text until ffclose
+size_t wcap = 0;        // capacity of wbuf
+off_t wold_size = 0;    // size of the file before an in-place write
+off_t wbytes = 0;       // bytes written so far
+char wtarget[NFILEN];   // the file being replaced or written
+char wtemp[NFILEN];     // the temporary file (wsafe)
 
 // Writes all `n` bytes, retrying short writes and interrupted calls; adds
 // the bytes that did go out to `*done`.
@@ -82,8 +82,7 @@ bool write_all(int fd, const char* p, size_t n, off_t* done) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         *done += w;
@@ -94,10 +93,8 @@ bool write_all(int fd, const char* p, size_t n, off_t* done) {
 }
 
 bool wflush() {
-    if (wused == 0 || werror)
-        return !werror;
-    if (!write_all(wfd, wbuf, wused, &wbytes))
-        werror = true;
+    if (wused == 0 || werror) return !werror;
+    if (!write_all(wfd, wbuf, wused, &wbytes)) werror = true;
     wused = 0;
     return !werror;
 }
@@ -120,8 +117,7 @@ bool sync_dir_of(const char* path) {
     char dir[NFILEN];
     dirname_of(path, dir, sizeof dir);
     int dfd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
-        return false;
+    if (dfd < 0) return false;
     bool ok = fio_fsync(dfd) == 0;
     ::close(dfd);
     return ok;
@@ -131,13 +127,10 @@ bool sync_dir_of(const char* path) {
 // cannot be copied. A file system without extended attributes has none.
 bool copy_xattrs(int from, int to) {
     ssize_t n = flistxattr(from, nullptr, 0);
-    if (n < 0)
-        return errno == ENOTSUP;
-    if (n == 0)
-        return true;
+    if (n < 0) return errno == ENOTSUP;
+    if (n == 0) return true;
     char* names = static_cast<char*>(malloc(static_cast<size_t>(n)));
-    if (names == nullptr)
-        return false;
+    if (names == nullptr) return false;
     n = flistxattr(from, names, static_cast<size_t>(n));
     bool ok = n >= 0;
     for (ssize_t i = 0; ok && i < n; i += static_cast<ssize_t>(strlen(names + i)) + 1) {
@@ -166,15 +159,14 @@ int make_temp(const char* target) {
     char dir[NFILEN];
     dirname_of(target, dir, sizeof dir);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int len = snprintf(wtemp, sizeof wtemp, "%s/.brindlepad-%ld-%d.tmp", dir,
-                           static_cast<long>(getpid()), attempt);
+        int len = snprintf(
+            wtemp, sizeof wtemp, "%s/.brindlepad-%ld-%d.tmp", dir, static_cast<long>(getpid()), attempt);
         if (len < 0 || static_cast<size_t>(len) >= sizeof wtemp) {
             errno = ENAMETOOLONG;
             return -1;
         }
         int fd = ::open(wtemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
@@ -185,29 +177,23 @@ int make_temp(const char* target) {
 // any of them cannot be given, so the file must be written in place.
 bool take_attributes(int tfd, int ofd, const struct stat& st) {
     struct stat tst;
-    if (fstat(tfd, &tst) != 0)
-        return false;
-    if ((tst.st_uid != st.st_uid || tst.st_gid != st.st_gid) &&
-        fchown(tfd, st.st_uid, st.st_gid) != 0)
+    if (fstat(tfd, &tst) != 0) return false;
+    if ((tst.st_uid != st.st_uid || tst.st_gid != st.st_gid) && fchown(tfd, st.st_uid, st.st_gid) != 0)
         return false;
     // After the owner: changing the owner clears the set-id bits.
-    if (fchmod(tfd, st.st_mode & 07777) != 0)
-        return false;
-    if (!copy_xattrs(ofd, tfd))
-        return false;
+    if (fchmod(tfd, st.st_mode & 07777) != 0) return false;
+    if (!copy_xattrs(ofd, tfd)) return false;
     // A set-group-id bit the process may not set is dropped without an error.
-    if (fstat(tfd, &tst) != 0 || (tst.st_mode & 07777) != (st.st_mode & 07777))
-        return false;
+    if (fstat(tfd, &tst) != 0 || (tst.st_mode & 07777) != (st.st_mode & 07777)) return false;
     return true;
 }
 
-void ignore_signal(int) {}
+void ignore_signal(int) { }
 
 // Clears O_NONBLOCK again once an open that must not wait has succeeded.
 void make_blocking(int fd) {
     int fl = fcntl(fd, F_GETFL);
-    if (fl >= 0 && (fl & O_NONBLOCK))
-        fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (fl >= 0 && (fl & O_NONBLOCK)) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
 }
 
 void reset_write_state() {
@@ -222,12 +208,9 @@ void reset_write_state() {
 // Makes room for at least one more byte in wbuf: grows it while the whole
 // text is held, else writes it out. False (werror set) when it cannot.
 bool wroom() {
-    if (werror)
-        return false;
-    if (wused < wcap)
-        return true;
-    if (!wwhole)
-        return wflush();
+    if (werror) return false;
+    if (wused < wcap) return true;
+    if (!wwhole) return wflush();
     char* nb = wcap <= SIZE_MAX / 2 ? static_cast<char*>(realloc(wbuf, wcap * 2)) : nullptr;
     if (nb == nullptr) {
         werror = true;
@@ -263,8 +246,7 @@ bool open_for_write(const char* fn) {
 
     struct stat st;
     if (stat(wtarget, &st) != 0) {
-        if (errno != ENOENT)
-            return false;
+        if (errno != ENOENT) return false;
         // A new file: nothing to keep, so it is created under its own name
         // and removed again if writing it fails.
         wfd = ::open(wtarget, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -275,16 +257,14 @@ bool open_for_write(const char* fn) {
         // A device, a pipe: written as any program would write it, except
         // that a pipe nobody reads is refused (ENXIO) instead of waited for.
         wfd = ::open(wtarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (wfd >= 0)
-            make_blocking(wfd);
+        if (wfd >= 0) make_blocking(wfd);
         winplace = wfd >= 0;
         return wfd >= 0;
     }
     // The user must be allowed to write the file itself, exactly as with a
     // plain open, even though replacing it would need only the directory.
     int ofd = ::open(wtarget, O_WRONLY | O_CLOEXEC);
-    if (ofd < 0)
-        return false;
+    if (ofd < 0) return false;
     if (st.st_nlink == 1) {
         int tfd = make_temp(wtarget);
         if (tfd >= 0) {
@@ -340,8 +320,7 @@ int ffropen(const char* fn) {
 
 void fio_catch_write_signals() {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
@@ -369,8 +348,7 @@ int ffwopen(const char* fn) {
 
 // Ends a write that failed: removes what would have replaced the old file.
 static void abandon_write() {
-    if (wfd >= 0)
-        ::close(wfd);
+    if (wfd >= 0) ::close(wfd);
     if (wsafe)
         ::unlink(wtemp);
     else if (wcreated)
@@ -389,54 +367,44 @@ static int failed(const char* msg) {
 // that a full disk is found before the old text is touched. False (the file
 // as it was) when there is no room.
 static bool reserve_in_place() {
-    if (wused == 0)
-        return true;
+    if (wused == 0) return true;
     int e = posix_fallocate(wfd, 0, static_cast<off_t>(wused));
-    if (e == 0 || e == EOPNOTSUPP || e == EINVAL)
-        return true;
+    if (e == 0 || e == EOPNOTSUPP || e == EINVAL) return true;
     struct stat st;
-    if (fstat(wfd, &st) == 0 && st.st_size != wold_size)
-        (void)!ftruncate(wfd, wold_size);
+    if (fstat(wfd, &st) == 0 && st.st_size != wold_size) (void)!ftruncate(wfd, wold_size);
     return false;
 }
 
 // Ends an in-place write of a regular file: reserves the room, then writes
 // over the old text. A failure after the old text was touched says so.
 static int close_in_place() {
-    if (werror || !reserve_in_place())
-        return failed("Write I/O error");
-    if (!wflush() || ftruncate(wfd, wbytes) != 0 ||
-        (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS)) {
+    if (werror || !reserve_in_place()) return failed("Write I/O error");
+    if (!wflush() || ftruncate(wfd, wbytes) != 0
+        || (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS)) {
         // Nothing went out: the old text is still all there, once the room
         // reserved past its end is given back.
-        if (wbytes == 0)
-            (void)!ftruncate(wfd, wold_size);
+        if (wbytes == 0) (void)!ftruncate(wfd, wold_size);
         return failed(wbytes == 0 ? "Write I/O error" : "Write I/O error, file partly written");
     }
     int fd = wfd;
     wfd = -1;
-    if (::close(fd) != 0)
-        return failed("Error closing file");
+    if (::close(fd) != 0) return failed("Error closing file");
     reset_write_state();
     return FIO_SUCCESS;
 }
 
 static int close_write() {
-    if (wwhole)
-        return close_in_place();
+    if (wwhole) return close_in_place();
     if (!wflush()) {
         // ffputline has already said so when a line failed; a failure in
         // this last flush has not been reported yet.
         return failed("Write I/O error");
     }
-    if (winplace && ftruncate(wfd, wbytes) != 0 && errno != EINVAL)
-        return failed("Write I/O error");
-    if (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS)
-        return failed("Write I/O error");
+    if (winplace && ftruncate(wfd, wbytes) != 0 && errno != EINVAL) return failed("Write I/O error");
+    if (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS) return failed("Write I/O error");
     int fd = wfd;
     wfd = -1;
-    if (::close(fd) != 0)
-        return failed("Error closing file");
+    if (::close(fd) != 0) return failed("Error closing file");
     if (wsafe && fio_rename(wtemp, wtarget) != 0) {
         // Never fall back to writing in place: the old file stays as it was.
         return failed("Error closing file");
@@ -454,16 +422,14 @@ static int close_write() {
 }
 
 int ffclose() {
-    if (wfd >= 0 || wbuf != nullptr)
-        return close_write();
+    if (wfd >= 0 || wbuf != nullptr) return close_write();
     free(rbuf);
     rbuf = nullptr;
     rcap = rpos = rend = 0;
     fline = nullptr;
     flen = 0;
     fline_len = 0;
-    if (rfd < 0)
-        return FIO_SUCCESS;
+    if (rfd < 0) return FIO_SUCCESS;
     int fd = rfd;
     rfd = -1;
     if (::close(fd) != 0) {
@@ -485,14 +451,12 @@ int ffputline(const char* buf, int nbuf) {
         memcpy(wbuf + wused, buf, take);
         // The cipher runs on from byte to byte, so enciphering the copied
         // piece at once equals enciphering it one byte at a time.
-        if (cryptflag)
-            myencrypt(wbuf + wused, static_cast<unsigned>(take));
+        if (cryptflag) myencrypt(wbuf + wused, static_cast<unsigned>(take));
         wused += take;
         buf += take;
         n -= take;
     }
-    if (n == 0 && wroom())
-        wbuf[wused++] = '\n';
+    if (n == 0 && wroom()) wbuf[wused++] = '\n';
     if (werror) {
         mlwrite("Write I/O error");
         return FIO_ERROR;
@@ -503,8 +467,7 @@ int ffputline(const char* buf, int nbuf) {
 // Reads more of the file behind rend; false at the end of the file or on an
 // error (rerror).
 static bool refill() {
-    if (reof || rerror)
-        return false;
+    if (reof || rerror) return false;
     for (;;) {
         ssize_t n = ::read(rfd, rbuf + rend, rcap - rend);
         if (n > 0) {
@@ -527,10 +490,8 @@ static bool refill() {
 static bool resize_block(size_t cap) {
     size_t keep = rend - rpos;
     char* nb = static_cast<char*>(malloc(cap + 1));
-    if (nb == nullptr)
-        return false;
-    if (keep > 0)
-        memcpy(nb, rbuf + rpos, keep);
+    if (nb == nullptr) return false;
+    if (keep > 0) memcpy(nb, rbuf + rpos, keep);
     free(rbuf);
     rbuf = nb;
     rcap = cap;
@@ -540,18 +501,15 @@ static bool resize_block(size_t cap) {
 }
 
 int ffgetline() {
-    if (eofflag)
-        return FIO_EOF;
+    if (eofflag) return FIO_EOF;
     if (rbuf == nullptr || (rcap > RBLOCK && rend - rpos <= RBLOCK)) {
-        if (!resize_block(RBLOCK))
-            return FIO_NO_MEMORY;
+        if (!resize_block(RBLOCK)) return FIO_NO_MEMORY;
     }
     size_t scanned = 0;  // bytes of the line known to hold no newline
     char* nl;
     for (;;) {
         nl = static_cast<char*>(memchr(rbuf + rpos + scanned, '\n', rend - rpos - scanned));
-        if (nl != nullptr)
-            break;
+        if (nl != nullptr) break;
         scanned = rend - rpos;
         if (rend == rcap) {
             // Make room: move the partial line to the front, or grow the
@@ -564,8 +522,7 @@ int ffgetline() {
                 return FIO_NO_MEMORY;
             }
         }
-        if (!refill())
-            break;
+        if (!refill()) break;
     }
     size_t start = rpos;
     size_t len;
@@ -579,8 +536,7 @@ int ffgetline() {
             return FIO_ERROR;
         }
         len = rend - start;
-        if (len == 0)
-            return FIO_EOF;
+        if (len == 0) return FIO_EOF;
         eofflag = 1;
         rpos = rend;
     }
@@ -588,15 +544,13 @@ int ffgetline() {
     fline[len] = '\0';  // the newline's place, or the spare byte after rcap
     fline_len = static_cast<int>(len);
     flen = static_cast<int>(rcap - start + 1);
-    if (cryptflag)
-        myencrypt(fline, static_cast<unsigned>(strlen(fline)));
+    if (cryptflag) myencrypt(fline, static_cast<unsigned>(strlen(fline)));
     return FIO_SUCCESS;
 }
 
 int fexist(const char* fname) {
     int fd = ::open(fname, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     ::close(fd);
     return 1;
 }

@@ -15,39 +15,169 @@
 UserVariable uv[MAXVARS];
 
 const char* const envars[NEVARS] = {
-    "fillcol", "pagelen", "curcol",  "curline", "ram",     "flicker", "curwidth", "cbufname",
-    "cfname",  "sres",    "debug",   "status",  "palette", "asave",   "acount",   "lastkey",
-    "curchar", "discmd",  "version", "progname", "seed",   "disinp",  "wline",    "cwline",
-    "target",  "search",  "replace", "match",   "kill",    "cmode",   "gmode",    "tpause",
-    "pending", "lwidth",  "line",    "gflags",  "rval",
+    "fillcol",
+    "pagelen",
+    "curcol",
+    "curline",
+    "ram",
+    "flicker",
+    "curwidth",
+    "cbufname",
+    "cfname",
+    "sres",
+    "debug",
+    "status",
+    "palette",
+    "asave",
+    "acount",
+    "lastkey",
+    "curchar",
+    "discmd",
+    "version",
+    "progname",
+    "seed",
+    "disinp",
+    "wline",
+    "cwline",
+    "target",
+    "search",
+    "replace",
+    "match",
+    "kill",
+    "cmode",
+    "gmode",
+    "tpause",
+    "pending",
+    "lwidth",
+    "line",
+    "gflags",
+    "rval",
 };
 
 // Indexes into envars.
 enum {
-    EV_FILLCOL, EV_PAGELEN, EV_CURCOL, EV_CURLINE, EV_RAM, EV_FLICKER, EV_CURWIDTH,
-    EV_CBUFNAME, EV_CFNAME, EV_SRES, EV_DEBUG, EV_STATUS, EV_PALETTE, EV_ASAVE,
-    EV_ACOUNT, EV_LASTKEY, EV_CURCHAR, EV_DISCMD, EV_VERSION, EV_PROGNAME, EV_SEED,
-    EV_DISINP, EV_WLINE, EV_CWLINE, EV_TARGET, EV_SEARCH, EV_REPLACE, EV_MATCH,
-    EV_KILL, EV_CMODE, EV_GMODE, EV_TPAUSE, EV_PENDING, EV_LWIDTH, EV_LINE,
-    EV_GFLAGS, EV_RVAL,
+    EV_FILLCOL,
+    EV_PAGELEN,
+    EV_CURCOL,
+    EV_CURLINE,
+    EV_RAM,
+    EV_FLICKER,
+    EV_CURWIDTH,
+    EV_CBUFNAME,
+    EV_CFNAME,
+    EV_SRES,
+    EV_DEBUG,
+    EV_STATUS,
+    EV_PALETTE,
+    EV_ASAVE,
+    EV_ACOUNT,
+    EV_LASTKEY,
+    EV_CURCHAR,
+    EV_DISCMD,
+    EV_VERSION,
+    EV_PROGNAME,
+    EV_SEED,
+    EV_DISINP,
+    EV_WLINE,
+    EV_CWLINE,
+    EV_TARGET,
+    EV_SEARCH,
+    EV_REPLACE,
+    EV_MATCH,
+    EV_KILL,
+    EV_CMODE,
+    EV_GMODE,
+    EV_TPAUSE,
+    EV_PENDING,
+    EV_LWIDTH,
+    EV_LINE,
+    EV_GFLAGS,
+    EV_RVAL,
 };
 
 const ExprFunction funcs[NFUNCS] = {
-    {"add", 2}, {"sub", 2}, {"tim", 2}, {"div", 2}, {"mod", 2}, {"neg", 1}, {"cat", 2},
-    {"lef", 2}, {"rig", 2}, {"mid", 3}, {"not", 1}, {"equ", 2}, {"les", 2}, {"gre", 2},
-    {"seq", 2}, {"sle", 2}, {"sgr", 2}, {"ind", 1}, {"and", 2}, {"or", 2},  {"len", 1},
-    {"upp", 1}, {"low", 1}, {"tru", 1}, {"asc", 1}, {"chr", 1}, {"gtk", 0}, {"rnd", 1},
-    {"abs", 1}, {"sin", 2}, {"env", 1}, {"bin", 1}, {"exi", 1}, {"fin", 1}, {"ban", 2},
-    {"bor", 2}, {"bxo", 2}, {"bno", 1}, {"xla", 3},
+    {"add", 2},
+    {"sub", 2},
+    {"tim", 2},
+    {"div", 2},
+    {"mod", 2},
+    {"neg", 1},
+    {"cat", 2},
+    {"lef", 2},
+    {"rig", 2},
+    {"mid", 3},
+    {"not", 1},
+    {"equ", 2},
+    {"les", 2},
+    {"gre", 2},
+    {"seq", 2},
+    {"sle", 2},
+    {"sgr", 2},
+    {"ind", 1},
+    {"and", 2},
+    {"or", 2},
+    {"len", 1},
+    {"upp", 1},
+    {"low", 1},
+    {"tru", 1},
+    {"asc", 1},
+    {"chr", 1},
+    {"gtk", 0},
+    {"rnd", 1},
+    {"abs", 1},
+    {"sin", 2},
+    {"env", 1},
+    {"bin", 1},
+    {"exi", 1},
+    {"fin", 1},
+    {"ban", 2},
+    {"bor", 2},
+    {"bxo", 2},
+    {"bno", 1},
+    {"xla", 3},
 };
 
 // Indexes into funcs.
 enum {
-    UF_ADD, UF_SUB, UF_TIMES, UF_DIV, UF_MOD, UF_NEG, UF_CAT, UF_LEFT, UF_RIGHT, UF_MID,
-    UF_NOT, UF_EQUAL, UF_LESS, UF_GREATER, UF_SEQUAL, UF_SLESS, UF_SGREAT, UF_IND,
-    UF_AND, UF_OR, UF_LENGTH, UF_UPPER, UF_LOWER, UF_TRUTH, UF_ASCII, UF_CHR, UF_GTKEY,
-    UF_RND, UF_ABS, UF_SINDEX, UF_ENV, UF_BIND, UF_EXIST, UF_FIND, UF_BAND, UF_BOR,
-    UF_BXOR, UF_BNOT, UF_XLATE,
+    UF_ADD,
+    UF_SUB,
+    UF_TIMES,
+    UF_DIV,
+    UF_MOD,
+    UF_NEG,
+    UF_CAT,
+    UF_LEFT,
+    UF_RIGHT,
+    UF_MID,
+    UF_NOT,
+    UF_EQUAL,
+    UF_LESS,
+    UF_GREATER,
+    UF_SEQUAL,
+    UF_SLESS,
+    UF_SGREAT,
+    UF_IND,
+    UF_AND,
+    UF_OR,
+    UF_LENGTH,
+    UF_UPPER,
+    UF_LOWER,
+    UF_TRUTH,
+    UF_ASCII,
+    UF_CHR,
+    UF_GTKEY,
+    UF_RND,
+    UF_ABS,
+    UF_SINDEX,
+    UF_ENV,
+    UF_BIND,
+    UF_EXIST,
+    UF_FIND,
+    UF_BAND,
+    UF_BOR,
+    UF_BXOR,
+    UF_BNOT,
+    UF_XLATE,
 };
 
 const char truem[] = "TRUE";
@@ -56,8 +186,8 @@ const char errorm[] = "ERROR";
 
 namespace {
 
-char numbuf[13];       // itoa's result
-char resbuf[256];      // string results of functions
+char numbuf[13];         // itoa's result
+char resbuf[256];        // string results of functions
 char replybuf[NSTRING];  // reply of "@", line read by "#"
 char xlatbuf[NSTRING];   // xlat's result
 char killbuf[NSTRING];   // getkill's result
@@ -127,8 +257,8 @@ int ernd() {
 int sindex(const char* source, const char* pattern) {
     for (int pos = 0; source[pos]; ++pos) {
         int i = 0;
-        while (pattern[i] && source[pos + i] &&
-               eq(static_cast<unsigned char>(source[pos + i]), static_cast<unsigned char>(pattern[i])))
+        while (pattern[i] && source[pos + i]
+            && eq(static_cast<unsigned char>(source[pos + i]), static_cast<unsigned char>(pattern[i])))
             ++i;
         if (!pattern[i]) return pos + 1;
     }
@@ -208,9 +338,7 @@ const char* gtenv(const char* name) {
     case EV_DISINP: return ltos(disinp);
     case EV_WLINE: return itoa(curwp->rows);
     case EV_CWLINE: return itoa(getwpos());
-    case EV_TARGET:
-        saveflag = lastflag;
-        return itoa(curgoal);
+    case EV_TARGET: saveflag = lastflag; return itoa(curgoal);
     case EV_SEARCH: return pat;
     case EV_REPLACE: return rpat;
     case EV_MATCH: return patmatch ? patmatch : "";
@@ -269,8 +397,7 @@ void findvar(char* name, VariableRef* ref, int size) {
             copyn(name, getval(tok), size);
             continue;
         }
-        default:
-            return;
+        default: return;
         }
     }
 }
@@ -435,7 +562,7 @@ const char* readbuffer(char* rest) {
     if (bp == curbp) {
         wp = curwp;
     } else if (bp->windows > 0) {
-        for (wp = wheadp; wp && wp->buffer != bp; wp = wp->next) {}
+        for (wp = wheadp; wp && wp->buffer != bp; wp = wp->next) { }
     }
     if (wp) {
         bp->dot_line = wp->dot_line;
@@ -536,9 +663,7 @@ static const char* gtfun1(const char* fname) {
         if (i2 == -1) return itoa(0);
         return itoa(i1 % i2);
     case UF_NEG: return itoa(wrap(0u - n1));
-    case UF_CAT:
-        std::snprintf(resbuf, sizeof resbuf, "%s%s", arg1, arg2);
-        return resbuf;
+    case UF_CAT: std::snprintf(resbuf, sizeof resbuf, "%s%s", arg1, arg2); return resbuf;
     case UF_LEFT: return substring(arg1, 0, i2);
     case UF_RIGHT: {
         int len = static_cast<int>(std::strlen(arg1));

@@ -20,8 +20,8 @@ enum {
 };
 
 // One user variable; an empty name marks a free entry.
-constexpr int NVSIZE = 10;   // characters of a user variable name, prefix included
-constexpr int MAXVARS = 255; // entries of the user variable table
+constexpr int NVSIZE = 10;    // characters of a user variable name, prefix included
+constexpr int MAXVARS = 255;  // entries of the user variable table
 struct UserVariable {
     char name[NVSIZE + 1];  // name without the "%"
     char* value;            // owned value, null before the first assignment

@@ -22,11 +22,29 @@ namespace {
 
 // Directive names, matched by prefix in this order.
 enum {
-    DIR_IF, DIR_ELSE, DIR_ENDIF, DIR_GOTO, DIR_RETURN, DIR_ENDM, DIR_WHILE,
-    DIR_ENDWHILE, DIR_BREAK, DIR_FORCE, NUMDIRS
+    DIR_IF,
+    DIR_ELSE,
+    DIR_ENDIF,
+    DIR_GOTO,
+    DIR_RETURN,
+    DIR_ENDM,
+    DIR_WHILE,
+    DIR_ENDWHILE,
+    DIR_BREAK,
+    DIR_FORCE,
+    NUMDIRS
 };
 const char* const dname[NUMDIRS] = {
-    "if", "else", "endif", "goto", "return", "endm", "while", "endwhile", "break", "force",
+    "if",
+    "else",
+    "endif",
+    "goto",
+    "return",
+    "endm",
+    "while",
+    "endwhile",
+    "break",
+    "force",
 };
 
 // Copies at most size - 1 characters of src and a terminator.
@@ -162,9 +180,7 @@ int execcmd(int, int) {
 namespace {
 
 // The buffer name of numbered macro n: "[Macro nn]".
-void macroname(char* bname, int number) {
-    std::snprintf(bname, NBUFN, "[Macro %02d]", number % 100);
-}
+void macroname(char* bname, int number) { std::snprintf(bname, NBUFN, "[Macro %02d]", number % 100); }
 
 // Empties a macro buffer and starts storing into it.
 int startstore(const char* bname) {
@@ -460,15 +476,15 @@ static int dobuf1(Buffer* bp) {
         char* text = eline;
         while (*text == ' ' || *text == '\t') ++text;
 
-        Line* next = lp->next;  // the line to go on with
-        bool ran = false;       // a command ran; its status is in `status`
+        Line* next = lp->next;       // the line to go on with
+        bool ran = false;            // a command ran; its status is in `status`
         unsigned long released = 0;  // lreleased before the command ran
 
         if (*text == 0 || *text == ';') goto nextline;
 
         if (macbug) {
-            std::string trace = std::string("<<<") + bp->buf_name + ":" + std::to_string(execlevel) +
-                                ":" + text + ">>>";
+            std::string trace
+                = std::string("<<<") + bp->buf_name + ":" + std::to_string(execlevel) + ":" + text + ">>>";
             copyn(outline, trace.c_str(), sizeof outline);
             int c = macbug_show(outline);
             if (c == abortc) {
@@ -559,9 +575,9 @@ static int dobuf1(Buffer* bp) {
                     std::size_t len = std::strlen(golabel);
                     Line* glp = bp->header->next;
                     for (; glp != bp->header; glp = glp->next) {
-                        if (glp->used >= 1 && glp->text[0] == '*' &&
-                            static_cast<std::size_t>(glp->used - 1) >= len &&
-                            std::memcmp(glp->text + 1, golabel, len) == 0)
+                        if (glp->used >= 1 && glp->text[0] == '*'
+                            && static_cast<std::size_t>(glp->used - 1) >= len
+                            && std::memcmp(glp->text + 1, golabel, len) == 0)
                             break;
                     }
                     if (glp == bp->header) {
@@ -580,7 +596,7 @@ static int dobuf1(Buffer* bp) {
                         if (macarg(tkn) != STATUS_TRUE) goto eexec;
                         if (stol(tkn)) break;  // into the loop body
                     }
-                    for (wb = whlist; wb && wb->begin_line != lp; wb = wb->next) {}
+                    for (wb = whlist; wb && wb->begin_line != lp; wb = wb->next) { }
                     if (!wb) goto whileerror;
                     next = wb->end_line->next;
                     break;
@@ -589,14 +605,14 @@ static int dobuf1(Buffer* bp) {
                         --execlevel;
                         break;
                     }
-                    for (wb = whlist; wb && !(wb->kind == BLOCK_WHILE && wb->end_line == lp);
-                         wb = wb->next) {}
+                    for (wb = whlist; wb && !(wb->kind == BLOCK_WHILE && wb->end_line == lp); wb = wb->next) {
+                    }
                     if (!wb) goto whileerror;
                     next = wb->begin_line;
                     break;
                 case DIR_BREAK:
                     if (execlevel) break;
-                    for (wb = whlist; wb && wb->begin_line != lp; wb = wb->next) {}
+                    for (wb = whlist; wb && wb->begin_line != lp; wb = wb->next) { }
                     if (!wb) goto whileerror;
                     next = wb->end_line->next;
                     break;

@@ -177,8 +177,7 @@ int isearch(int, int direction) {
         bool restart = false;
         while (expc != metac) {
             switch (c) {
-            case CTRL('G'):
-                return STATUS_FALSE;
+            case CTRL('G'): return STATUS_FALSE;
             case CTRL('S'):
             case CTRL('X'):
                 direction = 1;
@@ -205,15 +204,10 @@ int isearch(int, int direction) {
                 restart = true;
                 break;
             case CTRL('Q'):
-            case CTRL('V'):
-                c = ectoc(expc = get_char());
-                break;
-            case CTRL('M'):
-                c = '\n';
-                break;
+            case CTRL('V'): c = ectoc(expc = get_char()); break;
+            case CTRL('M'): c = '\n'; break;
             case CTRL('I'):
-            case CTRL('J'):
-                break;
+            case CTRL('J'): break;
             default:
                 if (c < 0x20) {
                     reeat(c);

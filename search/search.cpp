@@ -43,8 +43,7 @@ bool isletter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 struct FoldTable {
     unsigned char map[256];
     explicit FoldTable(bool fold) {
-        for (int c = 0; c < 256; c++)
-            map[c] = (unsigned char)((fold && c >= 'a' && c <= 'z') ? c - 0x20 : c);
+        for (int c = 0; c < 256; c++) map[c] = (unsigned char)((fold && c >= 'a' && c <= 'z') ? c - 0x20 : c);
     }
 };
 
@@ -53,26 +52,18 @@ unsigned char* clearbits() { return static_cast<unsigned char*>(calloc(32, 1)); 
 void setbit(int c, unsigned char* bits) {
     if (c >= 0 && c < 256) bits[c >> 3] |= (unsigned char)(1 << (c & 7));
 }
-bool biteq(int c, const unsigned char* bits) {
-    return c >= 0 && c < 256 && (bits[c >> 3] & (1 << (c & 7)));
-}
+bool biteq(int c, const unsigned char* bits) { return c >= 0 && c < 256 && (bits[c >> 3] & (1 << (c & 7))); }
 
 bool fold_on = true;  // folding for the running MAGIC scan
 
 // Matches one byte against one element.
 bool mceq(int c, const PatternElement* e) {
     switch (e->type & 0xff) {
-    case PAT_LITERAL:
-        return eq(c, e->value);
-    case PAT_ANY:
-        return c != '\n';
-    case PAT_CLASS:
-        return biteq(c, e->bits) || (fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
-    case PAT_NOT_CLASS:
-        return !biteq(c, e->bits) && !(fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
-    default:
-        mlwrite("mceq: what is %d?", e->type);
-        return false;
+    case PAT_LITERAL: return eq(c, e->value);
+    case PAT_ANY: return c != '\n';
+    case PAT_CLASS: return biteq(c, e->bits) || (fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
+    case PAT_NOT_CLASS: return !biteq(c, e->bits) && !(fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
+    default: mlwrite("mceq: what is %d?", e->type); return false;
     }
 }
 
@@ -133,10 +124,10 @@ bool cclmake(const unsigned char** pp, PatternElement* e) {
 // --- MAGIC matching with bounded backtracking ---
 
 struct ClosureMemo {
-    Line* run_line;   // line of the cached run of this closure
-    int run_lo, run_hi;   // offsets: the run covers bytes [lo, hi) of run_line
-    Line* fail_line;  // line of the failure interval
-    int fail_lo, fail_hi; // the rest after this closure fails at each offset in [lo, hi]
+    Line* run_line;        // line of the cached run of this closure
+    int run_lo, run_hi;    // offsets: the run covers bytes [lo, hi) of run_line
+    Line* fail_line;       // line of the failure interval
+    int fail_lo, fail_hi;  // the rest after this closure fails at each offset in [lo, hi]
 };
 ClosureMemo memo[NPAT];
 
@@ -151,8 +142,8 @@ bool wraps(const Line* lp, int off, int dir) {
 
 // Matches elements i.. at (lp, off) walking in `dir`; on success gives the
 // end cursor and the bytes consumed.
-bool amatch_rest(const PatternElement* base, int i, Line* lp, int off, int dir, Line** el,
-                 int* eo, int* len) {
+bool amatch_rest(
+    const PatternElement* base, int i, Line* lp, int off, int dir, Line** el, int* eo, int* len) {
     int count = 0;
     for (;; i++) {
         const PatternElement* e = &base[i];
@@ -325,8 +316,7 @@ struct TwoByteFinder {
 
 // Compares pattern bytes p[0..len) with the bytes read from the cursor in
 // `dir`; on success leaves the cursor after the last byte read.
-bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, Line** pl, int* po,
-                   int dir) {
+bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, Line** pl, int* po, int dir) {
     Line* lp = *pl;
     int off = *po;
     const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
@@ -362,8 +352,7 @@ bool is_magic_scan() { return magical && (curwp->buffer->modes & MODE_MAGIC); }
 
 // One scan in `dir` with the pattern of the choice of scan.
 int scan_once(int dir, int placement) {
-    if (is_magic_scan())
-        return mcscanner(dir == DIR_FORWARD ? mcpat : tapcm, dir, placement);
+    if (is_magic_scan()) return mcscanner(dir == DIR_FORWARD ? mcpat : tapcm, dir, placement);
     return scanner(dir == DIR_FORWARD ? pat : tap, dir, placement);
 }
 
@@ -416,8 +405,8 @@ void mcclear() {
         if (kind == PAT_CLASS || kind == PAT_NOT_CLASS) free(mcpat[i].bits);
         mcpat[i].bits = nullptr;
     }
-    mcpat[0] = PatternElement{PAT_END, 0, nullptr};
-    tapcm[0] = PatternElement{PAT_END, 0, nullptr};
+    mcpat[0] = PatternElement {PAT_END, 0, nullptr};
+    tapcm[0] = PatternElement {PAT_END, 0, nullptr};
     magical = false;
 }
 
@@ -428,7 +417,7 @@ int mcstr() {
     bool closure_ok = false;
     for (; *p; p++) {
         PatternElement* e = &mcpat[j];
-        *e = PatternElement{PAT_LITERAL, 0, nullptr};
+        *e = PatternElement {PAT_LITERAL, 0, nullptr};
         int c = *p;
         switch (c) {
         case '[':
@@ -479,17 +468,16 @@ int mcstr() {
                 magical = true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         e->type = PAT_LITERAL;
         e->value = c;
         closure_ok = c != '\n';
         j++;
     }
-    mcpat[j] = PatternElement{PAT_END, 0, nullptr};
+    mcpat[j] = PatternElement {PAT_END, 0, nullptr};
     for (int k = 0; k < j; k++) tapcm[k] = mcpat[j - 1 - k];
-    tapcm[j] = PatternElement{PAT_END, 0, nullptr};
+    tapcm[j] = PatternElement {PAT_END, 0, nullptr};
     return STATUS_TRUE;
 }
 
@@ -498,7 +486,7 @@ void rmcclear() {
         if (rmcpat[i].type == PAT_LITERAL) free(rmcpat[i].text);
         rmcpat[i].text = nullptr;
     }
-    rmcpat[0] = ReplacementElement{PAT_END, nullptr};
+    rmcpat[0] = ReplacementElement {PAT_END, nullptr};
     rmagical = false;
 }
 
@@ -515,7 +503,7 @@ void rmcstr() {
         }
         memcpy(copy, pending, np);
         copy[np] = 0;
-        rmcpat[j++] = ReplacementElement{PAT_LITERAL, copy};
+        rmcpat[j++] = ReplacementElement {PAT_LITERAL, copy};
         np = 0;
         return true;
     };
@@ -524,7 +512,7 @@ void rmcstr() {
         if (*p == '&') {
             if (np > 0 && !(ok = emit_literal("%%Out of memory"))) break;
             if (j >= NPAT - 1) break;
-            rmcpat[j++] = ReplacementElement{PAT_DITTO, nullptr};
+            rmcpat[j++] = ReplacementElement {PAT_DITTO, nullptr};
             rmagical = true;
         } else if (*p == '\\') {
             pending[np++] = p[1] ? *++p : '\\';
@@ -535,7 +523,7 @@ void rmcstr() {
         }
     }
     if (ok && rmagical && np > 0 && j < NPAT - 1) emit_literal("%%Out of memory.");
-    rmcpat[j] = ReplacementElement{PAT_END, nullptr};
+    rmcpat[j] = ReplacementElement {PAT_END, nullptr};
 }
 
 int mcscanner(PatternElement* compiled, int direction, int placement) {
@@ -785,8 +773,7 @@ int hunt(int dir, int placement, int count) {
         mlwrite("No pattern set");
         return STATUS_FALSE;
     }
-    if ((curwp->buffer->modes & MODE_MAGIC) && (mcpat[0].type & 0xff) == PAT_END &&
-        mcstr() != STATUS_TRUE)
+    if ((curwp->buffer->modes & MODE_MAGIC) && (mcpat[0].type & 0xff) == PAT_END && mcstr() != STATUS_TRUE)
         return STATUS_FALSE;
     return repeat_scan(dir, placement, count);
 }
@@ -893,8 +880,8 @@ int replaces(int query, int has_arg, int count) {
     bool can_undo = false;
     Line* undo_line = nullptr;  // end of the text inserted by the last replacement
     int undo_off = 0;
-    long undo_inserted = 0;     // bytes it inserted
-    int undo_nummatch = 0;      // matches found when it was made
+    long undo_inserted = 0;  // bytes it inserted
+    int undo_nummatch = 0;   // matches found when it was made
 
     while ((!has_arg || nummatch < count) && !(nlflag && nlrepl)) {
         if (!scan_once(DIR_FORWARD, DOT_AT_BEGIN)) break;

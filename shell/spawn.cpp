@@ -63,8 +63,7 @@ int runwait() {
     term.open();
     mlputs("[End]");
     term.flush();
-    for (int c = tgetc(); c != '\r' && c != ' '; c = tgetc()) {
-    }
+    for (int c = tgetc(); c != '\r' && c != ' '; c = tgetc()) { }
     sgarbf = 1;
     return STATUS_TRUE;
 }
@@ -84,8 +83,8 @@ void freering(Line* ring) {
 // "[Read 2 lines, 5 bytes after NUL dropped]".
 void readsummary(int nline, long dropped) {
     if (dropped > 0)
-        mlwrite("[Read %d line%s, %D byte%s after NUL dropped]", nline, nline > 1 ? "s" : "",
-                dropped, dropped > 1 ? "s" : "");
+        mlwrite("[Read %d line%s, %D byte%s after NUL dropped]", nline, nline > 1 ? "s" : "", dropped,
+            dropped > 1 ? "s" : "");
     else
         mlwrite("[Read %d line%s]", nline, nline > 1 ? "s" : "");
 }

@@ -224,8 +224,8 @@ int makelist(int iflag) {
     if (s != STATUS_TRUE) return s;
     blistp->file_name[0] = '\0';
 
-    if (addline("ACT MODES        Size Buffer        File") != STATUS_TRUE ||
-        addline("--- -----        ---- ------        ----") != STATUS_TRUE)
+    if (addline("ACT MODES        Size Buffer        File") != STATUS_TRUE
+        || addline("--- -----        ---- ------        ----") != STATUS_TRUE)
         return STATUS_FALSE;
 
     char line[NSTRING];

@@ -20,9 +20,9 @@ int addline(const char* text);
 void ltoa(char* buf, int width, int num);
 
 // Commands
-int killbuffer(int has_arg, int count);  // "delete-buffer"
+int killbuffer(int has_arg, int count);   // "delete-buffer"
 int listbuffers(int has_arg, int count);  // "list-buffers"
-int namebuffer(int has_arg, int count);  // "name-buffer"
-int nextbuffer(int has_arg, int count);  // "next-buffer"
-int usebuffer(int has_arg, int count);  // "select-buffer"
-int unmark(int has_arg, int count);  // "unmark-buffer"
+int namebuffer(int has_arg, int count);   // "name-buffer"
+int nextbuffer(int has_arg, int count);   // "next-buffer"
+int usebuffer(int has_arg, int count);    // "select-buffer"
+int unmark(int has_arg, int count);       // "unmark-buffer"

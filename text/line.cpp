@@ -40,8 +40,7 @@ const char too_long[] = "Line too long";
 // Opens a gap of n bytes at dot of the current window and returns the line
 // that now holds it, with the gap's offset in *at, every window fixed up as
 // for inserted text. Null on failure; the text is then unchanged.
-Line* lopen(int n, int* at)
-{
+Line* lopen(int n, int* at) {
     if (curbp->modes & MODE_VIEW) {
         rdonly();
         return nullptr;
@@ -49,8 +48,7 @@ Line* lopen(int n, int* at)
     Line* lp = curwp->dot_line;
     int doto = curwp->dot_offset;
     *at = 0;
-    if (n < 0)
-        return nullptr;
+    if (n < 0) return nullptr;
     if (n > INT_MAX - lp->used) {
         mlwrite(too_long);
         return nullptr;
@@ -64,8 +62,7 @@ Line* lopen(int n, int* at)
             return nullptr;
         }
         Line* np = lalloc(n);
-        if (!np)
-            return nullptr;
+        if (!np) return nullptr;
         np->prev = lp->prev;
         np->next = lp;
         lp->prev->next = np;
@@ -78,8 +75,7 @@ Line* lopen(int n, int* at)
     Line* np = lp;
     if (lp->used + n > lp->size) {
         np = lalloc(lp->used + n);
-        if (!np)
-            return nullptr;
+        if (!np) return nullptr;
         std::memcpy(np->text, lp->text, doto);
         std::memcpy(np->text + doto + n, lp->text + doto, lp->used - doto);
         np->prev = lp->prev;
@@ -92,21 +88,17 @@ Line* lopen(int n, int* at)
     }
 
     for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->top_line == lp)
-            wp->top_line = np;
+        if (wp->top_line == lp) wp->top_line = np;
         if (wp->dot_line == lp) {
             wp->dot_line = np;
-            if (wp == curwp || wp->dot_offset > doto)
-                wp->dot_offset += n;
+            if (wp == curwp || wp->dot_offset > doto) wp->dot_offset += n;
         }
         if (wp->mark_line == lp) {
             wp->mark_line = np;
-            if (wp->mark_offset > doto)
-                wp->mark_offset += n;
+            if (wp->mark_offset > doto) wp->mark_offset += n;
         }
     }
-    if (np != lp)
-        lrelease(lp);
+    if (np != lp) lrelease(lp);
     *at = doto;
     return np;
 }
@@ -117,17 +109,13 @@ Line* lopen(int n, int* at)
 // same result as inserting the bytes at dot and splitting after them, without
 // moving the text behind dot. Dots of other windows and marks at offset 0 of
 // the dot line go to the new line when `take_zero` is set and n > 0.
-int lputline(const char* s, int n, bool take_zero)
-{
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
+int lputline(const char* s, int n, bool take_zero) {
+    if (curbp->modes & MODE_VIEW) return rdonly();
     Line* lp = curwp->dot_line;
-    if (n > 0)
-        lchange(WIN_EDIT);
+    if (n > 0) lchange(WIN_EDIT);
     lchange(WIN_HARD);
     Line* np = lalloc(n);
-    if (!np)
-        return STATUS_FALSE;
+    if (!np) return STATUS_FALSE;
     std::memcpy(np->text, s, n);
     np->prev = lp->prev;
     np->next = lp;
@@ -135,10 +123,8 @@ int lputline(const char* s, int n, bool take_zero)
     lp->prev = np;
     if (take_zero && n > 0) {
         for (Window* wp = wheadp; wp; wp = wp->next) {
-            if (wp != curwp && wp->dot_line == lp && wp->dot_offset == 0)
-                wp->dot_line = np;
-            if (wp->mark_line == lp && wp->mark_offset == 0)
-                wp->mark_line = np;
+            if (wp != curwp && wp->dot_line == lp && wp->dot_offset == 0) wp->dot_line = np;
+            if (wp->mark_line == lp && wp->mark_offset == 0) wp->mark_line = np;
         }
     }
     return STATUS_TRUE;
@@ -152,8 +138,7 @@ int lputline(const char* s, int n, bool take_zero)
 class TextInserter {
 public:
     // Adds one byte; returns the status of any insertion it caused.
-    int put(char c)
-    {
+    int put(char c) {
         if (c != '\n') {
             run_.push_back(c);
             return STATUS_TRUE;
@@ -164,34 +149,27 @@ public:
     }
 
     // Inserts what is left of the stream.
-    int finish()
-    {
-        if (run_.empty())
-            return STATUS_TRUE;
+    int finish() {
+        if (run_.empty()) return STATUS_TRUE;
         int s = runsize() ? linsertn(run_.data(), static_cast<int>(run_.size())) : STATUS_FALSE;
         run_.clear();
         return s;
     }
 
 private:
-    bool runsize()
-    {
-        if (run_.size() <= static_cast<size_t>(INT_MAX))
-            return true;
+    bool runsize() {
+        if (run_.size() <= static_cast<size_t>(INT_MAX)) return true;
         mlwrite(too_long);
         return false;
     }
 
     // The current run ends with a newline.
-    int endline()
-    {
-        if (!runsize())
-            return STATUS_FALSE;
+    int endline() {
+        if (!runsize()) return STATUS_FALSE;
         int n = static_cast<int>(run_.size());
         if (split_ && curwp->dot_line != curbp->header) {
             int s = lputline(run_.data(), n, take_zero_);
-            if (s == STATUS_TRUE && n > 0)
-                take_zero_ = false;
+            if (s == STATUS_TRUE && n > 0) take_zero_ = false;
             return s;
         }
         // The first newline, or one typed at the end of the buffer: insert
@@ -199,12 +177,10 @@ private:
         bool on_header = curwp->dot_line == curbp->header;
         if (n > 0) {
             int s = linsertn(run_.data(), n);
-            if (s != STATUS_TRUE)
-                return s;
+            if (s != STATUS_TRUE) return s;
         }
         int s = lnewline();
-        if (s != STATUS_TRUE)
-            return s;
+        if (s != STATUS_TRUE) return s;
         split_ = true;
         // A split right at the old dot leaves other windows' dots and the
         // marks that were there at offset 0 of the tail line; typing would
@@ -220,16 +196,14 @@ private:
 
 }  // namespace
 
-Line* lalloc(int used)
-{
+Line* lalloc(int used) {
     // Round up to a multiple of 16 without passing INT_MAX.
     if (used < 0 || used > INT_MAX - 15) {
         mlwrite(too_long);
         return nullptr;
     }
     int size = (used + 15) & ~15;
-    if (size == 0)
-        size = 16;
+    if (size == 0) size = 16;
     auto* lp = static_cast<Line*>(std::malloc(sizeof(Line) + static_cast<size_t>(size)));
     if (!lp) {
         mlwrite("[OUT OF MEMORY]");
@@ -251,65 +225,52 @@ struct Slab {
     long live;        // lines carved out of it and not yet released
 };
 
-std::map<char*, Slab> slabs;       // every slab, by start address
-char* slab_next = nullptr;         // free space in the newest slab
-size_t slab_room = 0;              // bytes left there
-char* slab_start = nullptr;        // start of the newest slab
+std::map<char*, Slab> slabs;  // every slab, by start address
+char* slab_next = nullptr;    // free space in the newest slab
+size_t slab_room = 0;         // bytes left there
+char* slab_start = nullptr;   // start of the newest slab
 constexpr size_t SLAB_MIN = 64 * 1024;
 constexpr size_t SLAB_MAX = 16 * 1024 * 1024;
-size_t slab_size = SLAB_MIN;       // size of the next slab; doubles up to SLAB_MAX
+size_t slab_size = SLAB_MIN;  // size of the next slab; doubles up to SLAB_MAX
 
 // A new slab. Big slabs are aligned for huge pages and ask for them: filling
 // a slab then takes one page fault per 2 MB instead of one per 4 KB.
-char* slab_alloc(size_t size)
-{
+char* slab_alloc(size_t size) {
     constexpr size_t HUGE_PAGE = 2 * 1024 * 1024;
-    if (size < HUGE_PAGE)
-        return static_cast<char*>(std::malloc(size));
+    if (size < HUGE_PAGE) return static_cast<char*>(std::malloc(size));
     void* p = std::aligned_alloc(HUGE_PAGE, size);
 #ifdef MADV_HUGEPAGE
-    if (p)
-        madvise(p, size, MADV_HUGEPAGE);
+    if (p) madvise(p, size, MADV_HUGEPAGE);
 #endif
     return static_cast<char*>(p);
 }
 
 // The slab that holds `p`, or slabs.end().
-std::map<char*, Slab>::iterator slab_of(const void* p)
-{
-    if (slabs.empty())
-        return slabs.end();
+std::map<char*, Slab>::iterator slab_of(const void* p) {
+    if (slabs.empty()) return slabs.end();
     auto it = slabs.upper_bound(static_cast<char*>(const_cast<void*>(p)));
-    if (it == slabs.begin())
-        return slabs.end();
+    if (it == slabs.begin()) return slabs.end();
     --it;
-    if (static_cast<const char*>(p) >= it->first + it->second.capacity)
-        return slabs.end();
+    if (static_cast<const char*>(p) >= it->first + it->second.capacity) return slabs.end();
     return it;
 }
 
 }  // namespace
 
-Line* lalloc_packed(int used)
-{
-    if (used < 0)
-        return lalloc(used);
+Line* lalloc_packed(int used) {
+    if (used < 0) return lalloc(used);
     // Text rounded up to pointer alignment, so the next record is aligned.
     size_t room = (static_cast<size_t>(used) + alignof(Line) - 1) & ~(alignof(Line) - 1);
     size_t need = sizeof(Line) + room;
-    if (need > SLAB_MAX / 8 || room > static_cast<size_t>(INT_MAX))
-        return lalloc(used);
+    if (need > SLAB_MAX / 8 || room > static_cast<size_t>(INT_MAX)) return lalloc(used);
     if (need > slab_room) {
-        while (slab_size < need)
-            slab_size *= 2;
+        while (slab_size < need) slab_size *= 2;
         auto* slab = slab_alloc(slab_size);
-        if (!slab)
-            return lalloc(used);
-        slabs.emplace(slab, Slab{slab_size, 0});
+        if (!slab) return lalloc(used);
+        slabs.emplace(slab, Slab {slab_size, 0});
         slab_start = slab_next = slab;
         slab_room = slab_size;
-        if (slab_size < SLAB_MAX)
-            slab_size *= 2;
+        if (slab_size < SLAB_MAX) slab_size *= 2;
     }
     auto* lp = reinterpret_cast<Line*>(slab_next);
     slab_next += need;
@@ -320,8 +281,7 @@ Line* lalloc_packed(int used)
     return lp;
 }
 
-void lrelease(Line* lp)
-{
+void lrelease(Line* lp) {
     ++lreleased;
     auto it = slab_of(lp);
     if (it == slabs.end()) {
@@ -340,12 +300,10 @@ void lrelease(Line* lp)
     }
 }
 
-void lfree(Line* lp)
-{
+void lfree(Line* lp) {
     Line* np = lp->next;
     for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->top_line == lp)
-            wp->top_line = np;
+        if (wp->top_line == lp) wp->top_line = np;
         if (wp->dot_line == lp) {
             wp->dot_line = np;
             wp->dot_offset = 0;
@@ -356,8 +314,7 @@ void lfree(Line* lp)
         }
     }
     for (Buffer* bp = bheadp; bp; bp = bp->next) {
-        if (bp->windows != 0)
-            continue;
+        if (bp->windows != 0) continue;
         if (bp->dot_line == lp) {
             bp->dot_line = np;
             bp->dot_offset = 0;
@@ -372,85 +329,64 @@ void lfree(Line* lp)
     lrelease(lp);
 }
 
-void lchange(int flag)
-{
-    if (curbp->windows != 1)
-        flag = WIN_HARD;
+void lchange(int flag) {
+    if (curbp->windows != 1) flag = WIN_HARD;
     if (!(curbp->flags & BUF_CHANGED)) {
         flag |= WIN_MODE;
         curbp->flags |= BUF_CHANGED;
     }
     for (Window* wp = wheadp; wp; wp = wp->next)
-        if (wp->buffer == curbp)
-            wp->flags |= flag;
+        if (wp->buffer == curbp) wp->flags |= flag;
 }
 
-int linsert(int n, int c)
-{
+int linsert(int n, int c) {
     int at;
     Line* lp = lopen(n, &at);
-    if (!lp)
-        return STATUS_FALSE;
+    if (!lp) return STATUS_FALSE;
     std::memset(lp->text + at, c, n);
     return STATUS_TRUE;
 }
 
-int linsertn(const char* s, int n)
-{
+int linsertn(const char* s, int n) {
     int at;
     Line* lp = lopen(n, &at);
-    if (!lp)
-        return STATUS_FALSE;
+    if (!lp) return STATUS_FALSE;
     std::memcpy(lp->text + at, s, n);
     return STATUS_TRUE;
 }
 
-int linstr(const char* s)
-{
-    if (!s)
-        return STATUS_TRUE;
+int linstr(const char* s) {
+    if (!s) return STATUS_TRUE;
     TextInserter ins;
     int status = STATUS_TRUE;
-    for (; *s && status == STATUS_TRUE; ++s)
-        status = ins.put(*s);
-    if (status == STATUS_TRUE)
-        status = ins.finish();
-    if (status != STATUS_TRUE)
-        mlwrite("%%Out of memory while inserting");
+    for (; *s && status == STATUS_TRUE; ++s) status = ins.put(*s);
+    if (status == STATUS_TRUE) status = ins.finish();
+    if (status != STATUS_TRUE) mlwrite("%%Out of memory while inserting");
     return status;
 }
 
-int lowrite(int c)
-{
+int lowrite(int c) {
     Line* lp = curwp->dot_line;
     int doto = curwp->dot_offset;
-    if (doto < lp->used && (lp->text[doto] != '\t' || (doto & 7) == 7))
-        ldelete(1, 0);
+    if (doto < lp->used && (lp->text[doto] != '\t' || (doto & 7) == 7)) ldelete(1, 0);
     return linsert(1, c);
 }
 
-int lover(const char* s)
-{
-    if (!s)
-        return STATUS_TRUE;
+int lover(const char* s) {
+    if (!s) return STATUS_TRUE;
     int status = STATUS_TRUE;
-    for (; *s && status == STATUS_TRUE; ++s)
-        status = *s == '\n' ? lnewline() : lowrite(*s);
-    if (status != STATUS_TRUE)
-        mlwrite("%%Out of memory while overwriting");
+    for (; *s && status == STATUS_TRUE; ++s) status = *s == '\n' ? lnewline() : lowrite(*s);
+    if (status != STATUS_TRUE) mlwrite("%%Out of memory while overwriting");
     return status;
 }
 
-int lnewline()
-{
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
+int lnewline() {
+    if (curbp->modes & MODE_VIEW) return rdonly();
     lchange(WIN_HARD);
     Line* lp = curwp->dot_line;
     int doto = curwp->dot_offset;
     Line* np = lalloc(doto);
-    if (!np)
-        return STATUS_FALSE;
+    if (!np) return STATUS_FALSE;
     std::memcpy(np->text, lp->text, doto);
     std::memmove(lp->text, lp->text + doto, lp->used - doto);
     lp->used -= doto;
@@ -460,8 +396,7 @@ int lnewline()
     lp->prev = np;
 
     for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->top_line == lp)
-            wp->top_line = np;
+        if (wp->top_line == lp) wp->top_line = np;
         if (wp->dot_line == lp) {
             if (wp->dot_offset < doto)
                 wp->dot_line = np;
@@ -478,15 +413,12 @@ int lnewline()
     return STATUS_TRUE;
 }
 
-int ldelete(long n, int kflag)
-{
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
+int ldelete(long n, int kflag) {
+    if (curbp->modes & MODE_VIEW) return rdonly();
     while (n > 0) {
         Line* lp = curwp->dot_line;
         int doto = curwp->dot_offset;
-        if (lp == curbp->header)
-            return STATUS_FALSE;
+        if (lp == curbp->header) return STATUS_FALSE;
         long left = lp->used - doto;
         int chunk = static_cast<int>(left < n ? left : n);
         if (chunk == 0) {
@@ -495,33 +427,27 @@ int ldelete(long n, int kflag)
             // The line end of a non-empty last line cannot go; it is taken
             // once, and the rest of the count would only take it again.
             bool lastend = lp->next == curbp->header && lp->used > 0;
-            if (ldelnewline() != STATUS_TRUE)
-                return STATUS_FALSE;
-            if (kflag && kinsert('\n') != STATUS_TRUE)
-                return STATUS_FALSE;
-            if (lastend)
-                return STATUS_TRUE;
+            if (ldelnewline() != STATUS_TRUE) return STATUS_FALSE;
+            if (kflag && kinsert('\n') != STATUS_TRUE) return STATUS_FALSE;
+            if (lastend) return STATUS_TRUE;
             --n;
             continue;
         }
         lchange(WIN_EDIT);
         if (kflag) {
             for (int i = 0; i < chunk; ++i)
-                if (kinsert(lp->text[doto + i]) != STATUS_TRUE)
-                    return STATUS_FALSE;
+                if (kinsert(lp->text[doto + i]) != STATUS_TRUE) return STATUS_FALSE;
         }
         std::memmove(lp->text + doto, lp->text + doto + chunk, lp->used - doto - chunk);
         lp->used -= chunk;
         for (Window* wp = wheadp; wp; wp = wp->next) {
             if (wp->dot_line == lp && wp->dot_offset >= doto) {
                 wp->dot_offset -= chunk;
-                if (wp->dot_offset < doto)
-                    wp->dot_offset = doto;
+                if (wp->dot_offset < doto) wp->dot_offset = doto;
             }
             if (wp->mark_line == lp && wp->mark_offset >= doto) {
                 wp->mark_offset -= chunk;
-                if (wp->mark_offset < doto)
-                    wp->mark_offset = doto;
+                if (wp->mark_offset < doto) wp->mark_offset = doto;
             }
         }
         n -= chunk;
@@ -529,18 +455,14 @@ int ldelete(long n, int kflag)
     return STATUS_TRUE;
 }
 
-int ldelnewline()
-{
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
+int ldelnewline() {
+    if (curbp->modes & MODE_VIEW) return rdonly();
     Line* lp = curwp->dot_line;
-    if (lp == curbp->header)
-        return STATUS_FALSE;  // the header has no line end to join
+    if (lp == curbp->header) return STATUS_FALSE;  // the header has no line end to join
     Line* mp = lp->next;
     if (mp == curbp->header) {
         // The last line: an empty one goes, a non-empty one stays.
-        if (lp->used == 0)
-            lfree(lp);
+        if (lp->used == 0) lfree(lp);
         return STATUS_TRUE;
     }
 
@@ -548,8 +470,7 @@ int ldelnewline()
         // The next line fits in this line's block.
         std::memcpy(lp->text + lp->used, mp->text, mp->used);
         for (Window* wp = wheadp; wp; wp = wp->next) {
-            if (wp->top_line == mp)
-                wp->top_line = lp;
+            if (wp->top_line == mp) wp->top_line = lp;
             if (wp->dot_line == mp) {
                 wp->dot_line = lp;
                 wp->dot_offset += lp->used;
@@ -571,8 +492,7 @@ int ldelnewline()
         return STATUS_FALSE;
     }
     Line* jp = lalloc(lp->used + mp->used);
-    if (!jp)
-        return STATUS_FALSE;
+    if (!jp) return STATUS_FALSE;
     std::memcpy(jp->text, lp->text, lp->used);
     std::memcpy(jp->text + lp->used, mp->text, mp->used);
     jp->prev = lp->prev;
@@ -580,8 +500,7 @@ int ldelnewline()
     lp->prev->next = jp;
     mp->next->prev = jp;
     for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->top_line == lp || wp->top_line == mp)
-            wp->top_line = jp;
+        if (wp->top_line == lp || wp->top_line == mp) wp->top_line = jp;
         if (wp->dot_line == lp) {
             wp->dot_line = jp;
         } else if (wp->dot_line == mp) {
@@ -600,8 +519,7 @@ int ldelnewline()
     return STATUS_TRUE;
 }
 
-char* getctext()
-{
+char* getctext() {
     static char rline[NSTRING];
     Line* lp = curwp->dot_line;
     int n = lp->used < NSTRING - 1 ? lp->used : NSTRING - 1;
@@ -610,35 +528,27 @@ char* getctext()
     return rline;
 }
 
-int putctext(const char* s)
-{
+int putctext(const char* s) {
     curwp->dot_offset = 0;
     int status = killtext(STATUS_TRUE, 1);
-    if (status != STATUS_TRUE)
-        return status;
+    if (status != STATUS_TRUE) return status;
     status = linstr(s);
-    if (status != STATUS_TRUE)
-        return status;
+    if (status != STATUS_TRUE) return status;
     status = lnewline();
     backline(STATUS_TRUE, 1);
     return status;
 }
 
-int insspace(int has_arg, int count)
-{
-    if (count < 0)
-        return STATUS_FALSE;
+int insspace(int has_arg, int count) {
+    if (count < 0) return STATUS_FALSE;
     // A refused or failed insertion leaves dot where it was.
     int status = linsert(count, ' ');
-    if (status != STATUS_TRUE)
-        return status;
+    if (status != STATUS_TRUE) return status;
     return backchar(has_arg, count);
 }
 
-void kdelete()
-{
-    if (!kbufh)
-        return;
+void kdelete() {
+    if (!kbufh) return;
     for (KillChunk* kp = kbufh; kp;) {
         KillChunk* next = kp->next;
         std::free(kp);
@@ -648,19 +558,15 @@ void kdelete()
     kused = KBLOCK;
 }
 
-void kstart()
-{
-    if (!(lastflag & CMD_KILL))
-        kdelete();
+void kstart() {
+    if (!(lastflag & CMD_KILL)) kdelete();
     thisflag |= CMD_KILL;
 }
 
-int kinsert(int c)
-{
+int kinsert(int c) {
     if (kused >= KBLOCK) {
         auto* kp = static_cast<KillChunk*>(std::malloc(sizeof(KillChunk)));
-        if (!kp)
-            return STATUS_FALSE;
+        if (!kp) return STATUS_FALSE;
         if (!kbufh)
             kbufh = kp;
         else
@@ -673,14 +579,10 @@ int kinsert(int c)
     return STATUS_TRUE;
 }
 
-int yank(int, int count)
-{
-    if (curbp->modes & MODE_VIEW)
-        return rdonly();
-    if (count < 0)
-        return STATUS_FALSE;
-    if (!kbufh)
-        return STATUS_TRUE;
+int yank(int, int count) {
+    if (curbp->modes & MODE_VIEW) return rdonly();
+    if (count < 0) return STATUS_FALSE;
+    if (!kbufh) return STATUS_TRUE;
     // All `count` copies form one stream, so a long run of bytes without a
     // newline goes into its line with a single insertion.
     TextInserter ins;
@@ -688,8 +590,7 @@ int yank(int, int count)
         for (KillChunk* kp = kbufh; kp; kp = kp->next) {
             int n = kp->next ? KBLOCK : kused;
             for (int i = 0; i < n; ++i)
-                if (ins.put(kp->text[i]) != STATUS_TRUE)
-                    return STATUS_FALSE;
+                if (ins.put(kp->text[i]) != STATUS_TRUE) return STATUS_FALSE;
         }
     }
     return ins.finish() == STATUS_TRUE ? STATUS_TRUE : STATUS_FALSE;

@@ -70,4 +70,4 @@ int kinsert(int c);
 
 // Commands
 int insspace(int has_arg, int count);  // "insert-space"
-int yank(int has_arg, int count);  // "yank"
+int yank(int has_arg, int count);      // "yank"

@@ -335,9 +335,7 @@ Window* wpopup() {
 
 int getwpos() {
     int n = 1;
-    for (Line* lp = curwp->top_line; lp != curwp->dot_line && lp->next != curwp->top_line;
-         lp = lp->next)
-        n++;
+    for (Line* lp = curwp->top_line; lp != curwp->dot_line && lp->next != curwp->top_line; lp = lp->next) n++;
     return n;
 }
 

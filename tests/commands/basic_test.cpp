@@ -9,8 +9,7 @@ using namespace linefix;
 
 namespace {
 
-TEST(Getgoal, FindsTheByteCoveringTheGoalColumn)
-{
+TEST(Getgoal, FindsTheByteCoveringTheGoalColumn) {
     struct {
         const char* what;
         std::string line;
@@ -35,8 +34,7 @@ TEST(Getgoal, FindsTheByteCoveringTheGoalColumn)
     }
 }
 
-TEST(Forwline, KeepsTheGoalColumnAcrossAShortLine)
-{
+TEST(Forwline, KeepsTheGoalColumnAcrossAShortLine) {
     load({"abcdefgh", "ab", "abcdefgh", "abcdefgh"});
     dot(0, 6);
     EXPECT_EQ(run(forwline), STATUS_TRUE);
@@ -49,8 +47,7 @@ TEST(Forwline, KeepsTheGoalColumnAcrossAShortLine)
     EXPECT_TRUE(curwp->flags & WIN_MOVE);
 }
 
-TEST(Forwline, AMoveBetweenTakesANewGoal)
-{
+TEST(Forwline, AMoveBetweenTakesANewGoal) {
     load({"abcdefgh", "ab", "abcdefgh", "abcdefgh"});
     dot(0, 6);
     run(forwline);
@@ -66,8 +63,7 @@ TEST(Forwline, AMoveBetweenTakesANewGoal)
     EXPECT_EQ(dotpos(), Pos(3, 0));
 }
 
-TEST(Forwline, StopsAtTheEnds)
-{
+TEST(Forwline, StopsAtTheEnds) {
     load({"ab", "cd", "ef"});
     dot(1, 1);
     EXPECT_EQ(run(forwline, true, 10), STATUS_TRUE);
@@ -85,8 +81,7 @@ TEST(Forwline, StopsAtTheEnds)
     EXPECT_EQ(run(backline), STATUS_FALSE);
 }
 
-TEST(Forwchar, CrossesLinesAndStopsAtTheEnds)
-{
+TEST(Forwchar, CrossesLinesAndStopsAtTheEnds) {
     load({"ab", "c"});
     dot(1, 0);
     EXPECT_EQ(forwchar(false, 1), STATUS_TRUE);
@@ -107,8 +102,7 @@ TEST(Forwchar, CrossesLinesAndStopsAtTheEnds)
     EXPECT_EQ(dotpos(), Pos(-1, 0)) << "the moves made before stay";
 }
 
-TEST(Gotobob, AndGotoeob)
-{
+TEST(Gotobob, AndGotoeob) {
     load({"ab", "cd"});
     dot(0, 1);
     EXPECT_EQ(gotoeob(false, 1), STATUS_TRUE);
@@ -122,8 +116,7 @@ TEST(Gotobob, AndGotoeob)
     EXPECT_EQ(dotpos(), Pos(0, 0));
 }
 
-TEST(Gotoline, WithAnArgument)
-{
+TEST(Gotoline, WithAnArgument) {
     struct {
         int n, status;
         Pos dot;
@@ -143,8 +136,7 @@ TEST(Gotoline, WithAnArgument)
     }
 }
 
-TEST(Gotoline, AsksForTheNumber)
-{
+TEST(Gotoline, AsksForTheNumber) {
     load({"ab", "cd", "ef"});
     feed("3\r");
     EXPECT_EQ(run(gotoline), STATUS_TRUE);
@@ -160,8 +152,7 @@ TEST(Gotoline, AsksForTheNumber)
     EXPECT_EQ(message(), "[Aborted]");
 }
 
-TEST(Gotoline, AfterALineMoveKeepsTheGoalColumn)
-{
+TEST(Gotoline, AfterALineMoveKeepsTheGoalColumn) {
     load({"abcdef", "abcdef", "abcdef"});
     dot(0, 4);
     run(forwline);
@@ -170,16 +161,13 @@ TEST(Gotoline, AfterALineMoveKeepsTheGoalColumn)
     EXPECT_EQ(dotpos(), Pos(2, 4));
 }
 
-Lines numbered(int n)
-{
+Lines numbered(int n) {
     Lines v;
-    for (int i = 0; i < n; ++i)
-        v.push_back("line " + std::to_string(i));
+    for (int i = 0; i < n; ++i) v.push_back("line " + std::to_string(i));
     return v;
 }
 
-TEST(Pages, MoveTheWindowByAWindowLessTwoOrByWholeWindows)
-{
+TEST(Pages, MoveTheWindowByAWindowLessTwoOrByWholeWindows) {
     load(numbered(200));
     ASSERT_EQ(curwp->rows, 22);
     EXPECT_EQ(run(forwpage), STATUS_TRUE);
@@ -201,16 +189,14 @@ TEST(Pages, MoveTheWindowByAWindowLessTwoOrByWholeWindows)
     EXPECT_EQ(dotpos(), Pos(-1, 0));
 }
 
-TEST(Pages, ATinyWindowStillMovesOneLine)
-{
+TEST(Pages, ATinyWindowStillMovesOneLine) {
     load(numbered(10));
     curwp->rows = 2;
     EXPECT_EQ(run(forwpage), STATUS_TRUE);
     EXPECT_EQ(index_of(curwp->top_line), 1);
 }
 
-TEST(Mark, SetAndExchange)
-{
+TEST(Mark, SetAndExchange) {
     load({"abc", "def"});
     dot(0, 1);
     EXPECT_EQ(run(swapmark), STATUS_FALSE);
@@ -224,19 +210,18 @@ TEST(Mark, SetAndExchange)
     EXPECT_TRUE(curwp->flags & WIN_MOVE);
 }
 
-TEST(Paragraphs, MoveToTheirStartsAndEnds)
-{
+TEST(Paragraphs, MoveToTheirStartsAndEnds) {
     const Lines text = {
-        "First para one",  // 0
-        "first para two",  // 1
-        "",                // 2
-        "Second one",      // 3
-        "second two",      // 4
-        "\tThird indented",// 5
-        "third two",       // 6
-        "",                // 7
-        "",                // 8
-        "Last one",        // 9
+        "First para one",    // 0
+        "first para two",    // 1
+        "",                  // 2
+        "Second one",        // 3
+        "second two",        // 4
+        "\tThird indented",  // 5
+        "third two",         // 6
+        "",                  // 7
+        "",                  // 8
+        "Last one",          // 9
     };
     struct {
         const char* what;
@@ -270,8 +255,7 @@ TEST(Paragraphs, MoveToTheirStartsAndEnds)
 // Steps past the first or last paragraph change nothing, so a huge count
 // ends where a small one does (and at once, rather than after two billion
 // steps over the same ground).
-TEST(Paragraphs, HugeCountsStopAtTheEndsOfTheBuffer)
-{
+TEST(Paragraphs, HugeCountsStopAtTheEndsOfTheBuffer) {
     load({"one two", "", "three", "four", "", ""});
     for (int count : {3, INT_MAX}) {
         dot(2, 2);

@@ -27,8 +27,7 @@ struct ColumnCase {
     int column;
 };
 
-TEST(Columns, FollowTheTabAndControlRule)
-{
+TEST(Columns, FollowTheTabAndControlRule) {
     const ColumnCase cases[] = {
         {"tab then control byte", "\t\x01x", 2, false, 10},
         {"a high byte takes one column", "\xE9x", 1, false, 1},
@@ -54,8 +53,7 @@ struct SetColCase {
     int offset;
 };
 
-TEST(Columns, SetccolStopsWhereTheColumnIsReached)
-{
+TEST(Columns, SetccolStopsWhereTheColumnIsReached) {
     const SetColCase cases[] = {
         {"a tab spanning the column leaves dot after it", "\tab", 4, STATUS_TRUE, 1},
         {"column after the tab", "\tab", 9, STATUS_TRUE, 2},
@@ -71,8 +69,7 @@ TEST(Columns, SetccolStopsWhereTheColumnIsReached)
     }
 }
 
-TEST(Columns, GetclineCountsFromOne)
-{
+TEST(Columns, GetclineCountsFromOne) {
     load({});
     EXPECT_EQ(getcline(), 1);  // empty buffer
     load({"a", "b", "c"});
@@ -84,23 +81,20 @@ TEST(Columns, GetclineCountsFromOne)
 
 // ---- buffer-position ----
 
-TEST(BufferPosition, EmptyBufferDividesByNothing)
-{
+TEST(BufferPosition, EmptyBufferDividesByNothing) {
     load({});
     EXPECT_EQ(showcpos(false, 1), STATUS_TRUE);
     EXPECT_EQ(message().rfind("Line 1/1 Col 0/0 Char 0/0 (0%) char = 0x", 0), 0u) << message();
 }
 
-TEST(BufferPosition, SecondLineReport)
-{
+TEST(BufferPosition, SecondLineReport) {
     load({"ab", "c"});
     dot(1, 0);
     EXPECT_EQ(showcpos(false, 1), STATUS_TRUE);
     EXPECT_EQ(message(), "Line 2/3 Col 0/1 Char 3/5 (60%) char = 0x63");
 }
 
-TEST(BufferPosition, EndOfLineShowsTheLineEnd)
-{
+TEST(BufferPosition, EndOfLineShowsTheLineEnd) {
     load({"ab", "c"});
     dot(0, 2);
     showcpos(false, 1);
@@ -108,16 +102,14 @@ TEST(BufferPosition, EndOfLineShowsTheLineEnd)
     EXPECT_EQ(curwp->dot_offset, 2);  // dot put back after measuring the end column
 }
 
-TEST(BufferPosition, EndOfBufferCountsEveryByte)
-{
+TEST(BufferPosition, EndOfBufferCountsEveryByte) {
     load({"ab", "c"});
     dot(-1, 0);
     showcpos(false, 1);
     EXPECT_EQ(message().rfind("Line 3/3 Col 0/0 Char 5/5 (100%) char = 0x", 0), 0u) << message();
 }
 
-TEST(SetFillColumn, TakesTheCountUnchanged)
-{
+TEST(SetFillColumn, TakesTheCountUnchanged) {
     load({});
     EXPECT_EQ(setfillcol(false, 1), STATUS_TRUE);
     EXPECT_EQ(fillcol, 1);
@@ -128,24 +120,23 @@ TEST(SetFillColumn, TakesTheCountUnchanged)
 
 // ---- handle-tab ----
 
-TEST(HandleTab, SoftAndRealTabs)
-{
+TEST(HandleTab, SoftAndRealTabs) {
     load({"abcdef"});
     dot(0, 6);
     tabsize = 4;
     EXPECT_EQ(tab(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"abcdef  "});  // column 6 -> 8
+    EXPECT_EQ(text(), Lines {"abcdef  "});  // column 6 -> 8
 
     EXPECT_EQ(tab(true, 0), STATUS_TRUE);  // back to real tabs, nothing inserted
     EXPECT_EQ(tabsize, 0);
-    EXPECT_EQ(text(), Lines{"abcdef  "});
+    EXPECT_EQ(text(), Lines {"abcdef  "});
 
     EXPECT_EQ(tab(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"abcdef  \t"});
+    EXPECT_EQ(text(), Lines {"abcdef  \t"});
 
     EXPECT_EQ(tab(true, 3), STATUS_TRUE);  // sets the width only
     EXPECT_EQ(tabsize, 3);
-    EXPECT_EQ(text(), Lines{"abcdef  \t"});
+    EXPECT_EQ(text(), Lines {"abcdef  \t"});
 
     EXPECT_EQ(tab(true, -1), STATUS_FALSE);
     EXPECT_EQ(tabsize, 3);
@@ -161,8 +152,7 @@ struct TwiddleCase {
     std::string after;
 };
 
-TEST(Twiddle, SwapsAroundDotWithoutMovingIt)
-{
+TEST(Twiddle, SwapsAroundDotWithoutMovingIt) {
     const TwiddleCase cases[] = {
         {"dot on the second letter", "abc", 1, STATUS_TRUE, "bac"},
         {"dot on the third letter", "abc", 2, STATUS_TRUE, "acb"},
@@ -175,71 +165,65 @@ TEST(Twiddle, SwapsAroundDotWithoutMovingIt)
         load({c.text});
         dot(0, c.offset);
         EXPECT_EQ(twiddle(false, 1), c.status) << c.what;
-        EXPECT_EQ(text(), Lines{c.after}) << c.what;
+        EXPECT_EQ(text(), Lines {c.after}) << c.what;
         EXPECT_EQ(curwp->dot_offset, c.offset) << c.what;
     }
 }
 
 // ---- quote-character ----
 
-TEST(Quote, LinefeedBreaksTheLine)
-{
+TEST(Quote, LinefeedBreaksTheLine) {
     load({"ab"});
     dot(0, 1);
     feed("\n");
     EXPECT_EQ(quote(true, 3), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"a", "", "", "b"}));
+    EXPECT_EQ(text(), (Lines {"a", "", "", "b"}));
     EXPECT_EQ(dotline(), 3);
 }
 
-TEST(Quote, ReturnAndTabGoInAsBytes)
-{
+TEST(Quote, ReturnAndTabGoInAsBytes) {
     load({"ab"});
     dot(0, 1);
     tabsize = 4;
     feed("\r\t");
     EXPECT_EQ(quote(false, 1), STATUS_TRUE);
     EXPECT_EQ(quote(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"a\r\tb"});
+    EXPECT_EQ(text(), Lines {"a\r\tb"});
 }
 
-TEST(Quote, CountsBelowOneInsertNothingButReadTheKey)
-{
+TEST(Quote, CountsBelowOneInsertNothingButReadTheKey) {
     load({"ab"});
     feed("xy");
     EXPECT_EQ(quote(true, 0), STATUS_TRUE);
     EXPECT_EQ(quote(true, -1), STATUS_FALSE);
     EXPECT_TRUE(rec().input.empty());
-    EXPECT_EQ(text(), Lines{"ab"});
+    EXPECT_EQ(text(), Lines {"ab"});
 }
 
 // ---- open-line, newline, newline-and-indent ----
 
-TEST(OpenLine, TwoBreaksLeaveDotBeforeThem)
-{
+TEST(OpenLine, TwoBreaksLeaveDotBeforeThem) {
     load({"abcd"});
     dot(0, 2);
     EXPECT_EQ(openline(true, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"ab", "", "cd"}));
+    EXPECT_EQ(text(), (Lines {"ab", "", "cd"}));
     EXPECT_EQ(dotline(), 0);
     EXPECT_EQ(curwp->dot_offset, 2);
     EXPECT_EQ(openline(true, -1), STATUS_FALSE);
     EXPECT_EQ(openline(true, 0), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"ab", "", "cd"}));
+    EXPECT_EQ(text(), (Lines {"ab", "", "cd"}));
 }
 
 int wrap_calls;
 int wrap_column;
 // Stands in for wrap-word on the wrap hook: notes when and where it ran.
-int wrapprobe(int, int)
-{
+int wrapprobe(int, int) {
     ++wrap_calls;
     wrap_column = getccol(false);
     return STATUS_TRUE;
 }
 
-void bindwrapprobe()
-{
+void bindwrapprobe() {
     for (KeyBinding* kp = keytab; kp->fn != nullptr; ++kp)
         if (kp->code == HOOK_WRAP) {
             kp->fn = wrapprobe;
@@ -248,8 +232,7 @@ void bindwrapprobe()
     FAIL() << "no binding for the wrap hook";
 }
 
-TEST(Newline, WrapHookRunsOnlyPastTheFillColumn)
-{
+TEST(Newline, WrapHookRunsOnlyPastTheFillColumn) {
     load({"abcdefghijkl"});
     bindwrapprobe();
     curbp->modes |= MODE_WRAP;
@@ -259,7 +242,7 @@ TEST(Newline, WrapHookRunsOnlyPastTheFillColumn)
     wrap_calls = 0;
     EXPECT_EQ(newline(false, 1), STATUS_TRUE);
     EXPECT_EQ(wrap_calls, 0);
-    EXPECT_EQ(text(), (Lines{"abcdefghij", "kl"}));
+    EXPECT_EQ(text(), (Lines {"abcdefghij", "kl"}));
 
     load({"abcdefghijkl"});
     bindwrapprobe();
@@ -270,28 +253,26 @@ TEST(Newline, WrapHookRunsOnlyPastTheFillColumn)
     EXPECT_EQ(newline(true, 2), STATUS_TRUE);
     EXPECT_EQ(wrap_calls, 1);  // once, before any break
     EXPECT_EQ(wrap_column, 12);
-    EXPECT_EQ(text(), (Lines{"abcdefghijkl", "", ""}));
+    EXPECT_EQ(text(), (Lines {"abcdefghijkl", "", ""}));
     EXPECT_EQ(newline(true, -1), STATUS_FALSE);
 }
 
-TEST(Newline, WrapsTheLastWordThroughTheHook)
-{
+TEST(Newline, WrapsTheLastWordThroughTheHook) {
     load({"one two three"});
     curbp->modes |= MODE_WRAP;
     fillcol = 10;
     dot(0, 13);
     EXPECT_EQ(newline(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"one two", "three", ""}));
+    EXPECT_EQ(text(), (Lines {"one two", "three", ""}));
     EXPECT_EQ(dotline(), 2);
 }
 
-TEST(Newline, CModeAtTheEndOfTheBufferIsAPlainBreak)
-{
+TEST(Newline, CModeAtTheEndOfTheBufferIsAPlainBreak) {
     load({"\tx {"});
     curbp->modes |= MODE_CMODE;
     dot(-1, 0);
     EXPECT_EQ(newline(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"\tx {", ""}));
+    EXPECT_EQ(text(), (Lines {"\tx {", ""}));
 }
 
 struct CinsertCase {
@@ -301,8 +282,7 @@ struct CinsertCase {
     std::string newline;
 };
 
-TEST(Newline, CModeCopiesIndentation)
-{
+TEST(Newline, CModeCopiesIndentation) {
     const CinsertCase cases[] = {
         {"after a brace one more tab", "\tfoo {", 0, "\t\t"},
         {"after a brace, soft tab to the next stop", "\tfoo {", 4, "\t    "},
@@ -315,19 +295,18 @@ TEST(Newline, CModeCopiesIndentation)
         tabsize = c.tabsize;
         dot(0, static_cast<int>(c.line.size()));
         EXPECT_EQ(newline(false, 1), STATUS_TRUE) << c.what;
-        EXPECT_EQ(text(), (Lines{c.line, c.newline})) << c.what;
+        EXPECT_EQ(text(), (Lines {c.line, c.newline})) << c.what;
         EXPECT_EQ(dotline(), 1) << c.what;
         EXPECT_EQ(curwp->dot_offset, static_cast<int>(c.newline.size())) << c.what;
     }
 }
 
-TEST(Indent, RepeatsTheIndentationWithTabsAndSpaces)
-{
+TEST(Indent, RepeatsTheIndentationWithTabsAndSpaces) {
     load({"   \t  x"});  // indentation column 10
     dot(0, 7);
     tabsize = 4;
     EXPECT_EQ(indent(true, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"   \t  x", "\t  ", "\t  "}));
+    EXPECT_EQ(text(), (Lines {"   \t  x", "\t  ", "\t  "}));
     EXPECT_EQ(indent(true, -1), STATUS_FALSE);
 }
 
@@ -340,16 +319,13 @@ struct BraceCase {
     Lines after;
 };
 
-TEST(Insbrace, LinesUpWithTheOpenersLine)
-{
+TEST(Insbrace, LinesUpWithTheOpenersLine) {
     const BraceCase cases[] = {
         {"blanks right of the target are deleted", {"\tif (x) {", "            "}, 1, 12,
-         {"\tif (x) {", "        }"}},
-        {"blanks left of the target get spaces", {"\tif (x) {", "    "}, 1, 4,
-         {"\tif (x) {", "        }"}},
+            {"\tif (x) {", "        }"}},
+        {"blanks left of the target get spaces", {"\tif (x) {", "    "}, 1, 4, {"\tif (x) {", "        }"}},
         {"a tab already at the target", {"\tif (x) {", "\t"}, 1, 1, {"\tif (x) {", "\t}"}},
-        {"far left of the target: a tab then spaces", {"\t  if {", " "}, 1, 1,
-         {"\t  if {", " \t  }"}},
+        {"far left of the target: a tab then spaces", {"\t  if {", " "}, 1, 1, {"\t  if {", " \t  }"}},
         {"no matching opener: inserted where typed", {"x", "   "}, 1, 3, {"x", "   }"}},
         {"after text: no reindenting", {"\tif {", "  x"}, 1, 3, {"\tif {", "  x}"}},
         {"opener is the first byte of the buffer", {"{", "    "}, 1, 4, {"{", "}"}},
@@ -365,20 +341,18 @@ TEST(Insbrace, LinesUpWithTheOpenersLine)
     }
 }
 
-TEST(Insbrace, CountAndOtherBrackets)
-{
+TEST(Insbrace, CountAndOtherBrackets) {
     load({"(a", "   "});
     dot(1, 3);
     EXPECT_EQ(insbrace(2, ')'), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"(a", "))"}));
+    EXPECT_EQ(text(), (Lines {"(a", "))"}));
     load({"x", ""});
     dot(1, 0);
     EXPECT_EQ(insbrace(1, 'x'), STATUS_FALSE);
-    EXPECT_EQ(text(), (Lines{"x", ""}));
+    EXPECT_EQ(text(), (Lines {"x", ""}));
 }
 
-TEST(Inspound, GoesToColumnZeroFromLeadingBlanks)
-{
+TEST(Inspound, GoesToColumnZeroFromLeadingBlanks) {
     const BraceCase cases[] = {
         {"after leading blanks", {"  \t "}, 0, 4, {"#"}},
         {"blanks after dot stay", {"  \t x"}, 0, 3, {"# x"}},
@@ -401,8 +375,7 @@ struct LineCase {
     std::string after;
 };
 
-TEST(Entab, RunsReachingATabStopBecomeTabs)
-{
+TEST(Entab, RunsReachingATabStopBecomeTabs) {
     const LineCase cases[] = {
         {"eight spaces", "        x", "\tx"},
         {"nine spaces", "         x", "\t x"},
@@ -417,12 +390,11 @@ TEST(Entab, RunsReachingATabStopBecomeTabs)
     for (const LineCase& c : cases) {
         load({c.before});
         EXPECT_EQ(entab(false, 1), STATUS_TRUE) << c.what;
-        EXPECT_EQ(text(), Lines{c.after}) << c.what;
+        EXPECT_EQ(text(), Lines {c.after}) << c.what;
     }
 }
 
-TEST(Detab, TabsBecomeSpacesToTheSameColumn)
-{
+TEST(Detab, TabsBecomeSpacesToTheSameColumn) {
     const LineCase cases[] = {
         {"letter tab letter", "a\tb", "a       b"},
         {"leading tab", "\tx", "        x"},
@@ -432,74 +404,69 @@ TEST(Detab, TabsBecomeSpacesToTheSameColumn)
     for (const LineCase& c : cases) {
         load({c.before});
         EXPECT_EQ(detab(false, 1), STATUS_TRUE) << c.what;
-        EXPECT_EQ(text(), Lines{c.after}) << c.what;
+        EXPECT_EQ(text(), Lines {c.after}) << c.what;
     }
 }
 
-TEST(Detab, CountWalksLinesAndLeavesDotAtTheStart)
-{
+TEST(Detab, CountWalksLinesAndLeavesDotAtTheStart) {
     load({"\ta", "\tb", "\tc"});
     dot(0, 1);
     EXPECT_EQ(detab(true, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"        a", "        b", "\tc"}));
+    EXPECT_EQ(text(), (Lines {"        a", "        b", "\tc"}));
     EXPECT_EQ(dotline(), 2);
     EXPECT_EQ(curwp->dot_offset, 0);
     EXPECT_EQ(thisflag & CMD_LINE_MOVE, 0);
 
     dot(2, 0);  // upward
     EXPECT_EQ(entab(true, -2), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"        a", "\tb", "\tc"}));
+    EXPECT_EQ(text(), (Lines {"        a", "\tb", "\tc"}));
     EXPECT_EQ(dotline(), 0);
 }
 
 // A count far beyond the buffer converts every line up to the end (or the
 // start) and stops there.
-TEST(Detab, HugeCountsStopAtTheEndsOfTheBuffer)
-{
+TEST(Detab, HugeCountsStopAtTheEndsOfTheBuffer) {
     load({"\ta", "b\t ", "\tc  "});
     dot(0, 0);
     EXPECT_EQ(detab(true, INT_MAX), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"        a", "b        ", "        c  "}));
+    EXPECT_EQ(text(), (Lines {"        a", "b        ", "        c  "}));
     EXPECT_EQ(curwp->dot_line, curbp->header);
     dot(2, 0);
     EXPECT_EQ(trim(true, -INT_MAX), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"        a", "b", "        c"}));
+    EXPECT_EQ(text(), (Lines {"        a", "b", "        c"}));
     EXPECT_EQ(dotline(), 0);
     dot(2, 0);
     EXPECT_EQ(entab(true, INT_MIN), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"\ta", "b", "\tc"}));
+    EXPECT_EQ(text(), (Lines {"\ta", "b", "\tc"}));
 }
 
-TEST(Trim, RemovesTrailingBlanksAfterDot)
-{
+TEST(Trim, RemovesTrailingBlanksAfterDot) {
     load({"ab  \t "});
     dot(0, 0);
     EXPECT_EQ(trim(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"ab"});
+    EXPECT_EQ(text(), Lines {"ab"});
 
     load({"ab  \t "});
     dot(0, 3);  // inside the trailing blanks
     EXPECT_EQ(trim(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"ab "});
+    EXPECT_EQ(text(), Lines {"ab "});
     EXPECT_EQ(thisflag & CMD_LINE_MOVE, 0);
 }
 
-TEST(Trim, MarksPastTheNewEndComeBack)
-{
+TEST(Trim, MarksPastTheNewEndComeBack) {
     load({"ab   ", "c  "});
     curwp->mark_line = line(0);
     curwp->mark_offset = 5;
     dot(0, 0);
     EXPECT_EQ(trim(true, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"ab", "c"}));
+    EXPECT_EQ(text(), (Lines {"ab", "c"}));
     EXPECT_EQ(curwp->mark_offset, 2);
     EXPECT_LE(curwp->dot_offset, curwp->dot_line->used);
 }
 
 // ---- delete-blank-lines ----
 
-TEST(Deblank, RemovesTheBlankLinesAroundDot)
-{
+TEST(Deblank, RemovesTheBlankLinesAroundDot) {
     const BraceCase cases[] = {
         {"three after a text line", {"a", "", "", "", "b"}, 0, 0, {"a", "b"}},
         {"in the middle of five", {"a", "", "", "", "", "", "b"}, 3, 0, {"a", "b"}},
@@ -515,28 +482,25 @@ TEST(Deblank, RemovesTheBlankLinesAroundDot)
     }
 }
 
-TEST(Deblank, EmptyBuffer)
-{
+TEST(Deblank, EmptyBuffer) {
     load({});
     EXPECT_EQ(deblank(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{});
+    EXPECT_EQ(text(), Lines {});
 }
 
 // ---- kill-to-end-of-line, delete characters ----
 
-TEST(Killtext, TwoInARowFillOneKillBuffer)
-{
+TEST(Killtext, TwoInARowFillOneKillBuffer) {
     load({"one", "two"});
     EXPECT_EQ(run(killtext), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"", "two"}));
+    EXPECT_EQ(text(), (Lines {"", "two"}));
     EXPECT_EQ(run(killtext), STATUS_TRUE);  // at the end of the line: joins
-    EXPECT_EQ(text(), Lines{"two"});
+    EXPECT_EQ(text(), Lines {"two"});
     EXPECT_EQ(killed(), "one\n");
     EXPECT_EQ(lastflag & CMD_KILL, CMD_KILL);
 }
 
-TEST(Killtext, AnyOtherCommandStartsAfresh)
-{
+TEST(Killtext, AnyOtherCommandStartsAfresh) {
     load({"one", "two"});
     run(killtext);
     lastflag = 0;  // something else ran in between
@@ -545,90 +509,81 @@ TEST(Killtext, AnyOtherCommandStartsAfresh)
     EXPECT_EQ(killed(), "two");
 }
 
-TEST(Killtext, Arguments)
-{
+TEST(Killtext, Arguments) {
     load({"abc", "def", "ghi"});
     dot(0, 1);
     EXPECT_EQ(run(killtext, true, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"aghi"}));
+    EXPECT_EQ(text(), (Lines {"aghi"}));
     EXPECT_EQ(killed(), "bc\ndef\n");
 
     load({"abc", "def"});
     dot(1, 2);
     EXPECT_EQ(run(killtext, true, 0), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"abc", "f"}));
+    EXPECT_EQ(text(), (Lines {"abc", "f"}));
     EXPECT_EQ(killed(), "de");
     EXPECT_EQ(curwp->dot_offset, 0);
 }
 
-TEST(Killtext, PastTheEndDeletesNothing)
-{
+TEST(Killtext, PastTheEndDeletesNothing) {
     load({"abc", "def"});
     dot(0, 1);
     EXPECT_EQ(run(killtext, true, 3), STATUS_FALSE);
-    EXPECT_EQ(text(), (Lines{"abc", "def"}));
+    EXPECT_EQ(text(), (Lines {"abc", "def"}));
 }
 
-TEST(Killtext, NegativeArgument)
-{
+TEST(Killtext, NegativeArgument) {
     load({"abc"});
     EXPECT_EQ(run(killtext, true, -1), STATUS_FALSE);
     EXPECT_EQ(message(), "neg kill");
-    EXPECT_EQ(text(), Lines{"abc"});
+    EXPECT_EQ(text(), Lines {"abc"});
 }
 
-TEST(Forwdel, ArgumentAppendsToAKill)
-{
+TEST(Forwdel, ArgumentAppendsToAKill) {
     load({"abc", "defg"});
     run(killtext);  // kills "abc"
     dot(1, 0);
     EXPECT_EQ(run(forwdel, true, 2), STATUS_TRUE);
     EXPECT_EQ(killed(), "abcde");
-    EXPECT_EQ(text(), (Lines{"", "fg"}));
+    EXPECT_EQ(text(), (Lines {"", "fg"}));
 }
 
-TEST(Forwdel, WithoutArgumentKillBufferIsUntouched)
-{
+TEST(Forwdel, WithoutArgumentKillBufferIsUntouched) {
     load({"abc", "defg"});
     run(killtext);
     dot(1, 0);
     EXPECT_EQ(run(forwdel, false, 1), STATUS_TRUE);
     EXPECT_EQ(killed(), "abc");
     EXPECT_EQ(lastflag & CMD_KILL, 0);
-    EXPECT_EQ(text(), (Lines{"", "efg"}));
+    EXPECT_EQ(text(), (Lines {"", "efg"}));
 }
 
-TEST(Forwdel, NegativeCountDeletesBackward)
-{
+TEST(Forwdel, NegativeCountDeletesBackward) {
     load({"abcd"});
     dot(0, 3);
     EXPECT_EQ(run(forwdel, true, -2), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"ad"});
+    EXPECT_EQ(text(), Lines {"ad"});
     EXPECT_EQ(killed(), "bc");
     EXPECT_EQ(curwp->dot_offset, 1);
 }
 
-TEST(Backdel, AcrossALineEnd)
-{
+TEST(Backdel, AcrossALineEnd) {
     load({"ab", "cd"});
     dot(1, 1);
     EXPECT_EQ(run(backdel, false, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"abd"});
+    EXPECT_EQ(text(), Lines {"abd"});
     EXPECT_EQ(curwp->dot_offset, 2);
 }
 
-TEST(Backdel, AtTheStartOfTheBufferDeletesNothing)
-{
+TEST(Backdel, AtTheStartOfTheBufferDeletesNothing) {
     load({"ab"});
     dot(0, 1);
     EXPECT_EQ(run(backdel, false, 3), STATUS_FALSE);
-    EXPECT_EQ(text(), Lines{"ab"});
+    EXPECT_EQ(text(), Lines {"ab"});
 }
 
 // ---- message-line commands and strings ----
 
-TEST(WriteMessage, PercentShownOnce)
-{
+TEST(WriteMessage, PercentShownOnce) {
     load({});
     feed("50% done\r");
     EXPECT_EQ(writemsg(false, 1), STATUS_TRUE);
@@ -637,41 +592,37 @@ TEST(WriteMessage, PercentShownOnce)
     EXPECT_EQ(message(), "");
 }
 
-TEST(InsertString, NegativeCountInsertsTwice)
-{
+TEST(InsertString, NegativeCountInsertsTwice) {
     load({"xy"});
     dot(0, 1);
     feed("ab\x1b");
     EXPECT_EQ(istring(true, -2), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"xababy"});
+    EXPECT_EQ(text(), Lines {"xababy"});
 }
 
-TEST(InsertString, ReturnBreaksTheLine)
-{
+TEST(InsertString, ReturnBreaksTheLine) {
     load({"xy"});
     dot(0, 1);
     feed("a\rb\x1b");
     EXPECT_EQ(istring(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"xa", "by"}));
+    EXPECT_EQ(text(), (Lines {"xa", "by"}));
 }
 
-TEST(InsertString, EmptyOrAbortedChangesNothing)
-{
+TEST(InsertString, EmptyOrAbortedChangesNothing) {
     load({"xy"});
     feed("\x1b");
     EXPECT_EQ(istring(false, 1), STATUS_FALSE);
     feed("ab\x07");
     EXPECT_EQ(istring(false, 1), STATUS_ABORT);
-    EXPECT_EQ(text(), Lines{"xy"});
+    EXPECT_EQ(text(), Lines {"xy"});
 }
 
-TEST(OverwriteString, WritesOverTheText)
-{
+TEST(OverwriteString, WritesOverTheText) {
     load({"abcdef"});
     dot(0, 1);
     feed("XY\x1b");
     EXPECT_EQ(ovstring(true, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"aXYXYf"});
+    EXPECT_EQ(text(), Lines {"aXYXYf"});
 }
 
 // ---- modes and colours ----
@@ -683,8 +634,7 @@ struct ModeCase {
     int modes_after;
 };
 
-TEST(Modes, NamesInAnyCase)
-{
+TEST(Modes, NamesInAnyCase) {
     const ModeCase cases[] = {
         {"wrap\r", setmode, 0, MODE_WRAP},
         {"Wrap\r", setmode, 0, MODE_WRAP},
@@ -695,8 +645,7 @@ TEST(Modes, NamesInAnyCase)
     for (const ModeCase& c : cases) {
         load({});
         curbp->modes = c.modes_before;
-        for (Window* wp = wheadp; wp != nullptr; wp = wp->next)
-            wp->flags = 0;
+        for (Window* wp = wheadp; wp != nullptr; wp = wp->next) wp->flags = 0;
         feed(c.reply);
         EXPECT_EQ(c.fn(false, 1), STATUS_TRUE) << c.reply;
         EXPECT_EQ(curbp->modes, c.modes_after) << c.reply;
@@ -704,8 +653,7 @@ TEST(Modes, NamesInAnyCase)
     }
 }
 
-TEST(Modes, GlobalModeLeavesTheBufferAlone)
-{
+TEST(Modes, GlobalModeLeavesTheBufferAlone) {
     load({});
     curwp->flags = 0;
     feed("cmode\r");
@@ -718,8 +666,7 @@ TEST(Modes, GlobalModeLeavesTheBufferAlone)
     EXPECT_EQ(gmode, 0);
 }
 
-TEST(Modes, ColoursByName)
-{
+TEST(Modes, ColoursByName) {
     load({});
     feed("Red\r");
     EXPECT_EQ(setmode(false, 1), STATUS_TRUE);
@@ -738,8 +685,7 @@ TEST(Modes, ColoursByName)
     EXPECT_EQ(curbp->modes, 0);
 }
 
-TEST(Modes, UnknownName)
-{
+TEST(Modes, UnknownName) {
     load({});
     feed("WRAPX\r");
     EXPECT_EQ(setmode(false, 1), STATUS_FALSE);
@@ -747,8 +693,7 @@ TEST(Modes, UnknownName)
     EXPECT_EQ(curbp->modes, 0);
 }
 
-TEST(Modes, PromptsName)
-{
+TEST(Modes, PromptsName) {
     load({});
     feed("\x07");
     EXPECT_EQ(delgmode(false, 1), STATUS_ABORT);
@@ -758,10 +703,9 @@ TEST(Modes, PromptsName)
     bool asked = false;
     std::string shown;
     for (const std::string& op : rec().ops)
-        if (op.rfind("put ", 0) == 0)
-            shown += op.substr(4);
-    asked = shown.find("Global mode to delete: ") != std::string::npos &&
-            shown.find("Mode to add: ") != std::string::npos;
+        if (op.rfind("put ", 0) == 0) shown += op.substr(4);
+    asked = shown.find("Global mode to delete: ") != std::string::npos
+        && shown.find("Mode to add: ") != std::string::npos;
     EXPECT_TRUE(asked) << shown;
 }
 
@@ -775,8 +719,7 @@ struct FenceCase {
     int toline, tooff;
 };
 
-TEST(Getfence, FindsTheMatchingFence)
-{
+TEST(Getfence, FindsTheMatchingFence) {
     const FenceCase cases[] = {
         {"open to close", {"(a(b)c)"}, 0, 0, STATUS_TRUE, 0, 6},
         {"close to open", {"(a(b)c)"}, 0, 6, STATUS_TRUE, 0, 0},
@@ -804,8 +747,7 @@ TEST(Getfence, FindsTheMatchingFence)
 
 // ---- showing the matching open fence ----
 
-TEST(Fmatch, RestsOnAVisibleOpener)
-{
+TEST(Fmatch, RestsOnAVisibleOpener) {
     load({"(ab", "c"});
     curbp->modes |= MODE_CMODE;
     dot(1, 1);
@@ -820,8 +762,7 @@ TEST(Fmatch, RestsOnAVisibleOpener)
     EXPECT_EQ(curwp->dot_offset, 2);
 }
 
-TEST(Fmatch, OpenerAboveTheWindowShowsNothing)
-{
+TEST(Fmatch, OpenerAboveTheWindowShowsNothing) {
     load({"(ab", "c"});
     curbp->modes |= MODE_CMODE;
     dot(1, 1);
@@ -836,8 +777,7 @@ TEST(Fmatch, OpenerAboveTheWindowShowsNothing)
     EXPECT_EQ(curwp->dot_offset, 2);
 }
 
-TEST(Fmatch, NestedPairsAndNoOpener)
-{
+TEST(Fmatch, NestedPairsAndNoOpener) {
     load({"[(x)]"});
     dot(0, 5);
     term.pause = 2;
@@ -856,28 +796,35 @@ TEST(Fmatch, NestedPairsAndNoOpener)
 
 // ---- VIEW mode ----
 
-TEST(ViewMode, RefusedCommandsChangeNothing)
-{
+TEST(ViewMode, RefusedCommandsChangeNothing) {
     const struct {
         const char* what;
         CommandFn fn;
     } refused[] = {
-        {"twiddle", twiddle}, {"quote", quote},     {"detab", detab},     {"entab", entab},
-        {"trim", trim},       {"openline", openline}, {"newline", newline}, {"indent", indent},
-        {"deblank", deblank}, {"forwdel", forwdel}, {"backdel", backdel}, {"killtext", killtext},
+        {"twiddle", twiddle},
+        {"quote", quote},
+        {"detab", detab},
+        {"entab", entab},
+        {"trim", trim},
+        {"openline", openline},
+        {"newline", newline},
+        {"indent", indent},
+        {"deblank", deblank},
+        {"forwdel", forwdel},
+        {"backdel", backdel},
+        {"killtext", killtext},
     };
     for (const auto& r : refused) {
         load({"\tab  ", "", "", "c"});
         dot(0, 2);
         curbp->modes |= MODE_VIEW;
         EXPECT_EQ(r.fn(false, 1), STATUS_FALSE) << r.what;  // quote would read: no input queued
-        EXPECT_EQ(text(), (Lines{"\tab  ", "", "", "c"})) << r.what;
+        EXPECT_EQ(text(), (Lines {"\tab  ", "", "", "c"})) << r.what;
         EXPECT_EQ(message(), "[Key illegal in VIEW mode]") << r.what;
     }
 }
 
-TEST(ViewMode, CModeBraceAndPoundGiveUpInsteadOfLooping)
-{
+TEST(ViewMode, CModeBraceAndPoundGiveUpInsteadOfLooping) {
     // The self-insert path calls these in C mode without a VIEW test of its
     // own; every edit they try is refused, so they must stop, not spin.
     load({"\tif {", "  "});
@@ -889,17 +836,16 @@ TEST(ViewMode, CModeBraceAndPoundGiveUpInsteadOfLooping)
     dot(1, 4);
     EXPECT_EQ(insbrace(1, '}'), STATUS_FALSE);  // column 4, target 0
     EXPECT_EQ(inspound(), STATUS_FALSE);
-    EXPECT_EQ(text(), (Lines{"{", "    "}));
+    EXPECT_EQ(text(), (Lines {"{", "    "}));
 }
 
-TEST(ViewMode, HandleTabStillSetsTheWidth)
-{
+TEST(ViewMode, HandleTabStillSetsTheWidth) {
     load({"ab"});
     curbp->modes |= MODE_VIEW;
     EXPECT_EQ(tab(true, 4), STATUS_TRUE);
     EXPECT_EQ(tabsize, 4);
     EXPECT_EQ(tab(false, 1), STATUS_FALSE);
-    EXPECT_EQ(text(), Lines{"ab"});
+    EXPECT_EQ(text(), Lines {"ab"});
 }
 
 }  // namespace

@@ -10,19 +10,16 @@ using namespace linefix;
 namespace {
 
 // Every position of the current buffer in text order, the header last.
-std::vector<Pos> positions()
-{
+std::vector<Pos> positions() {
     std::vector<Pos> v;
     int i = 0;
     for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next, ++i)
-        for (int o = 0; o <= lp->used; ++o)
-            v.push_back({i, o});
+        for (int o = 0; o <= lp->used; ++o) v.push_back({i, o});
     v.push_back({-1, 0});
     return v;
 }
 
-TEST(Getregion, CoversTheBytesBetweenDotAndMarkEitherWayRound)
-{
+TEST(Getregion, CoversTheBytesBetweenDotAndMarkEitherWayRound) {
     load({"ab", "", "cde", "f"});
     // The k-th position is k bytes from the start, a line end counting one.
     std::vector<Pos> all = positions();
@@ -39,8 +36,7 @@ TEST(Getregion, CoversTheBytesBetweenDotAndMarkEitherWayRound)
     }
 }
 
-TEST(Getregion, ThreeTwoLetterLines)
-{
+TEST(Getregion, ThreeTwoLetterLines) {
     load({"ab", "cd", "ef"});
     dot(0, 1);
     mark(2, 1);
@@ -52,8 +48,7 @@ TEST(Getregion, ThreeTwoLetterLines)
     EXPECT_EQ(r.size, 6);
 }
 
-TEST(Getregion, RefusesWithoutAMarkOrWithALostOne)
-{
+TEST(Getregion, RefusesWithoutAMarkOrWithALostOne) {
     load({"ab"});
     Region r;
     EXPECT_EQ(getregion(&r), STATUS_FALSE);
@@ -67,8 +62,7 @@ TEST(Getregion, RefusesWithoutAMarkOrWithALostOne)
     EXPECT_EQ(message(), "Bug: lost mark");
 }
 
-TEST(Killregion, DeletesTheRegionIntoTheKillBuffer)
-{
+TEST(Killregion, DeletesTheRegionIntoTheKillBuffer) {
     load({"ab", "cd", "ef"});
     dot(2, 1);
     mark(0, 1);
@@ -79,8 +73,7 @@ TEST(Killregion, DeletesTheRegionIntoTheKillBuffer)
     EXPECT_TRUE(lastflag & CMD_KILL);
 }
 
-TEST(Killregion, UpToTheEndOfTheBuffer)
-{
+TEST(Killregion, UpToTheEndOfTheBuffer) {
     load({"ab", "cd"});
     dot(0, 1);
     mark(-1, 0);
@@ -92,8 +85,7 @@ TEST(Killregion, UpToTheEndOfTheBuffer)
     EXPECT_EQ(text(), Lines({"a"}));
 }
 
-TEST(Regions, KillsAndCopiesAppendOnlyWhenTheyFollowEachOther)
-{
+TEST(Regions, KillsAndCopiesAppendOnlyWhenTheyFollowEachOther) {
     // Buffer "abcdef"; each step sets the region, runs a command and, for a
     // kill or copy, the region is [from, to) of the text at that moment.
     struct Step {
@@ -109,10 +101,14 @@ TEST(Regions, KillsAndCopiesAppendOnlyWhenTheyFollowEachOther)
         {"kill after kill appends", {{killregion, 0, 1}, {killregion, 0, 1}}, "ab", "cdef"},
         {"copy then kill appends the killed text", {{copyregion, 4, 6}, {killregion, 0, 2}}, "efab", "cdef"},
         {"kill then copy appends", {{killregion, 0, 2}, {copyregion, 0, 1}}, "abc", "cdef"},
-        {"a move between starts afresh", {{killregion, 0, 2}, {forwchar, 0, 0}, {killregion, 0, 1}}, "c", "def"},
-        {"an empty kill after a kill appends nothing", {{killregion, 0, 1}, {killregion, 2, 2}}, "a", "bcdef"},
-        {"an empty kill after a move empties it", {{killregion, 0, 1}, {forwchar, 0, 0}, {killregion, 2, 2}}, "", "bcdef"},
-        {"copy, empty copy, kill", {{copyregion, 0, 1}, {copyregion, 3, 3}, {killregion, 5, 6}}, "af", "abcde"},
+        {"a move between starts afresh", {{killregion, 0, 2}, {forwchar, 0, 0}, {killregion, 0, 1}}, "c",
+            "def"},
+        {"an empty kill after a kill appends nothing", {{killregion, 0, 1}, {killregion, 2, 2}}, "a",
+            "bcdef"},
+        {"an empty kill after a move empties it", {{killregion, 0, 1}, {forwchar, 0, 0}, {killregion, 2, 2}},
+            "", "bcdef"},
+        {"copy, empty copy, kill", {{copyregion, 0, 1}, {copyregion, 3, 3}, {killregion, 5, 6}}, "af",
+            "abcde"},
     };
     for (auto& c : cases) {
         load({"abcdef"});
@@ -126,8 +122,7 @@ TEST(Regions, KillsAndCopiesAppendOnlyWhenTheyFollowEachOther)
     }
 }
 
-TEST(Copyregion, LeavesTheBufferAlone)
-{
+TEST(Copyregion, LeavesTheBufferAlone) {
     load({"ab", "cd"});
     dot(1, 1);
     mark(0, 0);
@@ -145,8 +140,7 @@ TEST(Copyregion, LeavesTheBufferAlone)
     EXPECT_EQ(message(), "[region copied]");
 }
 
-TEST(Caseregion, FoldsOnlyAsciiLettersAndKeepsLineEnds)
-{
+TEST(Caseregion, FoldsOnlyAsciiLettersAndKeepsLineEnds) {
     const std::string mixed = "aZ9 \xe9\xc9z";
     load({"xx" + mixed, mixed + "yy"});
     dot(0, 2);
@@ -162,8 +156,7 @@ TEST(Caseregion, FoldsOnlyAsciiLettersAndKeepsLineEnds)
     EXPECT_EQ(thisflag, 0);
 }
 
-TEST(Regions, ViewModeRefusesAllButCopy)
-{
+TEST(Regions, ViewModeRefusesAllButCopy) {
     struct {
         const char* what;
         CommandFn fn;
@@ -187,8 +180,7 @@ TEST(Regions, ViewModeRefusesAllButCopy)
     }
 }
 
-TEST(Regions, WithoutAMarkNothingChanges)
-{
+TEST(Regions, WithoutAMarkNothingChanges) {
     for (CommandFn fn : {killregion, copyregion, lowerregion, upperregion}) {
         load({"ab"});
         ASSERT_EQ(kinsert('k'), STATUS_TRUE);

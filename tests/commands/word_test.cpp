@@ -17,8 +17,7 @@ using namespace linefix;
 
 // ---- the word predicate ----
 
-TEST(Inword, LettersAndDigitsOnly)
-{
+TEST(Inword, LettersAndDigitsOnly) {
     load({"aZ09_-\xE9 "});
     const int expect[] = {1, 1, 1, 1, 0, 0, 0, 0, 0};  // the last is the line end
     for (int off = 0; off <= 8; ++off) {
@@ -31,8 +30,7 @@ TEST(Inword, LettersAndDigitsOnly)
 
 // ---- moving by words ----
 
-TEST(WordMoves, ForwardAndBack)
-{
+TEST(WordMoves, ForwardAndBack) {
     load({"foo bar", "baz"});
     dot(0, 1);
     EXPECT_EQ(forwword(false, 1), STATUS_TRUE);
@@ -52,8 +50,7 @@ TEST(WordMoves, ForwardAndBack)
     EXPECT_EQ(curwp->dot_offset, 4);
 }
 
-TEST(WordMoves, NegativeCountsTurnAround)
-{
+TEST(WordMoves, NegativeCountsTurnAround) {
     load({"foo bar baz qux"});
     dot(0, 9);
     EXPECT_EQ(forwword(true, -1), STATUS_TRUE);  // back to the b of baz
@@ -64,8 +61,7 @@ TEST(WordMoves, NegativeCountsTurnAround)
 
 // The most negative count has no opposite int; it turns around as the
 // largest count does instead of recursing without end.
-TEST(WordMoves, MostNegativeCountTurnsAroundOnce)
-{
+TEST(WordMoves, MostNegativeCountTurnsAroundOnce) {
     load({"foo bar", "baz"});
     dot(0, 5);
     EXPECT_EQ(forwword(true, INT_MIN), STATUS_FALSE);  // back past the first word
@@ -75,8 +71,7 @@ TEST(WordMoves, MostNegativeCountTurnsAroundOnce)
     EXPECT_EQ(dotpos(), Pos(-1, 0));
 }
 
-TEST(WordMoves, EndsOfTheBufferFail)
-{
+TEST(WordMoves, EndsOfTheBufferFail) {
     load({"foo bar"});
     dot(0, 5);
     EXPECT_EQ(forwword(false, 1), STATUS_FALSE);  // no word after bar
@@ -97,194 +92,184 @@ struct CaseCase {
     int endoff;
 };
 
-TEST(CaseWords, ChangeLettersOnly)
-{
+TEST(CaseWords, ChangeLettersOnly) {
     const CaseCase cases[] = {
         {"capitalize two words", capword, 2, "hELLO wORLD", 0, "Hello World", 11},
         {"upper skips to the next word", upperword, 1, "  ab1c d", 0, "  AB1C d", 6},
         {"lower from the middle of a word", lowerword, 1, "ABC DEF", 1, "Abc DEF", 3},
         {"count 0 changes nothing", upperword, 0, "abc", 0, "abc", 0},
-        {"high bytes end a word", upperword, 1, "ab\xE9" "cd", 0, "AB\xE9" "cd", 2},
+        {"high bytes end a word", upperword, 1,
+            "ab\xE9"
+            "cd",
+            0,
+            "AB\xE9"
+            "cd",
+            2},
     };
     for (const CaseCase& c : cases) {
         load({c.before});
         dot(0, c.offset);
         EXPECT_EQ(c.fn(false, c.count), STATUS_TRUE) << c.what;
-        EXPECT_EQ(text(), Lines{c.after}) << c.what;
+        EXPECT_EQ(text(), Lines {c.after}) << c.what;
         EXPECT_EQ(curwp->dot_offset, c.endoff) << c.what;
     }
     load({"abc"});
     EXPECT_EQ(upperword(true, -1), STATUS_FALSE);
-    EXPECT_EQ(text(), Lines{"abc"});
+    EXPECT_EQ(text(), Lines {"abc"});
 }
 
 // ---- deleting words ----
 
-TEST(DeleteNextWord, TakesTheBlanksAfterTheWord)
-{
+TEST(DeleteNextWord, TakesTheBlanksAfterTheWord) {
     load({"  foo   bar"});
     EXPECT_EQ(run(delfword), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"bar"});
+    EXPECT_EQ(text(), Lines {"bar"});
     EXPECT_EQ(killed(), "  foo   ");
     EXPECT_EQ(curwp->dot_offset, 0);
 
     load({"  foo   bar"});
     EXPECT_EQ(run(delfword, true, 0), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"   bar"});
+    EXPECT_EQ(text(), Lines {"   bar"});
     EXPECT_EQ(killed(), "  foo");
 }
 
-TEST(DeleteNextWord, LineEndsAfterTheLastWordGoToo)
-{
+TEST(DeleteNextWord, LineEndsAfterTheLastWordGoToo) {
     load({"one two", "  three"});
     dot(0, 4);
     EXPECT_EQ(run(delfword, true, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"one three"});
+    EXPECT_EQ(text(), Lines {"one three"});
     EXPECT_EQ(killed(), "two\n  ");
 
     load({"a b c d"});
     EXPECT_EQ(run(delfword, true, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"c d"});
+    EXPECT_EQ(text(), Lines {"c d"});
 }
 
-TEST(DeleteNextWord, NoWordLeftDeletesNothing)
-{
+TEST(DeleteNextWord, NoWordLeftDeletesNothing) {
     load({"ab  "});
     dot(0, 2);
     EXPECT_EQ(run(delfword), STATUS_FALSE);
-    EXPECT_EQ(text(), Lines{"ab  "});
+    EXPECT_EQ(text(), Lines {"ab  "});
 }
 
-TEST(DeletePreviousWord, TwoInARowKeepBothWords)
-{
+TEST(DeletePreviousWord, TwoInARowKeepBothWords) {
     load({"one two"});
     dot(0, 7);
     EXPECT_EQ(run(delbword), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"one "});
+    EXPECT_EQ(text(), Lines {"one "});
     EXPECT_EQ(run(delbword), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{""});
+    EXPECT_EQ(text(), Lines {""});
     EXPECT_EQ(killed(), "twoone ");
 }
 
-TEST(DeletePreviousWord, Edges)
-{
+TEST(DeletePreviousWord, Edges) {
     load({"x ab", "cd"});
     dot(1, 1);  // inside cd: back over the line end to ab
     EXPECT_EQ(run(delbword, true, 2), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{"x d"});
+    EXPECT_EQ(text(), Lines {"x d"});
     EXPECT_EQ(killed(), "ab\nc");
 
     load({"ab"});
     dot(0, 2);  // the first word of the buffer runs into its start
     EXPECT_EQ(run(delbword), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines{""});
+    EXPECT_EQ(text(), Lines {""});
 
     load({"  ab"});
     dot(0, 2);  // only blanks before dot
     EXPECT_EQ(run(delbword), STATUS_FALSE);
-    EXPECT_EQ(text(), Lines{"  ab"});
+    EXPECT_EQ(text(), Lines {"  ab"});
     EXPECT_EQ(run(delbword, true, 0), STATUS_FALSE);
 }
 
 // ---- word wrap ----
 
-TEST(WrapWord, MovesTheLastWordDown)
-{
+TEST(WrapWord, MovesTheLastWordDown) {
     load({"one two three"});
     dot(0, 13);
     EXPECT_EQ(wrapword(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"one two", "three"}));
+    EXPECT_EQ(text(), (Lines {"one two", "three"}));
     EXPECT_EQ(dotline(), 1);
     EXPECT_EQ(curwp->dot_offset, 5);
 }
 
-TEST(WrapWord, NoBlankBreaksAtTheEnd)
-{
+TEST(WrapWord, NoBlankBreaksAtTheEnd) {
     load({"abcdefghijkl"});
     dot(0, 12);
     EXPECT_EQ(wrapword(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"abcdefghijkl", ""}));
+    EXPECT_EQ(text(), (Lines {"abcdefghijkl", ""}));
     EXPECT_EQ(dotline(), 1);
 }
 
-TEST(WrapWord, TypingABlankPastTheFillColumn)
-{
+TEST(WrapWord, TypingABlankPastTheFillColumn) {
     load({"one two three"});
     curbp->modes |= MODE_WRAP;
     fillcol = 10;
     dot(0, 13);
     EXPECT_EQ(execute(' ', false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"one two", "three "}));
+    EXPECT_EQ(text(), (Lines {"one two", "three "}));
     EXPECT_EQ(curwp->dot_offset, 6);
 }
 
 // ---- fill-paragraph ----
 
-TEST(FillParagraph, TwoBlanksAfterAPeriod)
-{
+TEST(FillParagraph, TwoBlanksAfterAPeriod) {
     load({"aaa bbb. ccc ddd eee fff", "", "next"});
     fillcol = 20;
     dot(0, 5);
     EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"aaa bbb.  ccc ddd", "eee fff", "", "next"}));
+    EXPECT_EQ(text(), (Lines {"aaa bbb.  ccc ddd", "eee fff", "", "next"}));
 }
 
-TEST(FillParagraph, JoinsLinesAndSqueezesBlanks)
-{
+TEST(FillParagraph, JoinsLinesAndSqueezesBlanks) {
     load({"x", "", "  one\ttwo", "three   four", "five", "", "y"});
     fillcol = 14;
     dot(3, 2);
     EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"x", "", "  one two", "three four", "five", "", "y"}));
+    EXPECT_EQ(text(), (Lines {"x", "", "  one two", "three four", "five", "", "y"}));
 }
 
-TEST(FillParagraph, LongFirstWordGoesToTheNextLine)
-{
+TEST(FillParagraph, LongFirstWordGoesToTheNextLine) {
     load({"abcdefgh ij kl", "", "z"});
     fillcol = 5;
     EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"", "abcdefgh", "ij kl", "", "z"}));
+    EXPECT_EQ(text(), (Lines {"", "abcdefgh", "ij kl", "", "z"}));
 }
 
-TEST(FillParagraph, WordsLongerThanTheWordBufferStayWhole)
-{
+TEST(FillParagraph, WordsLongerThanTheWordBufferStayWhole) {
     std::string big(200, 'w');
     load({"a " + big + " b", "", "z"});
     fillcol = 72;
     EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"a", big, "b", "", "z"}));
+    EXPECT_EQ(text(), (Lines {"a", big, "b", "", "z"}));
 }
 
-TEST(FillParagraph, NeedsAFillColumn)
-{
+TEST(FillParagraph, NeedsAFillColumn) {
     load({"a b"});
     fillcol = 0;
     EXPECT_EQ(fillpara(false, 1), STATUS_FALSE);
     EXPECT_EQ(message(), "No fill column set");
-    EXPECT_EQ(text(), Lines{"a b"});
+    EXPECT_EQ(text(), Lines {"a b"});
 }
 
 // ---- kill-paragraph ----
 
-TEST(KillParagraph, TakesTheParagraphAndItsBlankLine)
-{
+TEST(KillParagraph, TakesTheParagraphAndItsBlankLine) {
     load({"a b", "c", "", "d e", "", "f"});
     dot(0, 1);
     EXPECT_EQ(run(killpara, true, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"d e", "", "f"}));
+    EXPECT_EQ(text(), (Lines {"d e", "", "f"}));
     EXPECT_EQ(killed(), "a b\nc\n\n");
     EXPECT_EQ(run(killpara, true, 0), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"d e", "", "f"}));
+    EXPECT_EQ(text(), (Lines {"d e", "", "f"}));
 }
 
 // Several paragraphs killed by one command all stay in the kill buffer, in
 // order, and a following kill appends to them.
-TEST(KillParagraph, ACountKeepsEveryParagraphKilled)
-{
+TEST(KillParagraph, ACountKeepsEveryParagraphKilled) {
     load({"a b", "c", "", "d e", "", "f g", "", "h"});
     dot(0, 1);
     EXPECT_EQ(run(killpara, true, 3), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines{"h"}));
+    EXPECT_EQ(text(), (Lines {"h"}));
     EXPECT_EQ(killed(), "a b\nc\n\nd e\n\nf g\n\n");
     EXPECT_NE(lastflag & CMD_KILL, 0);
     EXPECT_EQ(run(killpara, true, 1), STATUS_TRUE);
@@ -293,21 +278,19 @@ TEST(KillParagraph, ACountKeepsEveryParagraphKilled)
 
 // A count of 0 or less kills nothing; the most negative one is no exception
 // (counting it down would overflow).
-TEST(KillParagraph, MostNegativeCountKillsNothing)
-{
+TEST(KillParagraph, MostNegativeCountKillsNothing) {
     for (int count : {0, -1, INT_MIN}) {
         load({"a b", "", "c"});
         dot(0, 1);
         EXPECT_EQ(run(killpara, true, count), STATUS_TRUE) << count;
-        EXPECT_EQ(text(), (Lines{"a b", "", "c"})) << count;
+        EXPECT_EQ(text(), (Lines {"a b", "", "c"})) << count;
         EXPECT_EQ(killed(), "") << count;
     }
 }
 
 // A count larger than the paragraphs after dot kills those and stops where
 // no word is left; the paragraphs before dot stay.
-TEST(KillParagraph, CountPastTheLastParagraphKeepsTheOnesBefore)
-{
+TEST(KillParagraph, CountPastTheLastParagraphKeepsTheOnesBefore) {
     const struct {
         Lines before;
         Lines after;
@@ -330,8 +313,7 @@ TEST(KillParagraph, CountPastTheLastParagraphKeepsTheOnesBefore)
 
 // ---- count-words ----
 
-TEST(CountWords, ReportsTheRegion)
-{
+TEST(CountWords, ReportsTheRegion) {
     load({"ab cd", "x"});
     curwp->mark_line = line(0);
     curwp->mark_offset = 0;
@@ -340,8 +322,7 @@ TEST(CountWords, ReportsTheRegion)
     EXPECT_EQ(message(), "Words 2 Chars 6 Lines 2 Avg chars/word 3.00");
 }
 
-TEST(CountWords, NoWordsNoDivision)
-{
+TEST(CountWords, NoWordsNoDivision) {
     load({"  ", "x"});
     curwp->mark_line = line(0);
     curwp->mark_offset = 0;
@@ -350,29 +331,31 @@ TEST(CountWords, NoWordsNoDivision)
     EXPECT_EQ(message(), "Words 0 Chars 2 Lines 1 Avg chars/word 0.00");
 }
 
-TEST(CountWords, NeedsAMark)
-{
+TEST(CountWords, NeedsAMark) {
     load({"ab"});
     EXPECT_EQ(wordcount(false, 1), STATUS_FALSE);
 }
 
 // ---- VIEW mode ----
 
-TEST(ViewMode, ChangingWordCommandsRefuse)
-{
+TEST(ViewMode, ChangingWordCommandsRefuse) {
     const struct {
         const char* what;
         CommandFn fn;
     } refused[] = {
-        {"upperword", upperword}, {"lowerword", lowerword}, {"capword", capword},
-        {"delfword", delfword},   {"delbword", delbword},   {"fillpara", fillpara},
+        {"upperword", upperword},
+        {"lowerword", lowerword},
+        {"capword", capword},
+        {"delfword", delfword},
+        {"delbword", delbword},
+        {"fillpara", fillpara},
     };
     for (const auto& r : refused) {
         load({"ab cd", "ef"});
         dot(0, 3);
         curbp->modes |= MODE_VIEW;
         EXPECT_EQ(r.fn(false, 1), STATUS_FALSE) << r.what;
-        EXPECT_EQ(text(), (Lines{"ab cd", "ef"})) << r.what;
+        EXPECT_EQ(text(), (Lines {"ab cd", "ef"})) << r.what;
         EXPECT_EQ(message(), "[Key illegal in VIEW mode]") << r.what;
     }
 }

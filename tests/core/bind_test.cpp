@@ -40,7 +40,8 @@ TEST(BindToKey, AbortKeyMovesToTheNewKey) {
     EXPECT_EQ(message_line(), ": bind-to-key abort-command ^C");
 
     // ^C now aborts a prompt; ^G is an ordinary character there
-    feed("a\x07" "b\x03");
+    feed("a\x07"
+         "b\x03");
     char buf[NSTRING];
     EXPECT_EQ(getstring("P: ", buf, NSTRING, ctoec('\n')), STATUS_ABORT);
 }
@@ -51,7 +52,8 @@ TEST(BindToKey, MetaPrefixMoves) {
     EXPECT_EQ(metac, KEY_CTRL | 'A');
     EXPECT_EQ(getbind(KEY_CTRL | ']'), nullptr);
     EXPECT_EQ(getbind(KEY_CTRL | 'A'), meta);
-    feed("\x01" "f");
+    feed("\x01"
+         "f");
     EXPECT_EQ(getcmd(), KEY_META | 'F');
     feed("\x1b");
     EXPECT_EQ(getcmd(), KEY_CTRL | '[') << "escape is no prefix any more";
@@ -150,10 +152,14 @@ TEST(Strinc, Table) {
         const char* text;
         int found;
     } cases[] = {
-        {"next-window", "window", true}, {"next-window", "Window", false},
-        {"abc", "", true},                {"", "", false},
-        {"", "a", false},                 {"ab", "abc", false},
-        {"aab", "ab", true},              {"window", "window", true},
+        {"next-window", "window", true},
+        {"next-window", "Window", false},
+        {"abc", "", true},
+        {"", "", false},
+        {"", "a", false},
+        {"ab", "abc", false},
+        {"aab", "ab", true},
+        {"window", "window", true},
     };
     for (const auto& c : cases) EXPECT_EQ(strinc(c.source, c.text), c.found) << c.source << "/" << c.text;
 }
@@ -230,10 +236,10 @@ TEST(BindingList, LinesForOneCommand) {
     EXPECT_TRUE(curbp->modes & MODE_VIEW);
     EXPECT_FALSE(curbp->flags & BUF_CHANGED);
     EXPECT_EQ(buffer_text(),
-              "delete-previous-word     M-^H\n"
-              "                         M-\x7f\n"
-              "previous-word            M-B\n"
-              "\n");  // the point's empty line after the last newline
+        "delete-previous-word     M-^H\n"
+        "                         M-\x7f\n"
+        "previous-word            M-B\n"
+        "\n");  // the point's empty line after the last newline
 }
 
 TEST(BindingList, PaddingAndCommandsWithoutKeys) {

@@ -13,8 +13,7 @@ inline void run_loop(const std::string& bytes) {
     feed(bytes);
     try {
         for (;;) command_loop_turn();
-    } catch (NoMoreInput&) {
-    }
+    } catch (NoMoreInput&) { }
 }
 
 // The message line of the recording screen, trailing blanks removed.

@@ -15,9 +15,14 @@ struct KeyCase {
 
 TEST(KeyCoding, Get1keyCodesControlCharacters) {
     const KeyCase cases[] = {
-        {"^A", "\x01", 0x0141},  {"escape", "\x1b", 0x015B}, {"return", "\r", 0x014D},
-        {"linefeed", "\n", 0x014A}, {"tab", "\t", 0x0149},     {"DEL is no control key", "\x7f", 0x007F},
-        {"NUL", std::string(1, '\0'), 0x0140}, {"printable", "a", 'a'},
+        {"^A", "\x01", 0x0141},
+        {"escape", "\x1b", 0x015B},
+        {"return", "\r", 0x014D},
+        {"linefeed", "\n", 0x014A},
+        {"tab", "\t", 0x0149},
+        {"DEL is no control key", "\x7f", 0x007F},
+        {"NUL", std::string(1, '\0'), 0x0140},
+        {"printable", "a", 'a'},
     };
     start_editor();
     for (const auto& c : cases) {
@@ -88,14 +93,14 @@ TEST(KeySpelling, StockAndCmdstrTable) {
         {"M-F", 0x0246, "M-F"},
         {"M-^F", 0x0346, "M-^F"},
         {"M-FNC", 0x0A43, "M-FNC"},
-        {"FNc", 0x0863, "FNc"},          // after FN a lower-case letter is kept
+        {"FNc", 0x0863, "FNc"},  // after FN a lower-case letter is kept
         {"M- ", 0x0220, "M- "},
-        {"^X", 0x0540, "^X^@"},          // ends after ^X: the terminator reads as ^@
+        {"^X", 0x0540, "^X^@"},  // ends after ^X: the terminator reads as ^@
         {"M-^X", 0x0740, "M-^X^@"},
-        {"^", '^', "^"},                  // a lone caret is the character itself
-        {"\x01", 0x0141, "^A"},           // a literal control byte
+        {"^", '^', "^"},         // a lone caret is the character itself
+        {"\x01", 0x0141, "^A"},  // a literal control byte
         {"\x7f", 0x007F, "\x7f"},
-        {"q", 'Q', "Q"},                  // letters are upper-cased even alone
+        {"q", 'Q', "Q"},  // letters are upper-cased even alone
         {"^X(", 0x0428, "^X("},
         {"M-FNW", 0x0A57, "M-FNW"},
     };

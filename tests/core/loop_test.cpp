@@ -90,8 +90,14 @@ struct ShownCase {
 
 TEST(NumericArgument, ShownWhileTyped) {
     const ShownCase cases[] = {
-        {"^U", "Arg: 4"},   {"^U ^U", "Arg: 16"}, {"^U 7", "Arg: 7"}, {"^U -", "Arg: -1"},
-        {"^U - 2", "Arg: -2"}, {"M--", "Arg:"},   {"M-- 3", "Arg: -3"}, {"M-4 2", "Arg: 42"},
+        {"^U", "Arg: 4"},
+        {"^U ^U", "Arg: 16"},
+        {"^U 7", "Arg: 7"},
+        {"^U -", "Arg: -1"},
+        {"^U - 2", "Arg: -2"},
+        {"M--", "Arg:"},
+        {"M-- 3", "Arg: -3"},
+        {"M-4 2", "Arg: 42"},
     };
     start_editor();
     for (const auto& c : cases) {
@@ -134,10 +140,11 @@ TEST(Execute, BoundKeySetsLastflagFromThisflag) {
 TEST(Execute, CommandHookDoesNotDisturbTheCommandFlags) {
     start_editor();
     for (int i = 0; keytab[i].fn; i++)
-        if (keytab[i].code == HOOK_COMMAND) keytab[i].fn = [](int, int) -> int {
-            thisflag = CMD_KILL;
-            return STATUS_TRUE;
-        };
+        if (keytab[i].code == HOOK_COMMAND)
+            keytab[i].fn = [](int, int) -> int {
+                thisflag = CMD_KILL;
+                return STATUS_TRUE;
+            };
     add_binding(PROBE_KEY, [](int, int) -> int {
         EXPECT_EQ(lastflag, CMD_LINE_MOVE);
         return STATUS_TRUE;
@@ -154,9 +161,9 @@ TEST(Execute, InsertsCountCopies) {
 
 struct OverCase {
     const char* what;
-    std::string text;  // the line before
-    int offset;        // point offset
-    std::string after; // the line after typing "a"
+    std::string text;   // the line before
+    int offset;         // point offset
+    std::string after;  // the line after typing "a"
 };
 
 TEST(Execute, OverwriteModeTable) {
@@ -201,10 +208,11 @@ TEST(Execute, ViewModeRefusesTheInsertionWithoutWrapping) {
     start_editor();
     static int wraps = 0;
     for (int i = 0; keytab[i].fn; i++)
-        if (keytab[i].code == HOOK_WRAP) keytab[i].fn = [](int, int) -> int {
-            wraps++;
-            return STATUS_TRUE;
-        };
+        if (keytab[i].code == HOOK_WRAP)
+            keytab[i].fn = [](int, int) -> int {
+                wraps++;
+                return STATUS_TRUE;
+            };
     fillcol = 2;
     curbp->modes |= MODE_WRAP;
     run_loop("abcd");

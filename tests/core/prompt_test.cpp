@@ -14,18 +14,27 @@ TEST(Getstring, EditingKeys) {
         int status;
         std::string reply;
     } cases[] = {
-        {"DEL erases", "abc\x7f" "d\r", NSTRING, STATUS_TRUE, "abd"},
+        {"DEL erases",
+            "abc\x7f"
+            "d\r",
+            NSTRING, STATUS_TRUE, "abd"},
         {"backspace erases", "ab\bc\r", NSTRING, STATUS_TRUE, "ac"},
         {"^U erases all", "abc\x15xy\r", NSTRING, STATUS_TRUE, "xy"},
         {"linefeed ends too", "ab\n", NSTRING, STATUS_TRUE, "ab"},
         {"empty reply", "\r", NSTRING, STATUS_FALSE, ""},
-        {"DEL on empty reply", "\x7f\x7f" "a\r", NSTRING, STATUS_TRUE, "a"},
+        {"DEL on empty reply",
+            "\x7f\x7f"
+            "a\r",
+            NSTRING, STATUS_TRUE, "a"},
         {"^Q quotes a newline", "a\x11\nb\r", NSTRING, STATUS_TRUE, "a\nb"},
         {"^Q quotes the abort key", "\x11\x07\r", NSTRING, STATUS_TRUE, "\x07"},
         {"^Q quotes DEL", "\x11\x7f\r", NSTRING, STATUS_TRUE, "\x7f"},
         {"^Q quotes itself", "\x11\x11\r", NSTRING, STATUS_TRUE, "\x11"},
         {"size - 1 characters fit", "abcdef\r", 4, STATUS_TRUE, "abc"},
-        {"full reply still erases", "abcd\x7f" "x\r", 4, STATUS_TRUE, "abx"},
+        {"full reply still erases",
+            "abcd\x7f"
+            "x\r",
+            4, STATUS_TRUE, "abx"},
     };
     start_editor();
     for (const auto& c : cases) {
@@ -60,8 +69,7 @@ std::string typed_so_far(const std::string& typed) {
     char buf[NSTRING];
     try {
         getstring("P: ", buf, NSTRING, ctoec('\n'));
-    } catch (NoMoreInput&) {
-    }
+    } catch (NoMoreInput&) { }
     return message_line();
 }
 
@@ -96,8 +104,7 @@ TEST(Getstring, HiddenInputStillShowsControlForms) {
     char buf[NSTRING];
     try {
         getstring("Key: ", buf, NSTRING, ctoec('\n'));
-    } catch (NoMoreInput&) {
-    }
+    } catch (NoMoreInput&) { }
     EXPECT_EQ(message_line(), "Key: ^A");
     disinp = true;
 }
@@ -107,8 +114,13 @@ TEST(Mlyesno, IgnoresOtherKeys) {
         std::string typed;
         int status;
     } cases[] = {
-        {"y", STATUS_TRUE}, {"Y", STATUS_TRUE}, {"n", STATUS_FALSE}, {"N", STATUS_FALSE},
-        {"q\ry", STATUS_TRUE}, {"\x07", STATUS_ABORT}, {"x\x07", STATUS_ABORT},
+        {"y", STATUS_TRUE},
+        {"Y", STATUS_TRUE},
+        {"n", STATUS_FALSE},
+        {"N", STATUS_FALSE},
+        {"q\ry", STATUS_TRUE},
+        {"\x07", STATUS_ABORT},
+        {"x\x07", STATUS_ABORT},
     };
     start_editor();
     for (const auto& c : cases) {
@@ -119,8 +131,7 @@ TEST(Mlyesno, IgnoresOtherKeys) {
     feed("q");
     try {
         mlyesno("Discard changes");
-    } catch (NoMoreInput&) {
-    }
+    } catch (NoMoreInput&) { }
     EXPECT_EQ(message_line(), "Discard changes [y/n]?");
 }
 
@@ -131,8 +142,7 @@ CommandFn name_of(const std::string& typed, std::string* shown = nullptr) {
     CommandFn fn = nullptr;
     try {
         fn = getname();
-    } catch (NoMoreInput&) {
-    }
+    } catch (NoMoreInput&) { }
     if (shown) *shown = message_line();
     return fn;
 }

@@ -73,7 +73,9 @@ TEST_F(MessageTest, ControlBytesAreShownInCaretForm) {
 }
 
 TEST_F(MessageTest, C1BytesAreEscapedOtherHighBytesPass) {
-    mlwrite("%s", "n\x9b" "1m\xe9");
+    mlwrite("%s",
+        "n\x9b"
+        "1m\xe9");
     EXPECT_EQ(sent(), "n\\x9B1m\xe9");
     EXPECT_EQ(ttcol, 8);
     clear_ops();

@@ -12,9 +12,7 @@ namespace {
 
 using RedisplayTest = DisplayTest;
 
-std::string vtext(int row, int from = 0, int n = 80) {
-    return std::string(vscreen[row]->text + from, n);
-}
+std::string vtext(int row, int from = 0, int n = 80) { return std::string(vscreen[row]->text + from, n); }
 
 TEST_F(RedisplayTest, VtputcShowsTabsControlsAndHighBytes) {
     vtmove(0, 0);
@@ -48,10 +46,10 @@ TEST_F(RedisplayTest, VtputcMarksTheRightEdgeAndDropsNegativeColumns) {
 struct LineCase {
     const char* what;
     std::string p, v;
-    bool reverse;   // the row is and stays in reverse video
-    bool eol;       // the terminal can erase to end of line
-    int eeols;      // erase-to-end-of-line operations expected
-    int chars;      // characters expected to be sent
+    bool reverse;  // the row is and stays in reverse video
+    bool eol;      // the terminal can erase to end of line
+    int eeols;     // erase-to-end-of-line operations expected
+    int chars;     // characters expected to be sent
 };
 
 TEST_F(RedisplayTest, UpdatelineSendsOnlyTheChangedStretch) {
@@ -191,7 +189,7 @@ TEST_F(WindowTest, MovingTheCursorSendsOnlyACursorMotion) {
     wp->flags |= WIN_MOVE;
     clear_ops();
     update(0);
-    EXPECT_EQ(rec().ops, (std::vector<std::string>{"move 1 3", "flush"}));
+    EXPECT_EQ(rec().ops, (std::vector<std::string> {"move 1 3", "flush"}));
 }
 
 TEST_F(WindowTest, NothingIsDrawnWhileAMacroPlaysUnlessForced) {
@@ -225,13 +223,14 @@ TEST_F(WindowTest, KeysWaitingPostponeTheRedisplayUnlessForced) {
 TEST(DisplayLifecycle, OpenAndTidyCallTheDriverInOrder) {
     install_recording_driver();
     vtinit();
-    EXPECT_EQ(rec().ops, (std::vector<std::string>{"open", "key_open", "rev 0"}));
+    EXPECT_EQ(rec().ops, (std::vector<std::string> {"open", "key_open", "rev 0"}));
     EXPECT_EQ(vscreen_rows, 23);
     EXPECT_EQ(vscreen_cols, 80);
     mlwrite("bye");
     clear_ops();
     vttidy();
-    EXPECT_EQ(rec().ops, (std::vector<std::string>{"move 23 0", "eeol", "flush", "flush", "close", "key_close"}));
+    EXPECT_EQ(
+        rec().ops, (std::vector<std::string> {"move 23 0", "eeol", "flush", "flush", "close", "key_close"}));
     EXPECT_EQ(screen_row(23), std::string(80, ' '));
     EXPECT_EQ(rec().cur_row, 23);
     EXPECT_EQ(rec().cur_col, 0);
@@ -245,12 +244,12 @@ TEST_F(WindowTest, ReframeCentresOrUsesTheForcedRow) {
         int dot, force, top;  // top: first line shown afterwards
         bool flag;
     } cases[] = {
-        {50, 0, 39, false},  // below the window: centred on row 11
-        {50, 1, 50, true},   // force_row 1: first row
-        {50, -1, 29, true},  // force_row -1: last row
-        {50, 40, 29, true},  // beyond the window: last row
-        {50, -40, 50, true}, // beyond the window: first row
-        {3, 0, 0, false},    // near the top: stops at the first line
+        {50, 0, 39, false},   // below the window: centred on row 11
+        {50, 1, 50, true},    // force_row 1: first row
+        {50, -1, 29, true},   // force_row -1: last row
+        {50, 40, 29, true},   // beyond the window: last row
+        {50, -40, 50, true},  // beyond the window: first row
+        {3, 0, 0, false},     // near the top: stops at the first line
         {99, 0, 88, false},
     };
     for (const auto& c : cases) {
@@ -265,7 +264,8 @@ TEST_F(WindowTest, ReframeCentresOrUsesTheForcedRow) {
         EXPECT_EQ(wp->top_line, nth(bp, c.top));
         // The screen shows it: read the rows back.
         EXPECT_EQ(screen_row(0).substr(0, 8), ("line " + std::to_string(c.top) + "   ").substr(0, 8));
-        EXPECT_EQ(screen_row(cursor_row()).substr(0, 7), ("line " + std::to_string(c.dot) + "  ").substr(0, 7));
+        EXPECT_EQ(
+            screen_row(cursor_row()).substr(0, 7), ("line " + std::to_string(c.dot) + "  ").substr(0, 7));
         EXPECT_EQ(wp->flags, 0);
         EXPECT_EQ(wp->force_row, 0);
     }
@@ -325,8 +325,8 @@ TEST_F(WindowTest, SidewaysScrollStepsKeepTheCursorInside) {
     make({t});
     struct {
         int offset, lbound, col;
-    } cases[] = {{78, 0, 78}, {79, 73, 6}, {80, 73, 7}, {143, 73, 70}, {144, 137, 7}, {207, 137, 70},
-                 {208, 201, 7}};
+    } cases[] = {
+        {78, 0, 78}, {79, 73, 6}, {80, 73, 7}, {143, 73, 70}, {144, 137, 7}, {207, 137, 70}, {208, 201, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offset);
         wp->dot_offset = c.offset;
@@ -436,8 +436,8 @@ TEST_F(ModeLineTest, OtherWindowFillDependsOnReverseVideo) {
         upmode();
         update(1);
         char c = rv ? ' ' : '-';
-        std::string head = std::string(2, c) + " Brindlepad 3.9e () " + std::string(2, c) +
-                           " other " + std::string(2, c);
+        std::string head
+            = std::string(2, c) + " Brindlepad 3.9e () " + std::string(2, c) + " other " + std::string(2, c);
         EXPECT_EQ(screen_row(22), head + std::string(80 - head.size(), c));
         EXPECT_TRUE(rec().rev[22][0]);
     }

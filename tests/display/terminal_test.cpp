@@ -57,9 +57,8 @@ void child_env(const std::string& dir, const char* termname) {
 // Opens the terminal in the child and reports what the driver found.
 void open_and_report() {
     tcapopen();
-    fprintf(stderr, "rows=%d/%d cols=%d/%d margin=%d scroll=%d eol=%d rev=%d\n", term.rows,
-            term.max_rows, term.cols, term.max_cols, term.margin, term.scroll_size, eolexist,
-            revexist);
+    fprintf(stderr, "rows=%d/%d cols=%d/%d margin=%d scroll=%d eol=%d rev=%d\n", term.rows, term.max_rows,
+        term.cols, term.max_cols, term.margin, term.scroll_size, eolexist, revexist);
     fflush(stderr);
     _exit(0);
 }
@@ -95,7 +94,9 @@ TEST(TcapOpen, UnknownTypeExitsWithItsName) {
     // Control bytes of the name are printed in caret form, C1 bytes as \xHH.
     EXPECT_EXIT(
         {
-            child_env(dir, "bp\x1b[2J\x9b" "1m");
+            child_env(dir,
+                "bp\x1b[2J\x9b"
+                "1m");
             tcapopen();
             _exit(0);
         },
@@ -165,9 +166,9 @@ TEST(TcapOpen, IncompleteAndOversizedEntries) {
         {"no up", clear + "cup=\\E[%i%p1%d;%p2%dH, " + size, 1, "^Incomplete termcap entry\n\n$"},
         {"store exactly full", kMinimal + "clear=" + std::string(293, 'x') + ", " + size, 0, "eol=0 rev=0"},
         {"one byte too many", kMinimal + "clear=" + std::string(294, 'x') + ", " + size, 1,
-         "^Terminal description too big!\n\n$"},
+            "^Terminal description too big!\n\n$"},
         {"far too big", kMinimal + "clear=" + std::string(3000, 'x') + ", " + size, 1,
-         "^Terminal description too big!\n\n$"},
+            "^Terminal description too big!\n\n$"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,10 +20,9 @@ std::string fresh(const std::string& s) {
 }  // namespace
 
 TEST(Crypt, Mod95) {
-    const int cases[][2] = {{0, 0}, {94, 94}, {95, 0}, {96, 1}, {-1, 94}, {-95, 0},
-                            {-96, 94}, {190, 0}, {2147483647, 2}, {-2147483647 - 1, 92}};
-    for (auto& c : cases)
-        EXPECT_EQ(mod95(c[0]), c[1]) << c[0];
+    const int cases[][2] = {{0, 0}, {94, 94}, {95, 0}, {96, 1}, {-1, 94}, {-95, 0}, {-96, 94}, {190, 0},
+        {2147483647, 2}, {-2147483647 - 1, 92}};
+    for (auto& c : cases) EXPECT_EQ(mod95(c[0]), c[1]) << c[0];
 }
 
 TEST(Crypt, TwiceFromTheSameStateGivesTheTextBack) {
@@ -54,14 +53,12 @@ TEST(Crypt, ByteByByteEqualsWhole) {
     std::string whole = fresh(text);
     myencrypt(nullptr, CRYPT_START);
     std::string bytes;
-    for (char c : text)
-        bytes += run(std::string(1, c));
+    for (char c : text) bytes += run(std::string(1, c));
     EXPECT_EQ(bytes, whole);
 }
 
 TEST(Crypt, LongTextStaysInverse) {
     std::string text;
-    for (int i = 0; i < 200000; ++i)
-        text += static_cast<char>(32 + (i * 7919) % 95);
+    for (int i = 0; i < 200000; ++i) text += static_cast<char>(32 + (i * 7919) % 95);
     EXPECT_EQ(fresh(fresh(text)), text);
 }

@@ -25,8 +25,7 @@ struct Files : ::testing::Test {
     }
     Line* nth(int n) {
         Line* lp = curbp->header->next;
-        while (n-- > 0)
-            lp = lp->next;
+        while (n-- > 0) lp = lp->next;
         return lp;
     }
 };
@@ -61,17 +60,15 @@ TEST(Names, UnqnameCountsOnAndStaysWithinFifteen) {
         {{}, "free", "free"},
         {{"file"}, "file", "file0"},
         {{"file", "file0", "file1"}, "file", "file2"},
-        {{"file", "file0", "file1", "file2", "file3", "file4", "file5", "file6", "file7", "file8",
-          "file9"},
-         "file", "file90"},
+        {{"file", "file0", "file1", "file2", "file3", "file4", "file5", "file6", "file7", "file8", "file9"},
+            "file", "file90"},
         {{"x9"}, "x9", "x90"},
         {{"abcdefghijklmno"}, "abcdefghijklmno", "abcdefghijklmn0"},
         {{"abcdefghijklmn9", "abcdefghijklm10"}, "abcdefghijklmn9", "abcdefghijklm11"},
         {{"999999999999999", "000000000000000"}, "999999999999999", "000000000000001"},
     };
     for (const Case& c : cases) {
-        for (const std::string& n : c.existing)
-            bfind(n.c_str(), 1, 0);
+        for (const std::string& n : c.existing) bfind(n.c_str(), 1, 0);
         char name[NBUFN];
         snprintf(name, sizeof name, "%s", c.start.c_str());
         unqname(name);
@@ -102,7 +99,7 @@ TEST_F(Files, ReadinTable) {
         {"no final newline", "a\nb", {"a", "b"}, "[Read 2 lines]", 0},
         {"crlf kept", "x\r\n", {"x\r"}, "[Read 1 line]", 0},
         {"NUL drops the rest of its line", std::string("ab\0cd\nef\n", 9), {"ab", "ef"},
-         "[Read 2 lines, 3 bytes after NUL dropped]", BUF_TRUNCATED},
+            "[Read 2 lines, 3 bytes after NUL dropped]", BUF_TRUNCATED},
         {"twelve", std::string(12, '\n'), std::vector<std::string>(12, ""), "[Read 12 lines]", 0},
     };
     for (const Case& c : cases) {
@@ -140,10 +137,10 @@ TEST_F(Files, ReadinAsksBeforeDiscardingChanges) {
     curbp->flags |= BUF_CHANGED;
     feed("n");
     EXPECT_EQ(readin(path("f").c_str(), 1), STATUS_FALSE);
-    EXPECT_EQ(lines(), std::vector<std::string>{"mine"});
+    EXPECT_EQ(lines(), std::vector<std::string> {"mine"});
     feed("y");
     EXPECT_EQ(readin(path("f").c_str(), 1), STATUS_TRUE);
-    EXPECT_EQ(lines(), std::vector<std::string>{"file"});
+    EXPECT_EQ(lines(), std::vector<std::string> {"file"});
 }
 
 TEST_F(Files, DirectoryIsNotReadAndSaveAsksFirst) {
@@ -158,22 +155,17 @@ TEST_F(Files, UnreadableFileSaysWhyAndSaveAsksBeforeOverwriting) {
     chmod(f.c_str(), 0200);
     give_to_nobody(dir);
     int r = as_nobody([&] {
-        if (readin(f.c_str(), 1) != STATUS_FALSE)
-            return 1;
-        if (message() != "Cannot read file: Permission denied")
-            return 2;
+        if (readin(f.c_str(), 1) != STATUS_FALSE) return 1;
+        if (message() != "Cannot read file: Permission denied") return 2;
         append_lines(curbp, {"typed"});
         curbp->flags |= BUF_CHANGED;
         feed("n");
-        if (filesave(0, 1) != STATUS_FALSE)
-            return 3;
+        if (filesave(0, 1) != STATUS_FALSE) return 3;
         feed("y");
-        if (filesave(0, 1) != STATUS_TRUE)
-            return 4;
+        if (filesave(0, 1) != STATUS_TRUE) return 4;
         return 0;
     });
-    if (r == -1)
-        GTEST_SKIP() << "cannot become nobody";
+    if (r == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_file(f), "typed\n");
 }
@@ -202,7 +194,7 @@ TEST_F(Files, InsertFileGoesAboveTheDotLine) {
     write_file(path("ins"), "A\nB\n");
     EXPECT_EQ(ifile(path("ins").c_str()), STATUS_TRUE);
     EXPECT_EQ(message(), "[Inserted 2 lines]");
-    EXPECT_EQ(lines(), (std::vector<std::string>{"one", "A", "B", "two", "three"}));
+    EXPECT_EQ(lines(), (std::vector<std::string> {"one", "A", "B", "two", "three"}));
     EXPECT_EQ(curwp->dot_line, nth(3));
     EXPECT_EQ(curwp->dot_offset, 0);
     EXPECT_EQ(curwp->mark_line, nth(1));
@@ -215,7 +207,7 @@ TEST_F(Files, InsertFileAtTheEndAndOfAnEmptyFile) {
     curwp->dot_line = curbp->header;
     write_file(path("ins"), "A");
     EXPECT_EQ(ifile(path("ins").c_str()), STATUS_TRUE);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"one", "A"}));
+    EXPECT_EQ(lines(), (std::vector<std::string> {"one", "A"}));
     EXPECT_EQ(curwp->dot_line, curbp->header);
     EXPECT_EQ(message(), "[Inserted 1 line]");
 
@@ -275,7 +267,7 @@ TEST_F(Files, FailedSaveKeepsBufferChanged) {
     EXPECT_EQ(message(), "Write I/O error");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_EQ(read_file(f), "old\n");
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"f"});
 }
 
 TEST_F(Files, ChangeFileNameClearsNameAndView) {
@@ -316,13 +308,13 @@ TEST_F(Files, FindFileOldBufferAndSharedLastComponent) {
     feed(path("a/notes") + "\r");
     EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
     EXPECT_STREQ(curbp->buf_name, "notes");
-    EXPECT_EQ(lines(), std::vector<std::string>{"from a"});
+    EXPECT_EQ(lines(), std::vector<std::string> {"from a"});
     Buffer* first = curbp;
 
     feed(path("b/notes") + "\rnotesb\r");
     EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
     EXPECT_STREQ(curbp->buf_name, "notesb");
-    EXPECT_EQ(lines(), std::vector<std::string>{"from b"});
+    EXPECT_EQ(lines(), std::vector<std::string> {"from b"});
     EXPECT_EQ(first->windows, 0);
     EXPECT_EQ(curbp->windows, 1);
 
@@ -331,7 +323,7 @@ TEST_F(Files, FindFileOldBufferAndSharedLastComponent) {
     EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
     EXPECT_EQ(message(), "[Old buffer]");
     EXPECT_EQ(curbp, first);
-    EXPECT_EQ(lines(), std::vector<std::string>{"from a"}) << "not read again";
+    EXPECT_EQ(lines(), std::vector<std::string> {"from a"}) << "not read again";
 }
 
 TEST_F(Files, FindFileEmptyBufferNameReplacesTheOldBuffer) {
@@ -345,17 +337,15 @@ TEST_F(Files, FindFileEmptyBufferNameReplacesTheOldBuffer) {
     feed(path("b/n") + "\r\r");
     EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
     EXPECT_EQ(curbp, first);
-    EXPECT_EQ(lines(), std::vector<std::string>{"B"});
+    EXPECT_EQ(lines(), std::vector<std::string> {"B"});
     EXPECT_STREQ(curbp->file_name, path("b/n").c_str());
 }
 
 // True when lp is the header or one of the lines of bp.
 bool line_of(Buffer* bp, Line* lp) {
-    if (lp == bp->header)
-        return true;
+    if (lp == bp->header) return true;
     for (Line* x = bp->header->next; x != bp->header; x = x->next)
-        if (x == lp)
-            return true;
+        if (x == lp) return true;
     return false;
 }
 
@@ -389,7 +379,7 @@ TEST_F(Files, FindFileThatReadsNothingStillMovesTheWindowOntoItsBuffer) {
     feed(path("b/n") + "\r\rn");  // take over "n", then keep its changes
     EXPECT_EQ(filefind(0, 1), STATUS_FALSE);
     EXPECT_EQ(curbp, n);
-    EXPECT_EQ(lines(), std::vector<std::string>{"N"});
+    EXPECT_EQ(lines(), std::vector<std::string> {"N"});
     EXPECT_EQ(curwp->dot_line, n->header->next);
     EXPECT_EQ(curwp->top_line, n->header->next);
 }
@@ -422,7 +412,7 @@ TEST_F(Files, EncryptedRoundTripAndWrongKey) {
     memcpy(bp->crypt_key, key, NPAT);
     swbuffer(bp);
     EXPECT_EQ(readin(path("c").c_str(), 1), STATUS_TRUE);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"Attack at dawn!", "\tindented \x80\xff", ""}));
+    EXPECT_EQ(lines(), (std::vector<std::string> {"Attack at dawn!", "\tindented \x80\xff", ""}));
 
     // Another key: same shape, other text.
     Buffer* other = bfind("other", 1, 0);
@@ -454,7 +444,7 @@ TEST_F(Files, EmptyKeyStopsTheReadBeforeAnyChange) {
     curbp->modes |= MODE_CRYPT;
     feed("\r");
     EXPECT_EQ(readin(path("f").c_str(), 1), STATUS_FALSE);
-    EXPECT_EQ(lines(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(lines(), std::vector<std::string> {"kept"});
     EXPECT_STREQ(curbp->crypt_key, "");
 }
 
@@ -492,8 +482,7 @@ TEST_F(Files, APipeWithoutAWriterIsReadAsEmptyAndOneWithoutAReaderIsRefused) {
 
 TEST_F(Files, TenMegabyteFile) {
     std::string text;
-    for (int i = 0; i < 130000; ++i)
-        text += std::string(76, static_cast<char>('a' + i % 26)) + "\n";
+    for (int i = 0; i < 130000; ++i) text += std::string(76, static_cast<char>('a' + i % 26)) + "\n";
     write_file(path("big"), text);
     EXPECT_EQ(readin(path("big").c_str(), 1), STATUS_TRUE);
     EXPECT_EQ(message(), "[Read 130000 lines]");
@@ -510,7 +499,7 @@ TEST_F(Files, MegabyteLineIsHeldWhole) {
     write_file(path("long"), "a\n" + big + "\nz\n");
     EXPECT_EQ(readin(path("long").c_str(), 1), STATUS_TRUE);
     EXPECT_EQ(message(), "[Read 3 lines]");
-    EXPECT_EQ(lines(), (std::vector<std::string>{"a", big, "z"}));
+    EXPECT_EQ(lines(), (std::vector<std::string> {"a", big, "z"}));
     EXPECT_EQ(writeout(path("long2").c_str()), STATUS_TRUE);
     EXPECT_EQ(read_file(path("long2")), "a\n" + big + "\nz\n");
 }
@@ -530,7 +519,7 @@ TEST_F(Files, EmergencyCopiesBesideTheFileNeverOverwriting) {
     EXPECT_EQ(stat_of(f + ".save").st_mode & 0777, 0600u);
     emergency_save_all();
     EXPECT_EQ(read_file(f + ".save.1"), "unsaved\nwork\n");
-    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"doc.txt.save", "doc.txt.save.1"}));
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string> {"doc.txt.save", "doc.txt.save.1"}));
 }
 
 TEST_F(Files, EmergencyCopyWithoutFileNameGoesToWorkingDirectory) {
@@ -555,8 +544,7 @@ TEST_F(Files, EmergencyCopyFallsBackToHomeThenTmp) {
     int r = as_nobody([&] {
         setenv("HOME", home.c_str(), 1);
         emergency_save_all();
-        if (read_file(home + "/file.save") != "rescued\n")
-            return 1;
+        if (read_file(home + "/file.save") != "rescued\n") return 1;
         chmod(home.c_str(), 0555);
         emergency_save_all();
         struct stat st;
@@ -570,8 +558,7 @@ TEST_F(Files, EmergencyCopyFallsBackToHomeThenTmp) {
         }
         return 2;
     });
-    if (r == -1)
-        GTEST_SKIP() << "cannot become nobody";
+    if (r == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(r, 0);
     EXPECT_TRUE(dir_entries(ro).empty());
 }
@@ -594,5 +581,5 @@ TEST_F(Files, EmergencyCopyOfEncryptedBufferIsEnciphered) {
     memcpy(bp->crypt_key, curbp->crypt_key, NPAT);
     swbuffer(bp);
     EXPECT_EQ(readin((f + ".save").c_str(), 1), STATUS_TRUE);
-    EXPECT_EQ(lines(), std::vector<std::string>{"the plan"});
+    EXPECT_EQ(lines(), std::vector<std::string> {"the plan"});
 }

@@ -30,15 +30,13 @@ std::vector<std::string> read_lines(const std::string& file, int* last = nullptr
         EXPECT_EQ(fline[fline_len], '\0');
         out.emplace_back(fline, static_cast<size_t>(fline_len));
     }
-    if (last != nullptr)
-        *last = s;
+    if (last != nullptr) *last = s;
     EXPECT_EQ(ffclose(), FIO_SUCCESS);
     return out;
 }
 
 int write_lines(const std::string& file, const std::vector<std::string>& lines) {
-    if (ffwopen(file.c_str()) != FIO_SUCCESS)
-        return FIO_ERROR;
+    if (ffwopen(file.c_str()) != FIO_SUCCESS) return FIO_ERROR;
     for (const std::string& l : lines)
         if (ffputline(l.data(), static_cast<int>(l.size())) != FIO_SUCCESS) {
             ffclose();
@@ -50,8 +48,7 @@ int write_lines(const std::string& file, const std::vector<std::string>& lines) 
 std::string all_bytes_but_newline() {
     std::string s;
     for (int c = 1; c < 256; ++c)
-        if (c != '\n')
-            s += static_cast<char>(c);
+        if (c != '\n') s += static_cast<char>(c);
     return s;
 }
 
@@ -76,9 +73,9 @@ TEST_F(FileIo, FormatRoundTrip) {
         {"control and high bytes belong to the line", high + "\n", {high}, high + "\n"},
         {"tabs and trailing blanks", "\t x \t\n", {"\t x \t"}, "\t x \t\n"},
         {"300-byte line", std::string(300, 'x') + "\nz", {std::string(300, 'x'), "z"},
-         std::string(300, 'x') + "\nz\n"},
+            std::string(300, 'x') + "\nz\n"},
         {"NUL is kept by the reader", std::string("ab\0cd\nef", 8), {std::string("ab\0cd", 5), "ef"},
-         std::string("ab\0cd\nef\n", 9)},
+            std::string("ab\0cd\nef\n", 9)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,10 +109,8 @@ TEST_F(FileIo, LinesAcrossBlockBoundariesAndHugeLines) {
     for (int i = 0; i < 20000; ++i) {
         seed = seed * 1103515245u + 12345u;
         std::string l(seed % 301, static_cast<char>('a' + i % 26));
-        if (i == 5000)
-            l = std::string(1 << 20, 'M');
-        if (i == 12000)
-            l = std::string(3 << 20, 'G');
+        if (i == 5000) l = std::string(1 << 20, 'M');
+        if (i == 12000) l = std::string(3 << 20, 'G');
         lines.push_back(l);
         file += l + "\n";
     }
@@ -150,8 +145,7 @@ TEST_F(FileIo, CipheredLinesKeepNewlinesAndLengths) {
     cryptflag = 0;
     std::vector<std::string> onDisk = read_lines(path("c"));
     ASSERT_EQ(onDisk.size(), lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(onDisk[i].size(), lines[i].size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(onDisk[i].size(), lines[i].size());
     EXPECT_NE(onDisk[0], lines[0]);
     EXPECT_EQ(onDisk[1], "");
     EXPECT_EQ(onDisk[2].substr(0, 1), "\t");
@@ -172,12 +166,11 @@ TEST_F(FileIo, SaveReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(read_file(f), "new\n");
     EXPECT_NE(stat_of(f).st_ino, before) << "a new file took the old one's place";
     EXPECT_EQ(stat_of(f).st_mode & 07777, 02754u);
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"f"});
 }
 
 TEST_F(FileIo, SaveKeepsOwnerAndGroup) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to give the file away";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file away";
     std::string f = path("f");
     write_file(f, "old\n");
     ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
@@ -208,7 +201,7 @@ TEST_F(FileIo, SaveThroughSymlinkKeepsTheLink) {
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(read_file(target), "new\n");
-    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"link", "target"}));
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string> {"link", "target"}));
 }
 
 TEST_F(FileIo, SaveThroughDanglingSymlinkCreatesItsTarget) {
@@ -227,7 +220,7 @@ TEST_F(FileIo, HardLinkedFileIsWrittenInPlace) {
     ASSERT_EQ(write_lines(f, {"new"}), FIO_SUCCESS);
     EXPECT_EQ(stat_of(f).st_ino, before);
     EXPECT_EQ(read_file(other), "new\n") << "both names still share the text";
-    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"f", "other"}));
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string> {"f", "other"}));
 }
 
 TEST_F(FileIo, NewFileIsCreated) {
@@ -271,7 +264,7 @@ TEST_F(FileIo, AFailingStepOfASafeSaveSaysWhatIsOnDisk) {
         {"rename", fail_rename, ::fsync, "Error closing file", "old\n"},
         {"fsync of the file", ::rename, fail_fsync, "Write I/O error", "old\n"},
         {"fsync of the directory", ::rename, fail_dir_fsync,
-         "Wrote the file, but could not sync its directory", "new\n"},
+            "Wrote the file, but could not sync its directory", "new\n"},
     };
     std::string f = path("f");
     for (const auto& c : cases) {
@@ -284,7 +277,7 @@ TEST_F(FileIo, AFailingStepOfASafeSaveSaysWhatIsOnDisk) {
         fio_fsync = ::fsync;
         EXPECT_EQ(message(), c.message);
         EXPECT_EQ(read_file(f), c.left);
-        EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+        EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"f"});
     }
 }
 
@@ -294,7 +287,7 @@ TEST_F(FileIo, FailingFsyncOfANewFileRemovesIt) {
     fio_fsync = fail_fsync;
     EXPECT_EQ(write_lines(path("n"), {"x"}), FIO_ERROR);
     fio_fsync = ::fsync;
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"f"});
 }
 
 TEST_F(FileIo, DiskFullInMidSaveKeepsOldFile) {
@@ -316,7 +309,7 @@ TEST_F(FileIo, DiskFullInMidSaveKeepsOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), FIO_ERROR);
     EXPECT_EQ(read_file(f), old);
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"f"});
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"f"});
 }
 
 TEST_F(FileIo, DiskFullInMidInPlaceSaveKeepsOldFile) {
@@ -341,7 +334,7 @@ TEST_F(FileIo, DiskFullInMidInPlaceSaveKeepsOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_file(f), old);
     EXPECT_EQ(read_file(path("g")), old);
-    EXPECT_EQ(dir_entries(dir), (std::vector<std::string>{"f", "g"}));
+    EXPECT_EQ(dir_entries(dir), (std::vector<std::string> {"f", "g"}));
 }
 
 TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSo) {
@@ -363,17 +356,14 @@ TEST_F(FileIo, ReadOnlyFileIsRefusedThoughItsDirectoryIsWritable) {
     chmod(f.c_str(), 0444);
     give_to_nobody(dir);
     int r = as_nobody([&] {
-        if (write_lines(f, {"new"}) != FIO_ERROR)
-            return 1;
-        if (message() != "Cannot open file for writing")
-            return 2;
+        if (write_lines(f, {"new"}) != FIO_ERROR) return 1;
+        if (message() != "Cannot open file for writing") return 2;
         return 0;
     });
-    if (r == -1)
-        GTEST_SKIP() << "cannot become nobody";
+    if (r == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_file(f), "old\n");
-    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"ro"});
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"ro"});
 }
 
 TEST_F(FileIo, ReadOnlyDirectoryWritesInPlace) {
@@ -384,8 +374,7 @@ TEST_F(FileIo, ReadOnlyDirectoryWritesInPlace) {
     ino_t before = stat_of(f).st_ino;
     int r = as_nobody([&] { return write_lines(f, {"new"}) == FIO_SUCCESS ? 0 : 1; });
     chmod(dir.c_str(), 0755);
-    if (r == -1)
-        GTEST_SKIP() << "cannot become nobody";
+    if (r == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_file(f), "new\n");
     EXPECT_EQ(stat_of(f).st_ino, before);
@@ -400,8 +389,7 @@ TEST_F(FileIo, OwnerThatCannotBeRestoredWritesInPlace) {
     chmod(dir.c_str(), 0777);
     ino_t before = stat_of(f).st_ino;
     int r = as_nobody([&] { return write_lines(f, {"new"}) == FIO_SUCCESS ? 0 : 1; });
-    if (r == -1)
-        GTEST_SKIP() << "cannot become nobody";
+    if (r == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_file(f), "new\n");
     EXPECT_EQ(stat_of(f).st_ino, before);
@@ -411,7 +399,7 @@ TEST_F(FileIo, OwnerThatCannotBeRestoredWritesInPlace) {
 TEST_F(FileIo, LongFileName) {
     std::string f = path(std::string(200, 'n'));
     ASSERT_EQ(write_lines(f, {"a", "b"}), FIO_SUCCESS);
-    EXPECT_EQ(read_lines(f), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(read_lines(f), (std::vector<std::string> {"a", "b"}));
     ASSERT_EQ(write_lines(f, {"c"}), FIO_SUCCESS);
     EXPECT_EQ(read_file(f), "c\n");
 }

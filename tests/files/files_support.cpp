@@ -7,12 +7,10 @@
 std::vector<std::string> dir_entries(const std::string& dir) {
     std::vector<std::string> out;
     DIR* d = opendir(dir.c_str());
-    if (d == nullptr)
-        return out;
+    if (d == nullptr) return out;
     while (dirent* e = readdir(d)) {
         std::string n = e->d_name;
-        if (n != "." && n != "..")
-            out.push_back(n);
+        if (n != "." && n != "..") out.push_back(n);
     }
     closedir(d);
     std::sort(out.begin(), out.end());
@@ -38,8 +36,7 @@ std::vector<std::string> buffer_lines_backwards(Buffer* bp) {
 void append_lines(Buffer* bp, const std::vector<std::string>& lines) {
     for (const std::string& s : lines) {
         int size = static_cast<int>((s.size() + 15) / 16 * 16);
-        if (size == 0)
-            size = 16;
+        if (size == 0) size = 16;
         Line* lp = static_cast<Line*>(malloc(sizeof(Line) + static_cast<size_t>(size)));
         lp->size = size;
         lp->used = static_cast<int>(s.size());
@@ -53,33 +50,27 @@ void append_lines(Buffer* bp, const std::vector<std::string>& lines) {
 
 std::string message() {
     std::string r = screen_row(rec().rows - 1);
-    while (!r.empty() && r.back() == ' ')
-        r.pop_back();
+    while (!r.empty() && r.back() == ' ') r.pop_back();
     return r;
 }
 
 int as_nobody(const std::function<int()>& body) {
     pid_t pid = fork();
     if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(200);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
         _exit(body());
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status))
-        return 201;
-    if (WEXITSTATUS(status) == 200)
-        return -1;
+    if (!WIFEXITED(status)) return 201;
+    if (WEXITSTATUS(status) == 200) return -1;
     return WEXITSTATUS(status);
 }
 
 void give_to_nobody(const std::string& path) {
-    if (chown(path.c_str(), 65534, 65534) != 0) {
-    }
+    if (chown(path.c_str(), 65534, 65534) != 0) { }
     for (const std::string& e : dir_entries(path)) {
         std::string p = path + "/" + e;
-        if (chown(p.c_str(), 65534, 65534) != 0) {
-        }
+        if (chown(p.c_str(), 65534, 65534) != 0) { }
     }
 }

@@ -35,7 +35,7 @@ inline bool file_exists(const std::string& path) {
 }
 
 inline struct stat stat_of(const std::string& path) {
-    struct stat st {};
+    struct stat st { };
     stat(path.c_str(), &st);
     return st;
 }

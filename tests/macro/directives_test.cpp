@@ -19,11 +19,11 @@ protected:
 };
 
 TEST_F(Directives, IfElse) {
-    EXPECT_EQ(run_macro({"!if &equ 1 1", "insert-string a", "!else", "insert-string b", "!endif"}),
-              STATUS_TRUE);
+    EXPECT_EQ(
+        run_macro({"!if &equ 1 1", "insert-string a", "!else", "insert-string b", "!endif"}), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "a\n");
-    EXPECT_EQ(run_macro({"!if &equ 1 2", "insert-string a", "!else", "insert-string b", "!endif"}),
-              STATUS_TRUE);
+    EXPECT_EQ(
+        run_macro({"!if &equ 1 2", "insert-string a", "!else", "insert-string b", "!endif"}), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "ab\n");
     EXPECT_EQ(execlevel, 0);
 }
@@ -47,7 +47,7 @@ TEST_F(Directives, NestedIfInsideAFalseIfIsSkippedWhole) {
                   "!endif",
                   "insert-string 7",
               }),
-              STATUS_TRUE);
+        STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "457\n");
 }
 
@@ -68,14 +68,14 @@ TEST_F(Directives, WhileCountsAndBreakLeavesOnlyTheInnerLoop) {
                   "!endwhile",
                   "insert-string end",
               }),
-              STATUS_TRUE);
+        STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "1..2..3..end\n");
 }
 
 TEST_F(Directives, FalseWhileSkipsPastItsEnd) {
-    EXPECT_EQ(run_macro({"!while FALSE", "insert-string never", "!while TRUE", "!endwhile",
-                         "!endwhile", "insert-string after"}),
-              STATUS_TRUE);
+    EXPECT_EQ(run_macro({"!while FALSE", "insert-string never", "!while TRUE", "!endwhile", "!endwhile",
+                  "insert-string after"}),
+        STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "after\n");
 }
 
@@ -92,21 +92,21 @@ TEST_F(Directives, GotoFindsALabelByPrefixAtTheLineStartOnly) {
                   "  !goto start",
                   "!endif",
               }),
-              STATUS_TRUE);
+        STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "123\n");
 }
 
 TEST_F(Directives, GotoWithoutALabelGoesAfterTheFirstLabel) {
-    EXPECT_EQ(run_macro({"*first", "insert-string x", "!if &seq %x ERROR", "  set %x 1", "  !goto",
-                         "!endif", "*second", "insert-string y"}),
-              STATUS_TRUE);
+    EXPECT_EQ(run_macro({"*first", "insert-string x", "!if &seq %x ERROR", "  set %x 1", "  !goto", "!endif",
+                  "*second", "insert-string y"}),
+        STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "xxy\n");
 }
 
 TEST_F(Directives, Return) {
-    EXPECT_EQ(run_macro({"insert-string a", "!if FALSE", "!return", "!endif", "insert-string b",
-                         "!return", "insert-string c"}),
-              STATUS_TRUE);
+    EXPECT_EQ(run_macro({"insert-string a", "!if FALSE", "!return", "!endif", "insert-string b", "!return",
+                  "insert-string c"}),
+        STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "ab\n");
     EXPECT_EQ(execlevel, 0);
 }
@@ -115,8 +115,7 @@ TEST_F(Directives, ForceCarriesOnAndFailureStopsAtTheFailingLine) {
     make_buffer("main", {"ab"});
     curwp->dot_line = curbp->header->next;
     curwp->dot_offset = 0;
-    Buffer* bp = make_buffer("[test]", {"!force backward-character", "set %s $status",
-                                        "insert-string x"});
+    Buffer* bp = make_buffer("[test]", {"!force backward-character", "set %s $status", "insert-string x"});
     EXPECT_EQ(dobuf(bp), STATUS_TRUE);
     EXPECT_EQ(value_of("%s"), "FALSE");
     EXPECT_EQ(buffer_text(), "xab\n");
@@ -155,10 +154,10 @@ TEST_F(Directives, ErrorMessagesStopBeforeAnyLineRuns) {
         {{"insert-string a", "!break"}, "%!BREAK outside of any !WHILE loop"},
         {{"insert-string a", "!endwhile"}, "%!ENDWHILE with no preceding !WHILE in '[test]'"},
         {{"insert-string a", "!while TRUE", "!while TRUE", "!endwhile"},
-         "%!WHILE with no matching !ENDWHILE in '[test]'"},
+            "%!WHILE with no matching !ENDWHILE in '[test]'"},
         // counted even where it would be skipped
         {{"insert-string a", "!if FALSE", "  !while TRUE", "!endif"},
-         "%!WHILE with no matching !ENDWHILE in '[test]'"},
+            "%!WHILE with no matching !ENDWHILE in '[test]'"},
     };
     for (const ErrorCase& c : cases) {
         EXPECT_EQ(run_macro(c.lines), STATUS_FALSE);
@@ -186,22 +185,21 @@ TEST_F(Directives, ErrorMessagesWhileRunning) {
 }
 
 TEST_F(Directives, LongerDirectiveWordsMatchByPrefix) {
-    EXPECT_EQ(run_macro({"set %i 0", "!whilex &les %i 2", "insert-string w", "set %i &add %i 1",
-                         "!endwhile2", "!ifdef FALSE", "insert-string no", "!endifx"}),
-              STATUS_TRUE);
+    EXPECT_EQ(run_macro({"set %i 0", "!whilex &les %i 2", "insert-string w", "set %i &add %i 1", "!endwhile2",
+                  "!ifdef FALSE", "insert-string no", "!endifx"}),
+        STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "ww\n");
 }
 
 TEST_F(Directives, CommentsAndBlankLines) {
-    EXPECT_EQ(run_macro({"; a comment", "", "   ", "\t; indented comment", "insert-string ok"}),
-              STATUS_TRUE);
+    EXPECT_EQ(run_macro({"; a comment", "", "   ", "\t; indented comment", "insert-string ok"}), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "ok\n");
 }
 
 TEST_F(Directives, StoreMacroFromACommandFileAndRunIt) {
     EXPECT_EQ(run_macro({"1 store-macro", "   insert-string m", "\t!if TRUE", "; not stored", "",
-                         "insert-string n", "!endm", "insert-string after"}),
-              STATUS_TRUE);
+                  "insert-string n", "!endm", "insert-string after"}),
+        STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "after\n") << "the stored lines did not run";
     EXPECT_EQ(mstore, false);
     Buffer* mp = bfind("[Macro 01]", false, 0);
@@ -224,7 +222,7 @@ TEST_F(Directives, StoreMacroFromACommandFileAndRunIt) {
 TEST_F(Directives, StoreReplacesTheOldText) {
     run_macro({"40 store-macro", "insert-string old", "!endm"});
     run_macro({"40 store-macro", "insert-string new", "!endm"});
-    EXPECT_EQ(lines_of(bfind("[Macro 40]", false, 0)), std::vector<std::string>{"insert-string new"});
+    EXPECT_EQ(lines_of(bfind("[Macro 40]", false, 0)), std::vector<std::string> {"insert-string new"});
     EXPECT_EQ(cbuf40(false, 1), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "new\n");
 }
@@ -242,8 +240,7 @@ TEST_F(Directives, StoreMacroRefusals) {
 }
 
 TEST_F(Directives, RepeatedRunStopsAtTheFirstFailure) {
-    run_macro({"7 store-macro", "set %n &add %n 1", "!if &gre %n 3", "no-such-command", "!endif",
-               "!endm"});
+    run_macro({"7 store-macro", "set %n &add %n 1", "!if &gre %n 3", "no-such-command", "!endif", "!endm"});
     docmd("set %n 0");
     EXPECT_EQ(docmd("5 execute-macro-7"), STATUS_FALSE);
     EXPECT_EQ(value_of("%n"), "4") << "the fourth run failed";
@@ -292,9 +289,8 @@ TEST_F(Directives, ExecuteBuffer) {
 }
 
 TEST_F(Directives, MacrosRunningMacros) {
-    run_macro({"2 store-macro", "insert-string <", "!if TRUE", "execute-macro-3", "!endif",
-               "insert-string >", "!endm", "3 store-macro", "!while FALSE", "!endwhile",
-               "insert-string 3", "!endm"});
+    run_macro({"2 store-macro", "insert-string <", "!if TRUE", "execute-macro-3", "!endif", "insert-string >",
+        "!endm", "3 store-macro", "!while FALSE", "!endwhile", "insert-string 3", "!endm"});
     EXPECT_EQ(cbuf2(false, 1), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "<3>\n");
 }
@@ -308,7 +304,7 @@ TEST_F(Directives, MacroThatEditsItsOwnRunningLineStops) {
     curwp->dot_offset = 0;
     EXPECT_EQ(dobuf(bp), STATUS_FALSE);
     EXPECT_EQ(message_line(), "%Macro buffer changed while running");
-    EXPECT_EQ(lines_of(bp), (std::vector<std::string>{std::string(40, 'x') + line, "insert-string no"}));
+    EXPECT_EQ(lines_of(bp), (std::vector<std::string> {std::string(40, 'x') + line, "insert-string no"}));
 }
 
 TEST_F(Directives, MacroEditedByAProcedureWhileHiddenStops) {
@@ -319,7 +315,7 @@ TEST_F(Directives, MacroEditedByAProcedureWhileHiddenStops) {
     Buffer* bp = make_buffer("script", {"execute-procedure edit", "insert-string no"}, 0);
     EXPECT_EQ(dobuf(bp), STATUS_FALSE);
     EXPECT_EQ(message_line(), "%Macro buffer changed while running");
-    EXPECT_EQ(lines_of(bp), (std::vector<std::string>{pad + "execute-procedure edit", "insert-string no"}));
+    EXPECT_EQ(lines_of(bp), (std::vector<std::string> {pad + "execute-procedure edit", "insert-string no"}));
     EXPECT_EQ(curbp->buf_name, std::string("main"));
 }
 
@@ -339,8 +335,8 @@ TEST_F(Directives, EndlessSelfRunningMacroStops) {
     EXPECT_EQ(message_line(), "%Macros nested too deeply");
     EXPECT_EQ(value_of("%depth"), "256");
     // a bounded recursion is fine
-    run_macro({"4 store-macro", "set %depth &sub %depth 1", "!if &gre %depth 0", "execute-macro-4",
-               "!endif", "!endm"});
+    run_macro({"4 store-macro", "set %depth &sub %depth 1", "!if &gre %depth 0", "execute-macro-4", "!endif",
+        "!endm"});
     docmd("set %depth 100");
     EXPECT_EQ(cbuf4(false, 1), STATUS_TRUE);
     EXPECT_EQ(value_of("%depth"), "0");
@@ -393,7 +389,8 @@ std::string write_file(const std::string& name, const std::string& text) {
 }
 
 TEST_F(Directives, CommandFileRunsAndItsBufferGoes) {
-    std::string path = write_file("cmds.rc", "insert-string from\n!if TRUE\ninsert-string ~\"file~\"\n!endif\n");
+    std::string path
+        = write_file("cmds.rc", "insert-string from\n!if TRUE\ninsert-string ~\"file~\"\n!endif\n");
     EXPECT_EQ(dofile(path.c_str()), STATUS_TRUE);
     // an escaped quote at the start of a word still makes a string literal
     EXPECT_EQ(buffer_text(), "fromfile\"\n");
@@ -444,12 +441,12 @@ TEST_F(Directives, ExecuteFile) {
 }
 
 TEST_F(Directives, StoringFromAFile) {
-    std::string path = write_file("store.rc",
-                                  "1 store-macro\n  insert-string one\n; comment\n  insert-string two\n!endm\n");
+    std::string path = write_file(
+        "store.rc", "1 store-macro\n  insert-string one\n; comment\n  insert-string two\n!endm\n");
     EXPECT_EQ(dofile(path.c_str()), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "");
     EXPECT_EQ(lines_of(bfind("[Macro 01]", false, 0)),
-              (std::vector<std::string>{"insert-string one", "insert-string two"}));
+        (std::vector<std::string> {"insert-string one", "insert-string two"}));
 }
 
 TEST_F(Directives, StartupRunsTheFileFromHome) {

@@ -17,8 +17,8 @@ inline std::string message_line() {
 
 // A buffer named `name` (created invisible when absent) holding `lines`;
 // any earlier text is dropped.
-inline Buffer* make_buffer(const std::string& name, const std::vector<std::string>& lines,
-                           int flags = BUF_INVISIBLE) {
+inline Buffer* make_buffer(
+    const std::string& name, const std::vector<std::string>& lines, int flags = BUF_INVISIBLE) {
     Buffer* bp = bfind(name.c_str(), true, flags);
     bp->flags &= ~BUF_CHANGED;
     bclear(bp);
@@ -38,8 +38,7 @@ inline Buffer* make_buffer(const std::string& name, const std::vector<std::strin
 // The lines of a buffer, walked forward; the backward walk must agree.
 inline std::vector<std::string> lines_of(Buffer* bp) {
     std::vector<std::string> out, back;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next)
-        out.emplace_back(lp->text, lp->used);
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) out.emplace_back(lp->text, lp->used);
     for (Line* lp = bp->header->prev; lp != bp->header; lp = lp->prev)
         back.insert(back.begin(), std::string(lp->text, lp->used));
     if (back != out) return {"<ring broken>"};
@@ -69,7 +68,7 @@ inline Evaluated evaluate(const std::string& line) {
     execstr = line.c_str();
     char buf[NSTRING];
     macarg(buf);
-    Evaluated e{buf, execstr};
+    Evaluated e {buf, execstr};
     execstr = saved;
     return e;
 }

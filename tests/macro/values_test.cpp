@@ -16,11 +16,20 @@ protected:
 
 TEST_F(Values, TokenKinds) {
     const std::pair<const char*, int> cases[] = {
-        {"", TOKEN_EMPTY},     {"@x", TOKEN_PROMPT},    {"#b", TOKEN_BUFFER},
-        {"%v", TOKEN_USERVAR}, {"$fillcol", TOKEN_ENVVAR}, {"&add", TOKEN_FUNCTION},
-        {"!if", TOKEN_DIRECTIVE}, {"*lab", TOKEN_LABEL}, {"0", TOKEN_NUMBER},
-        {"9x", TOKEN_NUMBER},  {"\"s", TOKEN_STRING},   {"-5", TOKEN_WORD},
-        {"+5", TOKEN_WORD},    {"word", TOKEN_WORD},
+        {"", TOKEN_EMPTY},
+        {"@x", TOKEN_PROMPT},
+        {"#b", TOKEN_BUFFER},
+        {"%v", TOKEN_USERVAR},
+        {"$fillcol", TOKEN_ENVVAR},
+        {"&add", TOKEN_FUNCTION},
+        {"!if", TOKEN_DIRECTIVE},
+        {"*lab", TOKEN_LABEL},
+        {"0", TOKEN_NUMBER},
+        {"9x", TOKEN_NUMBER},
+        {"\"s", TOKEN_STRING},
+        {"-5", TOKEN_WORD},
+        {"+5", TOKEN_WORD},
+        {"word", TOKEN_WORD},
     };
     for (const auto& [tok, kind] : cases) EXPECT_EQ(gettyp(tok), kind) << tok;
 }
@@ -178,16 +187,33 @@ TEST_F(Values, RandomSequence) {
 
 TEST_F(Values, Conversions) {
     const std::pair<const char*, int> atois[] = {
-        {"", 0}, {"12", 12}, {"  \t7", 7}, {"-+7", -7}, {"+-7", 0}, {"12 ", 0},
-        {"1x", 0}, {"-", 0}, {"2147483648", INT_MIN}, {"-2147483648", INT_MIN},
+        {"", 0},
+        {"12", 12},
+        {"  \t7", 7},
+        {"-+7", -7},
+        {"+-7", 0},
+        {"12 ", 0},
+        {"1x", 0},
+        {"-", 0},
+        {"2147483648", INT_MIN},
+        {"-2147483648", INT_MIN},
     };
     for (const auto& [s, n] : atois) EXPECT_EQ(matoi(s), n) << s;
     EXPECT_STREQ(itoa(INT_MIN), "-2147483648");
     EXPECT_STREQ(itoa(0), "0");
     EXPECT_STREQ(itoa(-45), "-45");
     const std::pair<const char*, int> stols[] = {
-        {"TRUE", 1}, {"T", 1}, {"1", 1}, {"-3", 1}, {"Tx", 1}, {"FALSE", 0},
-        {"F1", 0}, {"0", 0}, {"", 0}, {"ERROR", 0}, {"true", 0},
+        {"TRUE", 1},
+        {"T", 1},
+        {"1", 1},
+        {"-3", 1},
+        {"Tx", 1},
+        {"FALSE", 0},
+        {"F1", 0},
+        {"0", 0},
+        {"", 0},
+        {"ERROR", 0},
+        {"true", 0},
     };
     for (const auto& [s, b] : stols) EXPECT_EQ(stol(s), b) << s;
     EXPECT_STREQ(ltos(7), "TRUE");
@@ -211,8 +237,7 @@ TEST_F(Values, PromptAsksTheKeyboardEvenOnACommandLine) {
     feed("z");
     try {
         value_of("@\"Shown: ");
-    } catch (NoMoreInput&) {
-    }
+    } catch (NoMoreInput&) { }
     EXPECT_EQ(message_line().substr(0, 7), "Shown: ");
 }
 

@@ -42,8 +42,7 @@ TEST_F(Variables, LongNamesAreCutWhenSetOnly) {
 
 TEST_F(Variables, TheTableHolds255) {
     for (int i = 0; i < MAXVARS; i++)
-        ASSERT_EQ(docmd(("set %v" + std::to_string(i) + " " + std::to_string(i * 2)).c_str()),
-                  STATUS_TRUE);
+        ASSERT_EQ(docmd(("set %v" + std::to_string(i) + " " + std::to_string(i * 2)).c_str()), STATUS_TRUE);
     EXPECT_EQ(value_of("%v254"), "508");
     EXPECT_EQ(docmd("set %v3 again"), STATUS_TRUE) << "an existing one still takes a value";
     EXPECT_EQ(docmd("set %extra 1"), STATUS_FALSE);
@@ -103,8 +102,12 @@ TEST_F(Variables, EnvironmentTable) {
     const EnvCase cases[] = {
         {"fillcol", nothing, "72", "40", [] { return fillcol == 40; }},
         {"pagelen", nothing, "24", "20", [] { return term.rows == 19; }},
-        {"curcol", [&] { text3(); curwp->dot_offset = 3; }, "8", "1",
-         [] { return curwp->dot_offset == 1; }},
+        {"curcol",
+            [&] {
+                text3();
+                curwp->dot_offset = 3;
+            },
+            "8", "1", [] { return curwp->dot_offset == 1; }},
         {"curline", text3, "1", "3", [] { return dot_text() == "third"; }},
         {"ram", nothing, "0", "5", [] { return envram == 0; }},
         {"flicker", nothing, "FALSE", "TRUE", [] { return flickcode == 1; }},
@@ -113,9 +116,9 @@ TEST_F(Variables, EnvironmentTable) {
         {"cfname", nothing, "", "f.txt", [] { return !std::strcmp(curbp->file_name, "f.txt"); }},
         {"sres", nothing, "NORMAL", "EGA", [] { return true; }},
         {"debug", nothing, "FALSE", "FALSE", [] { return macbug == 0; }},
-                // the line's own status, TRUE, is what docmd leaves in cmdstatus
+        // the line's own status, TRUE, is what docmd leaves in cmdstatus
         {"status", [] { cmdstatus = STATUS_FALSE; }, "FALSE", "FALSE",
-         [] { return cmdstatus == STATUS_TRUE; }},
+            [] { return cmdstatus == STATUS_TRUE; }},
         {"palette", nothing, "", "0123", [] { return !std::strcmp(palstr, "0123"); }},
         {"asave", nothing, "256", "100", [] { return gasave == 100; }},
         {"acount", nothing, "256", "9", [] { return gacount == 9; }},
@@ -127,12 +130,20 @@ TEST_F(Variables, EnvironmentTable) {
         {"seed", nothing, "0", "77", [] { return seed == 77; }},
         {"disinp", nothing, "TRUE", "FALSE", [] { return disinp == 0; }},
         {"wline", nothing, "18", "18", [] { return curwp->rows == 18; }},
-        {"cwline", [&] { text3(); curwp->dot_line = curbp->header->next->next; }, "2", "3",
-         [] { return dot_text() == "third"; }},
-        {"target", [] { curgoal = 6; lastflag = CMD_LINE_MOVE; }, "6", "9",
-         [] { return curgoal == 9 && thisflag == CMD_LINE_MOVE; }},
+        {"cwline",
+            [&] {
+                text3();
+                curwp->dot_line = curbp->header->next->next;
+            },
+            "2", "3", [] { return dot_text() == "third"; }},
+        {"target",
+            [] {
+                curgoal = 6;
+                lastflag = CMD_LINE_MOVE;
+            },
+            "6", "9", [] { return curgoal == 9 && thisflag == CMD_LINE_MOVE; }},
         {"search", [] { std::strcpy(pat, "abc"); }, "abc", "xyz",
-         [] { return !std::strcmp(pat, "xyz") && !std::strcmp(tap, "zyx"); }},
+            [] { return !std::strcmp(pat, "xyz") && !std::strcmp(tap, "zyx"); }},
         {"replace", [] { std::strcpy(rpat, "r"); }, "r", "new", [] { return !std::strcmp(rpat, "new"); }},
         {"match", nothing, "", "x", [] { return patmatch == nullptr; }},
         {"kill", nothing, "", "x", [] { return kbufh == nullptr; }},
@@ -156,8 +167,8 @@ TEST_F(Variables, EnvironmentTable) {
         EXPECT_EQ(docmd(line.c_str()), STATUS_TRUE) << c.name;
         EXPECT_TRUE(c.after()) << c.name;
         // read-only ones keep reading what they read
-        if (!std::strcmp(c.name, "version") || !std::strcmp(c.name, "progname") ||
-            !std::strcmp(c.name, "ram") || !std::strcmp(c.name, "rval")) {
+        if (!std::strcmp(c.name, "version") || !std::strcmp(c.name, "progname") || !std::strcmp(c.name, "ram")
+            || !std::strcmp(c.name, "rval")) {
             EXPECT_EQ(value_of(ref), c.read) << c.name;
         }
         discmd = disinp = 1;

@@ -30,7 +30,7 @@ std::string other_mode(const std::string& name, const std::string& file = "") {
 
 // The editor in an empty directory of its own (HOME too), with files in it.
 ScreenOptions fresh(const std::vector<std::pair<std::string, std::string>>& files = {},
-                    const std::vector<std::string>& args = {}) {
+    const std::vector<std::string>& args = {}) {
     ScreenOptions o;
     o.cwd = make_temp_dir();
     o.env = {{"HOME", o.cwd}};
@@ -152,20 +152,20 @@ TEST(UnmarkBuffer, ClearsTheChangeStar) {
 }
 
 TEST(ListBuffers, ShowsTheListInTheOtherHalf) {
-    Screen s(fresh({{"one.txt", "abc\n"}, {"two.txt", "hello\nworld\n"}},
-                   {"one.txt", "two.txt"}));
+    Screen s(fresh({{"one.txt", "abc\n"}, {"two.txt", "hello\nworld\n"}}, {"one.txt", "two.txt"}));
     EXPECT_EQ(s.row(0), "abc");
     s.type("Z");
     s.key("^X^B");
     EXPECT_EQ(s.row_full(10), current_mode("one.txt", "one.txt", '*'));
-    EXPECT_EQ(rows_between(s, 11, 16), (Rows{
-                                           "ACT MODES        Size Buffer        File",
-                                           "--- -----        ---- ------        ----",
-                                           "    .........         Global Modes",
-                                           "@*  .........       5 one.txt       one.txt",
-                                           "    .........       0 two.txt       two.txt",
-                                           "",
-                                       }));
+    EXPECT_EQ(rows_between(s, 11, 16),
+        (Rows {
+            "ACT MODES        Size Buffer        File",
+            "--- -----        ---- ------        ----",
+            "    .........         Global Modes",
+            "@*  .........       5 one.txt       one.txt",
+            "    .........       0 two.txt       two.txt",
+            "",
+        }));
     EXPECT_EQ(s.row(22), other_mode("[List]"));
     // The cursor stays in the upper window.
     EXPECT_EQ(s.cursor_row(), 0);
@@ -175,15 +175,16 @@ TEST(ListBuffers, ShowsTheListInTheOtherHalf) {
     s.key("^XX");
     EXPECT_EQ(s.row(0), "hello");
     s.key("^U ^X^B");
-    EXPECT_EQ(rows_between(s, 11, 17), (Rows{
-                                           "ACT MODES        Size Buffer        File",
-                                           "--- -----        ---- ------        ----",
-                                           "    .........         Global Modes",
-                                           "@   .........     117 [List]",
-                                           "@*  .........       5 one.txt       one.txt",
-                                           "@   .........      12 two.txt       two.txt",
-                                           "",
-                                       }));
+    EXPECT_EQ(rows_between(s, 11, 17),
+        (Rows {
+            "ACT MODES        Size Buffer        File",
+            "--- -----        ---- ------        ----",
+            "    .........         Global Modes",
+            "@   .........     117 [List]",
+            "@*  .........       5 one.txt       one.txt",
+            "@   .........      12 two.txt       two.txt",
+            "",
+        }));
 }
 
 TEST(ListBuffers, ListingAgainRebuildsInPlace) {
@@ -192,13 +193,14 @@ TEST(ListBuffers, ListingAgainRebuildsInPlace) {
     s.key("^XB");
     s.type("extra\r");
     s.key("^X^B");
-    EXPECT_EQ(rows_between(s, 11, 15), (Rows{
-                                           "ACT MODES        Size Buffer        File",
-                                           "--- -----        ---- ------        ----",
-                                           "    .........         Global Modes",
-                                           "@   .........       0 extra",
-                                           "@   .........       0 main",
-                                       }));
+    EXPECT_EQ(rows_between(s, 11, 15),
+        (Rows {
+            "ACT MODES        Size Buffer        File",
+            "--- -----        ---- ------        ----",
+            "    .........         Global Modes",
+            "@   .........       0 extra",
+            "@   .........       0 main",
+        }));
     EXPECT_EQ(s.row_full(10), current_mode("extra"));
     EXPECT_EQ(s.row(22), other_mode("[List]"));
 }

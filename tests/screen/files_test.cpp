@@ -65,8 +65,8 @@ bool as_ordinary_user(ScreenOptions& o) {
     if (geteuid() != 0) return true;
     if (access("/usr/bin/setpriv", X_OK) != 0) return false;
     chmod(o.cwd.c_str(), 0777);
-    std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                     BRINDLEPAD_BIN};
+    std::vector<std::string> args
+        = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", BRINDLEPAD_BIN};
     args.insert(args.end(), o.args.begin(), o.args.end());
     o.program = "/usr/bin/setpriv";
     o.args = args;
@@ -76,9 +76,8 @@ bool as_ordinary_user(ScreenOptions& o) {
 // Runs the editor under strace with `inject` (a system call fault), or
 // returns false when strace is missing or may not trace here.
 bool under_strace(ScreenOptions& o, const std::vector<std::string>& inject) {
-    static const bool usable =
-        access("/usr/bin/strace", X_OK) == 0 &&
-        std::system("/usr/bin/strace -qq -o /dev/null /bin/true >/dev/null 2>&1") == 0;
+    static const bool usable = access("/usr/bin/strace", X_OK) == 0
+        && std::system("/usr/bin/strace -qq -o /dev/null /bin/true >/dev/null 2>&1") == 0;
     if (!usable) return false;
     std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null"};
     args.insert(args.end(), inject.begin(), inject.end());
@@ -332,7 +331,7 @@ TEST(FilesScreen, BytesComeBackAsTheyWereWithAFinalNewlineAdded) {
         {"crlf", "dos\r\nline\r\n", "Xdos\r\nline\r\n"},
         {"binary", binary + "\n" + binary, "X" + binary + "\n" + binary + "\n"},
         {"long", std::string(300, 'l') + "\n" + std::string(1 << 20, 'm') + "\nend",
-         "X" + std::string(300, 'l') + "\n" + std::string(1 << 20, 'm') + "\nend\n"},
+            "X" + std::string(300, 'l') + "\n" + std::string(1 << 20, 'm') + "\nend\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,7 +404,7 @@ TEST(FilesScreen, SaveThroughASymbolicLinkKeepsTheLink) {
     ASSERT_EQ(lstat((d / "link").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(get(d / "real"), "new old\n");
-    EXPECT_EQ(entries(d.path), (std::vector<std::string>{"link", "real"}));
+    EXPECT_EQ(entries(d.path), (std::vector<std::string> {"link", "real"}));
 }
 
 TEST(FilesScreen, HundredMegabyteFileIsReadAndSavedWhole) {
@@ -413,7 +412,7 @@ TEST(FilesScreen, HundredMegabyteFileIsReadAndSavedWhole) {
     struct Remove {  // nobody cleans the temporary directories soon enough for this one
         std::string path;
         ~Remove() { unlink(path.c_str()); }
-    } remove{d / "big"};
+    } remove {d / "big"};
     std::string line(79, 'x');
     {
         std::ofstream out(d / "big", std::ios::binary);
@@ -456,7 +455,7 @@ TEST(FilesScreen, DiskFillingInMidSaveKeepsTheOldFileAndTheText) {
     EXPECT_EQ(s.message_line(), "Write I/O error");
     EXPECT_EQ(changed_flag(s), '*');
     EXPECT_EQ(get(d / "f"), old + "\n");
-    EXPECT_EQ(entries(d.path), std::vector<std::string>{"f"});
+    EXPECT_EQ(entries(d.path), std::vector<std::string> {"f"});
     // Room again: the text is still there to be saved.
     rl.rlim_cur = rl.rlim_max;
     ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, &rl, nullptr), 0);
@@ -497,15 +496,16 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
         const char* message;
     } cases[] = {
         {"fsync", {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"}, "Write I/O error"},
-        {"rename", {"-e", "trace=rename,renameat,renameat2", "-e",
-                    "inject=rename,renameat,renameat2:error=EXDEV:when=1"},
-         "Error closing file"},
+        {"rename",
+            {"-e", "trace=rename,renameat,renameat2", "-e",
+                "inject=rename,renameat,renameat2:error=EXDEV:when=1"},
+            "Error closing file"},
         // The file has a second name, so it is written in place; -P keeps
         // the fault to the calls on that file (the first close is the read's).
         {"write in place", {"-e", "trace=write", "-e", "inject=write:error=ENOSPC:when=1", "-P", "PATH"},
-         "Write I/O error"},
+            "Write I/O error"},
         {"close in place", {"-e", "trace=close", "-e", "inject=close:error=EIO:when=2", "-P", "PATH"},
-         "Error closing file"},
+            "Error closing file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -537,7 +537,7 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
         }
         std::vector<std::string> names = entries(d.path);
         names.erase(std::remove(names.begin(), names.end(), "g"), names.end());
-        EXPECT_EQ(names, std::vector<std::string>{"f"});
+        EXPECT_EQ(names, std::vector<std::string> {"f"});
         // Once the fault is past, the same save goes through.
         s.key("^X^S");
         EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
@@ -557,7 +557,7 @@ TEST(FilesScreen, ReadOnlyFileIsRefusedAndKeptThoughTheDirectoryIsWritable) {
     EXPECT_EQ(s.message_line(), "Cannot open file for writing");
     EXPECT_EQ(changed_flag(s), '*');
     EXPECT_EQ(get(d / "ro"), "old\n");
-    EXPECT_EQ(entries(d.path), std::vector<std::string>{"ro"});
+    EXPECT_EQ(entries(d.path), std::vector<std::string> {"ro"});
 }
 
 TEST(FilesScreen, ReadOnlyDirectoryStillLetsAWritableFileBeSaved) {

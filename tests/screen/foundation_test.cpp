@@ -128,7 +128,7 @@ TEST(CharacterKeys, DeleteJoinsLines) {
     Screen s(fresh());
     s.type("ab\rcd");
     s.key("^A DEL");
-    EXPECT_EQ(top(s, 2), (Rows{"abcd", ""}));
+    EXPECT_EQ(top(s, 2), (Rows {"abcd", ""}));
     EXPECT_EQ(s.cursor_col(), 2);
     s.key("^E ^B ^B ^B ^D");
     EXPECT_EQ(s.row(0), "acd");
@@ -138,22 +138,22 @@ TEST(KillAndYank, KillLineTwiceThenYankTwice) {
     Screen s(fresh());
     s.type("abc\rdef");
     s.key("M-< ^K");
-    EXPECT_EQ(top(s, 2), (Rows{"", "def"}));
+    EXPECT_EQ(top(s, 2), (Rows {"", "def"}));
     s.key("^K");  // the line end: joins, and appends to the same kill
-    EXPECT_EQ(top(s, 2), (Rows{"def", ""}));
+    EXPECT_EQ(top(s, 2), (Rows {"def", ""}));
     s.key("^Y");
-    EXPECT_EQ(top(s, 3), (Rows{"abc", "def", ""}));
+    EXPECT_EQ(top(s, 3), (Rows {"abc", "def", ""}));
     EXPECT_EQ(s.cursor_row(), 1);
     EXPECT_EQ(s.cursor_col(), 0);
     s.key("^Y");
-    EXPECT_EQ(top(s, 4), (Rows{"abc", "abc", "def", ""}));
+    EXPECT_EQ(top(s, 4), (Rows {"abc", "abc", "def", ""}));
 }
 
 TEST(KillAndYank, KillWithCountsAndYankCount) {
     Screen s(fresh());
     s.type("one\rtwo\rthree");
     s.key("M-< ^F ^U 2 ^K");  // rest of line 1 and all of line 2
-    EXPECT_EQ(top(s, 2), (Rows{"othree", ""}));
+    EXPECT_EQ(top(s, 2), (Rows {"othree", ""}));
     s.key("^B ^F ^U 0 ^K");  // a fresh kill of the line up to dot
     EXPECT_EQ(s.row(0), "three");
     s.key("^E ^U 3 ^Y");
@@ -168,7 +168,7 @@ TEST(KillAndYank, KillAfterAMoveStartsAFreshKill) {
     s.key("M-< ^K ^N ^K");  // a move between the kills
     s.key("^Y");
     // Only the second kill is in the kill buffer.
-    EXPECT_EQ(top(s, 3), (Rows{"", "def", ""}));
+    EXPECT_EQ(top(s, 3), (Rows {"", "def", ""}));
 }
 
 TEST(Region, KillAndCopyBetweenMarkAndPoint) {
@@ -185,7 +185,7 @@ TEST(Region, KillAndCopyBetweenMarkAndPoint) {
     s.key("^A M-. ^E M-W");
     EXPECT_EQ(s.message_line(), "[region copied]");
     s.key("RET ^Y");
-    EXPECT_EQ(top(s, 2), (Rows{" worldhello", " worldhello"}));
+    EXPECT_EQ(top(s, 2), (Rows {" worldhello", " worldhello"}));
 }
 
 TEST(Region, NoMarkIsRefused) {
@@ -217,14 +217,25 @@ TEST(Movement, CharacterLineAndBufferEnds) {
         const char* keys;
         int row, col;
     } steps[] = {
-        {"M-<", 0, 0}, {"^E", 0, 8},  {"^A", 0, 0}, {"^B", 0, 0},  {"^F ^F", 0, 2},
-        {"M->", 3, 0}, {"^F", 3, 0},  {"^B", 2, 8}, {"^U 9 ^B", 1, 2},
+        {"M-<", 0, 0},
+        {"^E", 0, 8},
+        {"^A", 0, 0},
+        {"^B", 0, 0},
+        {"^F ^F", 0, 2},
+        {"M->", 3, 0},
+        {"^F", 3, 0},
+        {"^B", 2, 8},
+        {"^U 9 ^B", 1, 2},
         {"M-< ^U 6 ^F", 0, 6},
         // The goal column survives a short line...
-        {"^N", 1, 2},  {"^N", 2, 6},  {"^P ^P", 0, 6},
+        {"^N", 1, 2},
+        {"^N", 2, 6},
+        {"^P ^P", 0, 6},
         // ...and a character move takes a new goal.
         {"^A ^N ^F ^N", 2, 1},
-        {"^U 5 ^P", 0, 1}, {"^P", 0, 1}, {"M-> ^N", 3, 0},
+        {"^U 5 ^P", 0, 1},
+        {"^P", 0, 1},
+        {"M-> ^N", 3, 0},
         {"M-- 2 ^N", 1, 0},
     };
     for (const auto& st : steps) {

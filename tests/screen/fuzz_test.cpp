@@ -37,76 +37,241 @@ namespace {
 // A small deterministic generator (the same sequence on every platform).
 struct Rng {
     uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ULL + 1) {}
-    uint32_t next()
-    {
+    explicit Rng(uint64_t seed)
+        : s(seed * 0x9E3779B97F4A7C15ULL + 1) { }
+    uint32_t next() {
         s ^= s << 13;
         s ^= s >> 7;
         s ^= s << 17;
         return static_cast<uint32_t>(s >> 16);
     }
     size_t below(size_t n) { return next() % n; }
-    template <class T> const T& pick(const std::vector<T>& v) { return v[below(v.size())]; }
+    template <class T>
+    const T& pick(const std::vector<T>& v) {
+        return v[below(v.size())];
+    }
 };
 
 // Key groups, as key spellings.
 const std::vector<std::string> movement = {
-    "^A", "^B", "^E", "^F", "^N", "^P", "^V", "^Z", "M-<", "M->", "M-B", "M-F", "M-N",
-    "M-P", "M-V", "^X^N", "^X^P", "M-^F", "^XO", "^XP", "M-SPC", "M-.", "^X^X", "^L", "M-!",
+    "^A",
+    "^B",
+    "^E",
+    "^F",
+    "^N",
+    "^P",
+    "^V",
+    "^Z",
+    "M-<",
+    "M->",
+    "M-B",
+    "M-F",
+    "M-N",
+    "M-P",
+    "M-V",
+    "^X^N",
+    "^X^P",
+    "M-^F",
+    "^XO",
+    "^XP",
+    "M-SPC",
+    "M-.",
+    "^X^X",
+    "^L",
+    "M-!",
 };
 const std::vector<std::string> editing = {
-    "^C", "^D", "^H", "^I", "^J", "^K", "^M", "^O", "^T", "^W", "^Y", "DEL", "M-DEL",
-    "M-^H", "M-D", "M-C", "M-L", "M-U", "M-W", "M-Q", "M-^W", "^X^O", "^X^T", "^X^D",
-    "^X^E", "^X^L", "^X^U", "M-~", "M-^C", "^XF",
+    "^C",
+    "^D",
+    "^H",
+    "^I",
+    "^J",
+    "^K",
+    "^M",
+    "^O",
+    "^T",
+    "^W",
+    "^Y",
+    "DEL",
+    "M-DEL",
+    "M-^H",
+    "M-D",
+    "M-C",
+    "M-L",
+    "M-U",
+    "M-W",
+    "M-Q",
+    "M-^W",
+    "^X^O",
+    "^X^T",
+    "^X^D",
+    "^X^E",
+    "^X^L",
+    "^X^U",
+    "M-~",
+    "M-^C",
+    "^XF",
 };
 const std::vector<std::string> windows = {
-    "^X2", "^X2", "^X1", "^X0", "^XO", "^XP", "^XZ", "^X^", "^X^Z", "^X^N", "^X^P",
-    "^XW", "M-^V", "M-^Z", "M-^L", "^XX",
+    "^X2",
+    "^X2",
+    "^X1",
+    "^X0",
+    "^XO",
+    "^XP",
+    "^XZ",
+    "^X^",
+    "^X^Z",
+    "^X^N",
+    "^X^P",
+    "^XW",
+    "M-^V",
+    "M-^Z",
+    "M-^L",
+    "^XX",
 };
 // Every other default binding that does not leave, stop or run a program;
 // bind-to-key, unbind-key and execute-named-command get their own generators.
 const std::vector<std::string> others = {
-    "^R", "^S", "^U", "^X^B", "^X^F", "^X^I", "^X^M", "^X^R", "^X^S", "^X^V", "^X^W",
-    "^X?", "^X=", "^X(", "^X)", "^XA", "^XB", "^XE", "^XK", "^XM", "^XN", "^XR", "^XS",
-    "M-^E", "M-^M", "M-^N", "M-^R", "M-^S", "M-^T", "M-?", "M-A", "M-E", "M-G", "M-M",
-    "M-R", "^G", "^Q",
+    "^R",
+    "^S",
+    "^U",
+    "^X^B",
+    "^X^F",
+    "^X^I",
+    "^X^M",
+    "^X^R",
+    "^X^S",
+    "^X^V",
+    "^X^W",
+    "^X?",
+    "^X=",
+    "^X(",
+    "^X)",
+    "^XA",
+    "^XB",
+    "^XE",
+    "^XK",
+    "^XM",
+    "^XN",
+    "^XR",
+    "^XS",
+    "M-^E",
+    "M-^M",
+    "M-^N",
+    "M-^R",
+    "M-^S",
+    "M-^T",
+    "M-?",
+    "M-A",
+    "M-E",
+    "M-G",
+    "M-M",
+    "M-R",
+    "^G",
+    "^Q",
 };
-const std::vector<std::string> modes = {"wrap", "over", "cmode", "magic", "view", "exact",
-                                        "crypt", "asave", "w", "zzz"};
+const std::vector<std::string> modes
+    = {"wrap", "over", "cmode", "magic", "view", "exact", "crypt", "asave", "w", "zzz"};
 const std::vector<std::string> files = {"a.txt", "b.txt", "c.txt", "new", "", "a.txt"};
 const std::vector<std::string> bufs = {"main", "a.txt", "b.txt", "x", "[List]", ""};
-const std::vector<std::string> vars = {"$fillcol", "$curcol", "$curline", "$pagelen",
-                                       "$curwidth", "$cbufname", "$sres", "$cwline",
-                                       "$asave", "$line", "%x", "$nope", "$cfname"};
+const std::vector<std::string> vars = {"$fillcol", "$curcol", "$curline", "$pagelen", "$curwidth",
+    "$cbufname", "$sres", "$cwline", "$asave", "$line", "%x", "$nope", "$cfname"};
 // Keys bind-to-key and unbind-key may change: unbound by default, or
 // harmless ones; never the keys the batch checks rely on.
-const std::vector<std::string> rebind = {"^XG", "^XH", "^XJ", "^XY", "M-J", "M-Y", "^T",
-                                         "M-C", "^XW"};
+const std::vector<std::string> rebind = {"^XG", "^XH", "^XJ", "^XY", "M-J", "M-Y", "^T", "M-C", "^XW"};
 // Commands the random keys may run by name.
 const std::vector<std::string> safe_names = {
-    "abort-command", "add-mode", "apropos", "backward-character", "begin-macro",
-    "beginning-of-file", "buffer-position", "case-region-lower", "case-region-upper",
-    "case-word-capitalize", "change-file-name", "clear-and-redraw", "clear-message-line",
-    "copy-region", "count-words", "delete-blank-lines", "delete-buffer", "delete-mode",
-    "delete-next-word", "delete-other-windows", "delete-previous-word", "delete-window",
-    "describe-bindings", "describe-key", "detab-line", "end-macro", "end-of-file",
-    "entab-line", "exchange-point-and-mark", "execute-macro", "execute-macro-1",
-    "fill-paragraph", "find-file", "goto-line", "goto-matching-fence", "grow-window",
-    "hunt-forward", "hunt-backward", "help", "insert-file", "insert-space",
-    "insert-string", "kill-paragraph", "kill-region", "list-buffers", "move-window-down",
-    "name-buffer", "newline-and-indent", "next-buffer", "next-page", "next-paragraph",
-    "next-word", "open-line", "overwrite-string", "previous-paragraph", "query-replace-string",
-    "read-file", "redraw-display", "resize-window", "restore-window", "replace-string",
-    "save-window", "scroll-next-up", "scroll-next-down", "search-forward", "search-reverse",
-    "select-buffer", "set", "set-fill-column", "set-mark", "shrink-window",
-    "split-current-window", "store-macro", "transpose-characters", "trim-line",
-    "unmark-buffer", "update-screen", "view-file", "wrap-word", "write-file",
-    "write-message", "yank", "nop", "ctlx-prefix", "meta-prefix", "no-such-command",
+    "abort-command",
+    "add-mode",
+    "apropos",
+    "backward-character",
+    "begin-macro",
+    "beginning-of-file",
+    "buffer-position",
+    "case-region-lower",
+    "case-region-upper",
+    "case-word-capitalize",
+    "change-file-name",
+    "clear-and-redraw",
+    "clear-message-line",
+    "copy-region",
+    "count-words",
+    "delete-blank-lines",
+    "delete-buffer",
+    "delete-mode",
+    "delete-next-word",
+    "delete-other-windows",
+    "delete-previous-word",
+    "delete-window",
+    "describe-bindings",
+    "describe-key",
+    "detab-line",
+    "end-macro",
+    "end-of-file",
+    "entab-line",
+    "exchange-point-and-mark",
+    "execute-macro",
+    "execute-macro-1",
+    "fill-paragraph",
+    "find-file",
+    "goto-line",
+    "goto-matching-fence",
+    "grow-window",
+    "hunt-forward",
+    "hunt-backward",
+    "help",
+    "insert-file",
+    "insert-space",
+    "insert-string",
+    "kill-paragraph",
+    "kill-region",
+    "list-buffers",
+    "move-window-down",
+    "name-buffer",
+    "newline-and-indent",
+    "next-buffer",
+    "next-page",
+    "next-paragraph",
+    "next-word",
+    "open-line",
+    "overwrite-string",
+    "previous-paragraph",
+    "query-replace-string",
+    "read-file",
+    "redraw-display",
+    "resize-window",
+    "restore-window",
+    "replace-string",
+    "save-window",
+    "scroll-next-up",
+    "scroll-next-down",
+    "search-forward",
+    "search-reverse",
+    "select-buffer",
+    "set",
+    "set-fill-column",
+    "set-mark",
+    "shrink-window",
+    "split-current-window",
+    "store-macro",
+    "transpose-characters",
+    "trim-line",
+    "unmark-buffer",
+    "update-screen",
+    "view-file",
+    "wrap-word",
+    "write-file",
+    "write-message",
+    "yank",
+    "nop",
+    "ctlx-prefix",
+    "meta-prefix",
+    "no-such-command",
 };
 
 // Text drawn mostly from a small alphabet so that searches find something.
-std::string text(Rng& r, size_t max)
-{
+std::string text(Rng& r, size_t max) {
     static const std::string small = "abcab  ({})#%\t.x";
     std::string t;
     size_t n = 1 + r.below(max);
@@ -122,8 +287,7 @@ std::string text(Rng& r, size_t max)
 }
 
 // A search pattern: text with the characters MAGIC mode gives a meaning.
-std::string pattern(Rng& r, size_t max)
-{
+std::string pattern(Rng& r, size_t max) {
     static const std::string magic = "ab.*[]^$\\?x-";
     std::string t;
     size_t n = 1 + r.below(max);
@@ -131,8 +295,7 @@ std::string pattern(Rng& r, size_t max)
     return r.below(2) ? t : text(r, max);
 }
 
-std::string number(Rng& r)
-{
+std::string number(Rng& r) {
     std::string s;
     if (r.below(6) == 0) s += "-";
     s += std::to_string(r.below(13));
@@ -140,19 +303,15 @@ std::string number(Rng& r)
 }
 
 // A macro command line: a harmless command with an expression argument.
-std::string command_line(Rng& r)
-{
-    static const std::vector<std::string> fns = {
-        "&add", "&sub", "&tim", "&div", "&mod", "&neg", "&cat", "&lef", "&rig", "&mid",
-        "&not", "&equ", "&les", "&gre", "&seq", "&sle", "&sgr", "&ind", "&and", "&or",
-        "&len", "&upp", "&low", "&tru", "&asc", "&chr", "&gtk", "&rnd", "&abs", "&sin",
-        "&env", "&bin", "&xla", "&xyz"};
-    static const std::vector<std::string> args = {
-        "0", "1", "-1", "7", "2147483647", "-2147483648", "abc", "\"a b\"", "\"\"", "$line",
-        "$curcol", "%x", "$fillcol", "@\"Q\"", "~n"};
-    static const std::vector<std::string> cmds = {"insert-string", "write-message",
-                                                  "goto-line", "set %x", "set $fillcol",
-                                                  "set $curcol", "overwrite-string"};
+std::string command_line(Rng& r) {
+    static const std::vector<std::string> fns
+        = {"&add", "&sub", "&tim", "&div", "&mod", "&neg", "&cat", "&lef", "&rig", "&mid", "&not", "&equ",
+            "&les", "&gre", "&seq", "&sle", "&sgr", "&ind", "&and", "&or", "&len", "&upp", "&low", "&tru",
+            "&asc", "&chr", "&gtk", "&rnd", "&abs", "&sin", "&env", "&bin", "&xla", "&xyz"};
+    static const std::vector<std::string> args = {"0", "1", "-1", "7", "2147483647", "-2147483648", "abc",
+        "\"a b\"", "\"\"", "$line", "$curcol", "%x", "$fillcol", "@\"Q\"", "~n"};
+    static const std::vector<std::string> cmds = {"insert-string", "write-message", "goto-line", "set %x",
+        "set $fillcol", "set $curcol", "overwrite-string"};
     std::string line = (r.below(3) ? "" : number(r) + " ") + r.pick(cmds);
     for (size_t i = 1 + r.below(2); i > 0; i--) {
         line += " " + r.pick(fns);
@@ -162,8 +321,7 @@ std::string command_line(Rng& r)
 }
 
 // One random action: the bytes of a key or of a command with its replies.
-std::string action(Rng& r)
-{
+std::string action(Rng& r) {
     const std::string RET = "\r";
     size_t w = r.below(100);
     if (w < 18) return text(r, 6);
@@ -192,8 +350,7 @@ std::string action(Rng& r)
     }
     if (w < 84) return keys(r.below(2) ? "^S" : "^R") + pattern(r, 4) + RET;
     if (w < 86) {
-        std::string s =
-            keys(r.below(2) ? "M-R" : "M-^R") + pattern(r, 3) + RET + text(r, 3) + RET;
+        std::string s = keys(r.below(2) ? "M-R" : "M-^R") + pattern(r, 3) + RET + text(r, 3) + RET;
         static const std::string answers = "yyn!.u^G?";
         for (size_t i = r.below(5); i > 0; i--) s.push_back(answers[r.below(answers.size())]);
         return s;
@@ -214,8 +371,7 @@ std::string action(Rng& r)
     if (w < 93) {  // a short keyboard macro, played back
         std::string s = keys("^X(");
         for (size_t i = 1 + r.below(4); i > 0; i--) s += keys(r.pick(r.below(2) ? movement : editing));
-        return s + keys("^X)") + (r.below(2) ? "\x1b" + std::to_string(r.below(4)) : "") +
-               keys("^XE");
+        return s + keys("^X)") + (r.below(2) ? "\x1b" + std::to_string(r.below(4)) : "") + keys("^XE");
     }
     if (w < 95) return keys("M-X") + r.pick(safe_names) + RET;
     if (w < 96) return keys("M-X") + "execute-command-line" + RET + command_line(r) + RET;
@@ -230,8 +386,7 @@ std::string action(Rng& r)
     return keys("M-G") + number(r) + RET;
 }
 
-std::vector<std::string> names_in(const std::string& dir)
-{
+std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> v;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
@@ -245,22 +400,18 @@ std::vector<std::string> names_in(const std::string& dir)
 }
 
 // Bytes shown with control and high bytes as <n>.
-std::string shown(const std::string& bytes)
-{
+std::string shown(const std::string& bytes) {
     std::string t;
     for (unsigned char c : bytes)
-        t += c < 0x20 || c > 0x7E ? "<" + std::to_string(c) + ">"
-                                  : std::string(1, static_cast<char>(c));
+        t += c < 0x20 || c > 0x7E ? "<" + std::to_string(c) + ">" : std::string(1, static_cast<char>(c));
     return t;
 }
 
-void write_file(const std::string& path, const std::string& body)
-{
+void write_file(const std::string& path, const std::string& body) {
     std::ofstream(path, std::ios::binary) << body;
 }
 
-std::string read_file(const std::string& path)
-{
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -269,10 +420,9 @@ std::string read_file(const std::string& path)
 
 // Ends whatever prompt or search is open, puts the screen back to the
 // terminal's size, and asks for the position; the answer must be coherent.
-void check_position(Screen& s, uint64_t seed, int batch, int rows, int cols)
-{
-    s.send(keys("^G ^G ^G") + "\x1b" + std::to_string(rows) + keys("M-^S") + "\x1b" +
-           std::to_string(cols) + keys("M-^T") + keys("^G ^X="));
+void check_position(Screen& s, uint64_t seed, int batch, int rows, int cols) {
+    s.send(keys("^G ^G ^G") + "\x1b" + std::to_string(rows) + keys("M-^S") + "\x1b" + std::to_string(cols)
+        + keys("M-^T") + keys("^G ^X="));
     ASSERT_FALSE(s.exited()) << "seed " << seed << " batch " << batch;
     std::string m = s.message_line();
     static const std::regex pos(
@@ -291,8 +441,9 @@ void check_position(Screen& s, uint64_t seed, int batch, int rows, int cols)
     if (!whole) {
         std::string screen;
         for (const std::string& row : s.rows()) screen += "  |" + row + "\n";
-        FAIL() << "seed " << seed << " batch " << batch << " size " << rows << "x" << cols
-               << ": " << m << "\n" << screen;
+        FAIL() << "seed " << seed << " batch " << batch << " size " << rows << "x" << cols << ": " << m
+               << "\n"
+               << screen;
     }
     auto n = [&](int i) { return std::stol(g[i].str()); };
     EXPECT_GE(n(1), 1) << m;
@@ -302,8 +453,7 @@ void check_position(Screen& s, uint64_t seed, int batch, int rows, int cols)
     EXPECT_LE(n(7), 100) << m;
 }
 
-void run_seed(uint64_t seed, int nkeys)
-{
+void run_seed(uint64_t seed, int nkeys) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::string outer = make_temp_dir();
     std::string dir = outer + "/work";
@@ -311,8 +461,8 @@ void run_seed(uint64_t seed, int nkeys)
     const std::string sentinel = "left alone\n";
     write_file(outer + "/sentinel", sentinel);
     write_file(dir + "/a.txt",
-               "int main(void)\n{\n\tif (x) {\n\t\treturn (a[1] + b);\n\t}\n}\n\n"
-               "A paragraph of words that wrap\nand more words here.\n\n   indented  \t\n");
+        "int main(void)\n{\n\tif (x) {\n\t\treturn (a[1] + b);\n\t}\n}\n\n"
+        "A paragraph of words that wrap\nand more words here.\n\n   indented  \t\n");
     std::string b = "second file\nab ab ab\n" + std::string(300, 'w') + "\n";
     for (int i = 0; i < 120; i++) b += "line " + std::to_string(i) + (i % 7 ? " ab\n" : "\t{(x)}\n");
     write_file(dir + "/b.txt", b);
@@ -348,12 +498,11 @@ void run_seed(uint64_t seed, int nkeys)
     s.send(keys("^G ^G ^G ^X^C"));
     if (!s.exited()) s.send("y");
     EXPECT_EQ(s.wait_exit(), 0);
-    EXPECT_EQ(names_in(outer), (std::vector<std::string>{"sentinel", "work"}));
+    EXPECT_EQ(names_in(outer), (std::vector<std::string> {"sentinel", "work"}));
     EXPECT_EQ(read_file(outer + "/sentinel"), sentinel);
 }
 
-std::vector<uint64_t> seeds()
-{
+std::vector<uint64_t> seeds() {
     if (const char* e = std::getenv("BRINDLE_FUZZ_SEEDS")) {
         unsigned long first = 0, last = 0;
         if (std::sscanf(e, "%lu-%lu", &first, &last) == 2 && first <= last) {
@@ -365,8 +514,7 @@ std::vector<uint64_t> seeds()
     return {1, 2, 3, 4, 5, 6, 7, 8, 57, 78};
 }
 
-int key_count()
-{
+int key_count() {
     if (const char* e = std::getenv("BRINDLE_FUZZ_KEYS"))
         if (std::atoi(e) > 0) return std::atoi(e);
     return 1500;
@@ -374,8 +522,7 @@ int key_count()
 
 }  // namespace
 
-TEST(RandomKeys, EditorSurvivesAndLeavesCleanly)
-{
+TEST(RandomKeys, EditorSurvivesAndLeavesCleanly) {
     for (uint64_t seed : seeds()) {
         run_seed(seed, key_count());
         if (::testing::Test::HasFailure()) break;

@@ -12,12 +12,18 @@ TEST(Keys, SpellingsBecomeKeyboardBytes) {
         {"^A", "\x01"},
         {"^a", "\x01"},
         {"^X^F", "\x18\x06"},
-        {"^XE", "\x18" "E"},
+        {"^XE",
+            "\x18"
+            "E"},
         {"^X(", "\x18("},
         {"^X^", "\x18^"},
         {"^X", "\x18"},
-        {"M-F", "\x1b" "F"},
-        {"M-f", "\x1b" "f"},
+        {"M-F",
+            "\x1b"
+            "F"},
+        {"M-f",
+            "\x1b"
+            "f"},
         {"M-^F", "\x1b\x06"},
         {"M-<", "\x1b<"},
         {"M-SPC", "\x1b "},
@@ -25,7 +31,10 @@ TEST(Keys, SpellingsBecomeKeyboardBytes) {
         {"^", "^"},
         {"^@", std::string(1, '\0')},
         {"RET LFD TAB ESC DEL SPC BS", "\r\n\t\x1b\x7f \b"},
-        {"^U 1 2 ^X^C", "\x15" "12" "\x18\x03"},
+        {"^U 1 2 ^X^C",
+            "\x15"
+            "12"
+            "\x18\x03"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(keys(c.spelling), c.bytes) << c.spelling;

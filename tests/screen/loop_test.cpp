@@ -8,9 +8,7 @@ namespace {
 
 ScreenOptions fresh() { return in_fresh_home(); }
 
-bool rang_bell(const Screen& s, size_t mark) {
-    return s.output_since(mark).find('\a') != std::string::npos;
-}
+bool rang_bell(const Screen& s, size_t mark) { return s.output_since(mark).find('\a') != std::string::npos; }
 
 }  // namespace
 
@@ -21,20 +19,13 @@ TEST(NumericArgument, CountsReachTheCommand) {
         const char* keys;
         std::string row0;
     } cases[] = {
-        {"^U a", "aaaa"},
-        {"^U ^U a", std::string(16, 'a')},
-        {"^U ^U ^U a", std::string(64, 'a')},
-        {"^U 5 a", "aaaaa"},
-        {"^U 1 2 a", std::string(12, 'a')},
-        {"^U 3 -", "---"},          // a minus after a digit is the command key
-        {"^U - a", ""},             // -1: nothing inserted
-        {"ESC 5 a", "aaaaa"},
-        {"ESC 1 2 a", std::string(12, 'a')},
-        {"ESC - a", ""},            // count 0
-        {"ESC 5 -", "-----"},
-        {"ESC 5 ^U a", "aaaa"},     // ^U discards the meta digits
-        {"ESC - 3 a", ""},
-        {"M-2 M-0 a", "a"},         // M-0 is no digit: it ends the argument as an (unbound) key
+        {"^U a", "aaaa"}, {"^U ^U a", std::string(16, 'a')}, {"^U ^U ^U a", std::string(64, 'a')},
+        {"^U 5 a", "aaaaa"}, {"^U 1 2 a", std::string(12, 'a')},
+        {"^U 3 -", "---"},  // a minus after a digit is the command key
+        {"^U - a", ""},     // -1: nothing inserted
+        {"ESC 5 a", "aaaaa"}, {"ESC 1 2 a", std::string(12, 'a')}, {"ESC - a", ""},  // count 0
+        {"ESC 5 -", "-----"}, {"ESC 5 ^U a", "aaaa"},  // ^U discards the meta digits
+        {"ESC - 3 a", ""}, {"M-2 M-0 a", "a"},  // M-0 is no digit: it ends the argument as an (unbound) key
     };
     for (const auto& c : cases) {
         Screen s(fresh());
@@ -374,8 +365,7 @@ TEST(KeyboardMacro, RecordingStopsWithABellAt255Keys) {
 TEST(BufferPosition, ReportsLineColumnAndByte) {
     Screen s(fresh());
     s.key("^X=");
-    EXPECT_EQ(s.message_line().rfind("Line 1/1 Col 0/0 Char 0/0 (0%) char = 0x", 0), 0u)
-        << s.message_line();
+    EXPECT_EQ(s.message_line().rfind("Line 1/1 Col 0/0 Char 0/0 (0%) char = 0x", 0), 0u) << s.message_line();
     s.type("ab\rc");
     s.key("^B ^X=");
     EXPECT_EQ(s.message_line(), "Line 2/3 Col 0/1 Char 3/5 (60%) char = 0x63");

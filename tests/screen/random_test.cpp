@@ -12,8 +12,7 @@ ScreenOptions fresh() { return in_fresh_home(); }
 
 }  // namespace
 
-TEST(EditingKeys, TransposeAndBufferPosition)
-{
+TEST(EditingKeys, TransposeAndBufferPosition) {
     Screen s(fresh());
     s.type("ab");
     s.key("RET");
@@ -26,8 +25,7 @@ TEST(EditingKeys, TransposeAndBufferPosition)
     EXPECT_EQ(s.row(1), "c");
 }
 
-TEST(EditingKeys, QuoteOpenLineAndKill)
-{
+TEST(EditingKeys, QuoteOpenLineAndKill) {
     Screen s(fresh());
     s.type("abcd");
     s.key("^B ^B ^U 2 ^O");  // two line ends, dot stays before them
@@ -47,8 +45,7 @@ TEST(EditingKeys, QuoteOpenLineAndKill)
     EXPECT_EQ(s.row(2), "cd");
 }
 
-TEST(EditingKeys, WordWrapWhileTyping)
-{
+TEST(EditingKeys, WordWrapWhileTyping) {
     Screen s(fresh());
     s.key("^XM");
     s.type("wrap\r");
@@ -63,16 +60,14 @@ TEST(EditingKeys, WordWrapWhileTyping)
     EXPECT_EQ(s.row(22).find("(WRAP)"), std::string::npos) << s.row(22);
 }
 
-TEST(EditingKeys, UnknownModeIsRefused)
-{
+TEST(EditingKeys, UnknownModeIsRefused) {
     Screen s(fresh());
     s.key("^XM");
     s.type("wrapx\r");
     EXPECT_EQ(s.message_line(), "No such mode!");
 }
 
-TEST(EditingKeys, CModeIndentsAndLinesUpBraces)
-{
+TEST(EditingKeys, CModeIndentsAndLinesUpBraces) {
     Screen s(fresh());
     s.key("^XM");
     s.type("cmode\r");
@@ -89,8 +84,7 @@ TEST(EditingKeys, CModeIndentsAndLinesUpBraces)
     EXPECT_EQ(s.row(3), "#");
 }
 
-TEST(EditingKeys, GotoMatchingFence)
-{
+TEST(EditingKeys, GotoMatchingFence) {
     Screen s(fresh());
     s.type("(a(b)c)");
     s.key("^A M-^F");
@@ -101,8 +95,7 @@ TEST(EditingKeys, GotoMatchingFence)
     EXPECT_EQ(s.cursor_col(), 1);
 }
 
-TEST(EditingKeys, WordsAndParagraphs)
-{
+TEST(EditingKeys, WordsAndParagraphs) {
     Screen s(fresh());
     s.type("hELLO wORLD  foo bar");
     s.key("^A ESC 2 M-C");
@@ -117,8 +110,7 @@ TEST(EditingKeys, WordsAndParagraphs)
     EXPECT_EQ(s.cursor_col(), 6);  // the blank before the word stays
 }
 
-TEST(EditingKeys, InsertStringAndWriteMessage)
-{
+TEST(EditingKeys, InsertStringAndWriteMessage) {
     Screen s(fresh());
     s.key("M-X");
     s.type("insert-string\r");
@@ -135,8 +127,7 @@ TEST(EditingKeys, InsertStringAndWriteMessage)
 
 // A huge count stops at the end of the buffer at once: the delete saves the
 // last line's end once, and the paragraph kill leaves the paragraph above.
-TEST(EditingKeys, HugeCountsStopAtTheEndOfTheBuffer)
-{
+TEST(EditingKeys, HugeCountsStopAtTheEndOfTheBuffer) {
     Screen s(fresh());
     s.type("one");
     s.key("RET RET");

@@ -294,8 +294,7 @@ TEST(QueryReplace, HelpAndUnknownKeys) {
     s.type("b");
     s.key("ESC");
     s.type("?");
-    EXPECT_EQ(s.message_line(),
-              "(Y)es, (N)o, (!)Do rest, (U)ndo last, (^G)Abort, (.)Abort back, (?)Help:");
+    EXPECT_EQ(s.message_line(), "(Y)es, (N)o, (!)Do rest, (U)ndo last, (^G)Abort, (.)Abort back, (?)Help:");
     size_t mark = s.output().size();
     s.type("z");
     EXPECT_TRUE(beeped_since(s, mark));
@@ -364,7 +363,7 @@ TEST(ISearch, AFailingByteRingsAndBackspaceTakesItBack) {
     s.key("BS");
     EXPECT_EQ(s.message_line(), "ISearch:  []<META>: ab");
     EXPECT_EQ(s.cursor_col(), 2);
-    s.type("x");  // no "abx": the search rings
+    s.type("x");     // no "abx": the search rings
     s.key("BS ^S");  // back to "ab", then the next match
     s.key("ESC");
     EXPECT_EQ(s.cursor_col(), 6);

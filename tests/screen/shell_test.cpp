@@ -164,7 +164,7 @@ TEST(ShellScreen, IShellWithAnEmptySHELLRunsTheDefaultShellAndComesBack) {
     s.type("exit\r");
     EXPECT_EQ(s.row(0), "before") << dump(s);
     EXPECT_TRUE(contains(s.row(22), "File: f"));
-    EXPECT_EQ(others(o.cwd), std::vector<std::string>{"made"});
+    EXPECT_EQ(others(o.cwd), std::vector<std::string> {"made"});
 }
 
 TEST(ShellScreen, SuspendStopsTheEditorUntilContinuedEvenWhenRestricted) {
@@ -179,8 +179,7 @@ TEST(ShellScreen, SuspendStopsTheEditorUntilContinuedEvenWhenRestricted) {
     EXPECT_EQ(s.row(0), "still here") << dump(s);
     s.key("M-S");
     // The editor is stopped, and its shell reads the terminal.
-    std::ifstream kids("/proc/" + std::to_string(s.pid()) + "/task/" + std::to_string(s.pid()) +
-                       "/children");
+    std::ifstream kids("/proc/" + std::to_string(s.pid()) + "/task/" + std::to_string(s.pid()) + "/children");
     pid_t editor = 0;
     kids >> editor;
     ASSERT_GT(editor, 0);

@@ -12,9 +12,10 @@ ScreenOptions fresh() { return in_fresh_home(); }
 
 // A small terminal entry: clear, cursor motion and cursor up, plus `extra`.
 std::string entry(const std::string& name, const std::string& extra) {
-    return name + "|test terminal,\n\tcols#80, lines#24,\n"
-                  "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A,\n" +
-           (extra.empty() ? "" : "\t" + extra + "\n");
+    return name
+        + "|test terminal,\n\tcols#80, lines#24,\n"
+          "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A,\n"
+        + (extra.empty() ? "" : "\t" + extra + "\n");
 }
 
 std::string mode_line(const std::string& head, char fill = '=') {

@@ -13,18 +13,15 @@ namespace {
 // The editor in an empty directory of its own (HOME too).
 ScreenOptions fresh() { return in_fresh_home(); }
 
-std::vector<std::string> top_rows(const Screen& s, int n)
-{
+std::vector<std::string> top_rows(const Screen& s, int n) {
     std::vector<std::string> v;
-    for (int r = 0; r < n; ++r)
-        v.push_back(s.row(r));
+    for (int r = 0; r < n; ++r) v.push_back(s.row(r));
     return v;
 }
 
 using Rows = std::vector<std::string>;
 
-TEST(TextEditing, TypingSplittingAndTheGoalColumn)
-{
+TEST(TextEditing, TypingSplittingAndTheGoalColumn) {
     Screen s(fresh());
     s.type("abcdefgh");
     s.key("RET");
@@ -45,8 +42,7 @@ TEST(TextEditing, TypingSplittingAndTheGoalColumn)
     EXPECT_EQ(s.cursor_col(), 8);
 }
 
-TEST(TextEditing, KillLinesAndYankThemBack)
-{
+TEST(TextEditing, KillLinesAndYankThemBack) {
     Screen s(fresh());
     s.type("one");
     s.key("RET");
@@ -61,8 +57,7 @@ TEST(TextEditing, KillLinesAndYankThemBack)
     EXPECT_EQ(s.cursor_col(), 0);
 }
 
-TEST(TextEditing, RegionKillCopyAndCase)
-{
+TEST(TextEditing, RegionKillCopyAndCase) {
     Screen s(fresh());
     s.type("hello world");
     s.key("RET");
@@ -81,8 +76,7 @@ TEST(TextEditing, RegionKillCopyAndCase)
         << "copy then kill: the kill appended to the copied text";
 }
 
-TEST(TextEditing, GotoLineAndItsRefusals)
-{
+TEST(TextEditing, GotoLineAndItsRefusals) {
     Screen s(fresh());
     for (int i = 1; i <= 5; ++i) {
         s.type("line " + std::to_string(i));

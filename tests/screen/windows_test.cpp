@@ -56,7 +56,7 @@ void named(Screen& s, const std::string& command) {
 TEST(SplitWindow, TenAndElevenRowsWithTheCursorInTheUpperHalf) {
     Screen s(sixty_lines());
     s.key("^X2");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{10, 22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {10, 22}));
     EXPECT_EQ(s.row_full(10), current_mode());
     EXPECT_EQ(s.row(22), kOtherMode);
     EXPECT_EQ(s.row(0), L(1));
@@ -98,10 +98,10 @@ TEST(SplitWindow, CursorOnTheNewModeLineRowMovesTheTextUp) {
 TEST(SplitWindow, TooSmallAWindowIsRefused) {
     Screen s(sixty_lines());
     s.key("^X2 ^U 7 ^X^Z ^X2");  // 3 rows, split into 1 and 1
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{1, 3, 22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {1, 3, 22}));
     s.key("^XO ^XZ ^X2");  // the middle window grows to 2 rows
     EXPECT_EQ(s.message_line(), "Cannot split a 2 line window");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{1, 4, 22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {1, 4, 22}));
 }
 
 TEST(DeleteWindow, RowsGoToTheNeighbour) {
@@ -111,14 +111,14 @@ TEST(DeleteWindow, RowsGoToTheNeighbour) {
     s.key("^X2 ^XO");
     EXPECT_EQ(s.cursor_row(), 11);
     s.key("^X0");  // the lower window goes; the upper one takes its rows
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {22}));
     EXPECT_EQ(s.row_full(22), current_mode());
     EXPECT_EQ(s.row(21), L(22));
     EXPECT_EQ(s.cursor_row(), 0);
 
     // The top window's rows go to the window below, whose text moves up.
     s.key("^X2 ^XO ^U 5 ^V ^XP ^X0");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {22}));
     EXPECT_EQ(s.row(0), L(56));
 }
 
@@ -129,7 +129,7 @@ TEST(DeleteOtherWindows, KeepsOnlyTheCurrentOne) {
     EXPECT_EQ(s.row(11), L(21));
     EXPECT_EQ(s.cursor_row(), 16);
     s.key("^X1");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {22}));
     EXPECT_EQ(s.row_full(22), current_mode());
     // The text that was on the bottom window's rows stays there.
     EXPECT_EQ(s.row(0), L(10));
@@ -145,29 +145,29 @@ TEST(GrowAndShrink, MoveTheModeLineAndReportLimits) {
     EXPECT_EQ(s.message_line(), "Only one window");
     s.key("^X2 ^XO ^U 5 ^N ^XP");  // the lower window's dot on line 6
     s.key("^XZ");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{11, 22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {11, 22}));
     EXPECT_EQ(s.row(12), L(2));  // the lower window's text keeps its rows
     s.key("^U 3 ^X^Z");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{8, 22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {8, 22}));
     EXPECT_EQ(s.row(9), L(1));  // no line before line 1 to show
     s.key("^U 8 ^X^Z");
     EXPECT_EQ(s.message_line(), "Impossible change");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{8, 22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {8, 22}));
     s.key("^U 1 3 ^XZ");
     EXPECT_EQ(s.message_line(), "Impossible change");
     // Growing the bottom window takes a row from the one above.
     s.key("^XO ^X^");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{7, 22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {7, 22}));
     EXPECT_EQ(s.row_full(22), current_mode());
 }
 
 TEST(NextAndPreviousWindow, WithArguments) {
     Screen s(sixty_lines());
     s.key("^X2 ^X2");  // windows at rows 0, 5 and 11
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{4, 10, 22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {4, 10, 22}));
     struct Case {
         const char* keys;
-        int row;            // cursor row afterwards
+        int row;  // cursor row afterwards
         const char* message;
     } cases[] = {
         {"^XO", 5, ""},
@@ -248,14 +248,14 @@ TEST(SaveAndRestoreWindow, ReturnsToTheSavedWindowWhileItExists) {
     s.key("^X0");
     named(s, "restore-window");
     EXPECT_EQ(s.message_line(), "[No such window exists]");
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {22}));
 }
 
 TEST(ScreenSize, ShrinksGrowsAndRefuses) {
     Screen s(sixty_lines());
     s.key("^X2 ^XO");
     s.key("^U 1 2 M-^S");  // the lower window starts below the new last row
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{10}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {10}));
     EXPECT_EQ(s.row_full(10), current_mode());
     EXPECT_EQ(s.cursor_row(), 0);
     for (int r = 12; r < 24; r++) EXPECT_EQ(s.row(r), "") << r;
@@ -264,7 +264,7 @@ TEST(ScreenSize, ShrinksGrowsAndRefuses) {
     s.key("^U 2 M-^S");
     EXPECT_EQ(s.row(11), "%Screen size out of range");
     s.key("M-^S");  // no argument: the whole terminal
-    EXPECT_EQ(mode_rows(s), (std::vector<int>{22}));
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {22}));
     EXPECT_EQ(s.row(21), L(22));
     EXPECT_EQ(s.message_line(), "");
 }

@@ -17,7 +17,7 @@ TEST(Commands, SearchForwardWithACountStopsAfterTheLastMatch) {
     feed("ab\x1b");
     EXPECT_EQ(forwsearch(true, 3), STATUS_FALSE);
     EXPECT_TRUE(message_is("Not found")) << message();
-    EXPECT_EQ(dot(), (Pos{0, 7}));
+    EXPECT_EQ(dot(), (Pos {0, 7}));
 }
 
 TEST(Commands, ANegativeCountSearchesTheOtherWay) {
@@ -26,7 +26,7 @@ TEST(Commands, ANegativeCountSearchesTheOtherWay) {
     set_dot({0, 5});
     feed("ab\x1b");
     EXPECT_EQ(forwsearch(true, -1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 3}));
+    EXPECT_EQ(dot(), (Pos {0, 3}));
 }
 
 TEST(Commands, TheMostNegativeCountSearchesTheOtherWayOnce) {
@@ -37,10 +37,10 @@ TEST(Commands, TheMostNegativeCountSearchesTheOtherWayOnce) {
     set_dot({0, 5});
     feed("ab\x1b");
     EXPECT_EQ(forwsearch(true, INT_MIN), STATUS_FALSE);
-    EXPECT_EQ(dot(), (Pos{0, 0}));
+    EXPECT_EQ(dot(), (Pos {0, 0}));
     EXPECT_EQ(forwhunt(true, INT_MIN), STATUS_FALSE);
     EXPECT_EQ(backhunt(true, INT_MIN), STATUS_FALSE);
-    EXPECT_EQ(dot(), (Pos{0, 5}));
+    EXPECT_EQ(dot(), (Pos {0, 5}));
 }
 
 TEST(Commands, SearchReverseSavesTheMatchedTextItself) {
@@ -49,7 +49,7 @@ TEST(Commands, SearchReverseSavesTheMatchedTextItself) {
     set_dot({1, 1});
     feed("abc\x1b");
     EXPECT_EQ(backsearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 1}));
+    EXPECT_EQ(dot(), (Pos {0, 1}));
     ASSERT_NE(patmatch, nullptr);
     EXPECT_STREQ(patmatch, "ABC");
     EXPECT_STREQ(tap, "cba");
@@ -60,7 +60,7 @@ TEST(Commands, AMatchAcrossALineEndIsSavedWithItsNewline) {
     load_text("ab\ncd");
     feed("b\rc\x1b");  // Return at a search prompt is a newline
     EXPECT_EQ(forwsearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{1, 1}));
+    EXPECT_EQ(dot(), (Pos {1, 1}));
     EXPECT_STREQ(patmatch, "b\nc");
 }
 
@@ -71,7 +71,7 @@ TEST(Commands, AnEmptyAnswerInMagicModeCompilesAPatternSetWithoutIt) {
     curbp->modes |= MODE_MAGIC;
     feed("\x1b");
     EXPECT_EQ(forwsearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 7}));  // "." took the c after the b
+    EXPECT_EQ(dot(), (Pos {0, 7}));  // "." took the c after the b
 }
 
 TEST(Commands, HuntsCompileInMagicModeAndReportNoPattern) {
@@ -82,9 +82,9 @@ TEST(Commands, HuntsCompileInMagicModeAndReportNoPattern) {
     curbp->modes |= MODE_MAGIC;
     set_pattern("[xy]*z");
     EXPECT_EQ(forwhunt(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 3}));
+    EXPECT_EQ(dot(), (Pos {0, 3}));
     EXPECT_EQ(backhunt(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 0}));
+    EXPECT_EQ(dot(), (Pos {0, 0}));
     set_pattern("[x");
     EXPECT_EQ(forwhunt(false, 1), STATUS_FALSE);
     EXPECT_TRUE(message_is("%Character class not ended")) << message();
@@ -146,17 +146,18 @@ TEST(Commands, AbortBackFindsTheStartAfterItsLineWasReplaced) {
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
     EXPECT_TRUE(message_is("Aborted!")) << message();
     EXPECT_EQ(buffer_text(), "x " + longer + " a\nz");
-    EXPECT_EQ(dot(), (Pos{0, 1}));
+    EXPECT_EQ(dot(), (Pos {0, 1}));
 }
 
 TEST(Commands, UndoRestoresAMatchThatSpannedALineEnd) {
     start_editor();
     load_text("ab\ncd ab\ncd");
-    feed("b\rc\x1bX\x1b" "yu");
+    feed("b\rc\x1bX\x1b"
+         "yu");
     feed("\x07");
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
     EXPECT_EQ(buffer_text(), "ab\ncd ab\ncd");
-    EXPECT_EQ(dot(), (Pos{0, 1}));
+    EXPECT_EQ(dot(), (Pos {0, 1}));
 }
 
 TEST(Commands, QueryReplacePromptShowsBothTexts) {
@@ -174,11 +175,12 @@ TEST(Commands, MatchesHoldingNulBytesAreCopiedAndRestoredWhole) {
     start_editor();
     load_lines({std::string("xa\0b a\0b", 8)});
     curbp->modes |= MODE_MAGIC;
-    feed("a.b\x1b<&>\x1b" "yu");
+    feed("a.b\x1b<&>\x1b"
+         "yu");
     feed("\x07");
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
     EXPECT_EQ(buffer_text(), std::string("xa\0b a\0b", 8));
-    EXPECT_EQ(dot(), (Pos{0, 1}));  // back on the restored match
+    EXPECT_EQ(dot(), (Pos {0, 1}));  // back on the restored match
     EXPECT_EQ(matchlen, 3);
     set_dot({0, 0});
     feed("a.b\x1b\x1b");
@@ -191,7 +193,10 @@ TEST(Commands, UndoWithACountKeepsTheCountOfMatchesFound) {
     // the third, the first is asked again and the second and third follow.
     start_editor();
     load_text("a a a a");
-    feed("a\x1b" "b\x1b" "ynu" "ynyz");
+    feed("a\x1b"
+         "b\x1b"
+         "ynu"
+         "ynyz");
     EXPECT_EQ(qreplace(true, 3), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "b a b a");
     EXPECT_TRUE(message_is("2 substitutions")) << message();
@@ -201,11 +206,13 @@ TEST(Commands, UndoWithACountKeepsTheCountOfMatchesFound) {
 TEST(Commands, UndoOfAReplacementThatBrokeALine) {
     start_editor();
     load_text("xay a");
-    feed("a\x1b" "1\r2\x1b" "yu");
+    feed("a\x1b"
+         "1\r2\x1b"
+         "yu");
     feed("\x07");
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
     EXPECT_EQ(buffer_text(), "xay a");
-    EXPECT_EQ(dot(), (Pos{0, 1}));
+    EXPECT_EQ(dot(), (Pos {0, 1}));
 }
 
 }  // namespace

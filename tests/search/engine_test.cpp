@@ -36,7 +36,8 @@ const ScanCase scan_cases[] = {
     {"^ inside a pattern is literal", "xa^by", "a^b", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 3},
     {"$ inside a pattern is literal", "a$b", "a$b", true, false, DIR_FORWARD, {0, 0}, true, {0, 0}, 3},
     {"* at the start is literal", "b*a", "*a", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 2},
-    {"a** is a closure then a literal star", "baa*", "a**", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 3},
+    {"a** is a closure then a literal star", "baa*", "a**", true, false, DIR_FORWARD, {0, 0}, true, {0, 1},
+        3},
     {"* after ^ is literal", "x\n*y", "^*", true, false, DIR_FORWARD, {0, 0}, true, {1, 0}, 1},
     {"* after a newline is literal", "a\n*", "\n*", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 2},
     {".* never crosses a line end", "abc\ndef", ".*f", true, false, DIR_FORWARD, {0, 0}, true, {1, 0}, 3},
@@ -57,43 +58,59 @@ const ScanCase scan_cases[] = {
     {"plain scan with EXACT", "xabc", "ABC", false, true, DIR_FORWARD, {0, 0}, false, {}, 0},
     {"only ASCII letters fold", "\xc9", "\xe9", false, false, DIR_FORWARD, {0, 0}, false, {}, 0},
     {"x* matches empty at dot", "abc", "x*", true, false, DIR_FORWARD, {0, 2}, true, {0, 2}, 0},
-    {"^ at the start of a line matches at dot", "a\nb", "^", true, false, DIR_FORWARD, {1, 0}, true, {1, 0}, 0},
+    {"^ at the start of a line matches at dot", "a\nb", "^", true, false, DIR_FORWARD, {1, 0}, true, {1, 0},
+        0},
     {"^$ matches an empty line", "a\n\nb", "^$", true, false, DIR_FORWARD, {0, 0}, true, {1, 0}, 0},
     {"$ from inside the last line fails", "ab", "$", true, false, DIR_FORWARD, {0, 1}, false, {}, 0},
     {"$ matches at an earlier line end", "ab\nc", "$", true, false, DIR_FORWARD, {0, 1}, true, {0, 2}, 0},
     {"a*ab backtracks", "aaab", "a*ab", true, false, DIR_FORWARD, {0, 0}, true, {0, 0}, 4},
-    {".*abc backtracks to the first abc", "abcab", ".*abc", true, false, DIR_FORWARD, {0, 0}, true, {0, 0}, 3},
-    {"a forward scan finds a match at dot", "xabc", "abc", false, false, DIR_FORWARD, {0, 1}, true, {0, 1}, 3},
+    {".*abc backtracks to the first abc", "abcab", ".*abc", true, false, DIR_FORWARD, {0, 0}, true, {0, 0},
+        3},
+    {"a forward scan finds a match at dot", "xabc", "abc", false, false, DIR_FORWARD, {0, 1}, true, {0, 1},
+        3},
     {"a newline in a plain pattern", "abc\nd", "c\nd", false, false, DIR_FORWARD, {0, 0}, true, {0, 2}, 3},
-    {"a plain newline never starts at the buffer end", "ab", "\n", false, false, DIR_FORWARD, {0, 0}, false, {}, 0},
+    {"a plain newline never starts at the buffer end", "ab", "\n", false, false, DIR_FORWARD, {0, 0}, false,
+        {}, 0},
     {"a plain newline at a line end", "a\nb", "\n", false, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 1},
     {"reverse with dot inside a match", "abc abc", "abc", false, false, DIR_REVERSE, {0, 5}, true, {0, 0}, 3},
-    {"reverse with dot just after a match", "abc abc", "abc", false, false, DIR_REVERSE, {0, 7}, true, {0, 4}, 3},
-    {"reverse never starts at the buffer start", "abc", "abc", false, false, DIR_REVERSE, {0, 2}, false, {}, 0},
-    {"reverse plain pattern starting with a newline", "abc\nd", "\nd", false, false, DIR_REVERSE, {1, 1}, true, {0, 3}, 2},
+    {"reverse with dot just after a match", "abc abc", "abc", false, false, DIR_REVERSE, {0, 7}, true, {0, 4},
+        3},
+    {"reverse never starts at the buffer start", "abc", "abc", false, false, DIR_REVERSE, {0, 2}, false, {},
+        0},
+    {"reverse plain pattern starting with a newline", "abc\nd", "\nd", false, false, DIR_REVERSE, {1, 1},
+        true, {0, 3}, 2},
     {"reverse closure", "aab aab", "a*b", true, false, DIR_REVERSE, {0, 7}, true, {0, 4}, 3},
-    {"reverse MAGIC with dot inside a match", "ab ab", "a.", true, false, DIR_REVERSE, {0, 4}, true, {0, 0}, 2},
+    {"reverse MAGIC with dot inside a match", "ab ab", "a.", true, false, DIR_REVERSE, {0, 4}, true, {0, 0},
+        2},
     {"reverse ^", "ba\nab", "^a", true, false, DIR_REVERSE, {1, 2}, true, {1, 0}, 1},
     {"reverse $", "ab\nab", "b$", true, false, DIR_REVERSE, {1, 1}, true, {0, 1}, 1},
     {"a literal above 0x7F", "caf\xe9", "\xe9", true, false, DIR_FORWARD, {0, 0}, true, {0, 3}, 1},
-    {"a range into 0x80-0xFF", "ab\xc3\xa9", "[\x80-\xff]*", true, false, DIR_FORWARD, {0, 1}, true, {0, 1}, 0},
+    {"a range into 0x80-0xFF", "ab\xc3\xa9", "[\x80-\xff]*", true, false, DIR_FORWARD, {0, 1}, true, {0, 1},
+        0},
     {"a MAGIC literal folds without EXACT", "xABC", "a.c", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 3},
     {"a MAGIC literal is exact with EXACT", "xABC", "a.c", true, true, DIR_FORWARD, {0, 0}, false, {}, 0},
     {"an upper-case class folds too", "xb", "[A-C]", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 1},
     {". never matches a line end", "a\nb", "a.b", true, false, DIR_FORWARD, {0, 0}, false, {}, 0},
     {".* takes the rest of the line only", "abc\nd", ".*", true, false, DIR_FORWARD, {0, 0}, true, {0, 0}, 3},
-    {"a negated class holding a newline skips line ends", "x\nb", "[^\nx]", true, false, DIR_FORWARD, {0, 0}, true, {1, 0}, 1},
+    {"a negated class holding a newline skips line ends", "x\nb", "[^\nx]", true, false, DIR_FORWARD, {0, 0},
+        true, {1, 0}, 1},
     {"a reverse empty match at dot", "abc", "x*", true, false, DIR_REVERSE, {0, 2}, true, {0, 2}, 0},
     {"a class closure backtracks", "aabab", "[ab]*b", true, false, DIR_FORWARD, {0, 0}, true, {0, 0}, 5},
-    {"a match never runs round the buffer end", "xab\nb", "b\n\nx", false, false, DIR_FORWARD, {1, 0}, false, {}, 0},
-    {"a MAGIC match never runs round the buffer end", "xab\nb", "b\n\n.", true, false, DIR_FORWARD, {1, 0}, false, {}, 0},
-    {"a match may take the last line's newline", "ab", "b\n", false, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 2},
-    {"reverse: no line end before the first line", "ab", "\na", false, false, DIR_REVERSE, {0, 2}, false, {}, 0},
-    {"reverse from the buffer end reads the final newline", "ab", "b\n", false, false, DIR_REVERSE, {1, 0}, true, {0, 1}, 2},
-    {"a range into 0x80-0xFF, two bytes", "ab\xc3\xa9", "[\x80-\xff][\x80-\xff]", true, false, DIR_FORWARD, {0, 0}, true, {0, 2}, 2},
+    {"a match never runs round the buffer end", "xab\nb", "b\n\nx", false, false, DIR_FORWARD, {1, 0}, false,
+        {}, 0},
+    {"a MAGIC match never runs round the buffer end", "xab\nb", "b\n\n.", true, false, DIR_FORWARD, {1, 0},
+        false, {}, 0},
+    {"a match may take the last line's newline", "ab", "b\n", false, false, DIR_FORWARD, {0, 0}, true, {0, 1},
+        2},
+    {"reverse: no line end before the first line", "ab", "\na", false, false, DIR_REVERSE, {0, 2}, false, {},
+        0},
+    {"reverse from the buffer end reads the final newline", "ab", "b\n", false, false, DIR_REVERSE, {1, 0},
+        true, {0, 1}, 2},
+    {"a range into 0x80-0xFF, two bytes", "ab\xc3\xa9", "[\x80-\xff][\x80-\xff]", true, false, DIR_FORWARD,
+        {0, 0}, true, {0, 2}, 2},
 };
 
-class ScanTable : public testing::TestWithParam<ScanCase> {};
+class ScanTable : public testing::TestWithParam<ScanCase> { };
 
 TEST_P(ScanTable, FindsTheMatch) {
     const ScanCase& c = GetParam();
@@ -117,14 +134,14 @@ TEST(Engine, PlacementPutsDotAfterTheMatchInBufferOrder) {
     start_editor();
     load_text("abc\nc");
     ASSERT_TRUE(run_scan("c$", true, false, DIR_FORWARD, DOT_AT_END));
-    EXPECT_EQ(dot(), (Pos{0, 3}));  // ")$" leaves dot at the end of the line
+    EXPECT_EQ(dot(), (Pos {0, 3}));  // ")$" leaves dot at the end of the line
     set_dot({0, 0});
     ASSERT_TRUE(run_scan("c\n", false, false, DIR_FORWARD, DOT_AT_END));
-    EXPECT_EQ(dot(), (Pos{1, 0}));  // a newline in the pattern moves onto the next line
+    EXPECT_EQ(dot(), (Pos {1, 0}));  // a newline in the pattern moves onto the next line
     set_dot({1, 1});
     ASSERT_TRUE(run_scan("bc", false, false, DIR_REVERSE, DOT_AT_END));
-    EXPECT_EQ(dot(), (Pos{0, 3}));
-    EXPECT_EQ(match_pos(), (Pos{0, 1}));
+    EXPECT_EQ(dot(), (Pos {0, 3}));
+    EXPECT_EQ(match_pos(), (Pos {0, 1}));
 }
 
 TEST(Engine, EmptyBufferNeverMatches) {
@@ -153,11 +170,21 @@ TEST(Compile, WhereMetacharactersAreSpecial) {
         const char* kinds;  // L literal, A any, c class, n negated class, B/E anchors, * closure
         bool magical;
     } cases[] = {
-        {"abc", "LLL", false},     {"a^b", "LLL", false}, {"a$b", "LLL", false},
-        {"*a", "LL", false},       {"a**", "L*L", true},  {"^*", "BL", true},
-        {"\n*", "LL", false},      {"x$", "LE", true},    {"^$", "BE", true},
-        {".*", "A*", true},        {"[ab]*c", "c*L", true}, {"[^a]", "n", true},
-        {"\\x", "L", true},        {"a\\", "LL", false},  {"\\**", "L*", true},
+        {"abc", "LLL", false},
+        {"a^b", "LLL", false},
+        {"a$b", "LLL", false},
+        {"*a", "LL", false},
+        {"a**", "L*L", true},
+        {"^*", "BL", true},
+        {"\n*", "LL", false},
+        {"x$", "LE", true},
+        {"^$", "BE", true},
+        {".*", "A*", true},
+        {"[ab]*c", "c*L", true},
+        {"[^a]", "n", true},
+        {"\\x", "L", true},
+        {"a\\", "LL", false},
+        {"\\**", "L*", true},
     };
     for (auto& c : cases) {
         set_pattern(c.pattern);
@@ -241,9 +268,14 @@ TEST(Compile, Replacements) {
         const char* pieces;
         bool rmagical;
     } cases[] = {
-        {"<&>", "[<]{&}[>]", true}, {"\\&", "[&]", true},   {"&&", "{&}{&}", true},
-        {"x\\yz&", "[xy][z]{&}", true}, {"a\\", "[a\\]", true}, {"plain", "", false},
-        {"", "", false},            {"&b", "{&}[b]", true},
+        {"<&>", "[<]{&}[>]", true},
+        {"\\&", "[&]", true},
+        {"&&", "{&}{&}", true},
+        {"x\\yz&", "[xy][z]{&}", true},
+        {"a\\", "[a\\]", true},
+        {"plain", "", false},
+        {"", "", false},
+        {"&b", "{&}[b]", true},
     };
     for (auto& c : cases) {
         strcpy(rpat, c.rpat);
@@ -328,17 +360,17 @@ TEST(Backtracking, StackedClosuresOnALongLineFinishWithTheSameAnswer) {
     std::string line(30000, 'a');
     load_lines({line + "cb", line});
     ASSERT_TRUE(run_scan("a*a*a*b", true, false, DIR_FORWARD, DOT_AT_BEGIN));
-    EXPECT_EQ(match_pos(), (Pos{0, 30001}));
+    EXPECT_EQ(match_pos(), (Pos {0, 30001}));
     EXPECT_EQ(matchlen, 1);
     set_dot({1, 0});
     EXPECT_FALSE(run_scan("a*a*a*b", true, false, DIR_FORWARD, DOT_AT_BEGIN));
     set_dot({2, 0});
     ASSERT_TRUE(run_scan("ba*a*a*", true, false, DIR_REVERSE, DOT_AT_BEGIN));
-    EXPECT_EQ(match_pos(), (Pos{0, 30001}));
+    EXPECT_EQ(match_pos(), (Pos {0, 30001}));
     EXPECT_EQ(matchlen, 1);
     set_dot({0, 0});
     ASSERT_TRUE(run_scan("a*a*c", true, false, DIR_FORWARD, DOT_AT_BEGIN));
-    EXPECT_EQ(match_pos(), (Pos{0, 0}));
+    EXPECT_EQ(match_pos(), (Pos {0, 0}));
     EXPECT_EQ(matchlen, 30001);
 }
 
@@ -366,8 +398,7 @@ bool ref_wraps(Line* lp, int off, int dir) {
     return dir == DIR_FORWARD ? lp == curbp->header : off == 0 && lp->prev == curbp->header;
 }
 
-bool ref_rest(const PatternElement* pe, int dir, bool fold, Line* lp, int off, Line** el, int* eo,
-              int* len) {
+bool ref_rest(const PatternElement* pe, int dir, bool fold, Line* lp, int off, Line** el, int* eo, int* len) {
     for (; (pe->type & 0xff) != PAT_END; pe++) {
         int before = off;
         Line* before_line = lp;
@@ -446,7 +477,7 @@ RefResult reference_scan(bool compiled, int dir, bool fold) {
             }
         }
         if (ok) {
-            Pos start = dir == DIR_FORWARD ? Pos{number_of(lp), off} : Pos{number_of(el), eo};
+            Pos start = dir == DIR_FORWARD ? Pos {number_of(lp), off} : Pos {number_of(el), eo};
             return {true, start, len, start};
         }
         nextch(&lp, &off, dir);
@@ -458,8 +489,8 @@ TEST(Differential, FastScansAgreeWithTheStepByStepAlgorithm) {
     start_editor();
     std::mt19937 rng(12345);
     const char* text_bytes = "aaAbbx.\n\n";
-    const char* pieces[] = {"a", "A", "b", ".", "[ab]", "[^a]", "*", "^", "$", "\\.", "\n", "x",
-                            "[a-b]*", "a*", ".*"};
+    const char* pieces[]
+        = {"a", "A", "b", ".", "[ab]", "[^a]", "*", "^", "$", "\\.", "\n", "x", "[a-b]*", "a*", ".*"};
     for (int round = 0; round < 40000; round++) {
         std::string text;
         int n = rng() % 24;
@@ -477,7 +508,7 @@ TEST(Differential, FastScansAgreeWithTheStepByStepAlgorithm) {
         int lines = (int)split_lines(text).size();
         int sl = rng() % (lines + 1);  // the header too
         Line* lp = line_no(sl);
-        Pos start{sl, lp == curbp->header ? 0 : (int)(rng() % (lp->used + 1))};
+        Pos start {sl, lp == curbp->header ? 0 : (int)(rng() % (lp->used + 1))};
 
         curbp->modes = (magic ? MODE_MAGIC : 0) | (exact ? MODE_EXACT : 0);
         set_pattern(p);
@@ -487,8 +518,8 @@ TEST(Differential, FastScansAgreeWithTheStepByStepAlgorithm) {
         RefResult want = reference_scan(compiled, dir, !exact);
         bool got = compiled ? mcscanner(dir == DIR_FORWARD ? mcpat : tapcm, dir, DOT_AT_BEGIN)
                             : scanner(dir == DIR_FORWARD ? pat : tap, dir, DOT_AT_BEGIN);
-        std::string label = "text '" + text + "' pattern '" + p + "' dir " + std::to_string(dir) +
-                            " start " + std::to_string(start.line) + "," + std::to_string(start.off);
+        std::string label = "text '" + text + "' pattern '" + p + "' dir " + std::to_string(dir) + " start "
+            + std::to_string(start.line) + "," + std::to_string(start.off);
         ASSERT_EQ(got, want.found) << label;
         if (got) {
             ASSERT_EQ(match_pos(), want.match) << label;

@@ -16,7 +16,7 @@ TEST(ISearchLimits, A128thByteEndsTheSearchKeepingTheFirst127) {
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
     EXPECT_TRUE(message_is("? Search string too long")) << message();
     EXPECT_EQ(strlen(pat), 127u);
-    EXPECT_EQ(dot(), (Pos{0, 127}));  // after the last match
+    EXPECT_EQ(dot(), (Pos {0, 127}));  // after the last match
     EXPECT_EQ(std::string(tap), std::string(127, 'a'));
     EXPECT_TRUE(rec().input.empty());
 }
@@ -28,7 +28,7 @@ TEST(ISearchLimits, A256thKeyEndsTheSearchAsEscapeWould) {
     feed("a" + std::string(254, '\x13') + "z");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
     EXPECT_TRUE(message_is("? command too long")) << message();
-    EXPECT_EQ(dot(), (Pos{0, 255}));  // each ^S found the next a
+    EXPECT_EQ(dot(), (Pos {0, 255}));  // each ^S found the next a
     EXPECT_EQ(rec().input.size(), 1u);
     EXPECT_EQ(cmd_offset, 255);
 }
@@ -39,7 +39,7 @@ TEST(ISearchKeys, TakingBackAFailedByteRestoresTheEarlierMatch) {
     feed("abz\x7f");
     feed("\x1b");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 2}));
+    EXPECT_EQ(dot(), (Pos {0, 2}));
     EXPECT_STREQ(pat, "ab");
     EXPECT_STREQ(tap, "ba");
     EXPECT_EQ(count_ops("put \a"), 1);  // the z rang once
@@ -50,7 +50,7 @@ TEST(ISearchKeys, BytesAfterAFailureRingWithoutScanning) {
     load_text("ab");
     feed("xab\x1b");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 0}));  // "xab" never matched, dot stayed
+    EXPECT_EQ(dot(), (Pos {0, 0}));  // "xab" never matched, dot stayed
     EXPECT_EQ(count_ops("put \a"), 3);
     EXPECT_STREQ(pat, "xab");
 }
@@ -60,7 +60,7 @@ TEST(ISearchKeys, AControlKeyIsPushedBackForTheNextRead) {
     load_text("xx ab");
     feed("ab\x01");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 5}));
+    EXPECT_EQ(dot(), (Pos {0, 5}));
     EXPECT_EQ(eaten_char, 0x01);
     EXPECT_EQ(term.read_char(), 0x01);  // exactly the next raw read
     EXPECT_EQ(eaten_char, -1);
@@ -74,7 +74,7 @@ TEST(ISearchKeys, ControlGPutsDotBackAndKeepsThePattern) {
     set_dot({0, 1});
     feed("abc\x07");
     EXPECT_EQ(fisearch(false, 1), STATUS_FALSE);
-    EXPECT_EQ(dot(), (Pos{0, 1}));
+    EXPECT_EQ(dot(), (Pos {0, 1}));
     EXPECT_TRUE(message_is("[search failed]")) << message();
     EXPECT_STREQ(pat, "abc");
 }
@@ -89,12 +89,12 @@ TEST(ISearchKeys, ReverseSearchExtendsAtTheMatchStart) {
     feed("c");
     feed("\x1b");
     EXPECT_EQ(risearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 4}));
+    EXPECT_EQ(dot(), (Pos {0, 4}));
     load_text("abd abc ab");
     set_dot({0, 10});
     feed("abd\x1b");
     EXPECT_EQ(risearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 0}));
+    EXPECT_EQ(dot(), (Pos {0, 0}));
 }
 
 TEST(ISearchKeys, ThePatternBuiltIsUsedByBothHunts) {
@@ -103,9 +103,9 @@ TEST(ISearchKeys, ThePatternBuiltIsUsedByBothHunts) {
     feed("ab\x1b");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
     EXPECT_EQ(forwhunt(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 5}));
+    EXPECT_EQ(dot(), (Pos {0, 5}));
     EXPECT_EQ(backhunt(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 3}));
+    EXPECT_EQ(dot(), (Pos {0, 3}));
 }
 
 TEST(ISearchKeys, ACompiledPatternIsDroppedWhenTheSearchChangesIt) {
@@ -120,7 +120,7 @@ TEST(ISearchKeys, ACompiledPatternIsDroppedWhenTheSearchChangesIt) {
     set_dot({0, 0});
     // The hunt compiles "a." afresh: "." is any byte in MAGIC mode.
     EXPECT_EQ(forwhunt(false, 2), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos{0, 6}));
+    EXPECT_EQ(dot(), (Pos {0, 6}));
 }
 
 }  // namespace

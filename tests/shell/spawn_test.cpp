@@ -138,7 +138,7 @@ TEST_F(Shell, RdfilterDropsBytesAfterANulAndSaysSo) {
     put("out", std::string("ab\0cd\nef\n", 9));
     fill("old");
     ASSERT_EQ(rdfilter(curbp, "out"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"ab", "ef"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"ab", "ef"}));
     EXPECT_TRUE(curbp->flags & BUF_TRUNCATED);
     EXPECT_EQ(message(), "[Read 2 lines, 3 bytes after NUL dropped]");
 }
@@ -149,7 +149,7 @@ TEST_F(Shell, RdfilterKeepsTheTextWhenTheFileCannotBeRead) {
     mkdir("adir", 0700);
     for (const char* name : {"missing", "adir"}) {
         EXPECT_EQ(rdfilter(curbp, name), STATUS_FALSE) << name;
-        EXPECT_EQ(lines(curbp), (std::vector<std::string>{"keep", "me"})) << name;
+        EXPECT_EQ(lines(curbp), (std::vector<std::string> {"keep", "me"})) << name;
         EXPECT_EQ(curbp->header->next, first) << name << ": the very same lines";
         EXPECT_EQ(curwp->dot_line, first) << name;
     }
@@ -161,11 +161,11 @@ TEST_F(Shell, RdfilterAsksBeforeDiscardingChangesAndKeepsThemOnNo) {
     curbp->flags |= BUF_CHANGED;
     feed("n");
     EXPECT_EQ(rdfilter(curbp, "out"), STATUS_FALSE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"mine"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"mine"}));
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     feed("y");
     EXPECT_EQ(rdfilter(curbp, "out"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"new"}));
 }
 
 TEST_F(Shell, RdfilterResetsEveryWindowOnTheBuffer) {
@@ -190,7 +190,7 @@ TEST_F(Shell, RdfilterResetsEveryWindowOnTheBuffer) {
 TEST_F(Shell, FilterReplacesTheTextKeepsTheNameAndLeavesNoFiles) {
     fill("pear\napple\nfig");
     EXPECT_EQ(run(filter, "sort\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"apple", "fig", "pear"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"apple", "fig", "pear"}));
     EXPECT_STREQ(curbp->file_name, "x");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_TRUE(entries().empty()) << entries().front();
@@ -205,13 +205,12 @@ TEST_F(Shell, FilterReplacesTheTextKeepsTheNameAndLeavesNoFiles) {
 }
 
 TEST_F(Shell, FilterThatFailsKeepsTheText) {
-    const char* commands[] = {"exit 3\r", "no-such-program-here\r", "tr a-z A-Z; exit 1\r",
-                              "kill -9 $$\r"};
+    const char* commands[] = {"exit 3\r", "no-such-program-here\r", "tr a-z A-Z; exit 1\r", "kill -9 $$\r"};
     fill("stays\nput");
     Line* first = curbp->header->next;
     for (const char* c : commands) {
         EXPECT_EQ(run(filter, c), STATUS_FALSE) << c;
-        EXPECT_EQ(lines(curbp), (std::vector<std::string>{"stays", "put"})) << c;
+        EXPECT_EQ(lines(curbp), (std::vector<std::string> {"stays", "put"})) << c;
         EXPECT_EQ(curbp->header->next, first) << c;
         EXPECT_EQ(message(), "[Execution failed]") << c;
         EXPECT_STREQ(curbp->file_name, "x") << c;
@@ -224,7 +223,7 @@ TEST_F(Shell, FilterOfAChangedBufferAsksAndKeepsTheTextOnNo) {
     fill("abc");
     curbp->flags |= BUF_CHANGED;
     EXPECT_EQ(run(filter, "tr a-z A-Z\rn"), STATUS_FALSE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"abc"}));
     EXPECT_EQ(message(), "[Execution failed]");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_TRUE(entries().empty());
@@ -235,7 +234,7 @@ TEST_F(Shell, FilterOfAnEncipheredBufferSeesAndGivesPlainText) {
     curbp->modes |= MODE_CRYPT;
     snprintf(curbp->crypt_key, sizeof curbp->crypt_key, "secret");
     EXPECT_EQ(run(filter, "tr a-z A-Z\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"ABC XYZ"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"ABC XYZ"}));
     EXPECT_TRUE(curbp->modes & MODE_CRYPT);
 }
 
@@ -244,7 +243,7 @@ TEST_F(Shell, FilterWithoutAWorkingDirectoryCannotWriteItsFile) {
     ASSERT_EQ(rmdir(dir.c_str()), 0);
     EXPECT_EQ(run(filter, "cat\r"), STATUS_FALSE);
     EXPECT_EQ(message(), "[Cannot write filter file]");
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"text"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"text"}));
     EXPECT_STREQ(curbp->file_name, "x");
     EXPECT_EQ(rec().closes, 0) << "nothing ran";
 }
@@ -253,8 +252,8 @@ TEST_F(Shell, FilterNeverTouchesFilesWithTheFixedNames) {
     for (const char* n : {"fltinp", "fltout"}) put(n, std::string("user's ") + n + "\n");
     fill("b\na");
     EXPECT_EQ(run(filter, "sort\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"fltinp", "fltout"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(entries(), (std::vector<std::string> {"fltinp", "fltout"}));
     for (const char* n : {"fltinp", "fltout"}) {
         std::ifstream in(n);
         std::stringstream ss;
@@ -277,15 +276,15 @@ TEST_F(Shell, PromptNotAnsweredRunsNothing) {
         const char* keys;
         int want;
     };
-    const Case cases[] = {{filter, "\r", STATUS_FALSE}, {filter, "ls\x07", STATUS_ABORT},
-                          {pipecmd, "\r", STATUS_FALSE}, {pipecmd, "\x07", STATUS_ABORT},
-                          {spawn, "\r", STATUS_FALSE},   {execprg, "\x07", STATUS_ABORT}};
+    const Case cases[]
+        = {{filter, "\r", STATUS_FALSE}, {filter, "ls\x07", STATUS_ABORT}, {pipecmd, "\r", STATUS_FALSE},
+            {pipecmd, "\x07", STATUS_ABORT}, {spawn, "\r", STATUS_FALSE}, {execprg, "\x07", STATUS_ABORT}};
     fill("t");
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.fn, c.keys), c.want) << c.keys;
         EXPECT_EQ(rec().closes, 0) << c.keys;
     }
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"t"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"t"}));
     EXPECT_EQ(bfind("command", 0, 0), nullptr);
     EXPECT_TRUE(entries().empty());
 }
@@ -350,7 +349,7 @@ TEST_F(Shell, PipeCommandShowsTheOutputInAViewBuffer) {
     ASSERT_NE(bp, nullptr);
     EXPECT_EQ(curbp, bp);
     EXPECT_EQ(curwp->buffer, bp);
-    EXPECT_EQ(lines(bp), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(lines(bp), (std::vector<std::string> {"a", "b"}));
     EXPECT_TRUE(bp->modes & MODE_VIEW);
     EXPECT_STREQ(bp->file_name, "command");
     int n = 0;
@@ -359,7 +358,7 @@ TEST_F(Shell, PipeCommandShowsTheOutputInAViewBuffer) {
         EXPECT_TRUE(wp->flags & WIN_MODE);
     }
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(lines(mainbp), (std::vector<std::string>{"main text"}));
+    EXPECT_EQ(lines(mainbp), (std::vector<std::string> {"main text"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -372,7 +371,7 @@ TEST_F(Shell, PipeCommandReplacesAnEarlierOutputShownElsewhere) {
     ASSERT_EQ(run(pipecmd, "echo second\r"), STATUS_TRUE);
     Buffer* bp = bfind("command", 0, 0);
     ASSERT_NE(bp, nullptr);
-    EXPECT_EQ(lines(bp), (std::vector<std::string>{"second"}));
+    EXPECT_EQ(lines(bp), (std::vector<std::string> {"second"}));
     int n = 0, onmain = 0;
     for (Window* wp = wheadp; wp; wp = wp->next, n++) onmain += wp->buffer == mainbp;
     EXPECT_EQ(n, 2);
@@ -389,24 +388,24 @@ TEST_F(Shell, PipeCommandFromTheOutputWindowItselfRunsNothing) {
     EXPECT_EQ(rec().closes, closes);
     struct stat st;
     EXPECT_NE(stat("ran", &st), 0);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"first"}));
 }
 
 TEST_F(Shell, PipeCommandLeavesAUserFileNamedCommandAlone) {
     put("command", "the user's own file\n");
     ASSERT_EQ(run(pipecmd, "echo out\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"out"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"out"}));
     std::ifstream in("command");
     std::stringstream ss;
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), "the user's own file\n");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"command"}));
+    EXPECT_EQ(entries(), (std::vector<std::string> {"command"}));
 }
 
 TEST_F(Shell, PipeCommandOutputIsNotDeciphered) {
     gmode |= MODE_CRYPT;  // every new buffer would be enciphered
     ASSERT_EQ(run(pipecmd, "echo plain words\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string>{"plain words"}));
+    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"plain words"}));
 }
 
 TEST_F(Shell, IShellRunsTheShellNamedBySHELL) {
@@ -430,6 +429,6 @@ TEST_F(Shell, PipeCommandWithoutAWorkingDirectoryKeepsTheEarlierOutput) {
     EXPECT_EQ(rec().closes, closes) << "nothing ran";
     Buffer* bp = bfind("command", 0, 0);
     ASSERT_NE(bp, nullptr);
-    EXPECT_EQ(lines(bp), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(lines(bp), (std::vector<std::string> {"first"}));
     EXPECT_EQ(bp->windows, 1);
 }

@@ -8,8 +8,7 @@
 namespace {
 
 // The byte of a named key, or -1 when `word` is not a key name.
-int named_key(const std::string& word)
-{
+int named_key(const std::string& word) {
     if (word == "RET") return 0x0D;
     if (word == "LFD") return 0x0A;
     if (word == "TAB") return 0x09;
@@ -22,8 +21,7 @@ int named_key(const std::string& word)
 
 // The control character typed as ^c: "^A" and "^a" are 0x01, "^?" is DEL,
 // "^@" is NUL, "^[" is escape.
-int control_of(char c)
-{
+int control_of(char c) {
     if (c == '?') return 0x7F;
     unsigned char u = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
     if (u < '@' || u > '_') return -1;
@@ -31,8 +29,7 @@ int control_of(char c)
 }
 
 // The bytes of one key (without prefixes): a name, "^c", or one character.
-bool one_key(const std::string& word, std::string& out)
-{
+bool one_key(const std::string& word, std::string& out) {
     int n = named_key(word);
     if (n >= 0) {
         out.push_back(static_cast<char>(n));
@@ -51,8 +48,7 @@ bool one_key(const std::string& word, std::string& out)
     return false;
 }
 
-std::string spell(const std::string& word)
-{
+std::string spell(const std::string& word) {
     std::string out;
     std::string rest = word;
     if (rest.size() > 2 && rest.compare(0, 2, "M-") == 0) {
@@ -64,19 +60,16 @@ std::string spell(const std::string& word)
         out.push_back('\x18');
         rest.erase(0, 2);
     }
-    if (!one_key(rest, out))
-        throw std::invalid_argument("bad key spelling: \"" + word + "\"");
+    if (!one_key(rest, out)) throw std::invalid_argument("bad key spelling: \"" + word + "\"");
     return out;
 }
 
 }  // namespace
 
-std::string keys(const std::string& spellings)
-{
+std::string keys(const std::string& spellings) {
     std::istringstream in(spellings);
     std::string word;
     std::string out;
-    while (in >> word)
-        out += spell(word);
+    while (in >> word) out += spell(word);
     return out;
 }

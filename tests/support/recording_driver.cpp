@@ -19,11 +19,14 @@ void r_open() {
     t.opens++;
     log("open");
 }
-void r_close() { recording.closes++; log("close"); }
+void r_close() {
+    recording.closes++;
+    log("close");
+}
 void r_key_open() { log("key_open"); }
 void r_key_close() { log("key_close"); }
 int r_read_char() {
-    if (recording.input.empty()) throw NoMoreInput{};
+    if (recording.input.empty()) throw NoMoreInput {};
     int c = recording.input.front();
     recording.input.pop_front();
     return c & 0x7F;
@@ -68,19 +71,22 @@ void r_erase_page() {
     t.cur_row = t.cur_col = 0;
     log("eeop");
 }
-void r_beep() { recording.beeps++; log("beep"); }
+void r_beep() {
+    recording.beeps++;
+    log("beep");
+}
 void r_reverse(int on) {
     recording.reverse_on = on != 0;
     log("rev " + std::to_string(on ? 1 : 0));
 }
 int r_set_resolution(int) { return STATUS_TRUE; }
-void r_set_fg(int) {}
-void r_set_bg(int) {}
+void r_set_fg(int) { }
+void r_set_bg(int) { }
 
 }  // namespace
 
 void install_recording_driver(int rows, int cols) {
-    recording = RecordingTerminal{};
+    recording = RecordingTerminal {};
     recording.rows = rows;
     recording.cols = cols;
     term.open = r_open;
@@ -98,10 +104,10 @@ void install_recording_driver(int rows, int cols) {
     term.set_resolution = r_set_resolution;
     term.set_fg = r_set_fg;
     term.set_bg = r_set_bg;
-    void (*const ops[])() = {term.open, term.close, term.key_open, term.key_close, term.flush,
-                             term.erase_eol, term.erase_page, term.beep};
-    bool complete = term.read_char && term.put_char && term.move && term.reverse &&
-                    term.set_resolution && term.set_fg && term.set_bg;
+    void (*const ops[])() = {term.open, term.close, term.key_open, term.key_close, term.flush, term.erase_eol,
+        term.erase_page, term.beep};
+    bool complete = term.read_char && term.put_char && term.move && term.reverse && term.set_resolution
+        && term.set_fg && term.set_bg;
     for (auto op : ops) complete = complete && op != nullptr;
     if (!complete) throw std::logic_error("terminal driver has a null operation");
 }

@@ -8,17 +8,17 @@
 #include <vector>
 
 struct RecordingTerminal {
-    int rows = 24;                      // screen height, message line included
-    int cols = 80;                      // screen width
-    std::vector<std::string> grid;      // characters shown
-    std::vector<std::vector<bool>> rev; // reverse video per cell
-    int cur_row = 0, cur_col = 0;       // cursor
-    bool reverse_on = false;            // reverse video is on for put_char
-    std::vector<std::string> ops;       // "move R C", "put X", "eeol", "eeop", "beep", "rev N", "flush", ...
-    std::deque<int> input;              // keys returned by read_char
-    long chars_sent = 0;                // put_char calls
-    int beeps = 0;                      // beep calls
-    int opens = 0, closes = 0;          // open/close calls
+    int rows = 24;                       // screen height, message line included
+    int cols = 80;                       // screen width
+    std::vector<std::string> grid;       // characters shown
+    std::vector<std::vector<bool>> rev;  // reverse video per cell
+    int cur_row = 0, cur_col = 0;        // cursor
+    bool reverse_on = false;             // reverse video is on for put_char
+    std::vector<std::string> ops;        // "move R C", "put X", "eeol", "eeop", "beep", "rev N", "flush", ...
+    std::deque<int> input;               // keys returned by read_char
+    long chars_sent = 0;                 // put_char calls
+    int beeps = 0;                       // beep calls
+    int opens = 0, closes = 0;           // open/close calls
 };
 
 // Installs the recording driver in `term` (checking that no operation is
@@ -42,4 +42,4 @@ int count_ops(const std::string& prefix);
 void start_editor(int rows = 24, int cols = 80);
 
 // Thrown by read_char when the input queue is empty.
-struct NoMoreInput {};
+struct NoMoreInput { };

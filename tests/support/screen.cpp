@@ -34,15 +34,13 @@
 namespace {
 
 // How long one step may take before the test fails.
-double step_timeout_seconds()
-{
+double step_timeout_seconds() {
     const char* s = std::getenv("BRINDLE_SCREEN_TIMEOUT");
     if (s && std::atof(s) > 0) return std::atof(s);
     return 10.0;
 }
 
-void append_utf8(std::string& out, uint32_t c)
-{
+void append_utf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -62,15 +60,13 @@ void append_utf8(std::string& out, uint32_t c)
 
 // Waits a fraction of a millisecond for output; returns early when some
 // arrives. Used between idleness tests, never as synchronisation.
-void short_wait(int fd)
-{
+void short_wait(int fd) {
     struct pollfd p = {fd, POLLIN, 0};
     struct timespec ts = {0, 200000};
     ppoll(&p, 1, &ts, nullptr);
 }
 
-std::string rstrip(std::string s)
-{
+std::string rstrip(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
@@ -80,18 +76,17 @@ std::string rstrip(std::string s)
 struct Screen::Impl {
     ScreenOptions opt;
     pid_t pid = -1;
-    int master = -1;   // our side of the pty
-    int slave = -1;    // a second handle on the editor's side, to measure its input queue
-    bool done = false; // the child has been reaped
-    int status = 0;    // its exit status (or 128 + signal)
-    std::string out;   // every byte the editor wrote
+    int master = -1;    // our side of the pty
+    int slave = -1;     // a second handle on the editor's side, to measure its input queue
+    bool done = false;  // the child has been reaped
+    int status = 0;     // its exit status (or 128 + signal)
+    std::string out;    // every byte the editor wrote
     VTerm* vt = nullptr;
     VTermScreen* vs = nullptr;
 
     // Reads whatever the master has, feeding libvterm. Returns the number
     // of bytes read; the last read (EAGAIN) flushes the kernel's queue.
-    size_t drain()
-    {
+    size_t drain() {
         size_t total = 0;
         if (master < 0) return 0;
         char buf[8192];
@@ -110,8 +105,7 @@ struct Screen::Impl {
     }
 
     // Reaps the child if it has exited.
-    bool reap()
-    {
+    bool reap() {
         if (done) return true;
         int st = 0;
         pid_t r = waitpid(pid, &st, WNOHANG);
@@ -122,35 +116,31 @@ struct Screen::Impl {
         return true;
     }
 
-    [[noreturn]] void fail(const std::string& what)
-    {
+    [[noreturn]] void fail(const std::string& what) {
         std::string screen;
         for (int r = 0; r < opt.rows; r++) screen += "  |" + rstrip(row_full(r)) + "\n";
         ADD_FAILURE() << what << "\nscreen:\n" << screen;
         throw std::runtime_error(what);
     }
 
-    void wait_idle()
-    {
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(step_timeout_seconds());
+    void wait_idle() {
+        auto deadline
+            = std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds());
         for (;;) {
             drain();
             if (reap()) return;
             if (pty_child_idle(pid, master, slave, [this] { return drain(); })) return;
             if (std::chrono::steady_clock::now() > deadline)
-                fail("editor did not become idle within the time limit (" +
-                     pty_syscall_state(pid) + ")");
+                fail("editor did not become idle within the time limit (" + pty_syscall_state(pid) + ")");
             short_wait(master);
         }
     }
 
-    void send(const std::string& bytes)
-    {
+    void send(const std::string& bytes) {
         if (master < 0) fail("send after the terminal was hung up");
         size_t off = 0;
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(step_timeout_seconds());
+        auto deadline
+            = std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds());
         while (off < bytes.size()) {
             ssize_t n = write(master, bytes.data() + off, bytes.size() - off);
             if (n > 0) {
@@ -161,15 +151,13 @@ struct Screen::Impl {
             if (n < 0 && errno != EAGAIN) break;  // the pty is gone
             drain();
             if (reap()) break;
-            if (std::chrono::steady_clock::now() > deadline)
-                fail("editor stopped reading its terminal");
+            if (std::chrono::steady_clock::now() > deadline) fail("editor stopped reading its terminal");
             short_wait(master);
         }
         wait_idle();
     }
 
-    std::string row_full(int r) const
-    {
+    std::string row_full(int r) const {
         std::string s;
         for (int c = 0; c < opt.cols; c++) {
             VTermScreenCell cell;
@@ -178,16 +166,15 @@ struct Screen::Impl {
                 s.push_back(' ');
                 continue;
             }
-            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; i++)
-                append_utf8(s, cell.chars[i]);
+            for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; i++) append_utf8(s, cell.chars[i]);
             if (cell.width > 1) c += cell.width - 1;
         }
         return s;
     }
 };
 
-Screen::Screen(ScreenOptions options) : impl_(new Impl)
-{
+Screen::Screen(ScreenOptions options)
+    : impl_(new Impl) {
     Impl& m = *impl_;
     m.opt = std::move(options);
 
@@ -232,8 +219,7 @@ Screen::Screen(ScreenOptions options) : impl_(new Impl)
     if (m.opt.wait_for_start) m.wait_idle();
 }
 
-Screen::~Screen()
-{
+Screen::~Screen() {
     Impl& m = *impl_;
     if (!m.done && m.pid > 0) {
         kill(m.pid, SIGKILL);
@@ -254,8 +240,7 @@ void Screen::wait_idle() { impl_->wait_idle(); }
 std::string Screen::row(int r) const { return rstrip(impl_->row_full(r)); }
 std::string Screen::row_full(int r) const { return impl_->row_full(r); }
 
-std::vector<std::string> Screen::rows() const
-{
+std::vector<std::string> Screen::rows() const {
     std::vector<std::string> v;
     for (int r = 0; r < impl_->opt.rows; r++) v.push_back(row(r));
     return v;
@@ -263,22 +248,19 @@ std::vector<std::string> Screen::rows() const
 
 std::string Screen::message_line() const { return row(impl_->opt.rows - 1); }
 
-int Screen::cursor_row() const
-{
+int Screen::cursor_row() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
     return pos.row;
 }
 
-int Screen::cursor_col() const
-{
+int Screen::cursor_col() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
     return pos.col;
 }
 
-bool Screen::reverse(int row, int col) const
-{
+bool Screen::reverse(int row, int col) const {
     VTermScreenCell cell;
     VTermPos pos = {row, col};
     if (!vterm_screen_get_cell(impl_->vs, pos, &cell)) return false;
@@ -287,17 +269,14 @@ bool Screen::reverse(int row, int col) const
 
 const std::string& Screen::output() const { return impl_->out; }
 
-std::string Screen::output_since(size_t mark) const
-{
+std::string Screen::output_since(size_t mark) const {
     if (mark >= impl_->out.size()) return "";
     return impl_->out.substr(mark);
 }
 
-int Screen::wait_exit()
-{
+int Screen::wait_exit() {
     Impl& m = *impl_;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::duration<double>(step_timeout_seconds());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds());
     while (!m.reap()) {
         m.drain();
         if (std::chrono::steady_clock::now() > deadline)
@@ -310,8 +289,7 @@ int Screen::wait_exit()
 bool Screen::exited() const { return impl_->reap(); }
 pid_t Screen::pid() const { return impl_->pid; }
 
-void Screen::hangup()
-{
+void Screen::hangup() {
     Impl& m = *impl_;
     m.drain();
     if (m.slave >= 0) close(m.slave);
@@ -320,8 +298,7 @@ void Screen::hangup()
     m.master = -1;
 }
 
-void Screen::resize(int rows, int cols)
-{
+void Screen::resize(int rows, int cols) {
     Impl& m = *impl_;
     struct winsize ws = {};
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -332,16 +309,14 @@ void Screen::resize(int rows, int cols)
     vterm_set_size(m.vt, rows, cols);
 }
 
-std::string make_temp_dir()
-{
+std::string make_temp_dir() {
     char tmpl[] = "/tmp/brindle-test-XXXXXX";
     char* d = mkdtemp(tmpl);
     if (!d) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     return d;
 }
 
-std::string compile_terminfo(const std::string& source)
-{
+std::string compile_terminfo(const std::string& source) {
     std::string dir = make_temp_dir();
     std::string file = dir + "/entry.ti";
     {

@@ -16,14 +16,14 @@
 struct ScreenOptions {
     int rows = 24;
     int cols = 80;
-    std::string term = "xterm";          // value of TERM
-    bool unset_term = false;             // start with TERM not set
-    std::string terminfo_dir;            // TERMINFO for the child, when set
-    std::vector<std::string> args;       // command-line arguments
-    std::string cwd;                     // working directory of the child, when set
+    std::string term = "xterm";                            // value of TERM
+    bool unset_term = false;                               // start with TERM not set
+    std::string terminfo_dir;                              // TERMINFO for the child, when set
+    std::vector<std::string> args;                         // command-line arguments
+    std::string cwd;                                       // working directory of the child, when set
     std::vector<std::pair<std::string, std::string>> env;  // extra environment
-    bool wait_for_start = true;          // wait until the editor is idle before returning
-    std::string program;                 // program to run instead of brindlepad, when set
+    bool wait_for_start = true;                            // wait until the editor is idle before returning
+    std::string program;                                   // program to run instead of brindlepad, when set
 };
 
 class Screen {

@@ -68,8 +68,7 @@ TEST_F(Buffers, NewBuffersAreKeptInNameOrder) {
     bfind("c", 1, 0);
     bfind("B", 1, 0);
     // Byte order: upper case and "[" sort before lower case.
-    EXPECT_EQ(buffer_names(),
-              (std::vector<std::string>{"B", "[List]", "a", "b", "c", "main"}));
+    EXPECT_EQ(buffer_names(), (std::vector<std::string> {"B", "[List]", "a", "b", "c", "main"}));
 }
 
 TEST_F(Buffers, FindReturnsTheExistingBufferWhateverTheFlags) {
@@ -191,7 +190,7 @@ TEST_F(Buffers, ABufferNotYetReadIsReadWhenFirstShown) {
     ASSERT_EQ(swbuffer(bp), STATUS_TRUE);
     std::remove(path);
     EXPECT_EQ(bp->active, 1);
-    EXPECT_EQ(lines_of(bp), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(lines_of(bp), (std::vector<std::string> {"first", "second"}));
     EXPECT_EQ(curwp->dot_line, bp->header->next);
     EXPECT_EQ(curwp->dot_offset, 0);
 }
@@ -210,7 +209,7 @@ TEST_F(Buffers, DeletingAChangedBufferAsksFirst) {
     feed("n");
     EXPECT_EQ(zotbuf(bp), STATUS_FALSE);
     EXPECT_EQ(bfind("changed", 0, 0), bp);
-    EXPECT_EQ(lines_of(bp), (std::vector<std::string>{"keep me"}));
+    EXPECT_EQ(lines_of(bp), (std::vector<std::string> {"keep me"}));
     EXPECT_TRUE(bp->flags & BUF_CHANGED);
 
     feed("\x07");  // the abort key
@@ -220,7 +219,7 @@ TEST_F(Buffers, DeletingAChangedBufferAsksFirst) {
     feed("y");
     EXPECT_EQ(zotbuf(bp), STATUS_TRUE);
     EXPECT_EQ(bfind("changed", 0, 0), nullptr);
-    EXPECT_EQ(buffer_names(), (std::vector<std::string>{"[List]", "main"}));
+    EXPECT_EQ(buffer_names(), (std::vector<std::string> {"[List]", "main"}));
 }
 
 TEST_F(Buffers, DeleteBufferCommand) {
@@ -318,7 +317,7 @@ TEST_F(Buffers, NameBufferPromptsAgainForATakenName) {
     EXPECT_STREQ(curbp->buf_name, "renamed");
     EXPECT_TRUE(curwp->flags & WIN_MODE);
     // The buffer keeps its place: the list is no longer sorted.
-    EXPECT_EQ(buffer_names(), (std::vector<std::string>{"[List]", "a", "renamed", "z"}));
+    EXPECT_EQ(buffer_names(), (std::vector<std::string> {"[List]", "a", "renamed", "z"}));
 
     feed("renamed\r");  // its own name is accepted
     EXPECT_EQ(namebuffer(0, 1), STATUS_TRUE);
@@ -345,10 +344,7 @@ TEST(Ltoa, RightAlignsInTheWidth) {
         int width, number;
         const char* want;
     } cases[] = {
-        {7, 0, "      0"},
-        {7, 4, "      4"},
-        {7, 1234567, "1234567"},
-        {1, 9, "9"},
+        {7, 0, "      0"}, {7, 4, "      4"}, {7, 1234567, "1234567"}, {1, 9, "9"},
         {3, 12345, "345"},  // too wide: stays within the area
     };
     for (const auto& c : cases) {

@@ -9,22 +9,17 @@ using namespace linefix;
 
 namespace {
 
-void putkill(const std::string& s)
-{
-    for (unsigned char c : s)
-        ASSERT_EQ(kinsert(c), STATUS_TRUE);
+void putkill(const std::string& s) {
+    for (unsigned char c : s) ASSERT_EQ(kinsert(c), STATUS_TRUE);
 }
 
-int chunks()
-{
+int chunks() {
     int n = 0;
-    for (KillChunk* kp = kbufh; kp; kp = kp->next)
-        ++n;
+    for (KillChunk* kp = kbufh; kp; kp = kp->next) ++n;
     return n;
 }
 
-TEST(Kinsert, FillsChunksOf250Bytes)
-{
+TEST(Kinsert, FillsChunksOf250Bytes) {
     load({});
     EXPECT_EQ(kused, KBLOCK);
     putkill(std::string(250, 'a'));
@@ -38,8 +33,7 @@ TEST(Kinsert, FillsChunksOf250Bytes)
     EXPECT_EQ(killed(), std::string(250, 'a') + "b");
 }
 
-TEST(Kdelete, EmptiesTheKillBuffer)
-{
+TEST(Kdelete, EmptiesTheKillBuffer) {
     load({});
     kdelete();  // already empty: nothing happens
     EXPECT_EQ(kbufh, nullptr);
@@ -53,11 +47,9 @@ TEST(Kdelete, EmptiesTheKillBuffer)
     EXPECT_EQ(killed(), "y");
 }
 
-TEST(Yank, Inserts251BytesInOrder)
-{
+TEST(Yank, Inserts251BytesInOrder) {
     std::string s;
-    for (int i = 0; i < 251; ++i)
-        s += static_cast<char>('!' + i % 90);
+    for (int i = 0; i < 251; ++i) s += static_cast<char>('!' + i % 90);
     load({"[]"});
     putkill(s);
     dot(0, 1);
@@ -67,8 +59,7 @@ TEST(Yank, Inserts251BytesInOrder)
     EXPECT_EQ(killed(), s) << "yank leaves the kill buffer alone";
 }
 
-TEST(Yank, CountsAndTheEmptyKillBuffer)
-{
+TEST(Yank, CountsAndTheEmptyKillBuffer) {
     struct {
         const char* what;
         const char* kill;
@@ -92,8 +83,7 @@ TEST(Yank, CountsAndTheEmptyKillBuffer)
     }
 }
 
-TEST(Yank, AKilledLineComesBackAsALineOfItsOwn)
-{
+TEST(Yank, AKilledLineComesBackAsALineOfItsOwn) {
     load({"one", "two"});
     EXPECT_EQ(run(killtext), STATUS_TRUE);  // "one"
     EXPECT_EQ(run(killtext), STATUS_TRUE);  // its line end
@@ -104,8 +94,7 @@ TEST(Yank, AKilledLineComesBackAsALineOfItsOwn)
     EXPECT_EQ(dotpos(), Pos(1, 0));
 }
 
-TEST(AppendRule, ConsecutiveKillsBuildOnePiece)
-{
+TEST(AppendRule, ConsecutiveKillsBuildOnePiece) {
     struct {
         const char* what;
         std::vector<CommandFn> commands;
@@ -118,8 +107,7 @@ TEST(AppendRule, ConsecutiveKillsBuildOnePiece)
     };
     for (auto& c : cases) {
         load({"one", "two"});
-        for (CommandFn fn : c.commands)
-            run(fn);
+        for (CommandFn fn : c.commands) run(fn);
         EXPECT_EQ(killed(), c.killed) << c.what;
     }
 }
@@ -127,12 +115,10 @@ TEST(AppendRule, ConsecutiveKillsBuildOnePiece)
 // ---- insertion of many bytes at once must equal typing them one by one ----
 
 // Types `s` a byte at a time with the primitives.
-int typed(const std::string& s)
-{
+int typed(const std::string& s) {
     for (unsigned char c : s) {
         int status = c == '\n' ? lnewline() : linsert(1, c);
-        if (status != STATUS_TRUE)
-            return status;
+        if (status != STATUS_TRUE) return status;
     }
     return STATUS_TRUE;
 }
@@ -144,27 +130,34 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Snapshot& s)
-{
-    for (auto& l : s.lines)
-        os << '[' << l << ']';
+std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
+    for (auto& l : s.lines) os << '[' << l << ']';
     return os << " dot " << s.dot.first << ',' << s.dot.second << " mark " << s.mark.first << ','
               << s.mark.second << " other dot " << s.odot.first << ',' << s.odot.second << " other mark "
               << s.omark.first << ',' << s.omark.second << " tops " << s.top << ',' << s.otop << " flags "
               << s.flags << ',' << s.oflags << ',' << s.bflags;
 }
 
-Snapshot snap(Window* other)
-{
-    return {text(),           dotpos(),       markpos(),       dotpos(other), markpos(other),
-            index_of(curwp->top_line), index_of(other->top_line), curwp->flags, other->flags, curbp->flags};
+Snapshot snap(Window* other) {
+    return {text(), dotpos(), markpos(), dotpos(other), markpos(other), index_of(curwp->top_line),
+        index_of(other->top_line), curwp->flags, other->flags, curbp->flags};
 }
 
-TEST(TextInsertion, MatchesTypingByteByByte)
-{
+TEST(TextInsertion, MatchesTypingByteByByte) {
     const std::vector<std::string> texts = {
-        "",    "x",        "abc",      "\n",   "\n\n",  "ab\ncd",        "\nab",
-        "ab\n", "a\n\n",   "\na\n",    "\n\nab\n\ncd", "ab\n\ncd\n", std::string(40, 'q') + "\n" + std::string(33, 'r'),
+        "",
+        "x",
+        "abc",
+        "\n",
+        "\n\n",
+        "ab\ncd",
+        "\nab",
+        "ab\n",
+        "a\n\n",
+        "\na\n",
+        "\n\nab\n\ncd",
+        "ab\n\ncd\n",
+        std::string(40, 'q') + "\n" + std::string(33, 'r'),
     };
     struct Where {
         const char* what;
@@ -214,8 +207,7 @@ TEST(TextInsertion, MatchesTypingByteByByte)
                 for (int times = 1; times <= 2; ++times) {
                     setup();
                     std::string all;
-                    for (int i = 0; i < times; ++i)
-                        all += t;
+                    for (int i = 0; i < times; ++i) all += t;
                     ASSERT_EQ(typed(all), STATUS_TRUE);
                     want[times - 1] = snap(other);
                 }
@@ -231,7 +223,10 @@ TEST(TextInsertion, MatchesTypingByteByByte)
                     EXPECT_EQ(status, STATUS_TRUE);
                     EXPECT_EQ(snap(other), want[how == YANK_TWICE ? 1 : 0])
                         << where.what << ", text \"" << t << "\", around " << a.odot << ',' << a.omark << ','
-                        << a.mark << (how == LINSTR ? ", linstr" : how == YANK ? ", yank" : ", yank twice");
+                        << a.mark
+                        << (how == LINSTR        ? ", linstr"
+                                   : how == YANK ? ", yank"
+                                                 : ", yank twice");
                 }
             }
         }
@@ -240,8 +235,7 @@ TEST(TextInsertion, MatchesTypingByteByByte)
 
 // Long texts go in without moving the text behind dot once per byte or line;
 // these only check the result (the cost is measured elsewhere).
-TEST(TextInsertion, AMegabyteLineAndManyLinesIntoALongLine)
-{
+TEST(TextInsertion, AMegabyteLineAndManyLinesIntoALongLine) {
     const std::string big(1 << 20, 'm');
     load({"<>"});
     putkill(big);
@@ -253,8 +247,7 @@ TEST(TextInsertion, AMegabyteLineAndManyLinesIntoALongLine)
     EXPECT_EQ(dotpos(), Pos(0, 1 + (1 << 20)));
 
     std::string lines;
-    for (int i = 0; i < 20000; ++i)
-        lines += std::to_string(i) + "\n";
+    for (int i = 0; i < 20000; ++i) lines += std::to_string(i) + "\n";
     kdelete();
     putkill(lines);
     dot(0, 1);

@@ -17,26 +17,20 @@ namespace linefix {
 using Lines = std::vector<std::string>;
 
 // Line i of the current buffer (0 is the first); -1 is the header.
-inline Line* line(int i)
-{
+inline Line* line(int i) {
     Line* lp = curbp->header;
-    if (i < 0)
-        return lp;
-    for (lp = lp->next; i > 0 && lp != curbp->header; --i)
-        lp = lp->next;
+    if (i < 0) return lp;
+    for (lp = lp->next; i > 0 && lp != curbp->header; --i) lp = lp->next;
     return lp;
 }
 
 // Index of `lp` in the current buffer, -1 for the header, -2 when it is not
 // a line of the buffer at all.
-inline int index_of(const Line* lp)
-{
-    if (lp == curbp->header)
-        return -1;
+inline int index_of(const Line* lp) {
+    if (lp == curbp->header) return -1;
     int i = 0;
     for (Line* p = curbp->header->next; p != curbp->header; p = p->next, ++i)
-        if (p == lp)
-            return i;
+        if (p == lp) return i;
     return -2;
 }
 
@@ -45,8 +39,7 @@ inline int index_of(const Line* lp)
 // of the first line. An empty `text` leaves the buffer empty. Modes, flags,
 // mark, kill buffer, tab size, fill column and message line are reset.
 inline Lines text();
-inline void load(const Lines& wanted)
-{
+inline void load(const Lines& wanted) {
     static bool started = false;
     if (!started) {
         start_editor();
@@ -58,8 +51,7 @@ inline void load(const Lines& wanted)
     curwp->mark_line = nullptr;
     curwp->dot_line = curbp->header->next;
     curwp->dot_offset = 0;
-    while (curbp->header->next != curbp->header)
-        lfree(curbp->header->next);
+    while (curbp->header->next != curbp->header) lfree(curbp->header->next);
     curwp->top_line = curwp->dot_line = curbp->header;
     curwp->dot_offset = 0;
     // Each line is typed at the end of the buffer: an empty one is a line
@@ -70,24 +62,21 @@ inline void load(const Lines& wanted)
         if (s.empty()) {
             ASSERT_EQ(lnewline(), STATUS_TRUE);
         }
-        for (unsigned char c : s)
-            ASSERT_EQ(linsert(1, c), STATUS_TRUE);
+        for (unsigned char c : s) ASSERT_EQ(linsert(1, c), STATUS_TRUE);
     }
     ASSERT_EQ(text(), wanted);
     kdelete();
     curwp->top_line = curwp->dot_line = curbp->header->next;
     curwp->dot_offset = 0;
     curbp->flags &= ~BUF_CHANGED;
-    for (Window* wp = wheadp; wp; wp = wp->next)
-        wp->flags = 0;
+    for (Window* wp = wheadp; wp; wp = wp->next) wp->flags = 0;
     thisflag = lastflag = 0;
     rec().grid.back().assign(rec().cols, ' ');
 }
 
 // The current buffer's lines, read forward; the backward walk must agree,
 // and every line must keep its size rule.
-inline Lines text()
-{
+inline Lines text() {
     Lines fwd;
     for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
         fwd.emplace_back(lp->text, lp->used);
@@ -104,59 +93,43 @@ inline Lines text()
     return fwd;
 }
 
-inline void dot(int i, int off)
-{
+inline void dot(int i, int off) {
     curwp->dot_line = line(i);
     curwp->dot_offset = off;
 }
 
 // Index of dot's line (-1 on the header).
-inline int dotline()
-{
-    return index_of(curwp->dot_line);
-}
+inline int dotline() { return index_of(curwp->dot_line); }
 
-inline void mark(int i, int off)
-{
+inline void mark(int i, int off) {
     curwp->mark_line = line(i);
     curwp->mark_offset = off;
 }
 
 // A position as (line index, offset).
 using Pos = std::pair<int, int>;
-inline Pos dotpos(const Window* wp = nullptr)
-{
-    if (!wp)
-        wp = curwp;
+inline Pos dotpos(const Window* wp = nullptr) {
+    if (!wp) wp = curwp;
     return {index_of(wp->dot_line), wp->dot_offset};
 }
-inline Pos markpos(const Window* wp = nullptr)
-{
-    if (!wp)
-        wp = curwp;
-    if (!wp->mark_line)
-        return {-3, 0};
+inline Pos markpos(const Window* wp = nullptr) {
+    if (!wp) wp = curwp;
+    if (!wp->mark_line) return {-3, 0};
     return {index_of(wp->mark_line), wp->mark_offset};
 }
 
 // The kill buffer's contents, chunk by chunk.
-inline std::string killed()
-{
+inline std::string killed() {
     std::string s;
-    for (KillChunk* kp = kbufh; kp; kp = kp->next)
-        s.append(kp->text, kp->next ? KBLOCK : kused);
+    for (KillChunk* kp = kbufh; kp; kp = kp->next) s.append(kp->text, kp->next ? KBLOCK : kused);
     return s;
 }
 
 // The message line without trailing blanks.
-inline std::string message()
-{
-    return message_text();
-}
+inline std::string message() { return message_text(); }
 
 // Runs a command the way the command loop does, keeping the command flags.
-inline int run(CommandFn fn, int has_arg = false, int count = 1)
-{
+inline int run(CommandFn fn, int has_arg = false, int count = 1) {
     thisflag = 0;
     int s = fn(has_arg, count);
     lastflag = thisflag;
@@ -165,8 +138,7 @@ inline int run(CommandFn fn, int has_arg = false, int count = 1)
 
 // Splits the screen so that a second window shows the current buffer, and
 // returns it; curwp stays the window it was. Both windows' flags are cleared.
-inline Window* second_window()
-{
+inline Window* second_window() {
     Window* keep = curwp;
     EXPECT_EQ(splitwind(false, 1), STATUS_TRUE);
     curwp = keep;

@@ -11,8 +11,7 @@ using namespace linefix;
 
 namespace {
 
-TEST(Lalloc, RoundsUpToSixteenBytes)
-{
+TEST(Lalloc, RoundsUpToSixteenBytes) {
     struct {
         int used, size;
     } cases[] = {{0, 16}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}, {1000, 1008}};
@@ -28,8 +27,7 @@ TEST(Lalloc, RoundsUpToSixteenBytes)
 
 // Lines read from files are packed into shared slabs; they must behave like
 // any other line when edited, joined and freed.
-TEST(LallocPacked, PackedLinesEditJoinAndFreeLikeOthers)
-{
+TEST(LallocPacked, PackedLinesEditJoinAndFreeLikeOthers) {
     load({});
     Line* head = curbp->header;
     for (const char* t : {"alpha", "", "a line longer than sixteen bytes"}) {
@@ -49,9 +47,8 @@ TEST(LallocPacked, PackedLinesEditJoinAndFreeLikeOthers)
     EXPECT_EQ(linsert(20, '!'), STATUS_TRUE);  // grows out of its packed block
     curwp->dot_offset = curwp->dot_line->used;
     EXPECT_EQ(ldelete(1, 0), STATUS_TRUE);  // joins the empty line
-    EXPECT_EQ(text(), (Lines{"alpha!!!!!!!!!!!!!!!!!!!!", "a line longer than sixteen bytes"}));
-    while (head->next != head)
-        lfree(head->next);
+    EXPECT_EQ(text(), (Lines {"alpha!!!!!!!!!!!!!!!!!!!!", "a line longer than sixteen bytes"}));
+    while (head->next != head) lfree(head->next);
 
     // Once every packed line is gone its slab is reused from the start.
     Line* first = lalloc_packed(3);
@@ -62,8 +59,7 @@ TEST(LallocPacked, PackedLinesEditJoinAndFreeLikeOthers)
     lrelease(again);
 }
 
-TEST(Lalloc, RefusesASizeNoIntHolds)
-{
+TEST(Lalloc, RefusesASizeNoIntHolds) {
     load({});
     for (int used : {-1, INT_MAX, INT_MAX - 14}) {
         rec().grid.back().assign(rec().cols, ' ');
@@ -72,8 +68,7 @@ TEST(Lalloc, RefusesASizeNoIntHolds)
     }
 }
 
-TEST(Linsert, TypingIntoAnEmptyBufferMakesItsFirstLine)
-{
+TEST(Linsert, TypingIntoAnEmptyBufferMakesItsFirstLine) {
     load({});
     ASSERT_EQ(curwp->dot_line, curbp->header);
     EXPECT_EQ(linsert(1, 'a'), STATUS_TRUE);
@@ -84,8 +79,7 @@ TEST(Linsert, TypingIntoAnEmptyBufferMakesItsFirstLine)
     EXPECT_EQ(curwp->flags, WIN_EDIT | WIN_MODE);
 }
 
-TEST(Linsert, AnotherWindowsDotAtTheSameOffsetStaysBeforeTheText)
-{
+TEST(Linsert, AnotherWindowsDotAtTheSameOffsetStaysBeforeTheText) {
     load({"abcd"});
     Window* other = second_window();
     dot(0, 2);
@@ -100,8 +94,7 @@ TEST(Linsert, AnotherWindowsDotAtTheSameOffsetStaysBeforeTheText)
     EXPECT_EQ(other->flags, WIN_HARD | WIN_MODE);
 }
 
-TEST(Linsert, MovesPositionsAfterDotAndKeepsThoseAtOrBefore)
-{
+TEST(Linsert, MovesPositionsAfterDotAndKeepsThoseAtOrBefore) {
     load({"abcdefghijklmno", "z"});  // 15 bytes: the next 2 grow the block
     Window* other = second_window();
     dot(0, 4);
@@ -123,8 +116,7 @@ TEST(Linsert, MovesPositionsAfterDotAndKeepsThoseAtOrBefore)
     EXPECT_EQ(other->top_line, line(0));
 }
 
-TEST(Linsert, RefusesToGrowALinePastAnInt)
-{
+TEST(Linsert, RefusesToGrowALinePastAnInt) {
     load({"a"});
     EXPECT_EQ(linsert(INT_MAX, 'x'), STATUS_FALSE);
     EXPECT_EQ(message(), "Line too long");
@@ -133,8 +125,7 @@ TEST(Linsert, RefusesToGrowALinePastAnInt)
     EXPECT_EQ(curwp->flags, 0);
 }
 
-TEST(Linsert, ADotOnTheHeaderWithAnOffsetIsReported)
-{
+TEST(Linsert, ADotOnTheHeaderWithAnOffsetIsReported) {
     load({"a"});
     dot(-1, 1);
     EXPECT_EQ(linsert(1, 'x'), STATUS_FALSE);
@@ -142,8 +133,7 @@ TEST(Linsert, ADotOnTheHeaderWithAnOffsetIsReported)
     EXPECT_EQ(text(), Lines({"a"}));
 }
 
-TEST(Lnewline, SplitsAtDot)
-{
+TEST(Lnewline, SplitsAtDot) {
     struct {
         const char* what;
         int off;
@@ -166,8 +156,7 @@ TEST(Lnewline, SplitsAtDot)
     }
 }
 
-TEST(Lnewline, OnTheHeaderAddsAnEmptyLastLine)
-{
+TEST(Lnewline, OnTheHeaderAddsAnEmptyLastLine) {
     load({"a"});
     dot(-1, 0);
     EXPECT_EQ(lnewline(), STATUS_TRUE);
@@ -175,8 +164,7 @@ TEST(Lnewline, OnTheHeaderAddsAnEmptyLastLine)
     EXPECT_EQ(dotpos(), Pos(-1, 0));
 }
 
-TEST(Lnewline, PositionsBeforeDotGoUpAndTheRestStay)
-{
+TEST(Lnewline, PositionsBeforeDotGoUpAndTheRestStay) {
     load({"abcdef"});
     Window* other = second_window();
     dot(0, 3);
@@ -195,8 +183,7 @@ TEST(Lnewline, PositionsBeforeDotGoUpAndTheRestStay)
     EXPECT_EQ(other->top_line, line(0));
 }
 
-TEST(Ldelete, DeletesAcrossLineEnds)
-{
+TEST(Ldelete, DeletesAcrossLineEnds) {
     struct {
         const char* what;
         Lines before;
@@ -212,7 +199,8 @@ TEST(Ldelete, DeletesAcrossLineEnds)
         {"nothing", {"ab"}, {0, 1}, 0, STATUS_TRUE, {"ab"}, {0, 1}},
         {"past the end, empty last line goes", {"ab", ""}, {1, 0}, 3, STATUS_FALSE, {"ab"}, {-1, 0}},
         {"past the end from inside the last line", {"abc"}, {0, 1}, 5, STATUS_TRUE, {"a"}, {0, 1}},
-        {"past the end from the start of the last line", {"x", "abc"}, {1, 0}, 9, STATUS_FALSE, {"x"}, {-1, 0}},
+        {"past the end from the start of the last line", {"x", "abc"}, {1, 0}, 9, STATUS_FALSE, {"x"},
+            {-1, 0}},
         {"at the end of an empty last line", {"ab", ""}, {1, 0}, 1, STATUS_TRUE, {"ab"}, {-1, 0}},
         {"at the end of a non-empty last line", {"ab"}, {0, 2}, 1, STATUS_TRUE, {"ab"}, {0, 2}},
         {"on the header", {"ab"}, {-1, 0}, 1, STATUS_FALSE, {"ab"}, {-1, 0}},
@@ -227,8 +215,7 @@ TEST(Ldelete, DeletesAcrossLineEnds)
     }
 }
 
-TEST(Ldelete, PullsPositionsInsideThePieceToItsStart)
-{
+TEST(Ldelete, PullsPositionsInsideThePieceToItsStart) {
     load({"abcdefgh"});
     Window* other = second_window();
     dot(0, 2);
@@ -245,8 +232,7 @@ TEST(Ldelete, PullsPositionsInsideThePieceToItsStart)
     EXPECT_EQ(markpos(other), Pos(0, 4));
 }
 
-TEST(Ldelete, SavesWhatItDeletesWithLineEndsAsNewlines)
-{
+TEST(Ldelete, SavesWhatItDeletesWithLineEndsAsNewlines) {
     load({"ab", "cd", "ef"});
     dot(0, 1);
     EXPECT_EQ(ldelete(6, 1), STATUS_TRUE);
@@ -256,8 +242,7 @@ TEST(Ldelete, SavesWhatItDeletesWithLineEndsAsNewlines)
 
 // The line end of a non-empty last line cannot be deleted. It is saved once;
 // the rest of a huge count does not pile up line ends that were never there.
-TEST(Ldelete, HugeCountAtTheLastLineEndSavesOneLineEnd)
-{
+TEST(Ldelete, HugeCountAtTheLastLineEndSavesOneLineEnd) {
     load({"x", "abc"});
     dot(1, 1);
     kdelete();
@@ -267,8 +252,7 @@ TEST(Ldelete, HugeCountAtTheLastLineEndSavesOneLineEnd)
     EXPECT_EQ(dotpos(), Pos(1, 1));
 }
 
-TEST(Ldelnewline, ReusesTheFirstBlockWhenTheSecondLineFits)
-{
+TEST(Ldelnewline, ReusesTheFirstBlockWhenTheSecondLineFits) {
     load({"abc", "de", "z"});
     Window* other = second_window();
     Line* first = line(0);
@@ -287,8 +271,7 @@ TEST(Ldelnewline, ReusesTheFirstBlockWhenTheSecondLineFits)
     EXPECT_EQ(dotpos(), Pos(0, 3));
 }
 
-TEST(Ldelnewline, ReplacesBothBlocksWhenTheSecondLineDoesNotFit)
-{
+TEST(Ldelnewline, ReplacesBothBlocksWhenTheSecondLineDoesNotFit) {
     load({"abcdefghijklmn", "xyz", "z"});  // 14 + 3 bytes do not fit in 16
     Window* other = second_window();
     Line* first = line(0);
@@ -310,8 +293,7 @@ TEST(Ldelnewline, ReplacesBothBlocksWhenTheSecondLineDoesNotFit)
     EXPECT_EQ(dotpos(), Pos(0, 14));
 }
 
-TEST(Ldelnewline, RefusesAJoinLongerThanAnInt)
-{
+TEST(Ldelnewline, RefusesAJoinLongerThanAnInt) {
     load({"ab", "cd"});
     dot(0, 2);
     // Lengths no real line reaches; the refusal comes before any byte moves.
@@ -327,8 +309,7 @@ TEST(Ldelnewline, RefusesAJoinLongerThanAnInt)
     EXPECT_EQ(text(), Lines({"ab", "cd"}));
 }
 
-TEST(Lfree, MovesPositionsOfWindowsAndOfUndisplayedBuffers)
-{
+TEST(Lfree, MovesPositionsOfWindowsAndOfUndisplayedBuffers) {
     load({"ab", "cd"});
     Buffer* hidden = bfind("hidden", true, 0);
     ASSERT_NE(hidden, nullptr);
@@ -355,8 +336,7 @@ TEST(Lfree, MovesPositionsOfWindowsAndOfUndisplayedBuffers)
     EXPECT_EQ(hidden->mark_offset, 0);
 }
 
-TEST(Lchange, FlagsEveryWindowOfTheBufferAndTheModeLineOnce)
-{
+TEST(Lchange, FlagsEveryWindowOfTheBufferAndTheModeLineOnce) {
     load({"ab"});
     Window* other = second_window();
     lchange(WIN_EDIT);
@@ -368,8 +348,7 @@ TEST(Lchange, FlagsEveryWindowOfTheBufferAndTheModeLineOnce)
     EXPECT_EQ(curwp->flags, WIN_HARD) << "the mode line only on the first change";
 }
 
-TEST(Lowrite, OverwritesButKeepsATabUnlessAtSevenModuloEight)
-{
+TEST(Lowrite, OverwritesButKeepsATabUnlessAtSevenModuloEight) {
     struct {
         const char* what;
         std::string line;
@@ -391,8 +370,7 @@ TEST(Lowrite, OverwritesButKeepsATabUnlessAtSevenModuloEight)
     }
 }
 
-TEST(Lover, OverwritesAndSplitsAtNewlines)
-{
+TEST(Lover, OverwritesAndSplitsAtNewlines) {
     load({"abcdef"});
     dot(0, 1);
     EXPECT_EQ(lover("XY\nZ"), STATUS_TRUE);
@@ -401,8 +379,7 @@ TEST(Lover, OverwritesAndSplitsAtNewlines)
     EXPECT_EQ(lover(nullptr), STATUS_TRUE);
 }
 
-TEST(Linstr, InsertsAndSplitsAtNewlines)
-{
+TEST(Linstr, InsertsAndSplitsAtNewlines) {
     load({"abc"});
     dot(0, 1);
     EXPECT_EQ(linstr("12\n\n34"), STATUS_TRUE);
@@ -413,8 +390,7 @@ TEST(Linstr, InsertsAndSplitsAtNewlines)
     EXPECT_EQ(text(), Lines({"a12", "", "34bc"}));
 }
 
-TEST(Getctext, CutsALongLineAt127Bytes)
-{
+TEST(Getctext, CutsALongLineAt127Bytes) {
     std::string longline(200, 'x');
     longline[126] = 'y';
     longline[127] = 'z';
@@ -426,8 +402,7 @@ TEST(Getctext, CutsALongLineAt127Bytes)
     EXPECT_EQ(std::string(getctext()), "");
 }
 
-TEST(Putctext, ReplacesTheDotLineAndKillsTheOldText)
-{
+TEST(Putctext, ReplacesTheDotLineAndKillsTheOldText) {
     load({"one", "two", "three"});
     dot(1, 2);
     EXPECT_EQ(putctext("TWO"), STATUS_TRUE);
@@ -436,8 +411,7 @@ TEST(Putctext, ReplacesTheDotLineAndKillsTheOldText)
     EXPECT_EQ(killed(), "two\n");
 }
 
-TEST(Insspace, InsertsSpacesAndLeavesDotBeforeThem)
-{
+TEST(Insspace, InsertsSpacesAndLeavesDotBeforeThem) {
     load({"ab"});
     dot(0, 1);
     EXPECT_EQ(insspace(true, 3), STATUS_TRUE);
@@ -445,8 +419,7 @@ TEST(Insspace, InsertsSpacesAndLeavesDotBeforeThem)
     EXPECT_EQ(dotpos(), Pos(0, 1));
 }
 
-TEST(Insspace, ARefusedInsertionDoesNotMoveDot)
-{
+TEST(Insspace, ARefusedInsertionDoesNotMoveDot) {
     load({"ab"});
     dot(0, 2);
     curbp->modes |= MODE_VIEW;
@@ -456,8 +429,7 @@ TEST(Insspace, ARefusedInsertionDoesNotMoveDot)
     EXPECT_EQ(dotpos(), Pos(0, 2));
 }
 
-TEST(ViewMode, EveryEditIsRefused)
-{
+TEST(ViewMode, EveryEditIsRefused) {
     struct {
         const char* what;
         int (*edit)();

@@ -100,18 +100,18 @@ protected:
         curwp = wheadp->next;
         curbp = curwp->buffer;
         ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);  // 11 -> 5 + 5
-        ASSERT_EQ(layout(), (Layout{{0, 10}, {11, 5}, {17, 5}}));
+        ASSERT_EQ(layout(), (Layout {{0, 10}, {11, 5}, {17, 5}}));
     }
 };
 
 TEST_F(Windows, FirstWindowCoversTheScreenAboveTheMessageLine) {
     EXPECT_EQ(term.rows, 23);
-    EXPECT_EQ(layout(), (Layout{{0, 22}}));
+    EXPECT_EQ(layout(), (Layout {{0, 22}}));
 }
 
 TEST_F(Windows, SplitGivesTenAndElevenRows) {
     ASSERT_EQ(splitwind(0, 1), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 11}}));
+    EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 11}}));
     EXPECT_EQ(curwp, wheadp);
     Window* lower = wheadp->next;
     EXPECT_EQ(lower->buffer, curbp);
@@ -123,14 +123,14 @@ TEST_F(Windows, SplitGivesTenAndElevenRows) {
 
 TEST_F(Windows, SplitKeepsTheCursorInItsHalf) {
     struct Case {
-        int dot_row;             // 1-based row of dot in the 22-row window
+        int dot_row;  // 1-based row of dot in the 22-row window
         int has_arg, count;
         bool stays_upper;
-        int top_moves;           // lines the current window's top line moves down
+        int top_moves;  // lines the current window's top line moves down
     } cases[] = {
         {3, 0, 1, true, 0},
         {15, 0, 1, false, 11},
-        {11, 0, 1, true, 1},   // dot would sit on the new mode line
+        {11, 0, 1, true, 1},  // dot would sit on the new mode line
         {12, 0, 1, false, 11},
         {15, 1, 1, true, 0},   // an argument of 1 forces the upper half
         {3, 1, 2, false, 11},  // any other argument forces the lower half
@@ -164,16 +164,16 @@ TEST_F(Windows, SplitSmallWindows) {
     ASSERT_EQ(resize(1, 3), STATUS_FALSE);  // one window: "Only one window"
     ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);
     ASSERT_EQ(resize(1, 3), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 3}, {4, 18}}));
+    EXPECT_EQ(layout(), (Layout {{0, 3}, {4, 18}}));
     ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 1}, {2, 1}, {4, 18}}));
+    EXPECT_EQ(layout(), (Layout {{0, 1}, {2, 1}, {4, 18}}));
     curwp = wheadp->next;
     curbp = curwp->buffer;
     ASSERT_EQ(enlargewind(1, 1), STATUS_TRUE);  // takes one row from below
-    EXPECT_EQ(layout(), (Layout{{0, 1}, {2, 2}, {5, 17}}));
+    EXPECT_EQ(layout(), (Layout {{0, 1}, {2, 2}, {5, 17}}));
     EXPECT_EQ(splitwind(0, 1), STATUS_FALSE);
     EXPECT_EQ(message(), "Cannot split a 2 line window");
-    EXPECT_EQ(layout(), (Layout{{0, 1}, {2, 2}, {5, 17}}));
+    EXPECT_EQ(layout(), (Layout {{0, 1}, {2, 2}, {5, 17}}));
 }
 
 TEST_F(Windows, DeleteGivesTheRowsToANeighbour) {
@@ -188,12 +188,12 @@ TEST_F(Windows, DeleteGivesTheRowsToANeighbour) {
     curwp = mid;
     ASSERT_EQ(delwind(0, 1), STATUS_TRUE);
     EXPECT_EQ(curwp, top);
-    EXPECT_EQ(layout(), (Layout{{0, 16}, {17, 5}}));
+    EXPECT_EQ(layout(), (Layout {{0, 16}, {17, 5}}));
     // The top window gives its rows to the one below, whose text moves up.
     Line* bot_top = bot->top_line;
     ASSERT_EQ(delwind(0, 1), STATUS_TRUE);
     EXPECT_EQ(curwp, bot);
-    EXPECT_EQ(layout(), (Layout{{0, 22}}));
+    EXPECT_EQ(layout(), (Layout {{0, 22}}));
     EXPECT_EQ(bot->top_line, bot_top);
     EXPECT_EQ(curbp->windows, 1);
 }
@@ -224,8 +224,8 @@ TEST_F(Windows, OnlyWindowKeepsTheTextOnItsRows) {
     curwp->dot_line = nth(curbp, 32);
     Window* keep = curwp;
     ASSERT_EQ(onlywind(0, 1), STATUS_TRUE);
-    EXPECT_EQ(windows(), std::vector<Window*>{keep});
-    EXPECT_EQ(layout(), (Layout{{0, 22}}));
+    EXPECT_EQ(windows(), std::vector<Window*> {keep});
+    EXPECT_EQ(layout(), (Layout {{0, 22}}));
     EXPECT_EQ(index_of(curbp, curwp->top_line), 19);
     EXPECT_EQ(curbp->windows, 1);
 
@@ -248,13 +248,13 @@ TEST_F(Windows, GrowAndShrinkLimits) {
     EXPECT_EQ(enlargewind(1, 11), STATUS_FALSE);
     EXPECT_EQ(message(), "Impossible change");
     EXPECT_EQ(enlargewind(1, -10), STATUS_FALSE);  // a negative grow is a shrink
-    EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 11}}));
+    EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 11}}));
 
     ASSERT_EQ(enlargewind(1, 10), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 20}, {21, 1}}));
+    EXPECT_EQ(layout(), (Layout {{0, 20}, {21, 1}}));
     ASSERT_EQ(shrinkwind(1, -1), STATUS_FALSE);  // would leave the lower window empty
     ASSERT_EQ(shrinkwind(1, 19), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 1}, {2, 20}}));
+    EXPECT_EQ(layout(), (Layout {{0, 1}, {2, 20}}));
 }
 
 TEST_F(Windows, GrowingTheBottomWindowKeepsItsTextOnItsRows) {
@@ -266,20 +266,20 @@ TEST_F(Windows, GrowingTheBottomWindowKeepsItsTextOnItsRows) {
     lower->dot_line = nth(curbp, 45);
     upper->top_line = nth(curbp, 0);
     ASSERT_EQ(enlargewind(1, 1), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 9}, {10, 12}}));
+    EXPECT_EQ(layout(), (Layout {{0, 9}, {10, 12}}));
     EXPECT_EQ(index_of(curbp, lower->top_line), 39);  // line 40 stays on screen row 11
     EXPECT_EQ(upper->top_line, nth(curbp, 0));
     EXPECT_TRUE(upper->flags & WIN_HARD);
     EXPECT_TRUE(lower->flags & WIN_MODE);
 
     ASSERT_EQ(shrinkwind(1, 2), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 11}, {12, 10}}));
+    EXPECT_EQ(layout(), (Layout {{0, 11}, {12, 10}}));
     EXPECT_EQ(index_of(curbp, lower->top_line), 41);
 
     // Growing the upper window: the neighbour below loses rows at its top.
     curwp = upper;
     ASSERT_EQ(enlargewind(1, 3), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 14}, {15, 7}}));
+    EXPECT_EQ(layout(), (Layout {{0, 14}, {15, 7}}));
     EXPECT_EQ(index_of(curbp, lower->top_line), 44);
     EXPECT_EQ(upper->top_line, nth(curbp, 0));
 }
@@ -293,7 +293,7 @@ TEST_F(Windows, MostNegativeCountsAreRefusedNotNegated) {
     EXPECT_EQ(shrinkwind(1, INT_MIN), STATUS_FALSE);
     EXPECT_EQ(resize(1, INT_MIN), STATUS_FALSE);
     EXPECT_EQ(resize(1, INT_MAX), STATUS_FALSE);
-    EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 11}}));
+    EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 11}}));
     EXPECT_EQ(prevwind(1, INT_MIN), STATUS_FALSE);
     EXPECT_EQ(message(), "Window number out of range");
     EXPECT_EQ(mvdnwind(1, INT_MIN), STATUS_TRUE);
@@ -305,12 +305,12 @@ TEST_F(Windows, MostNegativeCountsAreRefusedNotNegated) {
 TEST_F(Windows, ResizeSetsTheHeight) {
     ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);
     EXPECT_EQ(resize(0, 3), STATUS_TRUE);  // no argument: nothing
-    EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 11}}));
+    EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 11}}));
     EXPECT_EQ(resize(1, 10), STATUS_TRUE);
     EXPECT_EQ(resize(1, 4), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 4}, {5, 17}}));
+    EXPECT_EQ(layout(), (Layout {{0, 4}, {5, 17}}));
     EXPECT_EQ(resize(1, 15), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 15}, {16, 6}}));
+    EXPECT_EQ(layout(), (Layout {{0, 15}, {16, 6}}));
     EXPECT_EQ(resize(1, 22), STATUS_FALSE);
     EXPECT_EQ(message(), "Impossible change");
 }
@@ -323,11 +323,21 @@ TEST_F(Windows, NextAndPreviousWindowWithArguments) {
         int has_arg, count;
         int from, to;  // window indices; to -1 = refused
     } cases[] = {
-        {nextwind, 0, 1, 0, 1},  {nextwind, 0, 1, 2, 0},  {nextwind, 1, 1, 2, 0},
-        {nextwind, 1, 3, 0, 2},  {nextwind, 1, -1, 0, 2}, {nextwind, 1, -3, 2, 0},
-        {nextwind, 1, 0, 1, -1}, {nextwind, 1, 4, 1, -1}, {nextwind, 1, -4, 1, -1},
-        {prevwind, 0, 1, 0, 2},  {prevwind, 0, 1, 2, 1},  {prevwind, 1, 2, 0, 1},
-        {prevwind, 1, 1, 0, 2},  {prevwind, 1, -1, 2, 0}, {prevwind, 1, 0, 0, -1},
+        {nextwind, 0, 1, 0, 1},
+        {nextwind, 0, 1, 2, 0},
+        {nextwind, 1, 1, 2, 0},
+        {nextwind, 1, 3, 0, 2},
+        {nextwind, 1, -1, 0, 2},
+        {nextwind, 1, -3, 2, 0},
+        {nextwind, 1, 0, 1, -1},
+        {nextwind, 1, 4, 1, -1},
+        {nextwind, 1, -4, 1, -1},
+        {prevwind, 0, 1, 0, 2},
+        {prevwind, 0, 1, 2, 1},
+        {prevwind, 1, 2, 0, 1},
+        {prevwind, 1, 1, 0, 2},
+        {prevwind, 1, -1, 2, 0},
+        {prevwind, 1, 0, 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " count " + std::to_string(c.count));
@@ -437,10 +447,10 @@ TEST_F(Windows, ScreenSizeRangeAndDefault) {
     ASSERT_EQ(newsize(1, 24), STATUS_TRUE);  // already that size
     ASSERT_EQ(newsize(1, 3), STATUS_TRUE);
     EXPECT_EQ(term.rows, 2);
-    EXPECT_EQ(layout(), (Layout{{0, 1}}));
+    EXPECT_EQ(layout(), (Layout {{0, 1}}));
     ASSERT_EQ(newsize(0, 1), STATUS_TRUE);  // no argument: full height
     EXPECT_EQ(term.rows, 23);
-    EXPECT_EQ(layout(), (Layout{{0, 22}}));
+    EXPECT_EQ(layout(), (Layout {{0, 22}}));
 }
 
 TEST_F(Windows, ShrinkingTheScreenRemovesWindowsBelowIt) {
@@ -452,21 +462,21 @@ TEST_F(Windows, ShrinkingTheScreenRemovesWindowsBelowIt) {
     sgarbf = 0;
     ASSERT_EQ(newsize(1, 18), STATUS_TRUE);
     EXPECT_EQ(term.rows, 17);
-    EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 5}}));
+    EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 5}}));
     EXPECT_EQ(curwp, top);
     EXPECT_TRUE(top->flags & WIN_MODE);  // redrawn as the current window
     EXPECT_EQ(sgarbf, 1);
     ASSERT_EQ(newsize(1, 15), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 2}}));
+    EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 2}}));
     // A window starting on the last row above the message line keeps only
     // its mode line.
     ASSERT_EQ(newsize(1, 13), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 10}, {11, 0}}));
+    EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 0}}));
     ASSERT_EQ(newsize(1, 12), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 10}}));
+    EXPECT_EQ(layout(), (Layout {{0, 10}}));
     // Growing gives the new rows to the last window.
     ASSERT_EQ(newsize(1, 20), STATUS_TRUE);
-    EXPECT_EQ(layout(), (Layout{{0, 18}}));
+    EXPECT_EQ(layout(), (Layout {{0, 18}}));
 }
 
 TEST_F(Windows, ShrinkingTheScreenForgetsASavedWindowItRemoves) {
@@ -483,8 +493,10 @@ TEST_F(Windows, ScreenWidth) {
     struct Case {
         int has_arg, n, status, cols, margin, scroll;
     } cases[] = {
-        {1, 9, STATUS_FALSE, 80, 8, 64},  {1, 81, STATUS_FALSE, 80, 8, 64},
-        {1, 10, STATUS_TRUE, 10, 1, 8},   {1, 45, STATUS_TRUE, 45, 4, 37},
+        {1, 9, STATUS_FALSE, 80, 8, 64},
+        {1, 81, STATUS_FALSE, 80, 8, 64},
+        {1, 10, STATUS_TRUE, 10, 1, 8},
+        {1, 45, STATUS_TRUE, 45, 4, 37},
         {0, 3, STATUS_TRUE, 80, 8, 64},
     };
     for (const auto& c : cases) {
