@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "support/buffers.h"
 #include "support/keys.h"
 #include "support/recording_driver.h"
 
@@ -45,14 +46,4 @@ inline int probe(int has_arg, int count) {
     probe_calls.has_arg = has_arg;
     probe_calls.count = count;
     return STATUS_TRUE;
-}
-
-// The text of the current buffer, lines joined with '\n' after each line.
-inline std::string buffer_text() {
-    std::string s;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
-        s.append(lp->text, lp->used);
-        s += '\n';
-    }
-    return s;
 }

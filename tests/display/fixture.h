@@ -1,5 +1,5 @@
-// Small builders for display tests: lines, buffers and windows made directly
-// on the heap, so the redisplay can be tested on its own.
+// Small builders for display tests: buffers and windows made directly on
+// the heap, so the redisplay can be tested on its own.
 #pragma once
 
 #include <cstdlib>
@@ -10,43 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "core/editor.h"
+#include "support/buffers.h"
 #include "support/recording_driver.h"
-
-inline Line* mkline(const std::string& s) {
-    int size = std::max(16, static_cast<int>((s.size() + 15) / 16 * 16));
-    Line* lp = static_cast<Line*>(calloc(1, sizeof(Line) + size));
-    lp->size = size;
-    lp->used = static_cast<int>(s.size());
-    memcpy(lp->text, s.data(), s.size());
-    lp->next = lp->prev = lp;
-    return lp;
-}
-
-// Appends a line before the header, i.e. at the end of the buffer.
-inline Line* appendline(Buffer* bp, const std::string& s) {
-    Line* lp = mkline(s);
-    Line* hp = bp->header;
-    lp->prev = hp->prev;
-    lp->next = hp;
-    hp->prev->next = lp;
-    hp->prev = lp;
-    return lp;
-}
 
 inline Buffer* mkbuf(const char* name, const std::vector<std::string>& lines) {
     Buffer* bp = static_cast<Buffer*>(calloc(1, sizeof(Buffer)));
-    bp->header = mkline("");
+    bp->header = new_line("");
     bp->active = 1;
     strncpy(bp->buf_name, name, NBUFN - 1);
-    for (const auto& s : lines) appendline(bp, s);
+    for (const auto& s : lines) append_line(bp, s);
     return bp;
-}
-
-// The n-th line of a buffer, counting from 0.
-inline Line* nth(Buffer* bp, int n) {
-    Line* lp = bp->header->next;
-    while (n-- > 0) lp = lp->next;
-    return lp;
 }
 
 // A window on rows top .. top+rows-1 with its mode line below, appended to

@@ -169,7 +169,7 @@ TEST_F(WindowTest, FirstUpdateClearsAndDrawsEverything) {
 
 TEST_F(WindowTest, TypingOneCharacterSendsOnlyThatCharacter) {
     make({"hello", "world"});
-    Line* lp = nth(bp, 0);
+    Line* lp = nth_line(bp, 0);
     lp->text[lp->used++] = 'x';
     wp->dot_offset = 6;
     wp->flags |= WIN_EDIT;
@@ -184,7 +184,7 @@ TEST_F(WindowTest, TypingOneCharacterSendsOnlyThatCharacter) {
 
 TEST_F(WindowTest, MovingTheCursorSendsOnlyACursorMotion) {
     make({"hello", "world"});
-    wp->dot_line = nth(bp, 1);
+    wp->dot_line = nth_line(bp, 1);
     wp->dot_offset = 3;
     wp->flags |= WIN_MOVE;
     clear_ops();
@@ -194,7 +194,7 @@ TEST_F(WindowTest, MovingTheCursorSendsOnlyACursorMotion) {
 
 TEST_F(WindowTest, NothingIsDrawnWhileAMacroPlaysUnlessForced) {
     make({"hello"});
-    nth(bp, 0)->text[0] = 'j';
+    nth_line(bp, 0)->text[0] = 'j';
     wp->flags |= WIN_EDIT;
     kbdmode = KBD_PLAY;
     clear_ops();
@@ -211,7 +211,7 @@ TEST_F(WindowTest, KeysWaitingPostponeTheRedisplayUnlessForced) {
     ASSERT_EQ(pipe(fds), 0);
     dup2(fds[0], 0);
     ASSERT_EQ(write(fds[1], "k", 1), 1);
-    nth(bp, 0)->text[0] = 'j';
+    nth_line(bp, 0)->text[0] = 'j';
     wp->flags |= WIN_EDIT;
     clear_ops();
     update(0);
@@ -254,14 +254,14 @@ TEST_F(WindowTest, ReframeCentresOrUsesTheForcedRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dot * 1000 + c.force);
-        wp->top_line = nth(bp, 60);
-        if (c.dot >= 60 && c.dot < 82) wp->top_line = nth(bp, 0);
-        wp->dot_line = nth(bp, c.dot);
+        wp->top_line = nth_line(bp, 60);
+        if (c.dot >= 60 && c.dot < 82) wp->top_line = nth_line(bp, 0);
+        wp->dot_line = nth_line(bp, c.dot);
         wp->dot_offset = 0;
         wp->force_row = c.force;
         wp->flags |= WIN_MOVE | (c.flag ? WIN_FORCE : 0);
         update(1);
-        EXPECT_EQ(wp->top_line, nth(bp, c.top));
+        EXPECT_EQ(wp->top_line, nth_line(bp, c.top));
         // The screen shows it: read the rows back.
         EXPECT_EQ(screen_row(0).substr(0, 8), ("line " + std::to_string(c.top) + "   ").substr(0, 8));
         EXPECT_EQ(
@@ -275,14 +275,14 @@ TEST_F(WindowTest, AVisiblePointNeedsNoReframeUnlessForced) {
     std::vector<std::string> lines;
     for (int i = 0; i < 30; i++) lines.push_back("l" + std::to_string(i));
     make(lines);
-    wp->dot_line = nth(bp, 21);  // the last visible row
+    wp->dot_line = nth_line(bp, 21);  // the last visible row
     wp->flags |= WIN_MOVE;
     update(1);
-    EXPECT_EQ(wp->top_line, nth(bp, 0));
+    EXPECT_EQ(wp->top_line, nth_line(bp, 0));
     EXPECT_EQ(cursor_row(), 21);
     wp->flags |= WIN_FORCE;
     update(1);
-    EXPECT_EQ(wp->top_line, nth(bp, 10));
+    EXPECT_EQ(wp->top_line, nth_line(bp, 10));
     EXPECT_EQ(cursor_row(), 11);
 }
 
@@ -293,7 +293,7 @@ TEST_F(WindowTest, PointOnTheHeaderOfAFullWindowScrolls) {
     wp->dot_line = bp->header;
     wp->flags |= WIN_MOVE;
     update(1);
-    EXPECT_EQ(wp->top_line, nth(bp, 11));
+    EXPECT_EQ(wp->top_line, nth_line(bp, 11));
     EXPECT_EQ(cursor_row(), 11);
     EXPECT_EQ(screen_row(11), std::string(80, ' '));
 }
@@ -302,7 +302,7 @@ TEST_F(WindowTest, LongLineIsCutUnlessItHoldsTheCursor) {
     std::string t = numbered(200);
     make({"short", t});
     EXPECT_EQ(screen_row(1), t.substr(0, 79) + "$");
-    wp->dot_line = nth(bp, 1);
+    wp->dot_line = nth_line(bp, 1);
     wp->dot_offset = 100;
     wp->flags |= WIN_MOVE;
     update(1);
@@ -311,7 +311,7 @@ TEST_F(WindowTest, LongLineIsCutUnlessItHoldsTheCursor) {
     EXPECT_EQ(cursor_col(), 27);
     EXPECT_EQ(lbound, 73);
     // The cursor leaves the line: it is drawn unscrolled again.
-    wp->dot_line = nth(bp, 0);
+    wp->dot_line = nth_line(bp, 0);
     wp->dot_offset = 2;
     wp->flags |= WIN_MOVE;
     update(1);

@@ -17,35 +17,11 @@ std::vector<std::string> dir_entries(const std::string& dir) {
     return out;
 }
 
-std::string buffer_text(Buffer* bp) {
-    std::string out;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-        out.append(lp->text, static_cast<size_t>(lp->used));
-        out += '\n';
-    }
-    return out;
-}
-
 std::vector<std::string> buffer_lines_backwards(Buffer* bp) {
     std::vector<std::string> out;
     for (Line* lp = bp->header->prev; lp != bp->header; lp = lp->prev)
         out.insert(out.begin(), std::string(lp->text, static_cast<size_t>(lp->used)));
     return out;
-}
-
-void append_lines(Buffer* bp, const std::vector<std::string>& lines) {
-    for (const std::string& s : lines) {
-        int size = static_cast<int>((s.size() + 15) / 16 * 16);
-        if (size == 0) size = 16;
-        Line* lp = static_cast<Line*>(malloc(sizeof(Line) + static_cast<size_t>(size)));
-        lp->size = size;
-        lp->used = static_cast<int>(s.size());
-        memcpy(lp->text, s.data(), s.size());
-        lp->prev = bp->header->prev;
-        lp->next = bp->header;
-        bp->header->prev->next = lp;
-        bp->header->prev = lp;
-    }
 }
 
 std::string message() {

@@ -1,5 +1,5 @@
-// Helpers shared by the file tests: temporary files, whole-file reads, lines
-// built straight into a buffer, and running a check as an ordinary user.
+// Helpers shared by the file tests: temporary files, whole-file reads, and
+// running a check as an ordinary user.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"
 
@@ -43,13 +44,9 @@ inline struct stat stat_of(const std::string& path) {
 // Names in a directory, "." and ".." left out, sorted.
 std::vector<std::string> dir_entries(const std::string& dir);
 
-// The buffer's text as a file would hold it: every line and a newline.
-std::string buffer_text(Buffer* bp);
 // The buffer's lines, walked backwards from the header and put in order:
 // an independent check of the prev links.
 std::vector<std::string> buffer_lines_backwards(Buffer* bp);
-// Appends lines to a buffer, each allocated directly (not through lalloc).
-void append_lines(Buffer* bp, const std::vector<std::string>& lines);
 
 // The message line of the recording terminal, without trailing blanks.
 std::string message();

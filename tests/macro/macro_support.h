@@ -1,11 +1,12 @@
-// Helpers for the macro language tests: buffers of macro lines, the text of
-// a buffer read back line by line, and values of tokens.
+// Helpers for the macro language tests: buffers of macro lines and values
+// of tokens.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/editor.h"
+#include "support/buffers.h"
 #include "support/recording_driver.h"
 
 // The message line of the recording screen, trailing blanks removed.
@@ -22,34 +23,10 @@ inline Buffer* make_buffer(
     Buffer* bp = bfind(name.c_str(), true, flags);
     bp->flags &= ~BUF_CHANGED;
     bclear(bp);
-    for (const std::string& s : lines) {
-        Line* lp = lalloc(static_cast<int>(s.size()));
-        s.copy(lp->text, s.size());
-        lp->next = bp->header;
-        lp->prev = bp->header->prev;
-        bp->header->prev->next = lp;
-        bp->header->prev = lp;
-    }
+    append_lines(bp, lines);
     bp->dot_line = bp->header->next;
     bp->dot_offset = 0;
     return bp;
-}
-
-// The lines of a buffer, walked forward; the backward walk must agree.
-inline std::vector<std::string> lines_of(Buffer* bp) {
-    std::vector<std::string> out, back;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) out.emplace_back(lp->text, lp->used);
-    for (Line* lp = bp->header->prev; lp != bp->header; lp = lp->prev)
-        back.insert(back.begin(), std::string(lp->text, lp->used));
-    if (back != out) return {"<ring broken>"};
-    return out;
-}
-
-// The text of the current buffer, every line followed by a newline.
-inline std::string buffer_text() {
-    std::string s;
-    for (const std::string& l : lines_of(curbp)) s += l + "\n";
-    return s;
 }
 
 // Runs `lines` as a macro buffer once.

@@ -97,7 +97,7 @@ TEST(Commands, AReplacementSetDirectlyIsCompiledWhenAcceptedEmpty) {
     strcpy(rpat, "<&>");
     feed("b\x1b\x1b");
     EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "a<b>");
+    EXPECT_EQ(buffer_text(), "a<b>\n");
 }
 
 TEST(Commands, ReplacingAMatchThatRanRoundTheBufferEndDeletesNothing) {
@@ -108,7 +108,7 @@ TEST(Commands, ReplacingAMatchThatRanRoundTheBufferEndDeletesNothing) {
     load_text("xab\nb");
     feed("b\r\r\x1bX\x1b");
     EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "xab\nb");
+    EXPECT_EQ(buffer_text(), "xab\nb\n");
     EXPECT_TRUE(message_is("0 substitutions")) << message();
 }
 
@@ -117,7 +117,7 @@ TEST(Commands, ReplaceRefusesInViewMode) {
     load_text("ab");
     curbp->modes |= MODE_VIEW;
     EXPECT_EQ(sreplace(false, 1), STATUS_FALSE);
-    EXPECT_EQ(buffer_text(), "ab");
+    EXPECT_EQ(buffer_text(), "ab\n");
 }
 
 TEST(Commands, ReplacingEmptyMatchesEnds) {
@@ -128,11 +128,11 @@ TEST(Commands, ReplacingEmptyMatchesEnds) {
     curbp->modes |= MODE_MAGIC;
     feed("x*\x1b\x1b");
     EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "ab\ncd");
+    EXPECT_EQ(buffer_text(), "ab\ncd\n");
     load_text("ab");
     feed("x*\x1b-\x1b");
     EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "-a-b");
+    EXPECT_EQ(buffer_text(), "-a-b\n");
 }
 
 TEST(Commands, AbortBackFindsTheStartAfterItsLineWasReplaced) {
@@ -145,7 +145,7 @@ TEST(Commands, AbortBackFindsTheStartAfterItsLineWasReplaced) {
     feed("a\x1b" + longer + "\x1b" + "y.");
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
     EXPECT_TRUE(message_is("Aborted!")) << message();
-    EXPECT_EQ(buffer_text(), "x " + longer + " a\nz");
+    EXPECT_EQ(buffer_text(), "x " + longer + " a\nz\n");
     EXPECT_EQ(dot(), (Pos {0, 1}));
 }
 
@@ -156,7 +156,7 @@ TEST(Commands, UndoRestoresAMatchThatSpannedALineEnd) {
          "yu");
     feed("\x07");
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
-    EXPECT_EQ(buffer_text(), "ab\ncd ab\ncd");
+    EXPECT_EQ(buffer_text(), "ab\ncd ab\ncd\n");
     EXPECT_EQ(dot(), (Pos {0, 1}));
 }
 
@@ -179,13 +179,13 @@ TEST(Commands, MatchesHoldingNulBytesAreCopiedAndRestoredWhole) {
          "yu");
     feed("\x07");
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
-    EXPECT_EQ(buffer_text(), std::string("xa\0b a\0b", 8));
+    EXPECT_EQ(buffer_text(), std::string("xa\0b a\0b\n", 9));
     EXPECT_EQ(dot(), (Pos {0, 1}));  // back on the restored match
     EXPECT_EQ(matchlen, 3);
     set_dot({0, 0});
     feed("a.b\x1b\x1b");
     EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), std::string("x<a\0b> <a\0b>", 12));
+    EXPECT_EQ(buffer_text(), std::string("x<a\0b> <a\0b>\n", 13));
 }
 
 TEST(Commands, UndoWithACountKeepsTheCountOfMatchesFound) {
@@ -198,7 +198,7 @@ TEST(Commands, UndoWithACountKeepsTheCountOfMatchesFound) {
          "ynu"
          "ynyz");
     EXPECT_EQ(qreplace(true, 3), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "b a b a");
+    EXPECT_EQ(buffer_text(), "b a b a\n");
     EXPECT_TRUE(message_is("2 substitutions")) << message();
     EXPECT_EQ(rec().input.size(), 1u);  // the z was never read
 }
@@ -211,7 +211,7 @@ TEST(Commands, UndoOfAReplacementThatBrokeALine) {
          "yu");
     feed("\x07");
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
-    EXPECT_EQ(buffer_text(), "xay a");
+    EXPECT_EQ(buffer_text(), "xay a\n");
     EXPECT_EQ(dot(), (Pos {0, 1}));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "support/buffers.h"
 #include "support/recording_driver.h"
 
 struct Pos {
@@ -33,27 +34,7 @@ inline std::vector<std::string> split_lines(const std::string& text) {
 // and puts dot on the first byte.
 inline void load_lines(const std::vector<std::string>& lines) {
     if (!curwp) start_editor();
-    Line* hdr = curbp->header;
-    while (hdr->next != hdr) {
-        Line* lp = hdr->next;
-        hdr->next = lp->next;
-        free(lp);
-    }
-    hdr->prev = hdr;
-    for (const std::string& s : lines) {
-        Line* lp = lalloc((int)s.size());
-        memcpy(lp->text, s.data(), s.size());
-        lp->prev = hdr->prev;
-        lp->next = hdr;
-        hdr->prev->next = lp;
-        hdr->prev = lp;
-    }
-    for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->buffer != curbp) continue;
-        wp->dot_line = wp->top_line = hdr->next;
-        wp->dot_offset = 0;
-        wp->mark_line = nullptr;
-    }
+    set_lines(curbp, lines);
 }
 
 inline void load_text(const std::string& text) { load_lines(split_lines(text)); }
@@ -77,22 +58,6 @@ inline void set_dot(Pos p) {
 
 inline Pos dot() { return {number_of(curwp->dot_line), curwp->dot_offset}; }
 inline Pos match_pos() { return {number_of(matchline), matchoff}; }
-
-// The buffer read back forward, lines joined with '\n'; checks that the
-// backward walk of the ring agrees.
-inline std::string buffer_text() {
-    std::string fwd, back;
-    Line* hdr = curbp->header;
-    for (Line* lp = hdr->next; lp != hdr; lp = lp->next) {
-        if (lp != hdr->next) fwd += '\n';
-        fwd.append(lp->text, lp->used);
-    }
-    for (Line* lp = hdr->prev; lp != hdr; lp = lp->prev) {
-        if (lp != hdr->prev) back.insert(back.begin(), '\n');
-        back.insert(0, std::string(lp->text, lp->used));
-    }
-    return fwd == back ? fwd : "<ring broken: " + fwd + " | " + back + ">";
-}
 
 inline void set_pattern(const std::string& p) {
     strcpy(pat, p.c_str());

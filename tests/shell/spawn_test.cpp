@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"
 
@@ -35,16 +36,6 @@ std::vector<std::string> entries() {
     }
     std::sort(v.begin(), v.end());
     return v;
-}
-
-// The buffer's lines walked forwards, checked against a walk backwards.
-std::vector<std::string> lines(Buffer* bp) {
-    std::vector<std::string> fwd, back;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) fwd.emplace_back(lp->text, lp->used);
-    for (Line* lp = bp->header->prev; lp != bp->header; lp = lp->prev) back.emplace_back(lp->text, lp->used);
-    std::reverse(back.begin(), back.end());
-    EXPECT_EQ(fwd, back) << "prev links disagree with next links";
-    return fwd;
 }
 
 std::string message() {
@@ -122,7 +113,7 @@ TEST_F(Shell, RdfilterReadsTheFileFormat) {
         put("out", c.bytes);
         fill("old\ntext");
         ASSERT_EQ(rdfilter(curbp, "out"), STATUS_TRUE) << c.what;
-        EXPECT_EQ(lines(curbp), c.want) << c.what;
+        EXPECT_EQ(lines_of(curbp), c.want) << c.what;
         EXPECT_EQ(message(), c.msg) << c.what;
         EXPECT_EQ(curwp->dot_line, curbp->header->next) << c.what;
         EXPECT_EQ(curwp->mark_line, nullptr) << c.what;
@@ -138,7 +129,7 @@ TEST_F(Shell, RdfilterDropsBytesAfterANulAndSaysSo) {
     put("out", std::string("ab\0cd\nef\n", 9));
     fill("old");
     ASSERT_EQ(rdfilter(curbp, "out"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"ab", "ef"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"ab", "ef"}));
     EXPECT_TRUE(curbp->flags & BUF_TRUNCATED);
     EXPECT_EQ(message(), "[Read 2 lines, 3 bytes after NUL dropped]");
 }
@@ -149,7 +140,7 @@ TEST_F(Shell, RdfilterKeepsTheTextWhenTheFileCannotBeRead) {
     mkdir("adir", 0700);
     for (const char* name : {"missing", "adir"}) {
         EXPECT_EQ(rdfilter(curbp, name), STATUS_FALSE) << name;
-        EXPECT_EQ(lines(curbp), (std::vector<std::string> {"keep", "me"})) << name;
+        EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"keep", "me"})) << name;
         EXPECT_EQ(curbp->header->next, first) << name << ": the very same lines";
         EXPECT_EQ(curwp->dot_line, first) << name;
     }
@@ -161,11 +152,11 @@ TEST_F(Shell, RdfilterAsksBeforeDiscardingChangesAndKeepsThemOnNo) {
     curbp->flags |= BUF_CHANGED;
     feed("n");
     EXPECT_EQ(rdfilter(curbp, "out"), STATUS_FALSE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"mine"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"mine"}));
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     feed("y");
     EXPECT_EQ(rdfilter(curbp, "out"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"new"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"new"}));
 }
 
 TEST_F(Shell, RdfilterResetsEveryWindowOnTheBuffer) {
@@ -190,7 +181,7 @@ TEST_F(Shell, RdfilterResetsEveryWindowOnTheBuffer) {
 TEST_F(Shell, FilterReplacesTheTextKeepsTheNameAndLeavesNoFiles) {
     fill("pear\napple\nfig");
     EXPECT_EQ(run(filter, "sort\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"apple", "fig", "pear"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"apple", "fig", "pear"}));
     EXPECT_STREQ(curbp->file_name, "x");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_TRUE(entries().empty()) << entries().front();
@@ -210,7 +201,7 @@ TEST_F(Shell, FilterThatFailsKeepsTheText) {
     Line* first = curbp->header->next;
     for (const char* c : commands) {
         EXPECT_EQ(run(filter, c), STATUS_FALSE) << c;
-        EXPECT_EQ(lines(curbp), (std::vector<std::string> {"stays", "put"})) << c;
+        EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"stays", "put"})) << c;
         EXPECT_EQ(curbp->header->next, first) << c;
         EXPECT_EQ(message(), "[Execution failed]") << c;
         EXPECT_STREQ(curbp->file_name, "x") << c;
@@ -223,7 +214,7 @@ TEST_F(Shell, FilterOfAChangedBufferAsksAndKeepsTheTextOnNo) {
     fill("abc");
     curbp->flags |= BUF_CHANGED;
     EXPECT_EQ(run(filter, "tr a-z A-Z\rn"), STATUS_FALSE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"abc"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"abc"}));
     EXPECT_EQ(message(), "[Execution failed]");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_TRUE(entries().empty());
@@ -234,7 +225,7 @@ TEST_F(Shell, FilterOfAnEncipheredBufferSeesAndGivesPlainText) {
     curbp->modes |= MODE_CRYPT;
     snprintf(curbp->crypt_key, sizeof curbp->crypt_key, "secret");
     EXPECT_EQ(run(filter, "tr a-z A-Z\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"ABC XYZ"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"ABC XYZ"}));
     EXPECT_TRUE(curbp->modes & MODE_CRYPT);
 }
 
@@ -243,7 +234,7 @@ TEST_F(Shell, FilterWithoutAWorkingDirectoryCannotWriteItsFile) {
     ASSERT_EQ(rmdir(dir.c_str()), 0);
     EXPECT_EQ(run(filter, "cat\r"), STATUS_FALSE);
     EXPECT_EQ(message(), "[Cannot write filter file]");
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"text"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"text"}));
     EXPECT_STREQ(curbp->file_name, "x");
     EXPECT_EQ(rec().closes, 0) << "nothing ran";
 }
@@ -252,7 +243,7 @@ TEST_F(Shell, FilterNeverTouchesFilesWithTheFixedNames) {
     for (const char* n : {"fltinp", "fltout"}) put(n, std::string("user's ") + n + "\n");
     fill("b\na");
     EXPECT_EQ(run(filter, "sort\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"a", "b"}));
     EXPECT_EQ(entries(), (std::vector<std::string> {"fltinp", "fltout"}));
     for (const char* n : {"fltinp", "fltout"}) {
         std::ifstream in(n);
@@ -284,7 +275,7 @@ TEST_F(Shell, PromptNotAnsweredRunsNothing) {
         EXPECT_EQ(run(c.fn, c.keys), c.want) << c.keys;
         EXPECT_EQ(rec().closes, 0) << c.keys;
     }
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"t"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"t"}));
     EXPECT_EQ(bfind("command", 0, 0), nullptr);
     EXPECT_TRUE(entries().empty());
 }
@@ -349,7 +340,7 @@ TEST_F(Shell, PipeCommandShowsTheOutputInAViewBuffer) {
     ASSERT_NE(bp, nullptr);
     EXPECT_EQ(curbp, bp);
     EXPECT_EQ(curwp->buffer, bp);
-    EXPECT_EQ(lines(bp), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(lines_of(bp), (std::vector<std::string> {"a", "b"}));
     EXPECT_TRUE(bp->modes & MODE_VIEW);
     EXPECT_STREQ(bp->file_name, "command");
     int n = 0;
@@ -358,7 +349,7 @@ TEST_F(Shell, PipeCommandShowsTheOutputInAViewBuffer) {
         EXPECT_TRUE(wp->flags & WIN_MODE);
     }
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(lines(mainbp), (std::vector<std::string> {"main text"}));
+    EXPECT_EQ(lines_of(mainbp), (std::vector<std::string> {"main text"}));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -371,7 +362,7 @@ TEST_F(Shell, PipeCommandReplacesAnEarlierOutputShownElsewhere) {
     ASSERT_EQ(run(pipecmd, "echo second\r"), STATUS_TRUE);
     Buffer* bp = bfind("command", 0, 0);
     ASSERT_NE(bp, nullptr);
-    EXPECT_EQ(lines(bp), (std::vector<std::string> {"second"}));
+    EXPECT_EQ(lines_of(bp), (std::vector<std::string> {"second"}));
     int n = 0, onmain = 0;
     for (Window* wp = wheadp; wp; wp = wp->next, n++) onmain += wp->buffer == mainbp;
     EXPECT_EQ(n, 2);
@@ -388,13 +379,13 @@ TEST_F(Shell, PipeCommandFromTheOutputWindowItselfRunsNothing) {
     EXPECT_EQ(rec().closes, closes);
     struct stat st;
     EXPECT_NE(stat("ran", &st), 0);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"first"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"first"}));
 }
 
 TEST_F(Shell, PipeCommandLeavesAUserFileNamedCommandAlone) {
     put("command", "the user's own file\n");
     ASSERT_EQ(run(pipecmd, "echo out\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"out"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"out"}));
     std::ifstream in("command");
     std::stringstream ss;
     ss << in.rdbuf();
@@ -405,7 +396,7 @@ TEST_F(Shell, PipeCommandLeavesAUserFileNamedCommandAlone) {
 TEST_F(Shell, PipeCommandOutputIsNotDeciphered) {
     gmode |= MODE_CRYPT;  // every new buffer would be enciphered
     ASSERT_EQ(run(pipecmd, "echo plain words\r"), STATUS_TRUE);
-    EXPECT_EQ(lines(curbp), (std::vector<std::string> {"plain words"}));
+    EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"plain words"}));
 }
 
 TEST_F(Shell, IShellRunsTheShellNamedBySHELL) {
@@ -429,6 +420,6 @@ TEST_F(Shell, PipeCommandWithoutAWorkingDirectoryKeepsTheEarlierOutput) {
     EXPECT_EQ(rec().closes, closes) << "nothing ran";
     Buffer* bp = bfind("command", 0, 0);
     ASSERT_NE(bp, nullptr);
-    EXPECT_EQ(lines(bp), (std::vector<std::string> {"first"}));
+    EXPECT_EQ(lines_of(bp), (std::vector<std::string> {"first"}));
     EXPECT_EQ(bp->windows, 1);
 }

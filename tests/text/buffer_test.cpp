@@ -9,30 +9,11 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"
 
 namespace {
-
-// Appends lines to a buffer the way the file readers do.
-void filltext(Buffer* bp, const std::vector<std::string>& lines) {
-    for (const auto& s : lines) {
-        Line* lp = lalloc(static_cast<int>(s.size()));
-        ASSERT_NE(lp, nullptr);
-        std::memcpy(lp->text, s.data(), s.size());
-        lp->prev = bp->header->prev;
-        lp->next = bp->header;
-        bp->header->prev->next = lp;
-        bp->header->prev = lp;
-    }
-}
-
-// The k-th line of a buffer, 0 being the first.
-Line* nth(Buffer* bp, int k) {
-    Line* lp = bp->header->next;
-    while (k-- > 0) lp = lp->next;
-    return lp;
-}
 
 std::string text_of(Line* lp) { return std::string(lp->text, lp->used); }
 
@@ -40,13 +21,6 @@ std::string text_of(Line* lp) { return std::string(lp->text, lp->used); }
 std::vector<std::string> buffer_names() {
     std::vector<std::string> v;
     for (Buffer* bp = bheadp; bp; bp = bp->next) v.push_back(bp->buf_name);
-    return v;
-}
-
-// The lines of a buffer, read back front to back.
-std::vector<std::string> lines_of(Buffer* bp) {
-    std::vector<std::string> v;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) v.push_back(text_of(lp));
     return v;
 }
 
@@ -111,23 +85,23 @@ TEST_F(Buffers, FindingAnOverlongNameTwiceDoesNotMakeTwoBuffers) {
 
 TEST_F(Buffers, SwitchingHandsDotAndMarkOverOnlyAtTheFirstAndLastWindow) {
     Buffer* mainb = curbp;
-    filltext(mainb, {"one", "two", "three", "four"});
+    append_lines(mainb, {"one", "two", "three", "four"});
     Buffer* other = bfind("other", 1, 0);
-    filltext(other, {"x", "y"});
-    other->dot_line = nth(other, 1);
+    append_lines(other, {"x", "y"});
+    other->dot_line = nth_line(other, 1);
     other->dot_offset = 1;
 
     // Two windows on "main" with different positions.
-    curwp->dot_line = nth(mainb, 0);
+    curwp->dot_line = nth_line(mainb, 0);
     curwp->dot_offset = 0;
     ASSERT_EQ(splitwind(0, 1), STATUS_TRUE);
     Window* upper = wheadp;
     Window* lower = wheadp->next;
-    upper->dot_line = nth(mainb, 1);
+    upper->dot_line = nth_line(mainb, 1);
     upper->dot_offset = 2;
-    upper->mark_line = nth(mainb, 0);
+    upper->mark_line = nth_line(mainb, 0);
     upper->mark_offset = 1;
-    lower->dot_line = nth(mainb, 3);
+    lower->dot_line = nth_line(mainb, 3);
     lower->dot_offset = 3;
     lower->mark_line = nullptr;
     Line* saved = mainb->dot_line;
@@ -138,7 +112,7 @@ TEST_F(Buffers, SwitchingHandsDotAndMarkOverOnlyAtTheFirstAndLastWindow) {
     EXPECT_EQ(mainb->windows, 1);
     EXPECT_EQ(mainb->dot_line, saved);
     EXPECT_EQ(other->windows, 1);
-    EXPECT_EQ(upper->dot_line, nth(other, 1));
+    EXPECT_EQ(upper->dot_line, nth_line(other, 1));
     EXPECT_EQ(upper->dot_offset, 1);
     EXPECT_EQ(upper->top_line, other->header);
     EXPECT_TRUE(upper->flags & WIN_FORCE);
@@ -148,7 +122,7 @@ TEST_F(Buffers, SwitchingHandsDotAndMarkOverOnlyAtTheFirstAndLastWindow) {
     curbp = mainb;
     ASSERT_EQ(swbuffer(other), STATUS_TRUE);
     EXPECT_EQ(mainb->windows, 0);
-    EXPECT_EQ(mainb->dot_line, nth(mainb, 3));
+    EXPECT_EQ(mainb->dot_line, nth_line(mainb, 3));
     EXPECT_EQ(mainb->dot_offset, 3);
     EXPECT_EQ(mainb->mark_line, nullptr);
     // A buffer already shown elsewhere starts at that window's dot.
@@ -158,21 +132,21 @@ TEST_F(Buffers, SwitchingHandsDotAndMarkOverOnlyAtTheFirstAndLastWindow) {
 
     // Coming back to main restores the saved position.
     ASSERT_EQ(swbuffer(mainb), STATUS_TRUE);
-    EXPECT_EQ(lower->dot_line, nth(mainb, 3));
+    EXPECT_EQ(lower->dot_line, nth_line(mainb, 3));
     EXPECT_EQ(lower->dot_offset, 3);
     EXPECT_EQ(curbp, mainb);
     EXPECT_EQ(curwp->buffer, mainb);
 }
 
 TEST_F(Buffers, SwitchingToTheCurrentBufferKeepsThePosition) {
-    filltext(curbp, {"a", "b", "c"});
-    curwp->dot_line = nth(curbp, 2);
+    append_lines(curbp, {"a", "b", "c"});
+    curwp->dot_line = nth_line(curbp, 2);
     curwp->dot_offset = 1;
-    curwp->mark_line = nth(curbp, 0);
+    curwp->mark_line = nth_line(curbp, 0);
     ASSERT_EQ(swbuffer(curbp), STATUS_TRUE);
-    EXPECT_EQ(curwp->dot_line, nth(curbp, 2));
+    EXPECT_EQ(curwp->dot_line, nth_line(curbp, 2));
     EXPECT_EQ(curwp->dot_offset, 1);
-    EXPECT_EQ(curwp->mark_line, nth(curbp, 0));
+    EXPECT_EQ(curwp->mark_line, nth_line(curbp, 0));
     EXPECT_EQ(curbp->windows, 1);
 }
 
@@ -203,7 +177,7 @@ TEST_F(Buffers, DeletingADisplayedBufferIsRefused) {
 
 TEST_F(Buffers, DeletingAChangedBufferAsksFirst) {
     Buffer* bp = bfind("changed", 1, 0);
-    filltext(bp, {"keep me"});
+    append_lines(bp, {"keep me"});
     bp->flags |= BUF_CHANGED;
 
     feed("n");
@@ -262,9 +236,9 @@ TEST_F(Buffers, DeleteBufferKeepsTheListBufferAfterAFileWasInsertedIntoIt) {
 }
 
 TEST_F(Buffers, ClearingEmptiesTheBufferAndMovesEveryWindowToTheHeader) {
-    filltext(curbp, {"a", "b"});
-    curwp->dot_line = curwp->top_line = nth(curbp, 1);
-    curwp->mark_line = nth(curbp, 0);
+    append_lines(curbp, {"a", "b"});
+    curwp->dot_line = curwp->top_line = nth_line(curbp, 1);
+    curwp->mark_line = nth_line(curbp, 0);
     curbp->flags |= BUF_CHANGED;
     std::strcpy(curbp->file_name, "f.txt");
     feed("y");
@@ -365,7 +339,7 @@ const char* const HEAD2 = "--- -----        ---- ------        ----";
 void make_list_fixture() {
     gmode = MODE_EXACT | MODE_MAGIC;
     Buffer* f = bfind("file", 1, 0);
-    filltext(f, {"abc"});
+    append_lines(f, {"abc"});
     std::strcpy(f->file_name, "/tmp/f.txt");
     f->flags |= BUF_CHANGED | BUF_TRUNCATED;
     f->modes = MODE_WRAP | MODE_ASAVE;
@@ -373,7 +347,7 @@ void make_list_fixture() {
     Buffer* fifteen = bfind("fifteen-charact", 1, 0);
     std::strcpy(fifteen->file_name, "x.c");
     fifteen->active = 0;
-    filltext(fifteen, {"", "0123456789"});
+    append_lines(fifteen, {"", "0123456789"});
 
     Buffer* fourteen = bfind("fourteen-chars", 1, 0);
     std::strcpy(fourteen->file_name, "y");
@@ -416,14 +390,14 @@ TEST_F(Buffers, ListWithAnArgumentShowsInvisibleBuffers) {
 TEST_F(Buffers, ListShowsAHugeSizeInKilobytes) {
     Buffer* big = bfind("big", 1, 0);
     std::vector<std::string> lines(1000, std::string(10000, 'x'));
-    filltext(big, lines);  // 10,001,000 bytes with the newlines
+    append_lines(big, lines);  // 10,001,000 bytes with the newlines
     ASSERT_EQ(makelist(0), STATUS_TRUE);
-    EXPECT_EQ(text_of(nth(blistp, 3)), "@   .........   9767K big");
+    EXPECT_EQ(text_of(nth_line(blistp, 3)), "@   .........   9767K big");
 }
 
 TEST_F(Buffers, ListBuffersShowsTheListInAnotherWindow) {
-    filltext(curbp, {"a", "b", "c"});
-    curwp->dot_line = nth(curbp, 2);
+    append_lines(curbp, {"a", "b", "c"});
+    curwp->dot_line = nth_line(curbp, 2);
     Window* cur = curwp;
     ASSERT_EQ(listbuffers(0, 1), STATUS_TRUE);
     EXPECT_EQ(curwp, cur);
@@ -438,7 +412,7 @@ TEST_F(Buffers, ListBuffersShowsTheListInAnotherWindow) {
     EXPECT_EQ(text_of(other->dot_line), HEAD1);
 
     // Listing again rebuilds in place and puts that window back at the top.
-    other->dot_line = other->top_line = nth(blistp, 3);
+    other->dot_line = other->top_line = nth_line(blistp, 3);
     ASSERT_EQ(listbuffers(0, 1), STATUS_TRUE);
     int nwin = 0;
     for (Window* wp = wheadp; wp; wp = wp->next) nwin++;

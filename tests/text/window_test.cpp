@@ -11,27 +11,14 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "support/buffers.h"
 #include "support/recording_driver.h"
 
 namespace {
 
+// Appends lines "line 0", "line 1", ... to a buffer.
 void filltext(Buffer* bp, int nlines) {
-    for (int i = 0; i < nlines; i++) {
-        std::string s = "line " + std::to_string(i);
-        Line* lp = lalloc(static_cast<int>(s.size()));
-        ASSERT_NE(lp, nullptr);
-        std::memcpy(lp->text, s.data(), s.size());
-        lp->prev = bp->header->prev;
-        lp->next = bp->header;
-        bp->header->prev->next = lp;
-        bp->header->prev = lp;
-    }
-}
-
-Line* nth(Buffer* bp, int k) {
-    Line* lp = bp->header->next;
-    while (k-- > 0) lp = lp->next;
-    return lp;
+    for (int i = 0; i < nlines; i++) append_line(bp, "line " + std::to_string(i));
 }
 
 // Index of a line in its buffer (the header counts as the line after the last).
@@ -87,13 +74,13 @@ protected:
     void SetUp() override {
         start_editor();
         filltext(curbp, 100);
-        curwp->top_line = curwp->dot_line = nth(curbp, 0);
+        curwp->top_line = curwp->dot_line = nth_line(curbp, 0);
     }
     void TearDown() override {
         if (curwp && !HasFailure()) expect_consistent();
     }
     // Puts dot on the r-th row (1-based) of the current window.
-    void dot_on_row(int r) { curwp->dot_line = nth(curbp, index_of(curbp, curwp->top_line) + r - 1); }
+    void dot_on_row(int r) { curwp->dot_line = nth_line(curbp, index_of(curbp, curwp->top_line) + r - 1); }
     // Splits into three windows of 10, 5 and 5 rows (the middle one current).
     void three_windows() {
         ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);  // 10 + 11
@@ -139,7 +126,7 @@ TEST_F(Windows, SplitKeepsTheCursorInItsHalf) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dot_row);
         onlywind(0, 1);
-        curwp->top_line = nth(curbp, 20);
+        curwp->top_line = nth_line(curbp, 20);
         dot_on_row(c.dot_row);
         ASSERT_EQ(splitwind(c.has_arg, c.count), STATUS_TRUE);
         Window* upper = wheadp;
@@ -208,20 +195,20 @@ TEST_F(Windows, DeletingTheLastWindowOnABufferSavesItsPosition) {
     Buffer* mainb = wheadp->buffer;
     curwp = wheadp;
     curbp = mainb;
-    curwp->dot_line = nth(mainb, 7);
+    curwp->dot_line = nth_line(mainb, 7);
     curwp->dot_offset = 2;
     ASSERT_EQ(delwind(0, 1), STATUS_TRUE);
     EXPECT_EQ(mainb->windows, 0);
-    EXPECT_EQ(mainb->dot_line, nth(mainb, 7));
+    EXPECT_EQ(mainb->dot_line, nth_line(mainb, 7));
     EXPECT_EQ(mainb->dot_offset, 2);
     EXPECT_EQ(curbp, other);
 }
 
 TEST_F(Windows, OnlyWindowKeepsTheTextOnItsRows) {
     three_windows();
-    Line* top = nth(curbp, 30);
+    Line* top = nth_line(curbp, 30);
     curwp->top_line = top;  // the middle window starts on screen row 11
-    curwp->dot_line = nth(curbp, 32);
+    curwp->dot_line = nth_line(curbp, 32);
     Window* keep = curwp;
     ASSERT_EQ(onlywind(0, 1), STATUS_TRUE);
     EXPECT_EQ(windows(), std::vector<Window*> {keep});
@@ -231,9 +218,9 @@ TEST_F(Windows, OnlyWindowKeepsTheTextOnItsRows) {
 
     // Near the start of the buffer the top line stops at the first line.
     three_windows();
-    curwp->top_line = curwp->dot_line = nth(curbp, 3);
+    curwp->top_line = curwp->dot_line = nth_line(curbp, 3);
     ASSERT_EQ(onlywind(0, 1), STATUS_TRUE);
-    EXPECT_EQ(curwp->top_line, nth(curbp, 0));
+    EXPECT_EQ(curwp->top_line, nth_line(curbp, 0));
 }
 
 TEST_F(Windows, GrowAndShrinkLimits) {
@@ -262,13 +249,13 @@ TEST_F(Windows, GrowingTheBottomWindowKeepsItsTextOnItsRows) {
     Window* upper = wheadp;
     Window* lower = upper->next;
     curwp = lower;
-    lower->top_line = nth(curbp, 40);
-    lower->dot_line = nth(curbp, 45);
-    upper->top_line = nth(curbp, 0);
+    lower->top_line = nth_line(curbp, 40);
+    lower->dot_line = nth_line(curbp, 45);
+    upper->top_line = nth_line(curbp, 0);
     ASSERT_EQ(enlargewind(1, 1), STATUS_TRUE);
     EXPECT_EQ(layout(), (Layout {{0, 9}, {10, 12}}));
     EXPECT_EQ(index_of(curbp, lower->top_line), 39);  // line 40 stays on screen row 11
-    EXPECT_EQ(upper->top_line, nth(curbp, 0));
+    EXPECT_EQ(upper->top_line, nth_line(curbp, 0));
     EXPECT_TRUE(upper->flags & WIN_HARD);
     EXPECT_TRUE(lower->flags & WIN_MODE);
 
@@ -281,7 +268,7 @@ TEST_F(Windows, GrowingTheBottomWindowKeepsItsTextOnItsRows) {
     ASSERT_EQ(enlargewind(1, 3), STATUS_TRUE);
     EXPECT_EQ(layout(), (Layout {{0, 14}, {15, 7}}));
     EXPECT_EQ(index_of(curbp, lower->top_line), 44);
-    EXPECT_EQ(upper->top_line, nth(curbp, 0));
+    EXPECT_EQ(upper->top_line, nth_line(curbp, 0));
 }
 
 TEST_F(Windows, MostNegativeCountsAreRefusedNotNegated) {
@@ -297,7 +284,7 @@ TEST_F(Windows, MostNegativeCountsAreRefusedNotNegated) {
     EXPECT_EQ(prevwind(1, INT_MIN), STATUS_FALSE);
     EXPECT_EQ(message(), "Window number out of range");
     EXPECT_EQ(mvdnwind(1, INT_MIN), STATUS_TRUE);
-    EXPECT_EQ(curwp->top_line, nth(curbp, 0));
+    EXPECT_EQ(curwp->top_line, nth_line(curbp, 0));
     EXPECT_EQ(mvupwind(1, INT_MIN), STATUS_TRUE);
     EXPECT_EQ(curwp->top_line, curbp->header);
 }
@@ -358,8 +345,8 @@ TEST_F(Windows, NextAndPreviousWindowWithArguments) {
 }
 
 TEST_F(Windows, MoveWindowUpAndDown) {
-    curwp->top_line = nth(curbp, 50);
-    curwp->dot_line = nth(curbp, 55);
+    curwp->top_line = nth_line(curbp, 50);
+    curwp->dot_line = nth_line(curbp, 55);
     curwp->dot_offset = 3;
     // Dot stays while it is in view.
     ASSERT_EQ(mvdnwind(1, 5), STATUS_TRUE);
@@ -377,7 +364,7 @@ TEST_F(Windows, MoveWindowUpAndDown) {
     EXPECT_EQ(curwp->dot_offset, 0);
     // Moving up stops at the first line.
     ASSERT_EQ(mvupwind(1, 500), STATUS_TRUE);
-    EXPECT_EQ(curwp->top_line, nth(curbp, 0));
+    EXPECT_EQ(curwp->top_line, nth_line(curbp, 0));
     EXPECT_EQ(index_of(curbp, curwp->dot_line), 11);
     // Moving down past the end: the header becomes the top line and dot.
     ASSERT_EQ(mvdnwind(1, 500), STATUS_TRUE);
@@ -421,10 +408,10 @@ TEST_F(Windows, RefreshAndReposition) {
 }
 
 TEST_F(Windows, WindowPositionCountsRowsFromTheTop) {
-    curwp->top_line = nth(curbp, 10);
-    curwp->dot_line = nth(curbp, 10);
+    curwp->top_line = nth_line(curbp, 10);
+    curwp->dot_line = nth_line(curbp, 10);
     EXPECT_EQ(getwpos(), 1);
-    curwp->dot_line = nth(curbp, 14);
+    curwp->dot_line = nth_line(curbp, 14);
     EXPECT_EQ(getwpos(), 5);
 }
 

@@ -1,0 +1,34 @@
+// Buffers for unit tests: lines made straight on the heap and linked into a
+// buffer's ring, and the ring read back, checked in both directions.
+//
+// The lines are allocated here (with the size rule the editor keeps: a
+// multiple of 16, at least 16), not by the text layer, so tests of the layers
+// below it can build buffers too. The editor frees them like its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/editor.h"
+
+// A new line holding `s`, linked to itself.
+Line* new_line(const std::string& s);
+// Links `lp` in as the last line of `bp`.
+void append_line(Buffer* bp, Line* lp);
+// Appends a new line holding `s` to `bp` and returns it.
+Line* append_line(Buffer* bp, const std::string& s);
+// Appends one new line per string.
+void append_lines(Buffer* bp, const std::vector<std::string>& lines);
+// Drops every line of `bp` and appends `lines`: `bp` holds exactly them.
+// Windows on `bp` get dot and top on the first line and no mark.
+void set_lines(Buffer* bp, const std::vector<std::string>& lines);
+
+// The k-th line of `bp`, 0 being the first (the header after the last).
+Line* nth_line(Buffer* bp, int k);
+
+// The lines of `bp` (the current buffer when null), walked forward; when the
+// backward walk disagrees the result is the single entry "<ring broken>".
+std::vector<std::string> lines_of(Buffer* bp = nullptr);
+// The text of `bp` (the current buffer when null) as a file holds it: every
+// line followed by a newline; "<ring broken>" when the links disagree.
+std::string buffer_text(Buffer* bp = nullptr);
