@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/ptydrive.h"
+#include "tests/support/ptydrive.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the child's CPU time, wall time, peak memory and bytes sent to the terminal.
 //
 //   bench_typing [keys]     (default 20000)
-#include "bench/ptydrive.h"
+#include "tests/support/ptydrive.h"
 
 #include <sys/stat.h>
 

@@ -8,7 +8,7 @@
 // polling the slave and reading the master until EAGAIN no byte is in transit.
 #include "screen.h"
 
-#include "bench/ptydrive.h"
+#include "support/ptydrive.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,14 +1,14 @@
-// A small pseudo-terminal driver for benchmarks: starts a command line under
-// an 80x24 pty, feeds it keys one at a time waiting until each is handled,
-// and reports the child's CPU time, wall time, peak memory and the bytes it
-// wrote to the terminal.
+// A small pseudo-terminal driver, shared by the screen-test harness and the
+// benchmarks: starts a command line under an 80x24 pty, feeds it keys one at
+// a time waiting until each is handled, and reports the child's CPU time,
+// wall time, peak memory and the bytes it wrote to the terminal.
 //
 // "Handled" is decided without sleeping: the child is blocked reading its
 // terminal (read on fd 0, or one of the poll/select calls), the terminal's
 // input queue is empty, and the master has nothing left to read. A poll() on
 // the slave and a non-blocking read on the master each wait for the kernel's
 // pty work queue to be flushed, so no byte is in transit when they report
-// nothing. The same test is used by the screen-test harness.
+// nothing.
 #pragma once
 
 #include <dirent.h>
