@@ -1,3 +1,5 @@
+// The command names table and the default bindings: sizes, unique names,
+// and every bound command named.
 #include <gtest/gtest.h>
 
 #include "core/editor.h"
