@@ -17,19 +17,9 @@
 #include "core/editor.h"
 #include "display/tcap.h"
 #include "display/termio.h"
+#include "support/screen.h"
 
 namespace {
-
-// Compiles a terminfo source into a fresh directory; returns the directory.
-std::string compile_terminfo(const std::string& source) {
-    char dir[] = "/tmp/bpterm.XXXXXX";
-    if (!mkdtemp(dir)) return "";
-    std::string src = std::string(dir) + "/entry.src";
-    std::ofstream(src) << source;
-    std::string cmd = "tic -o " + std::string(dir) + " " + src + " >/dev/null 2>&1";
-    if (system(cmd.c_str()) != 0) return "";
-    return dir;
-}
 
 const std::string kMinimal = "cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A, ";
 
@@ -75,7 +65,6 @@ TEST(TcapOpen, WithoutTermExitsWithMessage) {
 
 TEST(TcapOpen, UnknownTypeExitsWithItsName) {
     std::string dir = compile_terminfo(entry("bp-known", kMinimal + "clear=\\E[H\\E[J, lines#24, cols#80,"));
-    ASSERT_FALSE(dir.empty());
     EXPECT_EXIT(
         {
             child_env(dir, "bp-nosuchterm");
@@ -142,7 +131,6 @@ struct EntryCase {
 // screen too small for a text row, a mode line and the message line fails.
 TEST(TcapOpen, TooFewLinesExitsWithMessage) {
     std::string dir = compile_terminfo(entry("bp-test", kMinimal + "clear=\\E[H\\E[J, cols#80,"));
-    ASSERT_FALSE(dir.empty());
     EXPECT_EXIT(
         {
             child_env(dir, "bp-test");
@@ -173,7 +161,6 @@ TEST(TcapOpen, IncompleteAndOversizedEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string dir = compile_terminfo(entry("bp-test", c.caps));
-        ASSERT_FALSE(dir.empty());
         EXPECT_EXIT(
             {
                 child_env(dir, "bp-test");
@@ -186,7 +173,6 @@ TEST(TcapOpen, IncompleteAndOversizedEntries) {
 TEST(TcapOutput, ScreenOperationsSendTheEntrysStrings) {
     std::string dir = compile_terminfo(entry(
         "bp-out", kMinimal + "clear=\\E[H\\E[J, el=\\E[K, smso=\\E[7m, rmso=\\E[27m, lines#24, cols#80,"));
-    ASSERT_FALSE(dir.empty());
     EXPECT_EXIT(
         {
             child_env(dir, "bp-out");

@@ -28,17 +28,6 @@ std::string other_mode(const std::string& name, const std::string& file = "") {
     return s;
 }
 
-// The editor in an empty directory of its own (HOME too), with files in it.
-ScreenOptions fresh(const std::vector<std::pair<std::string, std::string>>& files = {},
-    const std::vector<std::string>& args = {}) {
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
-    for (const auto& [name, text] : files) std::ofstream(o.cwd + "/" + name) << text;
-    o.args = args;
-    return o;
-}
-
 Rows rows_between(const Screen& s, int from, int to) {
     Rows v;
     for (int r = from; r <= to; r++) v.push_back(s.row(r));

@@ -8,12 +8,6 @@
 
 namespace {
 
-ScreenOptions fresh() {
-    ScreenOptions o = in_fresh_home();
-    o.env.push_back({"PATH", "/usr/bin:/bin"});
-    return o;
-}
-
 TEST(BindingList, DescribeBindingsInASplitWindow) {
     Screen s(fresh());
     s.key("M-X");

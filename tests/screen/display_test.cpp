@@ -7,12 +7,6 @@
 
 #include "support/screen.h"
 
-namespace {
-
-ScreenOptions fresh() { return in_fresh_home(); }
-
-}  // namespace
-
 TEST(MessageLine, EscapeInAMessageIsShownNotSent) {
     Screen s(fresh());
     s.key("M-X");

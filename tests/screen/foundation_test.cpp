@@ -18,8 +18,6 @@ const std::string kChangedMode = mode_line("=* Brindlepad 3.9e () == main ");
 
 // The editor in an empty directory of its own, with HOME there too, so no
 // startup file of the user's interferes.
-ScreenOptions fresh() { return in_fresh_home(); }
-
 // Rows 0..n-1 of the screen.
 std::vector<std::string> top(const Screen& s, int n) {
     std::vector<std::string> v;

@@ -6,8 +6,6 @@
 
 namespace {
 
-ScreenOptions fresh() { return in_fresh_home(); }
-
 bool rang_bell(const Screen& s, size_t mark) { return s.output_since(mark).find('\a') != std::string::npos; }
 
 }  // namespace

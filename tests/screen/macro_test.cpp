@@ -9,12 +9,6 @@
 
 namespace {
 
-ScreenOptions fresh() {
-    ScreenOptions o = in_fresh_home();
-    o.env.push_back({"PATH", "/usr/bin:/bin"});
-    return o;
-}
-
 TEST(MacroScreen, StartupFileBindsAKeyAndSetsAVariable) {
     ScreenOptions o = fresh();
     std::string home = make_temp_dir();

@@ -6,12 +6,6 @@
 
 #include "support/screen.h"
 
-namespace {
-
-ScreenOptions fresh() { return in_fresh_home(); }
-
-}  // namespace
-
 TEST(EditingKeys, TransposeAndBufferPosition) {
     Screen s(fresh());
     s.type("ab");

@@ -9,8 +9,6 @@
 
 namespace {
 
-ScreenOptions fresh() { return in_fresh_home(); }
-
 // Types `text` (with "\n" as Return) and goes back to the start.
 void fill(Screen& s, const std::string& text) {
     for (char c : text) {

@@ -11,13 +11,7 @@ namespace {
 // An editor started in a fresh directory holding "one.txt" (three lines)
 // and "two.txt", with `args` on its command line.
 ScreenOptions started_with(std::vector<std::string> args) {
-    ScreenOptions o;
-    o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
-    std::ofstream(o.cwd + "/one.txt") << "alpha\nbeta gamma\ndelta\n";
-    std::ofstream(o.cwd + "/two.txt") << "second file\n";
-    o.args = std::move(args);
-    return o;
+    return fresh({{"one.txt", "alpha\nbeta gamma\ndelta\n"}, {"two.txt", "second file\n"}}, args);
 }
 
 TEST(Startup, FirstFileIsShownInsteadOfMain) {

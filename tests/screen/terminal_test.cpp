@@ -8,8 +8,6 @@
 
 namespace {
 
-ScreenOptions fresh() { return in_fresh_home(); }
-
 // A small terminal entry: clear, cursor motion and cursor up, plus `extra`.
 std::string entry(const std::string& name, const std::string& extra) {
     return name

@@ -11,8 +11,6 @@
 namespace {
 
 // The editor in an empty directory of its own (HOME too).
-ScreenOptions fresh() { return in_fresh_home(); }
-
 std::vector<std::string> top_rows(const Screen& s, int n) {
     std::vector<std::string> v;
     for (int r = 0; r < n; ++r) v.push_back(s.row(r));

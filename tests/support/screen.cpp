@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -309,10 +310,28 @@ void Screen::resize(int rows, int cols) {
     vterm_set_size(m.vt, rows, cols);
 }
 
+namespace {
+// Directories made by make_temp_dir in this process, removed at exit. A
+// forked child (death tests, helpers run as another user) exits without
+// running this, so only the process that made them removes them.
+std::vector<std::string> temp_dirs;
+pid_t temp_owner = 0;
+void remove_temp_dirs() {
+    if (getpid() != temp_owner) return;
+    std::error_code ec;
+    for (const std::string& d : temp_dirs) std::filesystem::remove_all(d, ec);
+}
+}  // namespace
+
 std::string make_temp_dir() {
     char tmpl[] = "/tmp/brindle-test-XXXXXX";
     char* d = mkdtemp(tmpl);
     if (!d) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    if (temp_dirs.empty() && temp_owner != getpid()) {
+        temp_owner = getpid();
+        std::atexit(remove_temp_dirs);
+    }
+    temp_dirs.push_back(d);
     return d;
 }
 
@@ -342,9 +361,12 @@ std::string compile_terminfo(const std::string& source) {
     return dir;
 }
 
-ScreenOptions in_fresh_home() {
+ScreenOptions fresh(
+    const std::vector<std::pair<std::string, std::string>>& files, const std::vector<std::string>& args) {
     ScreenOptions o;
     o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}};
+    o.env = {{"HOME", o.cwd}, {"PATH", "/usr/bin:/bin"}};
+    for (const auto& [name, text] : files) std::ofstream(o.cwd + "/" + name, std::ios::binary) << text;
+    o.args = args;
     return o;
 }

@@ -80,10 +80,13 @@ private:
 // returns the directory, for ScreenOptions::terminfo_dir.
 std::string compile_terminfo(const std::string& source);
 
-// Options for an editor started in a new empty directory that is also its
-// HOME, so that no startup file of the user's can change what a test sees.
-ScreenOptions in_fresh_home();
+// Options for an editor started in a new directory that is also its HOME,
+// holding `files` (name and contents), with `args` on its command line and
+// PATH set to the system's directories only, so that no startup or help
+// file of the user's can change what a test sees.
+ScreenOptions fresh(const std::vector<std::pair<std::string, std::string>>& files = {},
+    const std::vector<std::string>& args = {});
 
-// A fresh temporary directory, removed by nobody (tests run in their own
-// processes and the system cleans /tmp).
+// A fresh temporary directory, removed with all it holds when the test
+// process exits (every test runs in a process of its own).
 std::string make_temp_dir();
