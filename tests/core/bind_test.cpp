@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core_support.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -166,8 +167,7 @@ TEST(Strinc, Table) {
 
 // A fresh directory holding the named empty files.
 std::string dir_with(std::initializer_list<const char*> files) {
-    char tmpl[] = "/tmp/bindtestXXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    std::string dir = make_temp_dir();
     for (const char* f : files) {
         std::string path = dir + "/" + f;
         std::string parent = path.substr(0, path.rfind('/'));
@@ -251,12 +251,16 @@ TEST(BindingList, PaddingAndCommandsWithoutKeys) {
     EXPECT_NE(text.find("\ndescribe-bindings\n"), std::string::npos);
     EXPECT_NE(text.find("\nrun                      M-^E\n"), std::string::npos);
     EXPECT_EQ(curwp->dot_line, curbp->header->next);
+    // every command heads one line of its own; more keys of it go on
+    // lines that start with blanks
+    int named = 0, headed = 0;
+    while (names[named].fn) named++;
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+        headed += text[at] != ' ' && text[at] != '\n';
+    EXPECT_EQ(headed, named);
     // a second listing reuses and empties the same buffer
-    int lines = 0;
-    for (char ch : text) lines += ch == '\n';
     ASSERT_EQ(buildlist(true, ""), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), text);
-    (void)lines;
 }
 
 TEST(BindingList, AproposMatchesCaseSensitively) {

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "core_support.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -71,16 +72,16 @@ TEST(NumericArgument, RepeatedUDoesNotOverflow) {
     std::string typed;
     for (int i = 0; i < 20; i++) typed += "^U ";
     run_loop(keys(typed + "^XQ"));
-    EXPECT_GT(probe_calls.count, 0);
+    EXPECT_EQ(probe_calls.count, 256);
 }
 
 TEST(NumericArgument, LongDigitStringsDoNotOverflow) {
     start_editor();
     add_binding(PROBE_KEY, probe);
     run_loop(keys("^U 9 9 9 9 9 9 9 9 9 9 9 9 ^XQ"));
-    EXPECT_GT(probe_calls.count, 0);
+    EXPECT_EQ(probe_calls.count, 999999999);
     run_loop(keys("M-9 9 9 9 9 9 9 9 9 9 9 9 ^XQ"));
-    EXPECT_GT(probe_calls.count, 0);
+    EXPECT_EQ(probe_calls.count, 999999999);
 }
 
 struct ShownCase {
@@ -352,8 +353,7 @@ TEST(QuickExit, SaysWhichBufferItSaves) {
 
 TEST(QuickExit, SavesChangedBuffersThenExits) {
     start_editor();
-    char tmpl[] = "/tmp/quickexitXXXXXX";
-    std::string path = std::string(mkdtemp(tmpl)) + "/saved.txt";
+    std::string path = make_temp_dir() + "/saved.txt";
     std::snprintf(curbp->file_name, sizeof curbp->file_name, "%s", path.c_str());
     ASSERT_EQ(linstr("kept"), STATUS_TRUE);
     EXPECT_EXIT(quickexit(false, 1), testing::ExitedWithCode(0), "");

@@ -1,6 +1,7 @@
 // User and environment variables: reading, "set" from command lines and at
 // the keyboard, indirection, the table limits and the debug trace.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -150,7 +151,7 @@ TEST_F(Variables, EnvironmentTable) {
         {"cmode", [] { curbp->modes = MODE_WRAP; }, "1", "8", [] { return curbp->modes == MODE_EXACT; }},
         {"gmode", nothing, "0", "64", [] { return gmode == MODE_MAGIC; }},
         {"tpause", nothing, "10", "3", [] { return term.pause == 3; }},
-        {"pending", nothing, "FALSE", "TRUE", [] { return true; }},
+        {"pending", nothing, "FALSE", "TRUE", [] { return value_of("$pending") == "FALSE"; }},
         {"lwidth", text3, "5", "1", [] { return curwp->dot_line->used == 5; }},
         {"line", text3, "ab\tcd", "\"new text", [] { return dot_text() == "new text"; }},
         {"gflags", nothing, "1", "0", [] { return gflags == 0; }},
@@ -168,11 +169,28 @@ TEST_F(Variables, EnvironmentTable) {
         EXPECT_TRUE(c.after()) << c.name;
         // read-only ones keep reading what they read
         if (!std::strcmp(c.name, "version") || !std::strcmp(c.name, "progname") || !std::strcmp(c.name, "ram")
-            || !std::strcmp(c.name, "rval")) {
+            || !std::strcmp(c.name, "rval") || !std::strcmp(c.name, "pending")) {
             EXPECT_EQ(value_of(ref), c.read) << c.name;
         }
         discmd = disinp = 1;
     }
+}
+
+TEST_F(Variables, PendingIsTrueWhileKeysWaitOnTheTerminal) {
+    // The terminal is stood in for by a pipe on standard input holding one
+    // unread byte; standard input is put back afterwards.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(fds[0], 0), 0);
+    EXPECT_EQ(value_of("$pending"), "FALSE");
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    EXPECT_EQ(value_of("$pending"), "TRUE");
+    dup2(saved, 0);
+    close(saved);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 TEST_F(Variables, WlineResizesTheWindowOfASplitScreen) {

@@ -48,8 +48,11 @@ TEST(Keys, UnknownSpellingsAreRejected) {
 TEST(Harness, TerminfoCompilesIntoADirectory) {
     std::string dir = compile_terminfo("dumbish|tiny test terminal,\n\tcols#80, lines#24,\n"
                                        "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n");
-    EXPECT_FALSE(dir.empty());
     EXPECT_EQ(access((dir + "/d/dumbish").c_str(), R_OK), 0);
+    // each call compiles into a directory of its own
+    std::string again = compile_terminfo("dumbish|tiny test terminal,\n\tcols#80, lines#24,\n");
+    EXPECT_NE(again, dir);
+    EXPECT_EQ(access((again + "/d/dumbish").c_str(), R_OK), 0);
 }
 
 namespace {

@@ -374,7 +374,7 @@ TEST(Backtracking, StackedClosuresOnALongLineFinishWithTheSameAnswer) {
     EXPECT_EQ(matchlen, 30001);
 }
 
-// --- the fast scans against the design's step-by-step algorithm ---
+// --- the fast scans against a plain step-by-step reference scan ---
 
 bool ref_mceq(int c, const PatternElement* e, bool fold) {
     auto other = [&](int x) { return fold && ((x | 0x20) >= 'a' && (x | 0x20) <= 'z') ? x ^ 0x20 : -1; };

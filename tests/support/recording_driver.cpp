@@ -4,6 +4,8 @@
 
 #include "core/editor.h"
 
+#pragma GCC diagnostic error "-Wmissing-field-initializers"
+
 namespace {
 
 RecordingTerminal recording;
@@ -89,27 +91,12 @@ void install_recording_driver(int rows, int cols) {
     recording = RecordingTerminal {};
     recording.rows = rows;
     recording.cols = cols;
-    term.open = r_open;
-    term.close = r_close;
-    term.key_open = r_key_open;
-    term.key_close = r_key_close;
-    term.read_char = r_read_char;
-    term.put_char = r_put_char;
-    term.flush = r_flush;
-    term.move = r_move;
-    term.erase_eol = r_erase_eol;
-    term.erase_page = r_erase_page;
-    term.beep = r_beep;
-    term.reverse = r_reverse;
-    term.set_resolution = r_set_resolution;
-    term.set_fg = r_set_fg;
-    term.set_bg = r_set_bg;
-    void (*const ops[])() = {term.open, term.close, term.key_open, term.key_close, term.flush, term.erase_eol,
-        term.erase_page, term.beep};
-    bool complete = term.read_char && term.put_char && term.move && term.reverse && term.set_resolution
-        && term.set_fg && term.set_bg;
-    for (auto op : ops) complete = complete && op != nullptr;
-    if (!complete) throw std::logic_error("terminal driver has a null operation");
+    // Every field is written in order, so a field added to the record and
+    // forgotten here stops the build (the warning is an error in this file)
+    // instead of leaving a null operation for the editor to call.
+    term = TerminalDriver {term.max_rows, term.rows, term.max_cols, term.cols, term.margin, term.scroll_size,
+        term.pause, r_open, r_close, r_key_open, r_key_close, r_read_char, r_put_char, r_flush, r_move,
+        r_erase_eol, r_erase_page, r_beep, r_reverse, r_set_resolution, r_set_fg, r_set_bg};
 }
 
 RecordingTerminal& rec() { return recording; }

@@ -21,8 +21,8 @@ struct RecordingTerminal {
     int opens = 0, closes = 0;           // open/close calls
 };
 
-// Installs the recording driver in `term` (checking that no operation is
-// null) with a screen of `rows` x `cols`; the editor sees it once `open` runs.
+// Installs the recording driver in `term` (every operation set, checked at
+// compile time) with a screen of `rows` x `cols`; the editor sees it once `open` runs.
 void install_recording_driver(int rows = 24, int cols = 80);
 RecordingTerminal& rec();
 
