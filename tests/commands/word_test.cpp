@@ -212,43 +212,35 @@ TEST(WrapWord, TypingABlankPastTheFillColumn) {
 
 // ---- fill-paragraph ----
 
-TEST(FillParagraph, TwoBlanksAfterAPeriod) {
-    load({"aaa bbb. ccc ddd eee fff", "", "next"});
-    fillcol = 20;
-    dot(0, 5);
-    EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines {"aaa bbb.  ccc ddd", "eee fff", "", "next"}));
-}
-
-TEST(FillParagraph, JoinsLinesAndSqueezesBlanks) {
-    load({"x", "", "  one\ttwo", "three   four", "five", "", "y"});
-    fillcol = 14;
-    dot(3, 2);
-    EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines {"x", "", "  one two", "three four", "five", "", "y"}));
-}
-
-TEST(FillParagraph, LongFirstWordGoesToTheNextLine) {
-    load({"abcdefgh ij kl", "", "z"});
-    fillcol = 5;
-    EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines {"", "abcdefgh", "ij kl", "", "z"}));
-}
-
-TEST(FillParagraph, WordsLongerThanTheWordBufferStayWhole) {
+TEST(FillParagraph, Table) {
     std::string big(200, 'w');
-    load({"a " + big + " b", "", "z"});
-    fillcol = 72;
-    EXPECT_EQ(fillpara(false, 1), STATUS_TRUE);
-    EXPECT_EQ(text(), (Lines {"a", big, "b", "", "z"}));
-}
-
-TEST(FillParagraph, NeedsAFillColumn) {
-    load({"a b"});
-    fillcol = 0;
-    EXPECT_EQ(fillpara(false, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "No fill column set");
-    EXPECT_EQ(text(), Lines {"a b"});
+    const struct {
+        const char* what;
+        Lines before;
+        int fill;       // the fill column
+        int line, off;  // dot
+        int status;
+        Lines after;
+        const char* shown;  // the message line
+    } cases[] = {
+        {"two blanks after a period", {"aaa bbb. ccc ddd eee fff", "", "next"}, 20, 0, 5, STATUS_TRUE,
+            {"aaa bbb.  ccc ddd", "eee fff", "", "next"}, ""},
+        {"joins lines and squeezes blanks", {"x", "", "  one\ttwo", "three   four", "five", "", "y"}, 14, 3,
+            2, STATUS_TRUE, {"x", "", "  one two", "three four", "five", "", "y"}, ""},
+        {"a long first word goes to the next line", {"abcdefgh ij kl", "", "z"}, 5, 0, 0, STATUS_TRUE,
+            {"", "abcdefgh", "ij kl", "", "z"}, ""},
+        {"words longer than the word buffer stay whole", {"a " + big + " b", "", "z"}, 72, 0, 0, STATUS_TRUE,
+            {"a", big, "b", "", "z"}, ""},
+        {"needs a fill column", {"a b"}, 0, 0, 0, STATUS_FALSE, {"a b"}, "No fill column set"},
+    };
+    for (const auto& c : cases) {
+        load(c.before);
+        fillcol = c.fill;
+        dot(c.line, c.off);
+        EXPECT_EQ(fillpara(false, 1), c.status) << c.what;
+        EXPECT_EQ(text(), c.after) << c.what;
+        EXPECT_EQ(message(), c.shown) << c.what;
+    }
 }
 
 // ---- kill-paragraph ----
@@ -313,27 +305,28 @@ TEST(KillParagraph, CountPastTheLastParagraphKeepsTheOnesBefore) {
 
 // ---- count-words ----
 
-TEST(CountWords, ReportsTheRegion) {
-    load({"ab cd", "x"});
-    curwp->mark_line = line(0);
-    curwp->mark_offset = 0;
-    dot(1, 0);
-    EXPECT_EQ(wordcount(false, 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "Words 2 Chars 6 Lines 2 Avg chars/word 3.00");
-}
-
-TEST(CountWords, NoWordsNoDivision) {
-    load({"  ", "x"});
-    curwp->mark_line = line(0);
-    curwp->mark_offset = 0;
-    dot(0, 2);
-    EXPECT_EQ(wordcount(false, 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "Words 0 Chars 2 Lines 1 Avg chars/word 0.00");
-}
-
-TEST(CountWords, NeedsAMark) {
-    load({"ab"});
-    EXPECT_EQ(wordcount(false, 1), STATUS_FALSE);
+TEST(CountWords, Table) {
+    const struct {
+        const char* what;
+        Lines text;
+        bool marked;    // the mark at the start of the buffer
+        int line, off;  // dot
+        int status;
+        const char* shown;
+    } cases[] = {
+        {"reports the region", {"ab cd", "x"}, true, 1, 0, STATUS_TRUE,
+            "Words 2 Chars 6 Lines 2 Avg chars/word 3.00"},
+        {"no words, no division", {"  ", "x"}, true, 0, 2, STATUS_TRUE,
+            "Words 0 Chars 2 Lines 1 Avg chars/word 0.00"},
+        {"needs a mark", {"ab"}, false, 0, 0, STATUS_FALSE, "No mark set in this window"},
+    };
+    for (const auto& c : cases) {
+        load(c.text);
+        if (c.marked) mark(0, 0);
+        dot(c.line, c.off);
+        EXPECT_EQ(wordcount(false, 1), c.status) << c.what;
+        EXPECT_EQ(message(), c.shown) << c.what;
+    }
 }
 
 // ---- VIEW mode ----

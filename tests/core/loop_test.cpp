@@ -243,15 +243,34 @@ TEST(Refusals, AbortStopsAKeyboardMacro) {
     EXPECT_EQ(rec().beeps, 1);
 }
 
-TEST(Quit, ArgumentIsTheExitStatusAndNothingIsAsked) {
+TEST(Quit, ExitsWithTheArgumentOrZeroAskingOnlyForVisibleChanges) {
+    struct Case {
+        const char* what;
+        Buffer** changed;  // the buffer marked changed, or null
+        bool has_arg;
+        int count;
+        const char* typed;  // the answers waiting
+        int status;         // the exit status
+    };
+    const Case cases[] = {
+        {"the argument is the status, nothing asked", &curbp, true, 3, "", 3},
+        {"no argument, nothing changed", nullptr, false, 1, "", 0},
+        {"a changed buffer, answered yes", &curbp, false, 1, "Y", 0},
+        {"only an invisible buffer changed", &blistp, false, 1, "", 0},
+    };
     start_editor();
-    curbp->flags |= BUF_CHANGED;
-    EXPECT_EXIT(quit(true, 3), testing::ExitedWithCode(3), "");
-}
-
-TEST(Quit, WithoutArgumentExitsWithZero) {
-    start_editor();
-    EXPECT_EXIT(quit(false, 1), testing::ExitedWithCode(0), "");
+    for (const Case& c : cases) {
+        // the buffer is marked and the answers queued in the child only, so
+        // every case starts from the same editor
+        EXPECT_EXIT(
+            {
+                if (c.changed) (*c.changed)->flags |= BUF_CHANGED;
+                feed(c.typed);
+                quit(c.has_arg, c.count);
+            },
+            testing::ExitedWithCode(c.status), "")
+            << c.what;
+    }
 }
 
 TEST(Quit, ChangedBufferAsksAndNoKeepsTheEditor) {
@@ -262,19 +281,6 @@ TEST(Quit, ChangedBufferAsksAndNoKeepsTheEditor) {
     EXPECT_EQ(message_line(), "");
     feed("\x07");
     EXPECT_EQ(quit(false, 1), STATUS_ABORT);
-}
-
-TEST(Quit, ChangedBufferAnsweredYesExits) {
-    start_editor();
-    curbp->flags |= BUF_CHANGED;
-    feed("Y");
-    EXPECT_EXIT(quit(false, 1), testing::ExitedWithCode(0), "");
-}
-
-TEST(Quit, InvisibleChangedBufferIsNotAsked) {
-    start_editor();
-    blistp->flags |= BUF_CHANGED;
-    EXPECT_EXIT(quit(false, 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(Signals, HandlerOnlyRecordsTheSignal) {

@@ -18,14 +18,48 @@ protected:
     }
 };
 
-TEST_F(Directives, IfElse) {
-    EXPECT_EQ(
-        run_macro({"!if &equ 1 1", "insert-string a", "!else", "insert-string b", "!endif"}), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "a\n");
-    EXPECT_EQ(
-        run_macro({"!if &equ 1 2", "insert-string a", "!else", "insert-string b", "!endif"}), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "ab\n");
-    EXPECT_EQ(execlevel, 0);
+// Macros run once on an emptied buffer, with the text they leave. No two
+// cases use the same variable, so none sees another's.
+TEST_F(Directives, SmallMacrosTable) {
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* text;
+    } cases[] = {
+        {"!if true", {"!if &equ 1 1", "insert-string a", "!else", "insert-string b", "!endif"}, "a\n"},
+        {"!if false", {"!if &equ 1 2", "insert-string a", "!else", "insert-string b", "!endif"}, "b\n"},
+        {"a false !while skips past its end",
+            {"!while FALSE", "insert-string never", "!while TRUE", "!endwhile", "!endwhile",
+                "insert-string after"},
+            "after\n"},
+        {"!goto without a label goes after the first label",
+            {"*first", "insert-string x", "!if &seq %x ERROR", "  set %x 1", "  !goto", "!endif", "*second",
+                "insert-string y"},
+            "xxy\n"},
+        {"!return",
+            {"insert-string a", "!if FALSE", "!return", "!endif", "insert-string b", "!return",
+                "insert-string c"},
+            "ab\n"},
+        {"longer directive words match by prefix",
+            {"set %i 0", "!whilex &les %i 2", "insert-string w", "set %i &add %i 1", "!endwhile2",
+                "!ifdef FALSE", "insert-string no", "!endifx"},
+            "ww\n"},
+        {"comments and blank lines", {"; a comment", "", "   ", "\t; indented comment", "insert-string ok"},
+            "ok\n"},
+        {"macros running macros",
+            {"2 store-macro", "insert-string <", "!if TRUE", "execute-macro-3", "!endif", "insert-string >",
+                "!endm", "3 store-macro", "!while FALSE", "!endwhile", "insert-string 3", "!endm",
+                "execute-macro-2"},
+            "<3>\n"},
+    };
+    for (const auto& c : cases) {
+        make_buffer("main", {});
+        curwp->dot_line = curwp->top_line = curbp->header;
+        curwp->dot_offset = 0;
+        EXPECT_EQ(run_macro(c.lines), STATUS_TRUE) << c.what;
+        EXPECT_EQ(buffer_text(), c.text) << c.what;
+        EXPECT_EQ(execlevel, 0) << c.what;
+    }
 }
 
 TEST_F(Directives, NestedIfInsideAFalseIfIsSkippedWhole) {
@@ -72,13 +106,6 @@ TEST_F(Directives, WhileCountsAndBreakLeavesOnlyTheInnerLoop) {
     EXPECT_EQ(buffer_text(), "1..2..3..end\n");
 }
 
-TEST_F(Directives, FalseWhileSkipsPastItsEnd) {
-    EXPECT_EQ(run_macro({"!while FALSE", "insert-string never", "!while TRUE", "!endwhile", "!endwhile",
-                  "insert-string after"}),
-        STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "after\n");
-}
-
 TEST_F(Directives, GotoFindsALabelByPrefixAtTheLineStartOnly) {
     EXPECT_EQ(run_macro({
                   "set %n 0",
@@ -94,21 +121,6 @@ TEST_F(Directives, GotoFindsALabelByPrefixAtTheLineStartOnly) {
               }),
         STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "123\n");
-}
-
-TEST_F(Directives, GotoWithoutALabelGoesAfterTheFirstLabel) {
-    EXPECT_EQ(run_macro({"*first", "insert-string x", "!if &seq %x ERROR", "  set %x 1", "  !goto", "!endif",
-                  "*second", "insert-string y"}),
-        STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "xxy\n");
-}
-
-TEST_F(Directives, Return) {
-    EXPECT_EQ(run_macro({"insert-string a", "!if FALSE", "!return", "!endif", "insert-string b", "!return",
-                  "insert-string c"}),
-        STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "ab\n");
-    EXPECT_EQ(execlevel, 0);
 }
 
 TEST_F(Directives, ForceCarriesOnAndFailureStopsAtTheFailingLine) {
@@ -182,18 +194,6 @@ TEST_F(Directives, ErrorMessagesWhileRunning) {
         curwp->dot_line = curwp->top_line = curbp->header;
         curwp->dot_offset = 0;
     }
-}
-
-TEST_F(Directives, LongerDirectiveWordsMatchByPrefix) {
-    EXPECT_EQ(run_macro({"set %i 0", "!whilex &les %i 2", "insert-string w", "set %i &add %i 1", "!endwhile2",
-                  "!ifdef FALSE", "insert-string no", "!endifx"}),
-        STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "ww\n");
-}
-
-TEST_F(Directives, CommentsAndBlankLines) {
-    EXPECT_EQ(run_macro({"; a comment", "", "   ", "\t; indented comment", "insert-string ok"}), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "ok\n");
 }
 
 TEST_F(Directives, StoreMacroFromACommandFileAndRunIt) {
@@ -286,13 +286,6 @@ TEST_F(Directives, ExecuteBuffer) {
     EXPECT_EQ(buffer_text(), "sss\n");
     EXPECT_EQ(docmd("execute-buffer nothere"), STATUS_FALSE);
     EXPECT_EQ(message_line(), "No such buffer");
-}
-
-TEST_F(Directives, MacrosRunningMacros) {
-    run_macro({"2 store-macro", "insert-string <", "!if TRUE", "execute-macro-3", "!endif", "insert-string >",
-        "!endm", "3 store-macro", "!while FALSE", "!endwhile", "insert-string 3", "!endm"});
-    EXPECT_EQ(cbuf2(false, 1), STATUS_TRUE);
-    EXPECT_EQ(buffer_text(), "<3>\n");
 }
 
 TEST_F(Directives, MacroThatEditsItsOwnRunningLineStops) {

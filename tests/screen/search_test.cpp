@@ -181,43 +181,49 @@ TEST(Search, MagicPatternsTakeEffectAfterAddMode) {
     EXPECT_EQ(s.cursor_col(), 3);
 }
 
-TEST(Replace, ReplaceStringCountsSubstitutions) {
-    Screen s(fresh());
-    fill(s, "a a\na");
-    s.key("M-R");
-    EXPECT_EQ(s.message_line(), "Replace []<META>:");
-    s.type("a");
-    s.key("ESC");
-    EXPECT_EQ(s.message_line(), "with []<META>:");
-    s.type("aa");  // the replacement holds the pattern: each scan starts after it
-    s.key("ESC");
-    EXPECT_EQ(s.row(0), "aa aa");
-    EXPECT_EQ(s.row(1), "aa");
-    EXPECT_EQ(s.message_line(), "3 substitutions");
-}
-
-TEST(Replace, ACountLimitsTheMatches) {
-    Screen s(fresh());
-    fill(s, "a a a");
-    s.key("^U 2 M-R");
-    s.type("a");
-    s.key("ESC");
-    s.type("b");
-    s.key("ESC");
-    EXPECT_EQ(s.row(0), "b b a");
-    EXPECT_EQ(s.message_line(), "2 substitutions");
-}
-
-TEST(Replace, APatternEndingInANewlineStopsOnTheLastLine) {
-    Screen s(fresh());
-    fill(s, "ab\nab");
-    s.key("M-R");
-    s.type("b");
-    s.key("RET ESC");
-    s.type("X");
-    s.key("ESC");
-    EXPECT_EQ(s.row(0), "aXaX");
-    EXPECT_EQ(s.message_line(), "2 substitutions");
+TEST(Replace, ReplaceStringTable) {
+    struct Case {
+        const char* what;
+        const char* text;         // typed first, then the point goes to the start
+        bool magic;               // MAGIC mode on first
+        const char* count;        // keys before M-R giving a count
+        const char* pattern;      // typed at the first prompt
+        const char* pattern_end;  // keys after it, before the ending ESC
+        const char* with;         // typed at the second prompt
+        std::vector<std::string> rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        // each scan starts after the replacement, which holds the pattern
+        {"replacement holds the pattern", "a a\na", false, "", "a", "", "aa", {"aa aa", "aa"},
+            "3 substitutions"},
+        {"a count limits the matches", "a a a", false, "^U 2", "a", "", "b", {"b b a"}, "2 substitutions"},
+        {"a pattern ending in a newline stops on the last line", "ab\nab", false, "", "b", "RET", "X",
+            {"aXaX"}, "2 substitutions"},
+        {"magic: & is the match", "x 12 y 3 &", true, "", "[0-9][0-9]*", "", "<&>", {"x <12> y <3> &"},
+            "2 substitutions"},
+        {"magic: \\& is an ampersand", "x y &", true, "", "y", "", "\\&", {"x & &"}, "1 substitutions"},
+        {"without magic & is literal", "a.b", false, "", ".", "", "<&>", {"a<&>b"}, "1 substitutions"},
+    };
+    for (const Case& c : cases) {
+        Screen s(fresh());
+        fill(s, c.text);
+        if (c.magic) {
+            s.key("^XM");
+            s.type("magic\r");
+        }
+        if (*c.count) s.key(c.count);
+        s.key("M-R");
+        EXPECT_EQ(s.message_line(), "Replace []<META>:") << c.what;
+        s.type(c.pattern);
+        if (*c.pattern_end) s.key(c.pattern_end);
+        s.key("ESC");
+        EXPECT_EQ(s.message_line(), "with []<META>:") << c.what;
+        s.type(c.with);
+        s.key("ESC");
+        for (size_t r = 0; r < c.rows.size(); r++) EXPECT_EQ(s.row(static_cast<int>(r)), c.rows[r]) << c.what;
+        EXPECT_EQ(s.message_line(), c.message) << c.what;
+    }
 }
 
 TEST(QueryReplace, YesUndoAndUndoWithNothingToUndo) {
@@ -299,38 +305,6 @@ TEST(QueryReplace, HelpAndUnknownKeys) {
     s.type(" ");
     EXPECT_EQ(s.row(0), "b");
     EXPECT_EQ(s.message_line(), "1 substitutions");
-}
-
-TEST(Replace, MagicReplacementWrapsEachMatch) {
-    Screen s(fresh());
-    fill(s, "x 12 y 3 &");
-    s.key("^XM");
-    s.type("magic\r");
-    s.key("M-R");
-    s.type("[0-9][0-9]*");
-    s.key("ESC");
-    s.type("<&>");
-    s.key("ESC");
-    EXPECT_EQ(s.row(0), "x <12> y <3> &");
-    EXPECT_EQ(s.message_line(), "2 substitutions");
-    s.key("M-<");
-    s.key("M-R");
-    s.type("y");
-    s.key("ESC");
-    s.type("\\&");
-    s.key("ESC");
-    EXPECT_EQ(s.row(0), "x <12> & <3> &");
-}
-
-TEST(Replace, WithoutMagicAnAmpersandIsLiteral) {
-    Screen s(fresh());
-    fill(s, "a.b");
-    s.key("M-R");
-    s.type(".");
-    s.key("ESC");
-    s.type("<&>");
-    s.key("ESC");
-    EXPECT_EQ(s.row(0), "a<&>b");
 }
 
 TEST(ISearch, EachByteMovesDotAndEscapeEnds) {

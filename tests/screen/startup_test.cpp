@@ -27,28 +27,27 @@ TEST(Startup, FirstFileIsShownInsteadOfMain) {
     EXPECT_EQ(s.row(0), "alpha") << "the buffer \"main\" is gone";
 }
 
-TEST(Startup, GotoLine) {
-    Screen s(started_with({"-g3", "one.txt"}));
-    EXPECT_EQ(s.cursor_row(), 2);
-    EXPECT_EQ(s.cursor_col(), 0);
-}
-
-TEST(Startup, BogusGotoArgument) {
-    Screen s(started_with({"-G0", "one.txt"}));
-    EXPECT_EQ(s.message_line(), "[Bogus goto argument]");
-    EXPECT_EQ(s.cursor_row(), 0);
-}
-
-TEST(Startup, SearchPutsThePointAfterTheMatch) {
-    Screen s(started_with({"-sgamma", "one.txt"}));
-    EXPECT_EQ(s.cursor_row(), 1);
-    EXPECT_EQ(s.cursor_col(), 10);
-}
-
-TEST(Startup, SearchAndGotoTogetherAreRefused) {
-    Screen s(started_with({"-g2", "-sdelta", "one.txt"}));
-    EXPECT_EQ(s.message_line(), "[Can not search and goto at the same time!]");
-    EXPECT_EQ(s.cursor_row(), 0);
+TEST(Startup, OptionsThatPlaceThePointOrAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;  // the message line once started
+        int row, col;         // the cursor
+    };
+    const Case cases[] = {
+        {{"-g3", "one.txt"}, "", 2, 0},                       // goto line
+        {{"-G0", "one.txt"}, "[Bogus goto argument]", 0, 0},  // no line 0
+        {{"-sgamma", "one.txt"}, "", 1, 10},                  // after the match
+        {{"-g2", "-sdelta", "one.txt"}, "[Can not search and goto at the same time!]", 0, 0},
+        {{"-q", "-", "one.txt"}, "", 0, 0},  // unknown ones ignored
+    };
+    for (const Case& c : cases) {
+        std::string what = c.args[0] + " " + c.args[1];
+        Screen s(started_with(c.args));
+        EXPECT_EQ(s.row(0), "alpha") << what;
+        EXPECT_EQ(s.message_line(), c.message) << what;
+        EXPECT_EQ(s.cursor_row(), c.row) << what;
+        EXPECT_EQ(s.cursor_col(), c.col) << what;
+    }
 }
 
 TEST(Startup, ViewFlagAppliesToTheFollowingFilesUntilE) {
@@ -65,12 +64,6 @@ TEST(Startup, RestrictedModeRefusesFileCommands) {
     Screen s(started_with({"-r", "one.txt"}));
     s.key("^X^F");
     EXPECT_EQ(s.message_line(), "[That command is RESTRICTED]");
-}
-
-TEST(Startup, UnknownOptionsAreIgnored) {
-    Screen s(started_with({"-q", "-", "one.txt"}));
-    EXPECT_EQ(s.row(0), "alpha");
-    EXPECT_EQ(s.message_line(), "");
 }
 
 TEST(Startup, MissingStartupFileIsNoError) {
