@@ -20,7 +20,8 @@ std::vector<std::string> dir_entries(const std::string& dir) {
 std::vector<std::string> buffer_lines_backwards(Buffer* bp) {
     std::vector<std::string> out;
     for (Line* lp = bp->header->prev; lp != bp->header; lp = lp->prev)
-        out.insert(out.begin(), std::string(lp->text, static_cast<size_t>(lp->used)));
+        out.emplace_back(lp->text, static_cast<size_t>(lp->used));
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
