@@ -1,7 +1,13 @@
 // Cursor movement: characters, lines with a goal column, the ends of the
 // buffer, paragraphs, pages and the mark. These commands move the current
 // window's dot (and for pages its top line) and never change text.
-#include "core/editor.h"
+#include "commands/basic.h"
+#include "commands/random.h"
+#include "commands/word.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "macro/eval.h"
 
 #include <climits>
 #include <cstdlib>

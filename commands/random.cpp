@@ -11,7 +11,14 @@
 //   backward: bytes before the fence, down to the first byte of the buffer
 //
 // A position at a line's `used` offset stands for its line end, read as 0x0A.
-#include "core/editor.h"
+#include "commands/random.h"
+#include "commands/basic.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "macro/exec.h"
+#include "text/line.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,11 @@
 //   line 1:  a b|c d        dot at offset 2 of line 1, mark at offset 1 of
 //   line 2:  e f            line 3: the region starts at the dot and holds
 //   line 3:  g|h            "cd" NL "ef" NL "g", size 7 (a line end is a byte)
-#include "core/editor.h"
+#include "commands/region.h"
+#include "core/edef.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "text/line.h"
 
 #include <cstdlib>
 

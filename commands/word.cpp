@@ -1,4 +1,11 @@
-#include "core/editor.h"
+#include "commands/word.h"
+#include "commands/basic.h"
+#include "commands/random.h"
+#include "commands/region.h"
+#include "core/edef.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "text/line.h"
 
 #include <cstdlib>
 #include <string>

@@ -10,7 +10,26 @@
 //
 // A new binding goes where the terminator stands and the terminator moves
 // one slot on; removing a binding moves the last one into its place.
-#include "core/editor.h"
+#include "core/bind.h"
+#include "commands/basic.h"
+#include "commands/random.h"
+#include "commands/region.h"
+#include "commands/word.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "files/crypt.h"
+#include "files/file.h"
+#include "files/fileio.h"
+#include "macro/eval.h"
+#include "macro/exec.h"
+#include "search/isearch.h"
+#include "search/search.h"
+#include "shell/spawn.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/window.h"
 
 #include <cstdio>
 #include <cstdlib>

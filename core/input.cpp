@@ -6,7 +6,12 @@
 // tgetc plays back and records keyboard macros at the raw-character level,
 // so a macro captures everything typed while it records: command keys,
 // prefixes, arguments and the replies typed at prompts.
-#include "core/editor.h"
+#include "core/input.h"
+#include "core/bind.h"
+#include "core/edef.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "macro/exec.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,20 @@
 // key, gather a numeric argument (meta digits or the ^U key) and execute the
 // key. `execute` runs the bound command, or inserts an unbound printable key
 // itself with the side rules of word wrap, overwrite, C mode and auto-save.
-#include "core/editor.h"
+#include "core/main.h"
+#include "commands/basic.h"
+#include "commands/random.h"
+#include "core/bind.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "files/crypt.h"
+#include "files/file.h"
+#include "files/fileio.h"
+#include "macro/eval.h"
+#include "search/search.h"
+#include "text/buffer.h"
+#include "text/line.h"
 
 #include <poll.h>
 #include <unistd.h>

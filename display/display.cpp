@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "text/window.h"
 #include "display/termio.h"
 
 namespace {

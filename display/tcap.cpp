@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "display/display.h"
 #include "display/termio.h"
 
 namespace {

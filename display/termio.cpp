@@ -11,7 +11,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "core/main.h"
 
 namespace {
 

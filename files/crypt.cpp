@@ -1,5 +1,8 @@
 // The file cipher and the command that sets a buffer's key.
-#include "core/editor.h"
+#include "files/crypt.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "display/display.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,15 @@
 // The file commands: reading a file into a buffer, inserting one, visiting
 // files in buffers of their own, writing and saving, and the emergency
 // copies made when the editor loses its terminal or is told to stop.
-#include "core/editor.h"
+#include "files/file.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "files/crypt.h"
+#include "files/fileio.h"
+#include "text/buffer.h"
+#include "text/line.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

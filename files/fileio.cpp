@@ -22,7 +22,10 @@
 // existing regular file written in place keeps its old text until ffclose:
 // the new text is held in wbuf, the room for it is reserved on the disk, and
 // only then is the old text overwritten.
-#include "core/editor.h"
+#include "files/fileio.h"
+#include "core/edef.h"
+#include "display/display.h"
+#include "files/crypt.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -5,7 +5,21 @@
 //
 // Values live in buffers owned by this module until the next evaluation;
 // every caller copies a value into its own buffer at once.
-#include "core/editor.h"
+#include "macro/eval.h"
+#include "commands/basic.h"
+#include "commands/random.h"
+#include "core/bind.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "display/tcap.h"
+#include "display/termio.h"
+#include "files/fileio.h"
+#include "macro/exec.h"
+#include "search/search.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/window.h"
 
 #include <cstdio>
 #include <cstdlib>

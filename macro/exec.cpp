@@ -8,7 +8,15 @@
 //
 // A macro is a buffer of command lines and directives (!if, !while, ...),
 // run from its first line to its last by dobuf.
-#include "core/editor.h"
+#include "macro/exec.h"
+#include "core/bind.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "files/file.h"
+#include "macro/eval.h"
+#include "text/buffer.h"
+#include "text/line.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,12 @@
 // same loop, which rebuilds the state as it stood before the dropped key.
 #include <cstring>
 
-#include "core/editor.h"
+#include "search/isearch.h"
+#include "commands/basic.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "search/search.h"
 
 namespace {
 

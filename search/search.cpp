@@ -30,7 +30,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/editor.h"
+#include "search/search.h"
+#include "commands/basic.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "text/line.h"
 
 namespace {
 

@@ -12,7 +12,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "files/file.h"
+#include "files/fileio.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

@@ -9,7 +9,13 @@
 //
 //   windows: 0 --swbuffer--> 1 --split--> 2 --delete--> 1 --swbuffer--> 0
 //            buf->win                                      win->buf
-#include "core/editor.h"
+#include "text/buffer.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "files/file.h"
+#include "text/line.h"
+#include "text/window.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -22,7 +22,12 @@
 //
 // The kill buffer is a chain of KBLOCK-byte chunks: every chunk but the last
 // is full, the last holds `kused` bytes. A line end is kept as a newline byte.
-#include "core/editor.h"
+#include "text/line.h"
+#include "commands/basic.h"
+#include "commands/random.h"
+#include "core/edef.h"
+#include "core/main.h"
+#include "display/display.h"
 
 #include <climits>
 #include <cstdlib>

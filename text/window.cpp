@@ -12,7 +12,10 @@
 // keeps each buffer's `windows` count equal to the windows showing it.  A
 // window leaving the last place its buffer is shown first saves its dot and
 // mark into the buffer.
-#include "core/editor.h"
+#include "text/window.h"
+#include "commands/basic.h"
+#include "core/edef.h"
+#include "display/display.h"
 
 #include <climits>
 #include <cstdlib>

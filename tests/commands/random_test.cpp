@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "commands/random.h"
+#include "core/edef.h"
+#include "display/display.h"
+#include "text/line.h"
 #include "support/recording_driver.h"
 #include "text/line_fixture.h"
 

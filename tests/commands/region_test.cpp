@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/basic.h"
+#include "commands/region.h"
+#include "core/edef.h"
+#include "text/buffer.h"
+#include "text/line.h"
 #include "text/line_fixture.h"
 
 using namespace linefix;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "commands/word.h"
+#include "core/edef.h"
+#include "core/main.h"
 #include "support/recording_driver.h"
 #include "text/line_fixture.h"
 

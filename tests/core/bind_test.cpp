@@ -8,6 +8,15 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "commands/basic.h"
+#include "commands/word.h"
+#include "core/bind.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "core/main.h"
+#include "files/file.h"
+#include "macro/exec.h"
+#include "text/line.h"
 #include "core_support.h"
 #include "support/screen.h"
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "core/main.h"
 #include "support/buffers.h"
 #include "support/keys.h"
 #include "support/recording_driver.h"

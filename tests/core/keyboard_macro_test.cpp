@@ -1,6 +1,8 @@
 // Keyboard macros: recording, playback with a count, overflow, refusals.
 #include <gtest/gtest.h>
 
+#include "core/edef.h"
+#include "core/input.h"
 #include "core_support.h"
 
 namespace {

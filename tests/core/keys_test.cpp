@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "core/bind.h"
+#include "core/edef.h"
+#include "core/input.h"
 #include "core_support.h"
 
 namespace {

@@ -7,6 +7,10 @@
 
 #include <csignal>
 
+#include "core/edef.h"
+#include "core/main.h"
+#include "text/buffer.h"
+#include "text/line.h"
 #include "core_support.h"
 #include "support/screen.h"
 

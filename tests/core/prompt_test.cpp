@@ -2,6 +2,14 @@
 // command names with completion.
 #include <gtest/gtest.h>
 
+#include "commands/basic.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "display/display.h"
+#include "files/file.h"
+#include "macro/eval.h"
+#include "macro/exec.h"
+#include "text/line.h"
 #include "core_support.h"
 
 namespace {

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "display/display.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 

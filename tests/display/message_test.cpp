@@ -2,6 +2,8 @@
 #include <climits>
 #include <functional>
 
+#include "core/edef.h"
+#include "display/display.h"
 #include "fixture.h"
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "core/edef.h"
+#include "display/display.h"
 #include "display/termio.h"
 #include "fixture.h"
 

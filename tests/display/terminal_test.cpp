@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
+#include "core/edef.h"
 #include "display/tcap.h"
 #include "display/termio.h"
 #include "support/screen.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/editor.h"
+#include "files/crypt.h"
 
 namespace {
 

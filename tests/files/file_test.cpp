@@ -3,6 +3,12 @@
 
 #include <fcntl.h>
 
+#include "commands/basic.h"
+#include "core/edef.h"
+#include "files/crypt.h"
+#include "files/file.h"
+#include "files/fileio.h"
+#include "text/buffer.h"
 #include "files_support.h"
 
 namespace {

@@ -6,6 +6,10 @@
 
 #include <csignal>
 
+#include "core/edef.h"
+#include "display/display.h"
+#include "files/crypt.h"
+#include "files/fileio.h"
 #include "files_support.h"
 
 namespace {

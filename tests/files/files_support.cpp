@@ -1,3 +1,4 @@
+#include "core/edef.h"
 #include "files_support.h"
 
 #include <dirent.h>

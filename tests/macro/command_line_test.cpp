@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "core/bind.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "macro/exec.h"
 #include "macro_support.h"
 
 namespace {

@@ -5,6 +5,13 @@
 
 #include <fstream>
 
+#include "core/bind.h"
+#include "core/edef.h"
+#include "display/display.h"
+#include "macro/eval.h"
+#include "macro/exec.h"
+#include "text/buffer.h"
+#include "text/window.h"
 #include "macro_support.h"
 #include "support/screen.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "macro/exec.h"
+#include "text/buffer.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 

@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/edef.h"
+#include "macro/eval.h"
+#include "macro/exec.h"
 #include "macro_support.h"
 
 namespace {

@@ -6,6 +6,11 @@
 #include <cstring>
 #include <functional>
 
+#include "core/edef.h"
+#include "macro/eval.h"
+#include "macro/exec.h"
+#include "text/line.h"
+#include "text/window.h"
 #include "macro_support.h"
 
 namespace {

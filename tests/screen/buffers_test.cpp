@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edef.h"
 #include "support/screen.h"
 
 namespace {

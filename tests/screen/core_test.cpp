@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/window.h"
 #include "support/screen.h"
 
 TEST(MessageLine, EscapeInAMessageIsShownNotSent) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

@@ -2,6 +2,7 @@
 // line keys, cursor movement, long lines and how little it sends.
 #include <gtest/gtest.h>
 
+#include "core/edef.h"
 #include "support/screen.h"
 
 namespace {

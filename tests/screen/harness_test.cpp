@@ -1,6 +1,7 @@
 // The harness itself: key spelling, and a program started under the pty.
 #include <gtest/gtest.h>
 
+#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

@@ -2,6 +2,7 @@
 // macros, unbound keys, named commands, key bindings and leaving.
 #include <gtest/gtest.h>
 
+#include "core/edef.h"
 #include "support/screen.h"
 
 namespace {

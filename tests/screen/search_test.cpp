@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/edef.h"
 #include "support/screen.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include "core/edef.h"
+#include "text/window.h"
 #include "support/screen.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "text/window.h"
 #include "support/screen.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "core/edef.h"
+#include "search/search.h"
 #include "search/fixture.h"
 
 namespace {

@@ -3,6 +3,9 @@
 
 #include <random>
 
+#include "core/edef.h"
+#include "display/display.h"
+#include "search/search.h"
 #include "search/fixture.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "search/search.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 

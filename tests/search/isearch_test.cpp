@@ -2,6 +2,9 @@
 // driver's input queue.
 #include <gtest/gtest.h>
 
+#include "core/edef.h"
+#include "search/isearch.h"
+#include "search/search.h"
 #include "search/fixture.h"
 
 namespace {

@@ -15,7 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "display/display.h"
+#include "shell/spawn.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/window.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"

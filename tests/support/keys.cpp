@@ -1,4 +1,5 @@
 // Turns key spellings into the bytes a keyboard sends for them.
+#include "core/edef.h"
 #include "keys.h"
 
 #include <cctype>

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "core/main.h"
+#include "display/display.h"
 
 #pragma GCC diagnostic error "-Wmissing-field-initializers"
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/edef.h"
+
 struct RecordingTerminal {
     int rows = 24;                       // screen height, message line included
     int cols = 80;                       // screen width

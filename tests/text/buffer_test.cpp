@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "files/file.h"
+#include "text/buffer.h"
+#include "text/window.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"

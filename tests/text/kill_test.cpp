@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/basic.h"
+#include "commands/random.h"
+#include "core/edef.h"
+#include "text/line.h"
 #include "text/line_fixture.h"
 
 using namespace linefix;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "text/line.h"
+#include "text/window.h"
 #include "support/recording_driver.h"
 
 namespace linefix {

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/edef.h"
+#include "text/buffer.h"
+#include "text/line.h"
 #include "text/line_fixture.h"
 
 using namespace linefix;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/edef.h"
+#include "text/buffer.h"
+#include "text/window.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 
