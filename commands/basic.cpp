@@ -8,11 +8,10 @@
 #include "core/input.h"
 #include "display/display.h"
 #include "macro/eval.h"
+#include "text/window.h"
 
 #include <climits>
 #include <cstdlib>
-
-int opposite(int count) { return count == INT_MIN ? INT_MAX : -count; }
 
 namespace {
 
@@ -185,43 +184,9 @@ int gotoeop(int has_arg, int count) {
     return STATUS_TRUE;
 }
 
-namespace {
+int forwpage(int has_arg, int count) { return movepage(has_arg, count, true); }
 
-// Lines a page command moves: a window less two lines of overlap (at least
-// one) without an argument, else `count` whole windows.
-long pagelines(int has_arg, int count) {
-    if (!has_arg) {
-        int n = curwp->rows - 2;
-        return n > 0 ? n : 1;
-    }
-    return static_cast<long>(count) * curwp->rows;
-}
-
-}  // namespace
-
-int forwpage(int has_arg, int count) {
-    if (has_arg && count < 0) return backpage(has_arg, opposite(count));
-    long n = pagelines(has_arg, count);
-    Line* lp = curwp->top_line;
-    while (n-- > 0 && lp != curbp->header) lp = lp->next;
-    curwp->top_line = lp;
-    curwp->dot_line = lp;
-    curwp->dot_offset = 0;
-    curwp->flags |= WIN_HARD;
-    return STATUS_TRUE;
-}
-
-int backpage(int has_arg, int count) {
-    if (has_arg && count < 0) return forwpage(has_arg, opposite(count));
-    long n = pagelines(has_arg, count);
-    Line* lp = curwp->top_line;
-    while (n-- > 0 && lp->prev != curbp->header) lp = lp->prev;
-    curwp->top_line = lp;
-    curwp->dot_line = lp;
-    curwp->dot_offset = 0;
-    curwp->flags |= WIN_HARD;
-    return STATUS_TRUE;
-}
+int backpage(int has_arg, int count) { return movepage(has_arg, count, false); }
 
 int setmark(int, int) {
     curwp->mark_line = curwp->dot_line;

@@ -6,10 +6,6 @@
 // display column curgoal, or the line's length when the line is shorter.
 int getgoal(Line* lp);
 
-// opposite: the count of the opposite command for a negative count; INT_MIN
-// has no opposite of its own and becomes INT_MAX.
-int opposite(int count);
-
 // Commands. A negative count runs the opposite move; a move that stops at
 // either end of the buffer returns STATUS_FALSE without a message.
 int backchar(int has_arg, int count);  // "backward-character": back characters

@@ -19,6 +19,7 @@
 #include "display/display.h"
 #include "macro/exec.h"
 #include "text/line.h"
+#include "text/window.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -689,4 +690,12 @@ int fmatch(int fence) {
     curwp->dot_offset = oldoff;
     curwp->flags |= WIN_MOVE;
     return STATUS_TRUE;
+}
+
+int insspace(int has_arg, int count) {
+    if (count < 0) return STATUS_FALSE;
+    // A refused or failed insertion leaves dot where it was.
+    int status = linsert(count, ' ');
+    if (status != STATUS_TRUE) return status;
+    return backchar(has_arg, count);
 }

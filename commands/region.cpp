@@ -6,7 +6,6 @@
 //   line 3:  g|h            "cd" NL "ef" NL "g", size 7 (a line end is a byte)
 #include "commands/region.h"
 #include "core/edef.h"
-#include "core/main.h"
 #include "display/display.h"
 #include "text/line.h"
 

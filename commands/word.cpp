@@ -3,9 +3,9 @@
 #include "commands/random.h"
 #include "commands/region.h"
 #include "core/edef.h"
-#include "core/main.h"
 #include "display/display.h"
 #include "text/line.h"
+#include "text/window.h"
 
 #include <cstdlib>
 #include <string>

@@ -8,6 +8,8 @@ CommandFn getbind(int code);
 const char* getfname(CommandFn fn);
 // The command whose name is exactly `name`, or null.
 CommandFn fncmatch(const char* name);
+// Reads a command name with completion; null when none or aborted.
+CommandFn getname();
 // Spells a key code into `out` (at least 9 bytes).
 void cmdstr(int code, char* out);
 // Reads a key spelling; upper-cases and converts `text` in place.

@@ -7,9 +7,7 @@
 // so a macro captures everything typed while it records: command keys,
 // prefixes, arguments and the replies typed at prompts.
 #include "core/input.h"
-#include "core/bind.h"
 #include "core/edef.h"
-#include "core/main.h"
 #include "display/display.h"
 #include "macro/exec.h"
 
@@ -139,6 +137,13 @@ void ostring(const char* s) {
 // ---------------------------------------------------------------------------
 // Prompts
 
+int ctrlg(int, int) {
+    term.beep();
+    kbdmode = KBD_STOP;
+    mlwrite("[Aborted]");
+    return STATUS_ABORT;
+}
+
 int mlyesno(const char* prompt) {
     char buf[NSTRING];
     std::snprintf(buf, sizeof buf, "%s [y/n]? ", prompt);
@@ -161,13 +166,13 @@ int mlreplyt(const char* prompt, char* buf, int size, int terminator) {
 // without showing there: a byte is sent only while the cursor is left of the
 // last column, and every column is counted in ttcol all the same. Erasing
 // walks back the same columns, so screen and ttcol stay in step.
-static void echobyte(int c) {
+void echobyte(int c) {
     if (ttcol < term.cols - 1) term.put_char(c);
     ++ttcol;
 }
 
 // Erases the `width` columns before ttcol, those that were shown.
-static void unechocols(int width) {
+void unechocols(int width) {
     for (; width > 0; --width) {
         --ttcol;
         if (ttcol < term.cols - 1) sendstr("\b \b");
@@ -249,82 +254,5 @@ int getstring(const char* prompt, char* buf, int size, int terminator) {
         buf[cpos++] = static_cast<char>(c);
         echo(c);
         term.flush();
-    }
-}
-
-// Echoes one character of a command name being typed.
-static void echoname(int c) { echobyte(c); }
-
-// Whether names[i] begins with the `len` characters of `text`.
-static bool begins(int i, const char* text, int len) { return std::strncmp(names[i].name, text, len) == 0; }
-
-CommandFn getname() {
-    char buf[NSTRING];
-
-    if (clexec) {
-        if (macarg(buf) != STATUS_TRUE) return nullptr;
-        return fncmatch(buf);
-    }
-
-    int cpos = 0;
-    for (;;) {
-        int c = tgetc();
-
-        if (c == 0x0D) {
-            buf[cpos] = 0;
-            return fncmatch(buf);
-        }
-        if (c == ectoc(abortc)) {
-            ctrlg(false, 0);
-            term.flush();
-            return nullptr;
-        }
-        if (c == 0x7F || c == 0x08) {
-            if (cpos > 0) {
-                unechocols(1);
-                --cpos;
-                term.flush();
-            }
-            continue;
-        }
-        if (c == 0x15) {
-            for (; cpos > 0; --cpos) unechocols(1);
-            term.flush();
-            continue;
-        }
-        if (c == ' ') {
-            // Complete: find the first name that begins with the text.
-            int first = 0;
-            while (names[first].fn && !begins(first, buf, cpos)) ++first;
-            if (!names[first].fn) {
-                term.beep();
-                continue;
-            }
-            if (!names[first + 1].fn || !begins(first + 1, buf, cpos)) {
-                // Unique (judged by the next entry): finish the name.
-                for (const char* p = names[first].name + cpos; *p; ++p) echoname(*p);
-                term.flush();
-                return names[first].fn;
-            }
-            // Several: extend the text while the adjacent run agrees.
-            int last = first + 1;
-            while (names[last + 1].fn && begins(last + 1, buf, cpos)) ++last;
-            while (cpos < NSTRING - 1) {
-                char next = names[first].name[cpos];
-                if (next == 0) break;
-                bool agree = true;
-                for (int i = first + 1; i <= last && agree; ++i) agree = names[i].name[cpos] == next;
-                if (!agree) break;
-                buf[cpos++] = next;
-                echoname(next);
-            }
-            term.flush();
-            continue;
-        }
-        if (c > ' ' && cpos < NSTRING - 1) {
-            buf[cpos++] = static_cast<char>(c);
-            echoname(c);
-            term.flush();
-        }
     }
 }

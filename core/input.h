@@ -16,8 +16,10 @@ int mlreply(const char* prompt, char* buf, int size);
 int mlreplyt(const char* prompt, char* buf, int size, int terminator);
 // The interactive reader behind mlreply and mlreplyt.
 int getstring(const char* prompt, char* buf, int size, int terminator);
-// Reads a command name with completion; null when none or aborted.
-CommandFn getname();
+// Echo of a reply past the prompt: one byte (counted in ttcol even where the
+// last column hides it), and the erasing of the `width` columns before ttcol.
+void echobyte(int c);
+void unechocols(int width);
 // Key code to plain character and back.
 int ectoc(int code);
 int ctoec(int c);
@@ -28,6 +30,7 @@ void outstring(const char* s);
 void ostring(const char* s);
 
 // Commands
+int ctrlg(int has_arg, int count);   // "abort-command"
 int ctlxlp(int has_arg, int count);  // "begin-macro"
 int ctlxrp(int has_arg, int count);  // "end-macro"
 int ctlxe(int has_arg, int count);   // "execute-macro"

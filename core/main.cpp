@@ -18,6 +18,7 @@
 #include "search/search.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/window.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -29,34 +30,6 @@
 
 // ---------------------------------------------------------------------------
 // Start-up
-
-bool edinit(const char* bname) {
-    Buffer* bp = bfind(bname, true, 0);
-    blistp = bfind("[List]", true, BUF_INVISIBLE);
-    auto* wp = static_cast<Window*>(std::malloc(sizeof(Window)));
-    if (!bp || !blistp || !wp) {
-        std::free(wp);
-        return false;
-    }
-
-    curbp = bp;
-    wheadp = curwp = wp;
-    wp->next = nullptr;
-    wp->buffer = bp;
-    bp->windows = 1;
-    wp->top_line = bp->header;
-    wp->dot_line = bp->header;
-    wp->dot_offset = 0;
-    wp->mark_line = nullptr;
-    wp->mark_offset = 0;
-    wp->top_row = 0;
-    wp->rows = term.rows - 1;  // all rows above the message line but the mode line
-    wp->force_row = 0;
-    wp->fg_color = gfcolor;
-    wp->bg_color = gbcolor;
-    wp->flags = WIN_MODE | WIN_HARD;
-    return true;
-}
 
 // Copies at most size - 1 characters of src and terminates.
 static void copystr(char* dst, const char* src, std::size_t size) {
@@ -344,25 +317,6 @@ int quickexit(int has_arg, int count) {
 
 // ---------------------------------------------------------------------------
 // Small commands and refusals
-
-int ctrlg(int, int) {
-    term.beep();
-    kbdmode = KBD_STOP;
-    mlwrite("[Aborted]");
-    return STATUS_ABORT;
-}
-
-int rdonly() {
-    term.beep();
-    mlwrite("[Key illegal in VIEW mode]");
-    return STATUS_FALSE;
-}
-
-int resterr() {
-    term.beep();
-    mlwrite("[That command is RESTRICTED]");
-    return STATUS_FALSE;
-}
 
 // The prefix and argument keys are recognised through metac, ctlxc and
 // reptc; these commands only let the keys be named, listed and rebound.

@@ -4,16 +4,10 @@
 
 // Runs the editor; never returns (ends through quit or a fatal error).
 [[noreturn]] void brindlepad_main(int argc, char** argv);
-// Creates the first buffer "main", the list buffer and the first window.
-// Returns false when an allocation failed.
-bool edinit(const char* bname);
 // Runs one key as a command (or self-inserts it); returns its status.
 int execute(int key, int has_arg, int count);
 // One turn of the command loop: hook, redisplay, read a key, argument, execute.
 void command_loop_turn();
-// Refusal helpers: bell, message, STATUS_FALSE.
-int rdonly();
-int resterr();
 // Restores the terminal and exits with `status` (fatal errors after start).
 [[noreturn]] void fatal_exit(int status);
 // Called when the terminal is lost (end of file, hang-up, I/O error) or a
@@ -25,7 +19,6 @@ int resterr();
 void install_fatal_signal_handlers();
 
 // Commands
-int ctrlg(int has_arg, int count);      // "abort-command"
 int cex(int has_arg, int count);        // "ctlx-prefix"
 int quit(int has_arg, int count);       // "exit-tovik"
 int meta(int has_arg, int count);       // "meta-prefix"

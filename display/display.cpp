@@ -6,15 +6,14 @@
 // (pscreen) and sends only the difference. The message line is not part of
 // either image: it is written straight to the terminal.
 #include "display/display.h"
+#include "core/edef.h"
+#include "display/termio.h"
+#include "text/window.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-
-#include "core/edef.h"
-#include "text/window.h"
-#include "display/termio.h"
 
 namespace {
 
@@ -642,4 +641,16 @@ void mlputf(int s) {
     mlsend('.');
     mlsend('0' + static_cast<int>(n % 100 / 10));
     mlsend('0' + static_cast<int>(n % 10));
+}
+
+int rdonly() {
+    term.beep();
+    mlwrite("[Key illegal in VIEW mode]");
+    return STATUS_FALSE;
+}
+
+int resterr() {
+    term.beep();
+    mlwrite("[That command is RESTRICTED]");
+    return STATUS_FALSE;
 }

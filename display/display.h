@@ -35,6 +35,9 @@ void upmode();
 void movecursor(int row, int col);
 // Message line.
 void mlerase();
+// Refusal helpers: bell, message, STATUS_FALSE.
+int rdonly();
+int resterr();
 void mlwrite(const char* fmt, ...);
 void mlforce(const char* msg);
 void mlputs(const char* s);

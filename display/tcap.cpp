@@ -1,6 +1,9 @@
 // The termcap terminal driver: reads the terminal's description and sends
 // its control strings.
 #include "display/tcap.h"
+#include "core/edef.h"
+#include "display/display.h"
+#include "display/termio.h"
 
 #include <sys/ioctl.h>
 #include <termcap.h>
@@ -9,10 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "core/edef.h"
-#include "display/display.h"
-#include "display/termio.h"
 
 namespace {
 

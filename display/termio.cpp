@@ -1,6 +1,8 @@
 // The tty on standard input and output: raw mode, byte input, buffered output,
 // the count of waiting keys, and the stop/continue signals.
 #include "display/termio.h"
+#include "core/edef.h"
+#include "core/main.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,9 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-
-#include "core/edef.h"
-#include "core/main.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "files/fileio.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/window.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -128,17 +129,6 @@ int resetkey() {
     cryptflag = 1;
     prime_cipher(curbp->crypt_key);
     return STATUS_TRUE;
-}
-
-void show_from_top(Buffer* bp) {
-    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-        if (wp->buffer != bp) continue;
-        wp->top_line = wp->dot_line = bp->header->next;
-        wp->dot_offset = 0;
-        wp->mark_line = nullptr;
-        wp->mark_offset = 0;
-        wp->flags |= WIN_HARD | WIN_MODE;
-    }
 }
 
 int readin(const char* fname, int) {

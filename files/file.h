@@ -18,9 +18,6 @@ int readin(const char* fname, int lockfl);
 // after *after, which advances to it. Counts the lines and the bytes dropped
 // after NULs; returns the status that ended the reading.
 int readlines(Line** after, int* nline, long* dropped);
-// Points every window on bp at the buffer's first line, with no mark, to be
-// redrawn: the buffer has just been given new text.
-void show_from_top(Buffer* bp);
 // 1 while readin is filling bp (its read hook may run any command, but must
 // not delete the buffer under it).
 int being_read(Buffer* bp);

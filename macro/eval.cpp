@@ -745,3 +745,23 @@ static const char* gtfun1(const char* fname) {
     }
     return errorm;
 }
+
+char* getctext() {
+    static char rline[NSTRING];
+    Line* lp = curwp->dot_line;
+    int n = lp->used < NSTRING - 1 ? lp->used : NSTRING - 1;
+    std::memcpy(rline, lp->text, n);
+    rline[n] = '\0';
+    return rline;
+}
+
+int putctext(const char* s) {
+    curwp->dot_offset = 0;
+    int status = killtext(STATUS_TRUE, 1);
+    if (status != STATUS_TRUE) return status;
+    status = linstr(s);
+    if (status != STATUS_TRUE) return status;
+    status = lnewline();
+    backline(STATUS_TRUE, 1);
+    return status;
+}

@@ -95,4 +95,11 @@ void findvar(char* name, VariableRef* ref, int size);
 int svar(VariableRef* ref, const char* value);
 
 // Commands
+// getctext: get current text. The dot line's first 127 bytes, NUL-terminated,
+// in storage that stays valid until the next call.
+char* getctext();
+// putctext: put current text. Replaces the dot line with `s` (the old text
+// goes to the kill buffer); dot ends on the new line.
+int putctext(const char* s);
+
 int setvar(int has_arg, int count);  // "set"

@@ -13,6 +13,7 @@
 #include "core/input.h"
 #include "display/display.h"
 #include "search/search.h"
+#include "text/window.h"
 
 namespace {
 

@@ -34,9 +34,9 @@
 #include "commands/basic.h"
 #include "core/edef.h"
 #include "core/input.h"
-#include "core/main.h"
 #include "display/display.h"
 #include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

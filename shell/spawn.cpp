@@ -1,6 +1,15 @@
 // The shell interface: shell escapes, suspension, running programs, and
 // pipes and filters through temporary files in the working directory.
 #include "shell/spawn.h"
+#include "core/edef.h"
+#include "core/input.h"
+#include "core/main.h"
+#include "display/display.h"
+#include "files/file.h"
+#include "files/fileio.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/window.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,16 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "core/edef.h"
-#include "core/input.h"
-#include "core/main.h"
-#include "display/display.h"
-#include "files/file.h"
-#include "files/fileio.h"
-#include "text/buffer.h"
-#include "text/line.h"
-#include "text/window.h"
 
 namespace {
 

@@ -23,10 +23,7 @@
 // The kill buffer is a chain of KBLOCK-byte chunks: every chunk but the last
 // is full, the last holds `kused` bytes. A line end is kept as a newline byte.
 #include "text/line.h"
-#include "commands/basic.h"
-#include "commands/random.h"
 #include "core/edef.h"
-#include "core/main.h"
 #include "display/display.h"
 
 #include <climits>
@@ -522,34 +519,6 @@ int ldelnewline() {
     lrelease(lp);
     lrelease(mp);
     return STATUS_TRUE;
-}
-
-char* getctext() {
-    static char rline[NSTRING];
-    Line* lp = curwp->dot_line;
-    int n = lp->used < NSTRING - 1 ? lp->used : NSTRING - 1;
-    std::memcpy(rline, lp->text, n);
-    rline[n] = '\0';
-    return rline;
-}
-
-int putctext(const char* s) {
-    curwp->dot_offset = 0;
-    int status = killtext(STATUS_TRUE, 1);
-    if (status != STATUS_TRUE) return status;
-    status = linstr(s);
-    if (status != STATUS_TRUE) return status;
-    status = lnewline();
-    backline(STATUS_TRUE, 1);
-    return status;
-}
-
-int insspace(int has_arg, int count) {
-    if (count < 0) return STATUS_FALSE;
-    // A refused or failed insertion leaves dot where it was.
-    int status = linsert(count, ' ');
-    if (status != STATUS_TRUE) return status;
-    return backchar(has_arg, count);
 }
 
 void kdelete() {

@@ -51,12 +51,6 @@ int ldelete(long n, int kflag);
 // ldelnewline: line delete newline. Joins the dot line with the next one; an
 // empty last line is removed, a non-empty one left alone.
 int ldelnewline();
-// getctext: get current text. The dot line's first 127 bytes, NUL-terminated,
-// in storage that stays valid until the next call.
-char* getctext();
-// putctext: put current text. Replaces the dot line with `s` (the old text
-// goes to the kill buffer); dot ends on the new line.
-int putctext(const char* s);
 // kdelete: kill delete. Empties the kill buffer.
 void kdelete();
 // kstart: kill start. The kill-append rule every killing command applies
@@ -69,5 +63,4 @@ void kstart();
 int kinsert(int c);
 
 // Commands
-int insspace(int has_arg, int count);  // "insert-space"
-int yank(int has_arg, int count);      // "yank"
+int yank(int has_arg, int count);  // "yank"

@@ -13,9 +13,9 @@
 // window leaving the last place its buffer is shown first saves its dot and
 // mark into the buffer.
 #include "text/window.h"
-#include "commands/basic.h"
 #include "core/edef.h"
 #include "display/display.h"
+#include "text/buffer.h"
 
 #include <climits>
 #include <cstdlib>
@@ -344,13 +344,13 @@ int getwpos() {
 
 int scrnextup(int has_arg, int count) {
     nextwind(0, 1);
-    backpage(has_arg, count);
+    movepage(has_arg, count, false);
     return prevwind(0, 1);
 }
 
 int scrnextdw(int has_arg, int count) {
     nextwind(0, 1);
-    forwpage(has_arg, count);
+    movepage(has_arg, count, true);
     return prevwind(0, 1);
 }
 
@@ -427,5 +427,74 @@ int newwidth(int has_arg, int count) {
     term.scroll_size = count - 2 * term.margin;
     for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_HARD | WIN_MODE | WIN_MOVE;
     sgarbf = 1;
+    return STATUS_TRUE;
+}
+
+void show_from_top(Buffer* bp) {
+    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+        if (wp->buffer != bp) continue;
+        wp->top_line = wp->dot_line = bp->header->next;
+        wp->dot_offset = 0;
+        wp->mark_line = nullptr;
+        wp->mark_offset = 0;
+        wp->flags |= WIN_HARD | WIN_MODE;
+    }
+}
+
+bool edinit(const char* bname) {
+    Buffer* bp = bfind(bname, true, 0);
+    blistp = bfind("[List]", true, BUF_INVISIBLE);
+    auto* wp = static_cast<Window*>(std::malloc(sizeof(Window)));
+    if (!bp || !blistp || !wp) {
+        std::free(wp);
+        return false;
+    }
+
+    curbp = bp;
+    wheadp = curwp = wp;
+    wp->next = nullptr;
+    wp->buffer = bp;
+    bp->windows = 1;
+    wp->top_line = bp->header;
+    wp->dot_line = bp->header;
+    wp->dot_offset = 0;
+    wp->mark_line = nullptr;
+    wp->mark_offset = 0;
+    wp->top_row = 0;
+    wp->rows = term.rows - 1;  // all rows above the message line but the mode line
+    wp->force_row = 0;
+    wp->fg_color = gfcolor;
+    wp->bg_color = gbcolor;
+    wp->flags = WIN_MODE | WIN_HARD;
+    return true;
+}
+
+int opposite(int count) { return count == INT_MIN ? INT_MAX : -count; }
+
+// Lines a page move covers: a window less two lines of overlap (at least
+// one) without an argument, else `count` whole windows.
+static long pagelines(int has_arg, int count) {
+    if (!has_arg) {
+        int n = curwp->rows - 2;
+        return n > 0 ? n : 1;
+    }
+    return static_cast<long>(count) * curwp->rows;
+}
+
+int movepage(int has_arg, int count, bool forward) {
+    if (has_arg && count < 0) {
+        count = opposite(count);
+        forward = !forward;
+    }
+    long n = pagelines(has_arg, count);
+    Line* lp = curwp->top_line;
+    if (forward)
+        while (n-- > 0 && lp != curbp->header) lp = lp->next;
+    else
+        while (n-- > 0 && lp->prev != curbp->header) lp = lp->prev;
+    curwp->top_line = lp;
+    curwp->dot_line = lp;
+    curwp->dot_offset = 0;
+    curwp->flags |= WIN_HARD;
     return STATUS_TRUE;
 }

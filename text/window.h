@@ -8,6 +8,19 @@ Window* wpopup();
 // Window position: the 1-based row of dot in the current window (1 plus the
 // number of lines from top_line down to dot_line).
 int getwpos();
+// opposite: the count of the opposite command for a negative count; INT_MIN
+// has no opposite of its own and becomes INT_MAX.
+int opposite(int count);
+// Pages the current window: forward (or back) one window less two lines
+// without an argument, else `count` windows (the other way when negative);
+// dot goes to the new top line.
+int movepage(int has_arg, int count, bool forward);
+// Points every window on bp at the buffer's first line, with no mark, to be
+// redrawn: the buffer has just been given new text.
+void show_from_top(Buffer* bp);
+// Creates the first buffer `bname`, the list buffer and the first window.
+// Returns false when an allocation failed.
+bool edinit(const char* bname);
 
 // Commands
 int newsize(int has_arg, int count);      // "change-screen-size"

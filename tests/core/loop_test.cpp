@@ -8,7 +8,9 @@
 #include <csignal>
 
 #include "core/edef.h"
+#include "core/input.h"
 #include "core/main.h"
+#include "display/display.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "core_support.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/basic.h"
+#include "core/bind.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"

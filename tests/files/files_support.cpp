@@ -1,4 +1,3 @@
-#include "core/edef.h"
 #include "files_support.h"
 
 #include <dirent.h>

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
 #include "support/screen.h"
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include <fstream>
 
-#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

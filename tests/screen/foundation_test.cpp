@@ -2,7 +2,6 @@
 // line keys, cursor movement, long lines and how little it sends.
 #include <gtest/gtest.h>
 
-#include "core/edef.h"
 #include "support/screen.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The harness itself: key spelling, and a program started under the pty.
 #include <gtest/gtest.h>
 
-#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

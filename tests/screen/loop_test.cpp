@@ -2,7 +2,6 @@
 // macros, unbound keys, named commands, key bindings and leaving.
 #include <gtest/gtest.h>
 
-#include "core/edef.h"
 #include "support/screen.h"
 
 namespace {

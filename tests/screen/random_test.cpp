@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/edef.h"
 #include "support/screen.h"
 
 TEST(EditingKeys, TransposeAndBufferPosition) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "core/edef.h"
 #include "support/screen.h"
 
 namespace {

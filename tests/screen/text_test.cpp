@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

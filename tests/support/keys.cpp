@@ -1,5 +1,4 @@
 // Turns key spellings into the bytes a keyboard sends for them.
-#include "core/edef.h"
 #include "keys.h"
 
 #include <cctype>

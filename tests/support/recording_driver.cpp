@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "core/edef.h"
-#include "core/main.h"
 #include "display/display.h"
+#include "text/window.h"
 
 #pragma GCC diagnostic error "-Wmissing-field-initializers"
 

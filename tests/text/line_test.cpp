@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "commands/random.h"
 #include "core/edef.h"
+#include "macro/eval.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
