@@ -89,6 +89,9 @@ extern KillChunk* kbufh;  // first kill chunk, null when empty
 extern KillChunk* kbufp;  // last kill chunk
 extern int kused;         // bytes used in the last chunk
 
+// --- file reading (files/file) ---
+extern Reading* reading;  // innermost buffer readin is filling, null when none
+
 // --- search (search/) ---
 extern char pat[NPAT];                   // search pattern
 extern char tap[NPAT];                   // pat reversed
@@ -107,6 +110,18 @@ extern int cmd_offset;                   // keys recorded in cmd_buff
 extern int cmd_reexecute;                // next recorded key to replay, -1 when not replaying
 extern int eaten_char;                   // character pushed back for the command loop, -1 none
 extern int (*saved_get_char)();          // terminal read operation saved while eaten_char is pending
+
+// --- seams: what a lower layer needs from a higher one ---
+// Null until install_seams (core/main) runs at start-up; tests of the lower
+// layers install stand-ins where they reach them.
+extern int (*line_reply)(const char* prompt, char* buf, int size,
+    int terminator);  // a prompt's reply read from the command line being run, used while clexec (macro/exec nextarg)
+extern int (*activate)(
+    Buffer* bp);  // reads the file of a buffer named at start-up when it is first shown (files/file readin)
+extern void (
+    *terminal_lost)();  // keyboard gone or fatal signal caught: emergency copies, then exit; must not return (core/main emergency_exit)
+extern int (*fit_windows)(int has_arg,
+    int count);  // lays the windows out again for term.rows after the terminal changed size (text/window newsize)
 
 // --- tables shared by several modules ---
 extern const char* const modename[NUMMODES];  // mode names, in bit order

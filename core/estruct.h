@@ -126,6 +126,13 @@ struct Window {
 };
 
 // The text between point and mark (getregion).
+// One buffer readin is filling; the records chain outwards from `reading`
+// (a read hook may read another file).
+struct Reading {
+    Buffer* bp;      // the buffer being filled
+    Reading* outer;  // the read that was running when this one began, or null
+};
+
 struct Region {
     Line* line;  // line where the region starts
     int offset;  // start offset in that line

@@ -77,6 +77,8 @@ char tap[NPAT] = {};
 char rpat[NPAT] = {};
 PatternElement mcpat[NPAT] = {};
 PatternElement tapcm[NPAT] = {};
+Reading* reading = nullptr;
+
 ReplacementElement rmcpat[NPAT] = {};
 int magical = 0;
 int rmagical = 0;
@@ -89,6 +91,11 @@ int cmd_offset = 0;
 int cmd_reexecute = -1;
 int eaten_char = -1;
 int (*saved_get_char)() = nullptr;
+
+int (*line_reply)(const char*, char*, int, int) = nullptr;
+int (*activate)(Buffer*) = nullptr;
+void (*terminal_lost)() = nullptr;
+int (*fit_windows)(int, int) = nullptr;
 
 const char* const modename[NUMMODES]
     = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE"};

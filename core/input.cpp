@@ -9,7 +9,6 @@
 #include "core/input.h"
 #include "core/edef.h"
 #include "display/display.h"
-#include "macro/exec.h"
 
 #include <cstdio>
 #include <cstring>
@@ -156,10 +155,11 @@ int mlyesno(const char* prompt) {
     }
 }
 
-int mlreply(const char* prompt, char* buf, int size) { return nextarg(prompt, buf, size, ctoec('\n')); }
+int mlreply(const char* prompt, char* buf, int size) { return mlreplyt(prompt, buf, size, ctoec('\n')); }
 
 int mlreplyt(const char* prompt, char* buf, int size, int terminator) {
-    return nextarg(prompt, buf, size, terminator);
+    if (clexec) return line_reply(prompt, buf, size, terminator);
+    return getstring(prompt, buf, size, terminator);
 }
 
 // The echo of a reply runs on past the last column of the message line

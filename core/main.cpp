@@ -15,6 +15,7 @@
 #include "files/file.h"
 #include "files/fileio.h"
 #include "macro/eval.h"
+#include "macro/exec.h"
 #include "search/search.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -39,6 +40,13 @@ static void copystr(char* dst, const char* src, std::size_t size) {
     dst[n] = 0;
 }
 
+void install_seams() {
+    line_reply = nextarg;
+    activate = [](Buffer* bp) { return readin(bp->file_name, 1); };
+    terminal_lost = emergency_exit;
+    fit_windows = newsize;
+}
+
 void brindlepad_main(int argc, char** argv) {
     bool viewflag = false;   // following files open in VIEW mode
     bool cryptflag = false;  // following files are encrypted
@@ -51,6 +59,7 @@ void brindlepad_main(int argc, char** argv) {
     Buffer* firstbp = nullptr;  // the first file named
 
     ekey[0] = 0;
+    install_seams();
     install_fatal_signal_handlers();
     vtinit();
     if (!edinit("main")) fatal_exit(1);

@@ -4,6 +4,10 @@
 
 // Runs the editor; never returns (ends through quit or a fatal error).
 [[noreturn]] void brindlepad_main(int argc, char** argv);
+// Points the seams of the lower layers (core/edef.h) at the editor's own
+// functions: replies from the command line, reading a shown buffer's file,
+// the emergency exit and the window layout for a resized screen.
+void install_seams();
 // Runs one key as a command (or self-inserts it); returns its status.
 int execute(int key, int has_arg, int count);
 // One turn of the command loop: hook, redisplay, read a key, argument, execute.

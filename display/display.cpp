@@ -8,7 +8,6 @@
 #include "display/display.h"
 #include "core/edef.h"
 #include "display/termio.h"
-#include "text/window.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -224,7 +223,7 @@ static void refit() {
     int laidout = last->top_row + last->rows + 1;  // the rows the layout fills
     if (laidout != now && now >= 2) {
         term.rows = laidout;
-        if (newsize(true, now + 1) != STATUS_TRUE) term.rows = now;
+        if (fit_windows(true, now + 1) != STATUS_TRUE) term.rows = now;
     }
     for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_HARD | WIN_MODE;
 }

@@ -2,7 +2,6 @@
 // the count of waiting keys, and the stop/continue signals.
 #include "display/termio.h"
 #include "core/edef.h"
-#include "core/main.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -110,7 +109,7 @@ int ttgetc() {
         sigprocmask(SIG_BLOCK, &fatal, &waiting);
         if (pending_signal) {
             sigprocmask(SIG_SETMASK, &waiting, nullptr);
-            emergency_exit();
+            terminal_lost();
         }
         struct pollfd p = {0, POLLIN, 0};
         int r = ppoll(&p, 1, nullptr, &waiting);
@@ -122,7 +121,7 @@ int ttgetc() {
         if (n == 1) return c & 0x7F;
         if (n < 0 && errno == EINTR) continue;
         // End of file, hang-up or a read error: the keyboard is gone.
-        emergency_exit();
+        terminal_lost();
     }
 }
 

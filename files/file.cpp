@@ -80,14 +80,6 @@ void prime_cipher(const char* stored) {
     myencrypt(key, klen);  // stored form again; state follows the clear key
 }
 
-// The buffers readin is filling, innermost first: a read hook may read
-// another file.
-struct Reading {
-    Buffer* bp;
-    Reading* outer;
-};
-Reading* reading = nullptr;
-
 }  // namespace
 
 int readlines(Line** after, int* nline, long* dropped) {
@@ -111,12 +103,6 @@ int readlines(Line** after, int* nline, long* dropped) {
         ++*nline;
     }
     return s;
-}
-
-int being_read(Buffer* bp) {
-    for (Reading* r = reading; r != nullptr; r = r->outer)
-        if (r->bp == bp) return 1;
-    return 0;
 }
 
 int resetkey() {

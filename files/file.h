@@ -18,9 +18,6 @@ int readin(const char* fname, int lockfl);
 // after *after, which advances to it. Counts the lines and the bytes dropped
 // after NULs; returns the status that ended the reading.
 int readlines(Line** after, int* nline, long* dropped);
-// 1 while readin is filling bp (its read hook may run any command, but must
-// not delete the buffer under it).
-int being_read(Buffer* bp);
 // Derives a buffer name from a file name: its last component up to the first
 // ";", at most 15 characters.
 void makename(char* bname, const char* fname);

@@ -13,7 +13,6 @@
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
-#include "files/file.h"
 #include "text/line.h"
 #include "text/window.h"
 
@@ -137,7 +136,7 @@ int swbuffer(Buffer* bp) {
     curbp = bp;
     if (bp->active != 1) {
         // A buffer named at start-up: its file is read on first display.
-        readin(bp->file_name, 1);
+        activate(bp);
         bp->dot_line = bp->header->next;
         bp->dot_offset = 0;
         bp->active = 1;
@@ -164,6 +163,12 @@ int swbuffer(Buffer* bp) {
         }
     }
     return STATUS_TRUE;
+}
+
+int being_read(Buffer* bp) {
+    for (Reading* r = reading; r != nullptr; r = r->outer)
+        if (r->bp == bp) return 1;
+    return 0;
 }
 
 int zotbuf(Buffer* bp) {

@@ -9,6 +9,9 @@ int bclear(Buffer* bp);
 // Makes a buffer current in the current window (reads it when not active).
 int swbuffer(Buffer* bp);
 // Deletes a buffer that no window shows.
+// 1 while readin is filling bp (its read hook may run any command, but must
+// not delete the buffer under it).
+int being_read(Buffer* bp);
 int zotbuf(Buffer* bp);
 // 1 if some visible buffer has unsaved changes.
 int anycb();

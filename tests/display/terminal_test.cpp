@@ -21,6 +21,11 @@
 
 namespace {
 
+// The emergency exit lives above the screen layer: here losing the terminal
+// ends the process with status 1, as that exit does.
+[[noreturn]] void lost() { std::exit(1); }
+[[maybe_unused]] const bool lost_installed = (terminal_lost = lost, true);
+
 const std::string kMinimal = "cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A, ";
 
 // An entry named `name` with the given capabilities.

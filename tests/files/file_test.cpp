@@ -38,6 +38,18 @@ struct Files : ::testing::Test {
 
 }  // namespace
 
+TEST_F(Files, ABufferNotYetReadIsReadWhenFirstShown) {
+    write_file(path("later"), "first\nsecond\n");
+    Buffer* bp = bfind("later", 1, 0);
+    bp->active = 0;
+    std::strcpy(bp->file_name, path("later").c_str());
+    ASSERT_EQ(swbuffer(bp), STATUS_TRUE);
+    EXPECT_EQ(bp->active, 1);
+    EXPECT_EQ(lines(), (std::vector<std::string> {"first", "second"}));
+    EXPECT_EQ(curwp->dot_line, bp->header->next);
+    EXPECT_EQ(curwp->dot_offset, 0);
+}
+
 TEST(Names, Makename) {
     const std::pair<const char*, const char*> cases[] = {
         {"/tmp/notes;3", "notes"},

@@ -153,19 +153,21 @@ TEST_F(Buffers, SwitchingToTheCurrentBufferKeepsThePosition) {
     EXPECT_EQ(curbp->windows, 1);
 }
 
+// The file itself is read above this layer, through the activation seam (a
+// stand-in here; tests/files reads a real file).
 TEST_F(Buffers, ABufferNotYetReadIsReadWhenFirstShown) {
-    char path[] = "/tmp/bufwinXXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    FILE* fp = fdopen(fd, "w");
-    std::fputs("first\nsecond\n", fp);
-    std::fclose(fp);
+    static Buffer* activated = nullptr;
+    activate = [](Buffer* bp) -> int {
+        activated = bp;
+        EXPECT_EQ(curbp, bp);
+        append_lines(bp, {"first", "second"});
+        return STATUS_TRUE;
+    };
 
     Buffer* bp = bfind("later", 1, 0);
     bp->active = 0;
-    std::strcpy(bp->file_name, path);
     ASSERT_EQ(swbuffer(bp), STATUS_TRUE);
-    std::remove(path);
+    EXPECT_EQ(activated, bp);
     EXPECT_EQ(bp->active, 1);
     EXPECT_EQ(lines_of(bp), (std::vector<std::string> {"first", "second"}));
     EXPECT_EQ(curwp->dot_line, bp->header->next);
