@@ -31,7 +31,9 @@
 #include "text/line.h"
 #include "text/window.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -640,8 +642,9 @@ const NameBinding names[] = {
     {nullptr, nullptr},
 };
 
-// The key binding table: the default bindings, then the terminating entry.
-KeyBinding keytab[NBINDS] = {
+// The default key bindings, then the terminating entry; they fill `keytab`
+// (core/globals.cpp) before main runs.
+static const KeyBinding defbinds[] = {
     {0x0141, gotobol},      // beginning-of-line
     {0x0142, backchar},     // backward-character
     {0x0143, insspace},     // insert-space
@@ -764,3 +767,7 @@ KeyBinding keytab[NBINDS] = {
     {0x0A52, nullproc},     // nop
     {0, nullptr},
 };
+static_assert(sizeof defbinds / sizeof defbinds[0] <= NBINDS);
+
+[[maybe_unused]] static const bool defbinds_copied
+    = (std::copy(std::begin(defbinds), std::end(defbinds), keytab), true);

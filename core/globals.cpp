@@ -35,6 +35,11 @@ int curgoal = 0;
 int fillcol = 72;
 int tabsize = 0;
 
+// No operations until a driver is installed (core/main: the termcap driver).
+TerminalDriver term = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by core/bind.cpp
+
 int sgarbf = 1;
 int mpresf = 0;
 int discmd = 1;

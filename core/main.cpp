@@ -13,6 +13,7 @@
 #include "display/display.h"
 #include "files/crypt.h"
 #include "files/file.h"
+#include "display/tcap.h"
 #include "files/fileio.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
@@ -59,6 +60,7 @@ void brindlepad_main(int argc, char** argv) {
     Buffer* firstbp = nullptr;  // the first file named
 
     ekey[0] = 0;
+    term = tcapdriver;
     install_seams();
     install_fatal_signal_handlers();
     vtinit();

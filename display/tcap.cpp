@@ -165,7 +165,7 @@ void putpad(const char* str) {
 
 void spal(const char*) { }
 
-TerminalDriver term = {
+const TerminalDriver tcapdriver = {
     0,
     0,
     0,

@@ -3,6 +3,10 @@
 #include "core/edef.h"
 
 // The termcap driver's operations (the initial contents of `term`).
+// The termcap driver's operations, with the default margin, scroll step and
+// fence pause; the editor copies it into `term` at start-up.
+extern const TerminalDriver tcapdriver;
+
 void tcapopen();
 void tcapkopen();
 void tcapkclose();

@@ -50,6 +50,24 @@ TEST_F(Files, ABufferNotYetReadIsReadWhenFirstShown) {
     EXPECT_EQ(curwp->dot_offset, 0);
 }
 
+TEST_F(Files, DeleteBufferKeepsTheListBufferAfterAFileWasInsertedIntoIt) {
+    // Inserting a file into "[List]" makes it visible; it must still never
+    // be freed, since the editor keeps using it for every buffer list.
+    std::string f = make_temp_dir() + "/t";
+    std::ofstream(f) << "text\n";
+    feed("[List]\r");
+    EXPECT_EQ(usebuffer(0, 1), STATUS_TRUE);
+    ASSERT_EQ(curbp, blistp);
+    ifile(f.c_str());
+    swbuffer(bfind("main", 0, 0));
+    feed("[List]\ry");  // and yes, should it ask to discard the changes
+    EXPECT_EQ(killbuffer(0, 1), STATUS_TRUE);
+    EXPECT_EQ(bfind("[List]", 0, 0), blistp);
+    EXPECT_EQ(listbuffers(0, 1), STATUS_TRUE);
+    Line* first = blistp->header->next;
+    EXPECT_EQ(std::string(first->text, first->used), "ACT MODES        Size Buffer        File");
+}
+
 TEST(Names, Makename) {
     const std::pair<const char*, const char*> cases[] = {
         {"/tmp/notes;3", "notes"},

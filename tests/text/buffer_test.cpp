@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/edef.h"
-#include "files/file.h"
 #include "text/buffer.h"
 #include "text/window.h"
 #include "support/buffers.h"
@@ -221,23 +220,6 @@ TEST_F(Buffers, DeleteBufferCommand) {
     // An empty reply ends the command with the prompt's status.
     feed("\r");
     EXPECT_EQ(killbuffer(0, 1), STATUS_FALSE);
-}
-
-TEST_F(Buffers, DeleteBufferKeepsTheListBufferAfterAFileWasInsertedIntoIt) {
-    // Inserting a file into "[List]" makes it visible; it must still never
-    // be freed, since the editor keeps using it for every buffer list.
-    std::string f = make_temp_dir() + "/t";
-    std::ofstream(f) << "text\n";
-    feed("[List]\r");
-    EXPECT_EQ(usebuffer(0, 1), STATUS_TRUE);
-    ASSERT_EQ(curbp, blistp);
-    ifile(f.c_str());
-    swbuffer(bfind("main", 0, 0));
-    feed("[List]\ry");  // and yes, should it ask to discard the changes
-    EXPECT_EQ(killbuffer(0, 1), STATUS_TRUE);
-    EXPECT_EQ(bfind("[List]", 0, 0), blistp);
-    EXPECT_EQ(listbuffers(0, 1), STATUS_TRUE);
-    EXPECT_EQ(lines_of(blistp).at(0), "ACT MODES        Size Buffer        File");
 }
 
 TEST_F(Buffers, ClearingEmptiesTheBufferAndMovesEveryWindowToTheHeader) {

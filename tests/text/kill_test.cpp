@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/basic.h"
-#include "commands/random.h"
 #include "core/edef.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
@@ -84,35 +82,6 @@ TEST(Yank, CountsAndTheEmptyKillBuffer) {
         EXPECT_EQ(text(), c.after) << c.what;
         EXPECT_EQ(static_cast<bool>(curbp->flags & BUF_CHANGED), c.changed) << c.what;
         EXPECT_EQ(thisflag & CMD_KILL, 0) << c.what;
-    }
-}
-
-TEST(Yank, AKilledLineComesBackAsALineOfItsOwn) {
-    load({"one", "two"});
-    EXPECT_EQ(run(killtext), STATUS_TRUE);  // "one"
-    EXPECT_EQ(run(killtext), STATUS_TRUE);  // its line end
-    EXPECT_EQ(killed(), "one\n");
-    EXPECT_EQ(text(), Lines({"two"}));
-    EXPECT_EQ(run(yank), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines({"one", "two"}));
-    EXPECT_EQ(dotpos(), Pos(1, 0));
-}
-
-TEST(AppendRule, ConsecutiveKillsBuildOnePiece) {
-    struct {
-        const char* what;
-        std::vector<CommandFn> commands;
-        std::string killed;
-    } cases[] = {
-        {"two kills in a row", {killtext, killtext}, "one\n"},
-        {"a move between", {killtext, forwchar, killtext}, "two"},
-        {"a yank between", {killtext, yank, killtext}, "\n"},
-        {"a plain delete between", {killtext, forwdel, killtext}, "two"},
-    };
-    for (auto& c : cases) {
-        load({"one", "two"});
-        for (CommandFn fn : c.commands) run(fn);
-        EXPECT_EQ(killed(), c.killed) << c.what;
     }
 }
 

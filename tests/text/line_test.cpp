@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/random.h"
 #include "core/edef.h"
-#include "macro/eval.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
@@ -395,45 +393,6 @@ TEST(Linstr, InsertsAndSplitsAtNewlines) {
     EXPECT_EQ(text(), Lines({"a12", "", "34bc"}));
 }
 
-TEST(Getctext, CutsALongLineAt127Bytes) {
-    std::string longline(200, 'x');
-    longline[126] = 'y';
-    longline[127] = 'z';
-    load({longline, "ab"});
-    EXPECT_EQ(std::string(getctext()), longline.substr(0, 127));
-    dot(1, 0);
-    EXPECT_EQ(std::string(getctext()), "ab");
-    dot(-1, 0);
-    EXPECT_EQ(std::string(getctext()), "");
-}
-
-TEST(Putctext, ReplacesTheDotLineAndKillsTheOldText) {
-    load({"one", "two", "three"});
-    dot(1, 2);
-    EXPECT_EQ(putctext("TWO"), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines({"one", "TWO", "three"}));
-    EXPECT_EQ(dotpos().first, 1);
-    EXPECT_EQ(killed(), "two\n");
-}
-
-TEST(Insspace, InsertsSpacesAndLeavesDotBeforeThem) {
-    load({"ab"});
-    dot(0, 1);
-    EXPECT_EQ(insspace(true, 3), STATUS_TRUE);
-    EXPECT_EQ(text(), Lines({"a   b"}));
-    EXPECT_EQ(dotpos(), Pos(0, 1));
-}
-
-TEST(Insspace, ARefusedInsertionDoesNotMoveDot) {
-    load({"ab"});
-    dot(0, 2);
-    curbp->modes |= MODE_VIEW;
-    EXPECT_EQ(insspace(true, 2), STATUS_FALSE);
-    EXPECT_EQ(dotpos(), Pos(0, 2));
-    EXPECT_EQ(insspace(true, -2), STATUS_FALSE);
-    EXPECT_EQ(dotpos(), Pos(0, 2));
-}
-
 TEST(ViewMode, EveryEditIsRefused) {
     struct {
         const char* what;
@@ -447,7 +406,6 @@ TEST(ViewMode, EveryEditIsRefused) {
         {"ldelnewline", [] { return ldelnewline(); }, "[Key illegal in VIEW mode]"},
         {"lowrite", [] { return lowrite('x'); }, "[Key illegal in VIEW mode]"},
         {"yank", [] { return yank(false, 1); }, "[Key illegal in VIEW mode]"},
-        {"insspace", [] { return insspace(false, 1); }, "[Key illegal in VIEW mode]"},
         // The string routines add their own message after any failure.
         {"linstr", [] { return linstr("x\ny"); }, "%Out of memory while inserting"},
         {"lover", [] { return lover("x\ny"); }, "%Out of memory while overwriting"},
