@@ -49,11 +49,11 @@ void install_seams() {
 }
 
 void brindlepad_main(int argc, char** argv) {
-    bool viewflag = false;   // following files open in VIEW mode
-    bool cryptflag = false;  // following files are encrypted
-    char ekey[NPAT];         // the encryption key, encrypted
-    bool errflag = false;    // run "error.cmd" after the arguments
-    bool gotoflag = false;   // go to line gline after start-up
+    bool viewflag = false;    // following files open in VIEW mode
+    bool cryptfiles = false;  // following files are encrypted
+    char ekey[NPAT];          // the encryption key, encrypted
+    bool errflag = false;     // run "error.cmd" after the arguments
+    bool gotoflag = false;    // go to line gline after start-up
     int gline = 0;
     bool searchflag = false;    // search for pat after start-up
     bool startflag = false;     // a startup file has run
@@ -82,7 +82,7 @@ void brindlepad_main(int argc, char** argv) {
                 break;
             case 'k':
             case 'K':
-                cryptflag = true;
+                cryptfiles = true;
                 copystr(ekey, arg + 2, NPAT);
                 myencrypt(nullptr, CRYPT_START);
                 myencrypt(ekey, static_cast<unsigned>(std::strlen(ekey)));
@@ -113,7 +113,7 @@ void brindlepad_main(int argc, char** argv) {
             bp->active = 0;
             if (!firstbp) firstbp = bp;
             if (viewflag) bp->modes |= MODE_VIEW;
-            if (cryptflag) {
+            if (cryptfiles) {
                 bp->modes |= MODE_CRYPT;
                 std::memcpy(bp->crypt_key, ekey, NPAT);
             }
@@ -163,9 +163,9 @@ static int adddigit(int value, int c) {
 void command_loop_turn() {
     if (pending_signal) emergency_exit();
 
-    int saveflag = lastflag;  // the hook is not a command
+    int hookflag = lastflag;  // the hook is not a command
     execute(HOOK_COMMAND, false, 1);
-    lastflag = saveflag;
+    lastflag = hookflag;
 
     update(false);
     int c = getcmd();

@@ -109,10 +109,10 @@ TEST_F(FileIo, LinesAcrossBlockBoundariesAndHugeLines) {
     // line and a 3 MB line that must grow the block.
     std::vector<std::string> lines;
     std::string file;
-    unsigned seed = 7;
+    unsigned rng = 7;
     for (int i = 0; i < 20000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        std::string l(seed % 301, static_cast<char>('a' + i % 26));
+        rng = rng * 1103515245u + 12345u;
+        std::string l(rng % 301, static_cast<char>('a' + i % 26));
         if (i == 5000) l = std::string(1 << 20, 'M');
         if (i == 12000) l = std::string(3 << 20, 'G');
         lines.push_back(l);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "text/window.h"
 #include "support/screen.h"
 
 TEST(MessageLine, EscapeInAMessageIsShownNotSent) {

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/edef.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -536,9 +535,9 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
         if (in_place) {
             EXPECT_EQ(get(d / "g"), get(d / "f"));
         }
-        std::vector<std::string> names = entries(d.path);
-        names.erase(std::remove(names.begin(), names.end(), "g"), names.end());
-        EXPECT_EQ(names, std::vector<std::string> {"f"});
+        std::vector<std::string> left = entries(d.path);
+        left.erase(std::remove(left.begin(), left.end(), "g"), left.end());
+        EXPECT_EQ(left, std::vector<std::string> {"f"});
         // Once the fault is past, the same save goes through.
         s.key("^X^S");
         EXPECT_EQ(s.message_line(), "[Wrote 1 line]");

@@ -29,8 +29,6 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
-#include "macro/eval.h"
 #include "support/keys.h"
 #include "support/screen.h"
 

@@ -4,8 +4,6 @@
 
 #include <signal.h>
 
-#include "core/edef.h"
-#include "text/window.h"
 #include "support/screen.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "text/window.h"
 #include "support/screen.h"
 
 namespace {

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "core/edef.h"
-
 // `spellings` holds one or more key spellings separated by blanks. Each is
 // a key spelling ("^A", "^X^F", "^XE", "M-^F", "M-X", "M-<", "^X(") or one
 // of the names RET, LFD, TAB, ESC, DEL, SPC, BS. A lone "^" stands for the

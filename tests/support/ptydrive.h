@@ -127,14 +127,14 @@ bool pty_child_idle(pid_t pid, int master, int slave, Drain drain) {
         procs = pty_session(pid);
     }
     auto all_waiting = [&procs] {
-        bool reading = false;
+        bool blocked = false;
         for (pid_t p : procs) {
             if (pty_blocked_on_input(p))
-                reading = true;
+                blocked = true;
             else if (!pty_waiting_for_child(p))
                 return false;
         }
-        return reading;
+        return blocked;
     };
     auto sleeps = [&procs] {
         long n = 0;
@@ -159,9 +159,9 @@ public:
         int status = -1;          // exit status (128 + signal when killed)
     };
 
-    // Starts `argv` with TERM=`term` on a rows x cols terminal.
+    // Starts `argv` with TERM=`term_name` on a rows x cols terminal.
     explicit PtyDrive(const std::vector<std::string>& argv, int rows = 24, int cols = 80,
-        const std::string& term = "xterm", const std::string& cwd = "") {
+        const std::string& term_name = "xterm", const std::string& cwd = "") {
         start_ = std::chrono::steady_clock::now();
         std::vector<std::string> args = argv;
         std::vector<char*> cargv;
@@ -173,7 +173,7 @@ public:
         pid_ = forkpty(&master_, nullptr, nullptr, &ws);
         if (pid_ < 0) throw std::runtime_error("forkpty failed");
         if (pid_ == 0) {
-            setenv("TERM", term.c_str(), 1);
+            setenv("TERM", term_name.c_str(), 1);
             if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
             execvp(cargv[0], cargv.data());
             _exit(127);

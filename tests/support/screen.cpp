@@ -6,8 +6,6 @@
 // kernel moves pty data through a deferred work queue; a poll() or a
 // non-blocking read on a tty waits for that queue to be flushed, so after
 // polling the slave and reading the master until EAGAIN no byte is in transit.
-#include "core/edef.h"
-#include "text/window.h"
 #include "screen.h"
 
 #include "support/ptydrive.h"

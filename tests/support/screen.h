@@ -13,9 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/edef.h"
-#include "text/window.h"
-
 struct ScreenOptions {
     int rows = 24;
     int cols = 80;
