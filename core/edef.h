@@ -89,8 +89,18 @@ extern KillChunk* kbufh;  // first kill chunk, null when empty
 extern KillChunk* kbufp;  // last kill chunk
 extern int kused;         // bytes used in the last chunk
 
-// --- file reading (files/file) ---
-extern Reading* reading;  // innermost buffer readin is filling, null when none
+// --- file reading and writing (files/file, files/fileio) ---
+extern Reading* reading;          // innermost buffer readin is filling, null when none
+extern FileReader ffr;            // the file open for reading and its block
+extern FileWriter ffw;            // the file open for writing and its buffer
+extern char* fline;               // the line just read, NUL-terminated (valid until the next read)
+extern int flen;                  // bytes of room behind fline
+extern int fline_len;             // bytes of the line just read, NULs included, newline excluded
+extern int ffrerrno;              // errno of the last failed ffropen (ENOENT: no such file)
+extern int cryptflag;             // lines are enciphered/deciphered on their way (set by resetkey)
+extern int (*fio_fsync)(int fd);  // fsync used when a written file is put in place (tests make it fail)
+extern int (*fio_rename)(
+    const char* from, const char* to);  // rename used to put a written file in place (tests make it fail)
 
 // --- search (search/) ---
 extern char pat[NPAT];                   // search pattern

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstddef>
 
+#include <sys/types.h>
+
 // Statuses returned by every command function.
 enum { STATUS_FALSE = 0, STATUS_TRUE = 1, STATUS_ABORT = 2 };
 
@@ -126,6 +128,37 @@ struct Window {
 };
 
 // The text between point and mark (getregion).
+// The file reader's state (files/fileio): one file open for reading, a block
+// of it in buf: [handed out | not yet read (pos..end) | free room (..cap)].
+struct FileReader {
+    int fd;       // file open for reading, -1 when none
+    char* buf;    // the read block (cap bytes, plus one for a NUL)
+    size_t cap;   // bytes of file data the block can hold
+    size_t pos;   // first byte not handed out yet
+    size_t end;   // end of the data in the block
+    bool eof;     // read(2) reported the end of the file
+    bool error;   // read(2) failed
+    int eofflag;  // the last line ended without a newline: next read is EOF
+};
+
+// The file writer's state (files/fileio): lines collected in buf, written to
+// a temporary file beside the target, or over the target in place.
+struct FileWriter {
+    int fd;               // file open for writing, -1 when none
+    char* buf;            // lines waiting to be written
+    size_t used;          // bytes waiting in buf
+    bool error;           // a write failed; the file must not be put in place
+    bool safe;            // writing a temporary file that replaces target
+    bool created;         // target did not exist: it is new and ours to remove
+    bool inplace;         // writing over the existing file
+    bool whole;           // inplace on a regular file: hold the text until ffclose
+    size_t cap;           // capacity of buf
+    off_t old_size;       // size of the file before an in-place write
+    off_t bytes;          // bytes written so far
+    char target[NFILEN];  // the file being replaced or written
+    char temp[NFILEN];    // the temporary file (safe)
+};
+
 // One buffer readin is filling; the records chain outwards from `reading`
 // (a read hook may read another file).
 struct Reading {

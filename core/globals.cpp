@@ -1,6 +1,10 @@
 // Definitions and initial values of the editor's global state (see edef.h).
 #include "core/edef.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 Window* curwp = nullptr;
 Buffer* curbp = nullptr;
 Window* wheadp = nullptr;
@@ -83,6 +87,15 @@ char rpat[NPAT] = {};
 PatternElement mcpat[NPAT] = {};
 PatternElement tapcm[NPAT] = {};
 Reading* reading = nullptr;
+FileReader ffr = {-1, nullptr, 0, 0, 0, false, false, 0};
+FileWriter ffw = {-1, nullptr, 0, false, false, false, false, false, 0, 0, 0, {}, {}};
+char* fline = nullptr;
+int flen = 0;
+int fline_len = 0;
+int ffrerrno = 0;
+int cryptflag = 0;
+int (*fio_fsync)(int fd) = ::fsync;
+int (*fio_rename)(const char* from, const char* to) = ::rename;
 
 ReplacementElement rmcpat[NPAT] = {};
 int magical = 0;

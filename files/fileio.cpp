@@ -40,44 +40,10 @@
 #include <cstdlib>
 #include <cstring>
 
-char* fline = nullptr;
-int flen = 0;
-int fline_len = 0;
-int ffrerrno = 0;
-int cryptflag = 0;
-
-int (*fio_fsync)(int fd) = ::fsync;
-int (*fio_rename)(const char* from, const char* to) = ::rename;
-
 namespace {
 
 constexpr size_t RBLOCK = 256 * 1024;  // normal size of the read block
 constexpr size_t WBLOCK = 256 * 1024;  // size of the write buffer
-
-// Reading state.
-int rfd = -1;          // file open for reading, -1 when none
-char* rbuf = nullptr;  // the read block (rcap bytes, plus one for a NUL)
-size_t rcap = 0;       // bytes of file data the block can hold
-size_t rpos = 0;       // first byte not handed out yet
-size_t rend = 0;       // end of the data in the block
-bool reof = false;     // read(2) reported the end of the file
-bool rerror = false;   // read(2) failed
-int eofflag = 0;       // the last line ended without a newline: next read is EOF
-
-// Writing state.
-int wfd = -1;           // file open for writing, -1 when none
-char* wbuf = nullptr;   // lines waiting to be written
-size_t wused = 0;       // bytes waiting in wbuf
-bool werror = false;    // a write failed; the file must not be put in place
-bool wsafe = false;     // writing a temporary file that replaces wtarget
-bool wcreated = false;  // wtarget did not exist: it is new and ours to remove
-bool winplace = false;  // writing over the existing file
-bool wwhole = false;    // winplace on a regular file: hold the text until ffclose
-size_t wcap = 0;        // capacity of wbuf
-off_t wold_size = 0;    // size of the file before an in-place write
-off_t wbytes = 0;       // bytes written so far
-char wtarget[NFILEN];   // the file being replaced or written
-char wtemp[NFILEN];     // the temporary file (wsafe)
 
 // Writes all `n` bytes, retrying short writes and interrupted calls; adds
 // the bytes that did go out to `*done`.
@@ -96,10 +62,10 @@ bool write_all(int fd, const char* p, size_t n, off_t* done) {
 }
 
 bool wflush() {
-    if (wused == 0 || werror) return !werror;
-    if (!write_all(wfd, wbuf, wused, &wbytes)) werror = true;
-    wused = 0;
-    return !werror;
+    if (ffw.used == 0 || ffw.error) return !ffw.error;
+    if (!write_all(ffw.fd, ffw.buf, ffw.used, &ffw.bytes)) ffw.error = true;
+    ffw.used = 0;
+    return !ffw.error;
 }
 
 // The directory part of `path` ("." when it has none) into `dir`.
@@ -162,13 +128,13 @@ int make_temp(const char* target) {
     char dir[NFILEN];
     dirname_of(target, dir, sizeof dir);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int len = snprintf(
-            wtemp, sizeof wtemp, "%s/.brindlepad-%ld-%d.tmp", dir, static_cast<long>(getpid()), attempt);
-        if (len < 0 || static_cast<size_t>(len) >= sizeof wtemp) {
+        int len = snprintf(ffw.temp, sizeof ffw.temp, "%s/.brindlepad-%ld-%d.tmp", dir,
+            static_cast<long>(getpid()), attempt);
+        if (len < 0 || static_cast<size_t>(len) >= sizeof ffw.temp) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        int fd = ::open(wtemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = ::open(ffw.temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -200,27 +166,27 @@ void make_blocking(int fd) {
 }
 
 void reset_write_state() {
-    free(wbuf);
-    wbuf = nullptr;
-    wused = wcap = 0;
-    wfd = -1;
-    werror = wsafe = wcreated = winplace = wwhole = false;
-    wbytes = wold_size = 0;
+    free(ffw.buf);
+    ffw.buf = nullptr;
+    ffw.used = ffw.cap = 0;
+    ffw.fd = -1;
+    ffw.error = ffw.safe = ffw.created = ffw.inplace = ffw.whole = false;
+    ffw.bytes = ffw.old_size = 0;
 }
 
 // Makes room for at least one more byte in wbuf: grows it while the whole
 // text is held, else writes it out. False (werror set) when it cannot.
 bool wroom() {
-    if (werror) return false;
-    if (wused < wcap) return true;
-    if (!wwhole) return wflush();
-    char* nb = wcap <= SIZE_MAX / 2 ? static_cast<char*>(realloc(wbuf, wcap * 2)) : nullptr;
+    if (ffw.error) return false;
+    if (ffw.used < ffw.cap) return true;
+    if (!ffw.whole) return wflush();
+    char* nb = ffw.cap <= SIZE_MAX / 2 ? static_cast<char*>(realloc(ffw.buf, ffw.cap * 2)) : nullptr;
     if (nb == nullptr) {
-        werror = true;
+        ffw.error = true;
         return false;
     }
-    wbuf = nb;
-    wcap *= 2;
+    ffw.buf = nb;
+    ffw.cap *= 2;
     return true;
 }
 
@@ -236,49 +202,49 @@ bool open_for_write(const char* fn) {
             target = resolved;
         } else {
             // A link to nothing: writing through it creates the file it names.
-            wfd = ::open(fn, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            winplace = wfd >= 0;
-            snprintf(wtarget, sizeof wtarget, "%s", fn);
-            return wfd >= 0;
+            ffw.fd = ::open(fn, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            ffw.inplace = ffw.fd >= 0;
+            snprintf(ffw.target, sizeof ffw.target, "%s", fn);
+            return ffw.fd >= 0;
         }
     }
-    if (snprintf(wtarget, sizeof wtarget, "%s", target) >= static_cast<int>(sizeof wtarget)) {
+    if (snprintf(ffw.target, sizeof ffw.target, "%s", target) >= static_cast<int>(sizeof ffw.target)) {
         errno = ENAMETOOLONG;
         return false;
     }
 
     struct stat st;
-    if (stat(wtarget, &st) != 0) {
+    if (stat(ffw.target, &st) != 0) {
         if (errno != ENOENT) return false;
         // A new file: nothing to keep, so it is created under its own name
         // and removed again if writing it fails.
-        wfd = ::open(wtarget, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        wcreated = wfd >= 0;
-        return wfd >= 0;
+        ffw.fd = ::open(ffw.target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        ffw.created = ffw.fd >= 0;
+        return ffw.fd >= 0;
     }
     if (!S_ISREG(st.st_mode)) {
         // A device, a pipe: written as any program would write it, except
         // that a pipe nobody reads is refused (ENXIO) instead of waited for.
-        wfd = ::open(wtarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (wfd >= 0) make_blocking(wfd);
-        winplace = wfd >= 0;
-        return wfd >= 0;
+        ffw.fd = ::open(ffw.target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (ffw.fd >= 0) make_blocking(ffw.fd);
+        ffw.inplace = ffw.fd >= 0;
+        return ffw.fd >= 0;
     }
     // The user must be allowed to write the file itself, exactly as with a
     // plain open, even though replacing it would need only the directory.
-    int ofd = ::open(wtarget, O_WRONLY | O_CLOEXEC);
+    int ofd = ::open(ffw.target, O_WRONLY | O_CLOEXEC);
     if (ofd < 0) return false;
     if (st.st_nlink == 1) {
-        int tfd = make_temp(wtarget);
+        int tfd = make_temp(ffw.target);
         if (tfd >= 0) {
             if (take_attributes(tfd, ofd, st)) {
                 ::close(ofd);
-                wfd = tfd;
-                wsafe = true;
+                ffw.fd = tfd;
+                ffw.safe = true;
                 return true;
             }
             ::close(tfd);
-            ::unlink(wtemp);
+            ::unlink(ffw.temp);
         } else if (errno != EACCES && errno != EPERM && errno != ENAMETOOLONG) {
             // The directory is writable but the temporary file cannot be
             // made (no space, no inodes): leave the old file alone.
@@ -290,18 +256,18 @@ bool open_for_write(const char* fn) {
     }
     // In place: the old text is overwritten and cut to the new length at
     // the end.
-    wfd = ofd;
-    winplace = wwhole = true;
-    wold_size = st.st_size;
+    ffw.fd = ofd;
+    ffw.inplace = ffw.whole = true;
+    ffw.old_size = st.st_size;
     return true;
 }
 
 }  // namespace
 
 int ffropen(const char* fn) {
-    eofflag = 0;
-    reof = rerror = false;
-    rpos = rend = 0;
+    ffr.eofflag = 0;
+    ffr.eof = ffr.error = false;
+    ffr.pos = ffr.end = 0;
     // Without O_NONBLOCK a pipe with no writer would hold the editor in
     // the open for ever; once open, reads wait as usual.
     int fd = ::open(fn, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -317,7 +283,7 @@ int ffropen(const char* fn) {
         return FIO_NOT_FOUND;
     }
     ffrerrno = 0;
-    rfd = fd;
+    ffr.fd = fd;
     return FIO_SUCCESS;
 }
 
@@ -337,9 +303,9 @@ void fio_catch_write_signals() {
 int ffwopen(const char* fn) {
     fio_catch_write_signals();
     reset_write_state();
-    wbuf = static_cast<char*>(malloc(WBLOCK));
-    wcap = WBLOCK;
-    if (wbuf == nullptr || !open_for_write(fn)) {
+    ffw.buf = static_cast<char*>(malloc(WBLOCK));
+    ffw.cap = WBLOCK;
+    if (ffw.buf == nullptr || !open_for_write(fn)) {
         int e = errno;
         reset_write_state();
         mlwrite("Cannot open file for writing");
@@ -351,11 +317,11 @@ int ffwopen(const char* fn) {
 
 // Ends a write that failed: removes what would have replaced the old file.
 static void abandon_write() {
-    if (wfd >= 0) ::close(wfd);
-    if (wsafe)
-        ::unlink(wtemp);
-    else if (wcreated)
-        ::unlink(wtarget);
+    if (ffw.fd >= 0) ::close(ffw.fd);
+    if (ffw.safe)
+        ::unlink(ffw.temp);
+    else if (ffw.created)
+        ::unlink(ffw.target);
     reset_write_state();
 }
 
@@ -370,50 +336,50 @@ static int failed(const char* msg) {
 // that a full disk is found before the old text is touched. False (the file
 // as it was) when there is no room.
 static bool reserve_in_place() {
-    if (wused == 0) return true;
-    int e = posix_fallocate(wfd, 0, static_cast<off_t>(wused));
+    if (ffw.used == 0) return true;
+    int e = posix_fallocate(ffw.fd, 0, static_cast<off_t>(ffw.used));
     if (e == 0 || e == EOPNOTSUPP || e == EINVAL) return true;
     struct stat st;
-    if (fstat(wfd, &st) == 0 && st.st_size != wold_size) (void)!ftruncate(wfd, wold_size);
+    if (fstat(ffw.fd, &st) == 0 && st.st_size != ffw.old_size) (void)!ftruncate(ffw.fd, ffw.old_size);
     return false;
 }
 
 // Ends an in-place write of a regular file: reserves the room, then writes
 // over the old text. A failure after the old text was touched says so.
 static int close_in_place() {
-    if (werror || !reserve_in_place()) return failed("Write I/O error");
-    if (!wflush() || ftruncate(wfd, wbytes) != 0
-        || (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS)) {
+    if (ffw.error || !reserve_in_place()) return failed("Write I/O error");
+    if (!wflush() || ftruncate(ffw.fd, ffw.bytes) != 0
+        || (fio_fsync(ffw.fd) != 0 && errno != EINVAL && errno != EROFS)) {
         // Nothing went out: the old text is still all there, once the room
         // reserved past its end is given back.
-        if (wbytes == 0) (void)!ftruncate(wfd, wold_size);
-        return failed(wbytes == 0 ? "Write I/O error" : "Write I/O error, file partly written");
+        if (ffw.bytes == 0) (void)!ftruncate(ffw.fd, ffw.old_size);
+        return failed(ffw.bytes == 0 ? "Write I/O error" : "Write I/O error, file partly written");
     }
-    int fd = wfd;
-    wfd = -1;
+    int fd = ffw.fd;
+    ffw.fd = -1;
     if (::close(fd) != 0) return failed("Error closing file");
     reset_write_state();
     return FIO_SUCCESS;
 }
 
 static int close_write() {
-    if (wwhole) return close_in_place();
+    if (ffw.whole) return close_in_place();
     if (!wflush()) {
         // ffputline has already said so when a line failed; a failure in
         // this last flush has not been reported yet.
         return failed("Write I/O error");
     }
-    if (winplace && ftruncate(wfd, wbytes) != 0 && errno != EINVAL) return failed("Write I/O error");
-    if (fio_fsync(wfd) != 0 && errno != EINVAL && errno != EROFS) return failed("Write I/O error");
-    int fd = wfd;
-    wfd = -1;
+    if (ffw.inplace && ftruncate(ffw.fd, ffw.bytes) != 0 && errno != EINVAL) return failed("Write I/O error");
+    if (fio_fsync(ffw.fd) != 0 && errno != EINVAL && errno != EROFS) return failed("Write I/O error");
+    int fd = ffw.fd;
+    ffw.fd = -1;
     if (::close(fd) != 0) return failed("Error closing file");
-    if (wsafe && fio_rename(wtemp, wtarget) != 0) {
+    if (ffw.safe && fio_rename(ffw.temp, ffw.target) != 0) {
         // Never fall back to writing in place: the old file stays as it was.
         return failed("Error closing file");
     }
-    bool named = wsafe || wcreated;
-    if (named && !sync_dir_of(wtarget)) {
+    bool named = ffw.safe || ffw.created;
+    if (named && !sync_dir_of(ffw.target)) {
         // The text is in the file, but its name may not survive a crash;
         // the buffer stays changed so that it is saved again.
         mlwrite("Wrote the file, but could not sync its directory");
@@ -425,16 +391,16 @@ static int close_write() {
 }
 
 int ffclose() {
-    if (wfd >= 0 || wbuf != nullptr) return close_write();
-    free(rbuf);
-    rbuf = nullptr;
-    rcap = rpos = rend = 0;
+    if (ffw.fd >= 0 || ffw.buf != nullptr) return close_write();
+    free(ffr.buf);
+    ffr.buf = nullptr;
+    ffr.cap = ffr.pos = ffr.end = 0;
     fline = nullptr;
     flen = 0;
     fline_len = 0;
-    if (rfd < 0) return FIO_SUCCESS;
-    int fd = rfd;
-    rfd = -1;
+    if (ffr.fd < 0) return FIO_SUCCESS;
+    int fd = ffr.fd;
+    ffr.fd = -1;
     if (::close(fd) != 0) {
         mlwrite("Error closing file");
         return FIO_ERROR;
@@ -443,24 +409,24 @@ int ffclose() {
 }
 
 int ffputline(const char* buf, int nbuf) {
-    if (werror || wfd < 0) {
+    if (ffw.error || ffw.fd < 0) {
         mlwrite("Write I/O error");
         return FIO_ERROR;
     }
     size_t n = nbuf > 0 ? static_cast<size_t>(nbuf) : 0;
     while (n > 0 && wroom()) {
-        size_t room = wcap - wused;
+        size_t room = ffw.cap - ffw.used;
         size_t take = n < room ? n : room;
-        memcpy(wbuf + wused, buf, take);
+        memcpy(ffw.buf + ffw.used, buf, take);
         // The cipher runs on from byte to byte, so enciphering the copied
         // piece at once equals enciphering it one byte at a time.
-        if (cryptflag) myencrypt(wbuf + wused, static_cast<unsigned>(take));
-        wused += take;
+        if (cryptflag) myencrypt(ffw.buf + ffw.used, static_cast<unsigned>(take));
+        ffw.used += take;
         buf += take;
         n -= take;
     }
-    if (n == 0 && wroom()) wbuf[wused++] = '\n';
-    if (werror) {
+    if (n == 0 && wroom()) ffw.buf[ffw.used++] = '\n';
+    if (ffw.error) {
         mlwrite("Write I/O error");
         return FIO_ERROR;
     }
@@ -470,19 +436,19 @@ int ffputline(const char* buf, int nbuf) {
 // Reads more of the file behind rend; false at the end of the file or on an
 // error (rerror).
 static bool refill() {
-    if (reof || rerror) return false;
+    if (ffr.eof || ffr.error) return false;
     for (;;) {
-        ssize_t n = ::read(rfd, rbuf + rend, rcap - rend);
+        ssize_t n = ::read(ffr.fd, ffr.buf + ffr.end, ffr.cap - ffr.end);
         if (n > 0) {
-            rend += static_cast<size_t>(n);
+            ffr.end += static_cast<size_t>(n);
             return true;
         }
         if (n == 0) {
-            reof = true;
+            ffr.eof = true;
             return false;
         }
         if (errno != EINTR) {
-            rerror = true;
+            ffr.error = true;
             return false;
         }
     }
@@ -491,62 +457,62 @@ static bool refill() {
 // Gives the read block room for `cap` bytes, keeping the unread data at
 // its front.
 static bool resize_block(size_t cap) {
-    size_t keep = rend - rpos;
+    size_t keep = ffr.end - ffr.pos;
     char* nb = static_cast<char*>(malloc(cap + 1));
     if (nb == nullptr) return false;
-    if (keep > 0) memcpy(nb, rbuf + rpos, keep);
-    free(rbuf);
-    rbuf = nb;
-    rcap = cap;
-    rpos = 0;
-    rend = keep;
+    if (keep > 0) memcpy(nb, ffr.buf + ffr.pos, keep);
+    free(ffr.buf);
+    ffr.buf = nb;
+    ffr.cap = cap;
+    ffr.pos = 0;
+    ffr.end = keep;
     return true;
 }
 
 int ffgetline() {
-    if (eofflag) return FIO_EOF;
-    if (rbuf == nullptr || (rcap > RBLOCK && rend - rpos <= RBLOCK)) {
+    if (ffr.eofflag) return FIO_EOF;
+    if (ffr.buf == nullptr || (ffr.cap > RBLOCK && ffr.end - ffr.pos <= RBLOCK)) {
         if (!resize_block(RBLOCK)) return FIO_NO_MEMORY;
     }
     size_t scanned = 0;  // bytes of the line known to hold no newline
     char* nl;
     for (;;) {
-        nl = static_cast<char*>(memchr(rbuf + rpos + scanned, '\n', rend - rpos - scanned));
+        nl = static_cast<char*>(memchr(ffr.buf + ffr.pos + scanned, '\n', ffr.end - ffr.pos - scanned));
         if (nl != nullptr) break;
-        scanned = rend - rpos;
-        if (rend == rcap) {
+        scanned = ffr.end - ffr.pos;
+        if (ffr.end == ffr.cap) {
             // Make room: move the partial line to the front, or grow the
             // block when the line fills it.
-            if (rpos > 0) {
-                memmove(rbuf, rbuf + rpos, scanned);
-                rend = scanned;
-                rpos = 0;
-            } else if (rcap > static_cast<size_t>(INT_MAX) / 2 || !resize_block(rcap * 2)) {
+            if (ffr.pos > 0) {
+                memmove(ffr.buf, ffr.buf + ffr.pos, scanned);
+                ffr.end = scanned;
+                ffr.pos = 0;
+            } else if (ffr.cap > static_cast<size_t>(INT_MAX) / 2 || !resize_block(ffr.cap * 2)) {
                 return FIO_NO_MEMORY;
             }
         }
         if (!refill()) break;
     }
-    size_t start = rpos;
+    size_t start = ffr.pos;
     size_t len;
     if (nl != nullptr) {
-        len = static_cast<size_t>(nl - (rbuf + start));
-        rpos = start + len + 1;
+        len = static_cast<size_t>(nl - (ffr.buf + start));
+        ffr.pos = start + len + 1;
     } else {
-        if (rerror) {
+        if (ffr.error) {
             mlwrite("File read error");
-            rpos = rend;
+            ffr.pos = ffr.end;
             return FIO_ERROR;
         }
-        len = rend - start;
+        len = ffr.end - start;
         if (len == 0) return FIO_EOF;
-        eofflag = 1;
-        rpos = rend;
+        ffr.eofflag = 1;
+        ffr.pos = ffr.end;
     }
-    fline = rbuf + start;
+    fline = ffr.buf + start;
     fline[len] = '\0';  // the newline's place, or the spare byte after rcap
     fline_len = static_cast<int>(len);
-    flen = static_cast<int>(rcap - start + 1);
+    flen = static_cast<int>(ffr.cap - start + 1);
     if (cryptflag) myencrypt(fline, static_cast<unsigned>(strlen(fline)));
     return FIO_SUCCESS;
 }

@@ -38,14 +38,3 @@ int ffgetline();
 void fio_catch_write_signals();
 // file exists: 1 when the file can be opened for reading, else 0.
 int fexist(const char* fname);
-
-extern char* fline;    // the line just read, NUL-terminated (valid until the next read)
-extern int flen;       // bytes of room behind fline
-extern int fline_len;  // bytes of the line just read, NULs included, newline excluded
-extern int ffrerrno;   // errno of the last failed ffropen (ENOENT: no such file)
-extern int cryptflag;  // lines are enciphered/deciphered on their way (set by resetkey)
-
-// System calls used when a written file is put in place; replaceable so that
-// tests can make them fail.
-extern int (*fio_fsync)(int fd);
-extern int (*fio_rename)(const char* from, const char* to);

@@ -7,7 +7,6 @@
 #include "core/edef.h"
 #include "files/crypt.h"
 #include "files/file.h"
-#include "files/fileio.h"
 #include "text/buffer.h"
 #include "files_support.h"
 
