@@ -15,15 +15,16 @@ extern Buffer* blistp;   // the invisible buffer "[List]"
 extern Window* swindow;  // saved window: the window remembered by save-window, or null
 
 // --- command loop (core/main) ---
-extern int thisflag;                          // command flags of the running command
-extern int lastflag;                          // command flags of the previous command
-extern int restflag;                          // restricted mode: file and shell commands refused
-extern int gmode;                             // global modes copied into every new buffer (commands/random)
-extern int gflags;                            // bit 0x01: at start show the first file, not "main"
-extern int gfcolor;                           // default foreground colour for new windows
-extern int gbcolor;                           // default background colour for new windows
-extern int gasave;                            // self-inserted keys between automatic saves
-extern int gacount;                           // keys left before the next automatic save
+extern int thisflag;                   // command flags of the running command
+extern int lastflag;                   // command flags of the previous command
+extern int restflag;                   // restricted mode: file and shell commands refused
+extern int gmode;                      // global modes copied into every new buffer (commands/random)
+extern int gflags;                     // bit 0x01: at start show the first file, not "main"
+extern int gfcolor;                    // default foreground colour for new windows
+extern int gbcolor;                    // default background colour for new windows
+extern int gasave;                     // self-inserted keys between automatic saves
+extern int gacount;                    // keys left before the next automatic save
+extern volatile sig_atomic_t hung_up;  // the terminal had hung up when the emergency exit began (core/main)
 extern volatile sig_atomic_t pending_signal;  // fatal signal caught, handled by the loop (0: none)
 
 // --- keys and keyboard macros (core/input, core/bind) ---
@@ -48,28 +49,33 @@ extern int tabsize;  // soft tab width of handle-tab; 0 = real tabs (commands/ra
 
 // --- display (display/) ---
 extern TerminalDriver term;  // the terminal driver in use
-extern int sgarbf;           // the physical screen is garbage: clear and redraw
-extern int mpresf;           // a message is showing on the message line
-extern int discmd;           // messages and prompts are displayed
-extern int disinp;           // characters typed at a prompt are echoed
-extern int eolexist;         // the terminal can erase to end of line (display/tcap)
-extern int revexist;         // the terminal has reverse video (display/tcap)
-extern int vtrow, vtcol;     // write position in the virtual screen
-extern int ttrow, ttcol;     // terminal cursor as last sent
-extern int currow, curcol;   // screen row and text column of the cursor
-extern int lbound, taboff;   // horizontal scroll of the cursor line
-extern VideoRow** vscreen;   // virtual screen image
-extern VideoRow** pscreen;   // physical screen image
-extern int vscreen_rows;     // rows allocated in the screen images
-extern int vscreen_cols;     // text bytes allocated in each screen row
-extern const char* sres;     // screen resolution name
+extern bool sizechanged;    // the terminal was opened again with another size since the last update (display)
+extern int sgarbf;          // the physical screen is garbage: clear and redraw
+extern int mpresf;          // a message is showing on the message line
+extern int discmd;          // messages and prompts are displayed
+extern int disinp;          // characters typed at a prompt are echoed
+extern int eolexist;        // the terminal can erase to end of line (display/tcap)
+extern int revexist;        // the terminal has reverse video (display/tcap)
+extern int vtrow, vtcol;    // write position in the virtual screen
+extern int ttrow, ttcol;    // terminal cursor as last sent
+extern int currow, curcol;  // screen row and text column of the cursor
+extern int lbound, taboff;  // horizontal scroll of the cursor line
+extern VideoRow** vscreen;  // virtual screen image
+extern VideoRow** pscreen;  // physical screen image
+extern int vscreen_rows;    // rows allocated in the screen images
+extern int vscreen_cols;    // text bytes allocated in each screen row
+extern const char* sres;    // screen resolution name
 
 // --- macro language (macro/) ---
-extern int clexec;             // commands run from a command line: prompts read from it
-extern int cmdstatus;          // status of the last command run from a command line
-extern int execlevel;          // depth of skipped !if parts; docmd runs nothing while non-zero (macro/exec)
-extern int mstore;             // macro storing mode: interpreted lines go into bstore (macro/exec)
-extern Buffer* bstore;         // the macro buffer being filled while mstore (macro/exec)
+extern const char* execstr;       // the rest of the command line being run (macro/exec)
+extern UserVariable uv[MAXVARS];  // user variables of the macro language (macro/eval)
+extern int fdepth;      // nesting of functions whose arguments are functions, up to MAXFDEPTH (macro/eval)
+extern int nesting;     // nesting of macro runs, up to MAXNEST (macro/exec)
+extern int clexec;      // commands run from a command line: prompts read from it
+extern int cmdstatus;   // status of the last command run from a command line
+extern int execlevel;   // depth of skipped !if parts; docmd runs nothing while non-zero (macro/exec)
+extern int mstore;      // macro storing mode: interpreted lines go into bstore (macro/exec)
+extern Buffer* bstore;  // the macro buffer being filled while mstore (macro/exec)
 extern char golabel[NSTRING];  // label of the last !goto (macro/exec)
 extern int macbug;             // macro debugging ($debug): trace lines and assignments (macro/eval)
 extern char outline[NSTRING];  // where debug traces are built (macro/exec, macro/eval)

@@ -128,6 +128,14 @@ struct Window {
 };
 
 // The text between point and mark (getregion).
+// One user variable of the macro language; an empty name marks a free entry.
+constexpr int NVSIZE = 10;    // characters of a user variable name, prefix included
+constexpr int MAXVARS = 255;  // entries of the user variable table
+struct UserVariable {
+    char name[NVSIZE + 1];  // name without the "%"
+    char* value;            // owned value, null before the first assignment
+};
+
 // The file reader's state (files/fileio): one file open for reading, a block
 // of it in buf: [handed out | not yet read (pos..end) | free room (..cap)].
 struct FileReader {

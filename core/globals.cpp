@@ -21,6 +21,7 @@ int gfcolor = 7;
 int gbcolor = 0;
 int gasave = 256;
 int gacount = 256;
+volatile sig_atomic_t hung_up = 0;
 volatile sig_atomic_t pending_signal = 0;
 
 int lastkey = 0;
@@ -44,6 +45,7 @@ TerminalDriver term = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by core/bind.cpp
 
+bool sizechanged = false;
 int sgarbf = 1;
 int mpresf = 0;
 int discmd = 1;
@@ -60,6 +62,10 @@ int vscreen_rows = 0;
 int vscreen_cols = 0;
 const char* sres = "NORMAL";
 
+const char* execstr = nullptr;
+UserVariable uv[MAXVARS] = {};
+int fdepth = 0;
+int nesting = 0;
 int clexec = 0;
 int cmdstatus = 1;
 int execlevel = 0;

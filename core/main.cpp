@@ -362,9 +362,6 @@ static bool terminal_gone() {
     return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// Whether the terminal had hung up when the emergency exit began.
-static volatile sig_atomic_t hung_up = 0;
-
 // A caught SIGTERM, SIGQUIT or SIGHUP ends the process by that signal's
 // default action, so the shell sees it. A hang-up of the terminal itself is
 // like end of file on it: the process ends with status 1, whether the editor

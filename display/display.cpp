@@ -205,9 +205,6 @@ void vtinit() {
     }
 }
 
-// The terminal was opened again with another size since the last update.
-static bool sizechanged = false;
-
 void vtsizechanged() { sizechanged = true; }
 
 // Fits the windows, laid out for the size the terminal had, to the rows it

@@ -26,8 +26,6 @@
 #include <cstring>
 #include <string>
 
-UserVariable uv[MAXVARS];
-
 const char* const envars[NEVARS] = {
     "fillcol",
     "pagelen",
@@ -634,7 +632,6 @@ const char* getval(char* token) {
 // Deepest nesting of function calls whose arguments are functions; a
 // longer chain gives "ERROR" instead of overflowing the stack.
 constexpr int MAXFDEPTH = 1000;
-static int fdepth = 0;
 
 static const char* gtfun1(const char* fname);
 

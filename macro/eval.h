@@ -19,15 +19,6 @@ enum {
     TOKEN_WORD = 10,      // anything else
 };
 
-// One user variable; an empty name marks a free entry.
-constexpr int NVSIZE = 10;    // characters of a user variable name, prefix included
-constexpr int MAXVARS = 255;  // entries of the user variable table
-struct UserVariable {
-    char name[NVSIZE + 1];  // name without the "%"
-    char* value;            // owned value, null before the first assignment
-};
-extern UserVariable uv[MAXVARS];  // user variable table
-
 // The environment variable names, without "$"; an index into it names one.
 constexpr int NEVARS = 37;
 extern const char* const envars[NEVARS];

@@ -24,8 +24,6 @@
 #include <string>
 #include <unordered_set>
 
-const char* execstr = nullptr;
-
 namespace {
 
 // Directive names, matched by prefix in this order.
@@ -445,7 +443,6 @@ bool intact(Buffer* bp, Line* lp, WhileBlock* whlist) {
 // macro that runs itself without end stops here instead of overflowing the
 // stack.
 constexpr int MAXNEST = 256;
-static int nesting = 0;
 
 static int dobuf1(Buffer* bp);
 

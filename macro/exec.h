@@ -4,7 +4,6 @@
 #include "core/edef.h"
 
 // The unread rest of the command line being executed; null outside one.
-extern const char* execstr;
 
 // One !while or !break line of the buffer being run, with the !endwhile that
 // closes its loop; built by the while scan of dobuf.
