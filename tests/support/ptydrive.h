@@ -34,8 +34,6 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
-
 // The child's current system call as /proc shows it ("running" when it runs).
 inline std::string pty_syscall_state(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
