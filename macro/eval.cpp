@@ -26,170 +26,122 @@
 #include <cstring>
 #include <string>
 
-const char* const envars[NEVARS] = {
-    "fillcol",
-    "pagelen",
-    "curcol",
-    "curline",
-    "ram",
-    "flicker",
-    "curwidth",
-    "cbufname",
-    "cfname",
-    "sres",
-    "debug",
-    "status",
-    "palette",
-    "asave",
-    "acount",
-    "lastkey",
-    "curchar",
-    "discmd",
-    "version",
-    "progname",
-    "seed",
-    "disinp",
-    "wline",
-    "cwline",
-    "target",
-    "search",
-    "replace",
-    "match",
-    "kill",
-    "cmode",
-    "gmode",
-    "tpause",
-    "pending",
-    "lwidth",
-    "line",
-    "gflags",
-    "rval",
-};
+// The environment variables: X(index, name without "$"), in the order of
+// envars.
+// clang-format off
+#define ENV_VARIABLES(X) \
+    X(EV_FILLCOL, "fillcol") \
+    X(EV_PAGELEN, "pagelen") \
+    X(EV_CURCOL, "curcol") \
+    X(EV_CURLINE, "curline") \
+    X(EV_RAM, "ram") \
+    X(EV_FLICKER, "flicker") \
+    X(EV_CURWIDTH, "curwidth") \
+    X(EV_CBUFNAME, "cbufname") \
+    X(EV_CFNAME, "cfname") \
+    X(EV_SRES, "sres") \
+    X(EV_DEBUG, "debug") \
+    X(EV_STATUS, "status") \
+    X(EV_PALETTE, "palette") \
+    X(EV_ASAVE, "asave") \
+    X(EV_ACOUNT, "acount") \
+    X(EV_LASTKEY, "lastkey") \
+    X(EV_CURCHAR, "curchar") \
+    X(EV_DISCMD, "discmd") \
+    X(EV_VERSION, "version") \
+    X(EV_PROGNAME, "progname") \
+    X(EV_SEED, "seed") \
+    X(EV_DISINP, "disinp") \
+    X(EV_WLINE, "wline") \
+    X(EV_CWLINE, "cwline") \
+    X(EV_TARGET, "target") \
+    X(EV_SEARCH, "search") \
+    X(EV_REPLACE, "replace") \
+    X(EV_MATCH, "match") \
+    X(EV_KILL, "kill") \
+    X(EV_CMODE, "cmode") \
+    X(EV_GMODE, "gmode") \
+    X(EV_TPAUSE, "tpause") \
+    X(EV_PENDING, "pending") \
+    X(EV_LWIDTH, "lwidth") \
+    X(EV_LINE, "line") \
+    X(EV_GFLAGS, "gflags") \
+    X(EV_RVAL, "rval")
+// clang-format on
 
 // Indexes into envars.
 enum {
-    EV_FILLCOL,
-    EV_PAGELEN,
-    EV_CURCOL,
-    EV_CURLINE,
-    EV_RAM,
-    EV_FLICKER,
-    EV_CURWIDTH,
-    EV_CBUFNAME,
-    EV_CFNAME,
-    EV_SRES,
-    EV_DEBUG,
-    EV_STATUS,
-    EV_PALETTE,
-    EV_ASAVE,
-    EV_ACOUNT,
-    EV_LASTKEY,
-    EV_CURCHAR,
-    EV_DISCMD,
-    EV_VERSION,
-    EV_PROGNAME,
-    EV_SEED,
-    EV_DISINP,
-    EV_WLINE,
-    EV_CWLINE,
-    EV_TARGET,
-    EV_SEARCH,
-    EV_REPLACE,
-    EV_MATCH,
-    EV_KILL,
-    EV_CMODE,
-    EV_GMODE,
-    EV_TPAUSE,
-    EV_PENDING,
-    EV_LWIDTH,
-    EV_LINE,
-    EV_GFLAGS,
-    EV_RVAL,
+#define EV_INDEX(index, name) index,
+    ENV_VARIABLES(EV_INDEX)
+#undef EV_INDEX
+        EV_COUNT
+};
+static_assert(EV_COUNT == NEVARS, "envars holds every environment variable");
+
+const char* const envars[NEVARS] = {
+#define EV_NAME(index, name) name,
+    ENV_VARIABLES(EV_NAME)
+#undef EV_NAME
 };
 
-const ExprFunction funcs[NFUNCS] = {
-    {"add", 2},
-    {"sub", 2},
-    {"tim", 2},
-    {"div", 2},
-    {"mod", 2},
-    {"neg", 1},
-    {"cat", 2},
-    {"lef", 2},
-    {"rig", 2},
-    {"mid", 3},
-    {"not", 1},
-    {"equ", 2},
-    {"les", 2},
-    {"gre", 2},
-    {"seq", 2},
-    {"sle", 2},
-    {"sgr", 2},
-    {"ind", 1},
-    {"and", 2},
-    {"or", 2},
-    {"len", 1},
-    {"upp", 1},
-    {"low", 1},
-    {"tru", 1},
-    {"asc", 1},
-    {"chr", 1},
-    {"gtk", 0},
-    {"rnd", 1},
-    {"abs", 1},
-    {"sin", 2},
-    {"env", 1},
-    {"bin", 1},
-    {"exi", 1},
-    {"fin", 1},
-    {"ban", 2},
-    {"bor", 2},
-    {"bxo", 2},
-    {"bno", 1},
-    {"xla", 3},
-};
+// The expression functions: X(index, three-letter name, arguments), in the
+// order of funcs.
+// clang-format off
+#define EXPR_FUNCTIONS(X) \
+    X(UF_ADD, "add", 2) \
+    X(UF_SUB, "sub", 2) \
+    X(UF_TIMES, "tim", 2) \
+    X(UF_DIV, "div", 2) \
+    X(UF_MOD, "mod", 2) \
+    X(UF_NEG, "neg", 1) \
+    X(UF_CAT, "cat", 2) \
+    X(UF_LEFT, "lef", 2) \
+    X(UF_RIGHT, "rig", 2) \
+    X(UF_MID, "mid", 3) \
+    X(UF_NOT, "not", 1) \
+    X(UF_EQUAL, "equ", 2) \
+    X(UF_LESS, "les", 2) \
+    X(UF_GREATER, "gre", 2) \
+    X(UF_SEQUAL, "seq", 2) \
+    X(UF_SLESS, "sle", 2) \
+    X(UF_SGREAT, "sgr", 2) \
+    X(UF_IND, "ind", 1) \
+    X(UF_AND, "and", 2) \
+    X(UF_OR, "or", 2) \
+    X(UF_LENGTH, "len", 1) \
+    X(UF_UPPER, "upp", 1) \
+    X(UF_LOWER, "low", 1) \
+    X(UF_TRUTH, "tru", 1) \
+    X(UF_ASCII, "asc", 1) \
+    X(UF_CHR, "chr", 1) \
+    X(UF_GTKEY, "gtk", 0) \
+    X(UF_RND, "rnd", 1) \
+    X(UF_ABS, "abs", 1) \
+    X(UF_SINDEX, "sin", 2) \
+    X(UF_ENV, "env", 1) \
+    X(UF_BIND, "bin", 1) \
+    X(UF_EXIST, "exi", 1) \
+    X(UF_FIND, "fin", 1) \
+    X(UF_BAND, "ban", 2) \
+    X(UF_BOR, "bor", 2) \
+    X(UF_BXOR, "bxo", 2) \
+    X(UF_BNOT, "bno", 1) \
+    X(UF_XLATE, "xla", 3)
+// clang-format on
 
 // Indexes into funcs.
 enum {
-    UF_ADD,
-    UF_SUB,
-    UF_TIMES,
-    UF_DIV,
-    UF_MOD,
-    UF_NEG,
-    UF_CAT,
-    UF_LEFT,
-    UF_RIGHT,
-    UF_MID,
-    UF_NOT,
-    UF_EQUAL,
-    UF_LESS,
-    UF_GREATER,
-    UF_SEQUAL,
-    UF_SLESS,
-    UF_SGREAT,
-    UF_IND,
-    UF_AND,
-    UF_OR,
-    UF_LENGTH,
-    UF_UPPER,
-    UF_LOWER,
-    UF_TRUTH,
-    UF_ASCII,
-    UF_CHR,
-    UF_GTKEY,
-    UF_RND,
-    UF_ABS,
-    UF_SINDEX,
-    UF_ENV,
-    UF_BIND,
-    UF_EXIST,
-    UF_FIND,
-    UF_BAND,
-    UF_BOR,
-    UF_BXOR,
-    UF_BNOT,
-    UF_XLATE,
+#define UF_INDEX(index, name, arity) index,
+    EXPR_FUNCTIONS(UF_INDEX)
+#undef UF_INDEX
+        UF_COUNT
+};
+static_assert(UF_COUNT == NFUNCS, "funcs holds every expression function");
+
+const ExprFunction funcs[NFUNCS] = {
+#define UF_ROW(index, name, arity) {name, arity},
+    EXPR_FUNCTIONS(UF_ROW)
+#undef UF_ROW
 };
 
 const char truem[] = "TRUE";
