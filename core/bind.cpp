@@ -516,46 +516,11 @@ const NameBinding names[] = {
     {"execute-command-line", execcmd},
     {"execute-file", execfile},
     {"execute-macro", ctlxe},
-    {"execute-macro-1", cbuf1},
-    {"execute-macro-2", cbuf2},
-    {"execute-macro-3", cbuf3},
-    {"execute-macro-4", cbuf4},
-    {"execute-macro-5", cbuf5},
-    {"execute-macro-6", cbuf6},
-    {"execute-macro-7", cbuf7},
-    {"execute-macro-8", cbuf8},
-    {"execute-macro-9", cbuf9},
-    {"execute-macro-10", cbuf10},
-    {"execute-macro-11", cbuf11},
-    {"execute-macro-12", cbuf12},
-    {"execute-macro-13", cbuf13},
-    {"execute-macro-14", cbuf14},
-    {"execute-macro-15", cbuf15},
-    {"execute-macro-16", cbuf16},
-    {"execute-macro-17", cbuf17},
-    {"execute-macro-18", cbuf18},
-    {"execute-macro-19", cbuf19},
-    {"execute-macro-20", cbuf20},
-    {"execute-macro-21", cbuf21},
-    {"execute-macro-22", cbuf22},
-    {"execute-macro-23", cbuf23},
-    {"execute-macro-24", cbuf24},
-    {"execute-macro-25", cbuf25},
-    {"execute-macro-26", cbuf26},
-    {"execute-macro-27", cbuf27},
-    {"execute-macro-28", cbuf28},
-    {"execute-macro-29", cbuf29},
-    {"execute-macro-30", cbuf30},
-    {"execute-macro-31", cbuf31},
-    {"execute-macro-32", cbuf32},
-    {"execute-macro-33", cbuf33},
-    {"execute-macro-34", cbuf34},
-    {"execute-macro-35", cbuf35},
-    {"execute-macro-36", cbuf36},
-    {"execute-macro-37", cbuf37},
-    {"execute-macro-38", cbuf38},
-    {"execute-macro-39", cbuf39},
-    {"execute-macro-40", cbuf40},
+// clang-format off
+#define CBUF_NAME(n) {"execute-macro-" #n, cbuf##n},
+    CBUF_NUMBERS(CBUF_NAME)
+#undef CBUF_NAME
+    // clang-format on
     {"execute-named-command", namedcmd},
     {"execute-procedure", execproc},
     {"execute-program", execprg},
@@ -642,129 +607,130 @@ const NameBinding names[] = {
     {nullptr, nullptr},
 };
 
-// The default key bindings, then the terminating entry; they fill `keytab`
+// The default key bindings, each written with its key's spelling (see CTL,
+// META, CTLX), then the terminating entry; they fill `keytab`
 // (core/globals.cpp) before main runs.
 static const KeyBinding defbinds[] = {
-    {0x0141, gotobol},      // beginning-of-line
-    {0x0142, backchar},     // backward-character
-    {0x0143, insspace},     // insert-space
-    {0x0144, forwdel},      // delete-next-character
-    {0x0145, gotoeol},      // end-of-line
-    {0x0146, forwchar},     // forward-character
-    {0x0147, ctrlg},        // abort-command
-    {0x0148, backdel},      // delete-previous-character
-    {0x0149, tab},          // handle-tab
-    {0x014A, indent},       // newline-and-indent
-    {0x014B, killtext},     // kill-to-end-of-line
-    {0x014C, refresh},      // clear-and-redraw
-    {0x014D, newline},      // newline
-    {0x014E, forwline},     // next-line
-    {0x014F, openline},     // open-line
-    {0x0150, backline},     // previous-line
-    {0x0151, quote},        // quote-character
-    {0x0152, backsearch},   // search-reverse
-    {0x0153, forwsearch},   // search-forward
-    {0x0154, twiddle},      // transpose-characters
-    {0x0155, unarg},        // universal-argument
-    {0x0156, forwpage},     // next-page
-    {0x0157, killregion},   // kill-region
-    {0x0158, cex},          // ctlx-prefix
-    {0x0159, yank},         // yank
-    {0x015A, backpage},     // previous-page
-    {0x015D, meta},         // meta-prefix
-    {0x0542, listbuffers},  // list-buffers
-    {0x0543, quit},         // exit-tovik
-    {0x0544, detab},        // detab-line
-    {0x0545, entab},        // entab-line
-    {0x0546, filefind},     // find-file
-    {0x0549, insfile},      // insert-file
-    {0x054C, lowerregion},  // case-region-lower
-    {0x054D, delmode},      // delete-mode
-    {0x054E, mvdnwind},     // move-window-down
-    {0x054F, deblank},      // delete-blank-lines
-    {0x0550, mvupwind},     // move-window-up
-    {0x0552, fileread},     // read-file
-    {0x0553, filesave},     // save-file
-    {0x0554, trim},         // trim-line
-    {0x0555, upperregion},  // case-region-upper
-    {0x0556, viewfile},     // view-file
-    {0x0557, filewrite},    // write-file
-    {0x0558, swapmark},     // exchange-point-and-mark
-    {0x055A, shrinkwind},   // shrink-window
-    {0x043F, deskey},       // describe-key
-    {0x0421, spawn},        // shell-command
-    {0x0440, pipecmd},      // pipe-command
-    {0x0423, filter},       // filter-buffer
-    {0x0424, execprg},      // execute-program
-    {0x043D, showcpos},     // buffer-position
-    {0x0428, ctlxlp},       // begin-macro
-    {0x0429, ctlxrp},       // end-macro
-    {0x045E, enlargewind},  // grow-window
-    {0x0430, delwind},      // delete-window
-    {0x0431, onlywind},     // delete-other-windows
-    {0x0432, splitwind},    // split-current-window
-    {0x0441, setvar},       // set
-    {0x0442, usebuffer},    // select-buffer
-    {0x0443, spawncli},     // i-shell
-    {0x0444, bktoshell},    // suspend-tovik
-    {0x0445, ctlxe},        // execute-macro
-    {0x0446, setfillcol},   // set-fill-column
-    {0x044B, killbuffer},   // delete-buffer
-    {0x044D, setmode},      // add-mode
-    {0x044E, filename},     // change-file-name
-    {0x044F, nextwind},     // next-window
-    {0x0450, prevwind},     // previous-window
-    {0x0452, risearch},     // reverse-incremental-search
-    {0x0453, fisearch},     // incremental-search
-    {0x0457, resize},       // resize-window
-    {0x0458, nextbuffer},   // next-buffer
-    {0x045A, enlargewind},  // grow-window
-    {0x0343, wordcount},    // count-words
-    {0x0345, execproc},     // execute-procedure
-    {0x0346, getfence},     // goto-matching-fence
-    {0x0348, delbword},     // delete-previous-word
-    {0x034B, unbindkey},    // unbind-key
-    {0x034C, reposition},   // redraw-display
-    {0x034D, delgmode},     // delete-global-mode
-    {0x034E, namebuffer},   // name-buffer
-    {0x0352, qreplace},     // query-replace-string
-    {0x0353, newsize},      // change-screen-size
-    {0x0354, newwidth},     // change-screen-width
-    {0x0356, scrnextdw},    // scroll-next-down
-    {0x0357, killpara},     // kill-paragraph
-    {0x035A, scrnextup},    // scroll-next-up
-    {0x0220, setmark},      // set-mark
-    {0x023F, help},         // help
-    {0x0221, reposition},   // redraw-display
-    {0x022E, setmark},      // set-mark
-    {0x023E, gotoeob},      // end-of-file
-    {0x023C, gotobob},      // beginning-of-file
-    {0x027E, unmark},       // unmark-buffer
-    {0x0241, apro},         // apropos
-    {0x0242, backword},     // previous-word
-    {0x0243, capword},      // case-word-capitalize
-    {0x0244, delfword},     // delete-next-word
-    {0x0245, setkey},       // set-encryption-key
-    {0x0246, forwword},     // next-word
-    {0x0247, gotoline},     // goto-line
-    {0x024B, bindtokey},    // bind-to-key
-    {0x024C, lowerword},    // case-word-lower
-    {0x024D, setgmode},     // add-global-mode
-    {0x024E, gotoeop},      // next-paragraph
-    {0x0250, gotobop},      // previous-paragraph
-    {0x0251, fillpara},     // fill-paragraph
-    {0x0252, sreplace},     // replace-string
-    {0x0253, bktoshell},    // suspend-tovik
-    {0x0255, upperword},    // case-word-upper
-    {0x0256, backpage},     // previous-page
-    {0x0257, copyregion},   // copy-region
-    {0x0258, namedcmd},     // execute-named-command
-    {0x025A, quickexit},    // quick-exit
-    {0x027F, delbword},     // delete-previous-word
-    {0x007F, backdel},      // delete-previous-character
-    {0x0A57, wrapword},     // wrap-word
-    {0x0A43, nullproc},     // nop
-    {0x0A52, nullproc},     // nop
+    {CTL('A'), gotobol},
+    {CTL('B'), backchar},
+    {CTL('C'), insspace},
+    {CTL('D'), forwdel},
+    {CTL('E'), gotoeol},
+    {CTL('F'), forwchar},
+    {CTL('G'), ctrlg},
+    {CTL('H'), backdel},
+    {CTL('I'), tab},
+    {CTL('J'), indent},
+    {CTL('K'), killtext},
+    {CTL('L'), refresh},
+    {CTL('M'), newline},
+    {CTL('N'), forwline},
+    {CTL('O'), openline},
+    {CTL('P'), backline},
+    {CTL('Q'), quote},
+    {CTL('R'), backsearch},
+    {CTL('S'), forwsearch},
+    {CTL('T'), twiddle},
+    {CTL('U'), unarg},
+    {CTL('V'), forwpage},
+    {CTL('W'), killregion},
+    {CTL('X'), cex},
+    {CTL('Y'), yank},
+    {CTL('Z'), backpage},
+    {CTL(']'), meta},
+    {CTLX(CTL('B')), listbuffers},
+    {CTLX(CTL('C')), quit},
+    {CTLX(CTL('D')), detab},
+    {CTLX(CTL('E')), entab},
+    {CTLX(CTL('F')), filefind},
+    {CTLX(CTL('I')), insfile},
+    {CTLX(CTL('L')), lowerregion},
+    {CTLX(CTL('M')), delmode},
+    {CTLX(CTL('N')), mvdnwind},
+    {CTLX(CTL('O')), deblank},
+    {CTLX(CTL('P')), mvupwind},
+    {CTLX(CTL('R')), fileread},
+    {CTLX(CTL('S')), filesave},
+    {CTLX(CTL('T')), trim},
+    {CTLX(CTL('U')), upperregion},
+    {CTLX(CTL('V')), viewfile},
+    {CTLX(CTL('W')), filewrite},
+    {CTLX(CTL('X')), swapmark},
+    {CTLX(CTL('Z')), shrinkwind},
+    {CTLX('?'), deskey},
+    {CTLX('!'), spawn},
+    {CTLX('@'), pipecmd},
+    {CTLX('#'), filter},
+    {CTLX('$'), execprg},
+    {CTLX('='), showcpos},
+    {CTLX('('), ctlxlp},
+    {CTLX(')'), ctlxrp},
+    {CTLX('^'), enlargewind},
+    {CTLX('0'), delwind},
+    {CTLX('1'), onlywind},
+    {CTLX('2'), splitwind},
+    {CTLX('A'), setvar},
+    {CTLX('B'), usebuffer},
+    {CTLX('C'), spawncli},
+    {CTLX('D'), bktoshell},
+    {CTLX('E'), ctlxe},
+    {CTLX('F'), setfillcol},
+    {CTLX('K'), killbuffer},
+    {CTLX('M'), setmode},
+    {CTLX('N'), filename},
+    {CTLX('O'), nextwind},
+    {CTLX('P'), prevwind},
+    {CTLX('R'), risearch},
+    {CTLX('S'), fisearch},
+    {CTLX('W'), resize},
+    {CTLX('X'), nextbuffer},
+    {CTLX('Z'), enlargewind},
+    {META(CTL('C')), wordcount},
+    {META(CTL('E')), execproc},
+    {META(CTL('F')), getfence},
+    {META(CTL('H')), delbword},
+    {META(CTL('K')), unbindkey},
+    {META(CTL('L')), reposition},
+    {META(CTL('M')), delgmode},
+    {META(CTL('N')), namebuffer},
+    {META(CTL('R')), qreplace},
+    {META(CTL('S')), newsize},
+    {META(CTL('T')), newwidth},
+    {META(CTL('V')), scrnextdw},
+    {META(CTL('W')), killpara},
+    {META(CTL('Z')), scrnextup},
+    {META(' '), setmark},
+    {META('?'), help},
+    {META('!'), reposition},
+    {META('.'), setmark},
+    {META('>'), gotoeob},
+    {META('<'), gotobob},
+    {META('~'), unmark},
+    {META('A'), apro},
+    {META('B'), backword},
+    {META('C'), capword},
+    {META('D'), delfword},
+    {META('E'), setkey},
+    {META('F'), forwword},
+    {META('G'), gotoline},
+    {META('K'), bindtokey},
+    {META('L'), lowerword},
+    {META('M'), setgmode},
+    {META('N'), gotoeop},
+    {META('P'), gotobop},
+    {META('Q'), fillpara},
+    {META('R'), sreplace},
+    {META('S'), bktoshell},
+    {META('U'), upperword},
+    {META('V'), backpage},
+    {META('W'), copyregion},
+    {META('X'), namedcmd},
+    {META('Z'), quickexit},
+    {META(0x7F), delbword},
+    {0x7F, backdel},
+    {HOOK_WRAP, wrapword},
+    {HOOK_COMMAND, nullproc},
+    {HOOK_READ, nullproc},
     {0, nullptr},
 };
 static_assert(sizeof defbinds / sizeof defbinds[0] <= NBINDS);

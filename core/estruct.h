@@ -25,6 +25,13 @@ enum {
     KEY_SPEC = 0x0800,  // a special key; also marks the hook keys
 };
 
+// Key codes as they are spelled: CTL('A') is ^A, META('F') is M-F,
+// CTLX(CTL('F')) is ^X^F. Letters are given in upper case. (Not CTRL:
+// <termios.h> defines a macro of that name.)
+constexpr int CTL(int c) { return KEY_CTRL | c; }
+constexpr int META(int c) { return KEY_META | c; }
+constexpr int CTLX(int c) { return KEY_CTLX | c; }
+
 // Hook keys that no keyboard produces.
 enum {
     HOOK_COMMAND = KEY_SPEC | KEY_META | 'C',  // before every command key is read

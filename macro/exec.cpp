@@ -26,31 +26,31 @@
 
 namespace {
 
-// Directive names, matched by prefix in this order.
+// The directives: X(index, name after "!"), matched by prefix in this order.
+// clang-format off
+#define DIRECTIVES(X) \
+    X(DIR_IF, "if") \
+    X(DIR_ELSE, "else") \
+    X(DIR_ENDIF, "endif") \
+    X(DIR_GOTO, "goto") \
+    X(DIR_RETURN, "return") \
+    X(DIR_ENDM, "endm") \
+    X(DIR_WHILE, "while") \
+    X(DIR_ENDWHILE, "endwhile") \
+    X(DIR_BREAK, "break") \
+    X(DIR_FORCE, "force")
+// clang-format on
+
 enum {
-    DIR_IF,
-    DIR_ELSE,
-    DIR_ENDIF,
-    DIR_GOTO,
-    DIR_RETURN,
-    DIR_ENDM,
-    DIR_WHILE,
-    DIR_ENDWHILE,
-    DIR_BREAK,
-    DIR_FORCE,
-    NUMDIRS
+#define DIR_INDEX(index, name) index,
+    DIRECTIVES(DIR_INDEX)
+#undef DIR_INDEX
+        NUMDIRS
 };
 const char* const dname[NUMDIRS] = {
-    "if",
-    "else",
-    "endif",
-    "goto",
-    "return",
-    "endm",
-    "while",
-    "endwhile",
-    "break",
-    "force",
+#define DIR_NAME(index, name) name,
+    DIRECTIVES(DIR_NAME)
+#undef DIR_NAME
 };
 
 // Copies at most size - 1 characters of src and a terminator.
@@ -674,43 +674,7 @@ static int dobuf1(Buffer* bp) {
     return status;
 }
 
-int cbuf1(int has_arg, int count) { return cbuf(has_arg, count, 1); }
-int cbuf2(int has_arg, int count) { return cbuf(has_arg, count, 2); }
-int cbuf3(int has_arg, int count) { return cbuf(has_arg, count, 3); }
-int cbuf4(int has_arg, int count) { return cbuf(has_arg, count, 4); }
-int cbuf5(int has_arg, int count) { return cbuf(has_arg, count, 5); }
-int cbuf6(int has_arg, int count) { return cbuf(has_arg, count, 6); }
-int cbuf7(int has_arg, int count) { return cbuf(has_arg, count, 7); }
-int cbuf8(int has_arg, int count) { return cbuf(has_arg, count, 8); }
-int cbuf9(int has_arg, int count) { return cbuf(has_arg, count, 9); }
-int cbuf10(int has_arg, int count) { return cbuf(has_arg, count, 10); }
-int cbuf11(int has_arg, int count) { return cbuf(has_arg, count, 11); }
-int cbuf12(int has_arg, int count) { return cbuf(has_arg, count, 12); }
-int cbuf13(int has_arg, int count) { return cbuf(has_arg, count, 13); }
-int cbuf14(int has_arg, int count) { return cbuf(has_arg, count, 14); }
-int cbuf15(int has_arg, int count) { return cbuf(has_arg, count, 15); }
-int cbuf16(int has_arg, int count) { return cbuf(has_arg, count, 16); }
-int cbuf17(int has_arg, int count) { return cbuf(has_arg, count, 17); }
-int cbuf18(int has_arg, int count) { return cbuf(has_arg, count, 18); }
-int cbuf19(int has_arg, int count) { return cbuf(has_arg, count, 19); }
-int cbuf20(int has_arg, int count) { return cbuf(has_arg, count, 20); }
-int cbuf21(int has_arg, int count) { return cbuf(has_arg, count, 21); }
-int cbuf22(int has_arg, int count) { return cbuf(has_arg, count, 22); }
-int cbuf23(int has_arg, int count) { return cbuf(has_arg, count, 23); }
-int cbuf24(int has_arg, int count) { return cbuf(has_arg, count, 24); }
-int cbuf25(int has_arg, int count) { return cbuf(has_arg, count, 25); }
-int cbuf26(int has_arg, int count) { return cbuf(has_arg, count, 26); }
-int cbuf27(int has_arg, int count) { return cbuf(has_arg, count, 27); }
-int cbuf28(int has_arg, int count) { return cbuf(has_arg, count, 28); }
-int cbuf29(int has_arg, int count) { return cbuf(has_arg, count, 29); }
-int cbuf30(int has_arg, int count) { return cbuf(has_arg, count, 30); }
-int cbuf31(int has_arg, int count) { return cbuf(has_arg, count, 31); }
-int cbuf32(int has_arg, int count) { return cbuf(has_arg, count, 32); }
-int cbuf33(int has_arg, int count) { return cbuf(has_arg, count, 33); }
-int cbuf34(int has_arg, int count) { return cbuf(has_arg, count, 34); }
-int cbuf35(int has_arg, int count) { return cbuf(has_arg, count, 35); }
-int cbuf36(int has_arg, int count) { return cbuf(has_arg, count, 36); }
-int cbuf37(int has_arg, int count) { return cbuf(has_arg, count, 37); }
-int cbuf38(int has_arg, int count) { return cbuf(has_arg, count, 38); }
-int cbuf39(int has_arg, int count) { return cbuf(has_arg, count, 39); }
-int cbuf40(int has_arg, int count) { return cbuf(has_arg, count, 40); }
+#define CBUF_DEFINE(n)                                                                                       \
+    int cbuf##n(int has_arg, int count) { return cbuf(has_arg, count, n); }
+CBUF_NUMBERS(CBUF_DEFINE)
+#undef CBUF_DEFINE

@@ -38,50 +38,22 @@ void freewhile(WhileBlock* wp);
 // returns the key then typed.
 int macbug_show(const char* text);
 
+// The numbered macros: X(n) for n = 1 ... 40. Each n has a command cbufn,
+// "execute-macro-n", that runs macro n (see cbuf).
+// clang-format off
+#define CBUF_NUMBERS(X) \
+    X(1)  X(2)  X(3)  X(4)  X(5)  X(6)  X(7)  X(8)  X(9)  X(10) \
+    X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20) \
+    X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) \
+    X(31) X(32) X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40)
+// clang-format on
+#define CBUF_DECLARE(n) int cbuf##n(int has_arg, int count);
+
 // Commands
 int execbuf(int has_arg, int count);    // "execute-buffer"
 int execcmd(int has_arg, int count);    // "execute-command-line"
 int execfile(int has_arg, int count);   // "execute-file"
-int cbuf1(int has_arg, int count);      // "execute-macro-1"
-int cbuf2(int has_arg, int count);      // "execute-macro-2"
-int cbuf3(int has_arg, int count);      // "execute-macro-3"
-int cbuf4(int has_arg, int count);      // "execute-macro-4"
-int cbuf5(int has_arg, int count);      // "execute-macro-5"
-int cbuf6(int has_arg, int count);      // "execute-macro-6"
-int cbuf7(int has_arg, int count);      // "execute-macro-7"
-int cbuf8(int has_arg, int count);      // "execute-macro-8"
-int cbuf9(int has_arg, int count);      // "execute-macro-9"
-int cbuf10(int has_arg, int count);     // "execute-macro-10"
-int cbuf11(int has_arg, int count);     // "execute-macro-11"
-int cbuf12(int has_arg, int count);     // "execute-macro-12"
-int cbuf13(int has_arg, int count);     // "execute-macro-13"
-int cbuf14(int has_arg, int count);     // "execute-macro-14"
-int cbuf15(int has_arg, int count);     // "execute-macro-15"
-int cbuf16(int has_arg, int count);     // "execute-macro-16"
-int cbuf17(int has_arg, int count);     // "execute-macro-17"
-int cbuf18(int has_arg, int count);     // "execute-macro-18"
-int cbuf19(int has_arg, int count);     // "execute-macro-19"
-int cbuf20(int has_arg, int count);     // "execute-macro-20"
-int cbuf21(int has_arg, int count);     // "execute-macro-21"
-int cbuf22(int has_arg, int count);     // "execute-macro-22"
-int cbuf23(int has_arg, int count);     // "execute-macro-23"
-int cbuf24(int has_arg, int count);     // "execute-macro-24"
-int cbuf25(int has_arg, int count);     // "execute-macro-25"
-int cbuf26(int has_arg, int count);     // "execute-macro-26"
-int cbuf27(int has_arg, int count);     // "execute-macro-27"
-int cbuf28(int has_arg, int count);     // "execute-macro-28"
-int cbuf29(int has_arg, int count);     // "execute-macro-29"
-int cbuf30(int has_arg, int count);     // "execute-macro-30"
-int cbuf31(int has_arg, int count);     // "execute-macro-31"
-int cbuf32(int has_arg, int count);     // "execute-macro-32"
-int cbuf33(int has_arg, int count);     // "execute-macro-33"
-int cbuf34(int has_arg, int count);     // "execute-macro-34"
-int cbuf35(int has_arg, int count);     // "execute-macro-35"
-int cbuf36(int has_arg, int count);     // "execute-macro-36"
-int cbuf37(int has_arg, int count);     // "execute-macro-37"
-int cbuf38(int has_arg, int count);     // "execute-macro-38"
-int cbuf39(int has_arg, int count);     // "execute-macro-39"
-int cbuf40(int has_arg, int count);     // "execute-macro-40"
+CBUF_NUMBERS(CBUF_DECLARE)              // "execute-macro-1" ... "execute-macro-40"
 int namedcmd(int has_arg, int count);   // "execute-named-command"
 int execproc(int has_arg, int count);   // "execute-procedure"
 int storemac(int has_arg, int count);   // "store-macro"
