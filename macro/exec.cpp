@@ -437,6 +437,220 @@ bool intact(Buffer* bp, Line* lp, WhileBlock* whlist) {
     return true;
 }
 
+// One run of a buffer's lines.
+struct MacroRun {
+    Buffer* bp;          // the buffer being run
+    WhileBlock* whlist;  // its loops (whilescan)
+    Line* lp;            // the line being run
+    Line* next;          // the line to go on with
+    int status;          // status of the run so far
+};
+
+// True while store-macro or store-procedure fills a buffer; a buffer deleted
+// meanwhile ends the storing.
+bool storing() {
+    if (mstore && bstore && !listed(bstore)) {
+        mstore = false;
+        bstore = nullptr;
+    }
+    return mstore && bstore;
+}
+
+// Stores a line of text at the end of the buffer being filled; false (with
+// a message) when there is no room.
+bool storeline(const char* text) {
+    int len = static_cast<int>(std::strlen(text));
+    Line* mp = lalloc(len);
+    if (!mp) {
+        mlwrite("Out of memory while storing macro");
+        return false;
+    }
+    std::memcpy(mp->text, text, static_cast<std::size_t>(len));
+    mp->next = bstore->header;
+    mp->prev = bstore->header->prev;
+    bstore->header->prev->next = mp;
+    bstore->header->prev = mp;
+    return true;
+}
+
+// The directive that text (after the "!") begins with, or -1.
+int finddirective(const char* text) {
+    for (int i = 0; i < NUMDIRS; ++i)
+        if (std::strncmp(text, dname[i], std::strlen(dname[i])) == 0) return i;
+    return -1;
+}
+
+// The while record that starts at line lp.
+WhileBlock* blockat(WhileBlock* whlist, Line* lp) {
+    WhileBlock* wb = whlist;
+    while (wb && wb->begin_line != lp) wb = wb->next;
+    return wb;
+}
+
+// A loop the while scan should have recorded is missing: the run stops.
+bool whileerror(MacroRun& run) {
+    mlwrite("%%Internal While loop error");
+    run.status = STATUS_FALSE;
+    return false;
+}
+
+// Runs a directive other than !endm and !force, its arguments in execstr.
+// False when the run stops.
+bool rundirective(MacroRun& run, int dirnum) {
+    char tkn[NSTRING];
+    switch (dirnum) {
+    case DIR_IF:
+        if (execlevel == 0) {
+            if (macarg(tkn) != STATUS_TRUE) return false;
+            if (!stol(tkn)) ++execlevel;
+        } else {
+            ++execlevel;
+        }
+        return true;
+    case DIR_ELSE:
+        if (execlevel == 1)
+            execlevel = 0;
+        else if (execlevel == 0)
+            execlevel = 1;
+        return true;
+    case DIR_ENDIF:
+        if (execlevel) --execlevel;
+        return true;
+    case DIR_GOTO: {
+        if (execlevel) return true;
+        token(execstr, golabel, NSTRING);
+        std::size_t len = std::strlen(golabel);
+        Line* glp = run.bp->header->next;
+        for (; glp != run.bp->header; glp = glp->next) {
+            if (glp->used >= 1 && glp->text[0] == '*' && static_cast<std::size_t>(glp->used - 1) >= len
+                && std::memcmp(glp->text + 1, golabel, len) == 0)
+                break;
+        }
+        if (glp == run.bp->header) {
+            mlwrite("%%No such label");
+            run.status = STATUS_FALSE;
+            return false;
+        }
+        run.next = glp->next;
+        return true;
+    }
+    case DIR_RETURN: return execlevel != 0;
+    case DIR_WHILE: {
+        if (execlevel == 0) {
+            if (macarg(tkn) != STATUS_TRUE) return false;
+            if (stol(tkn)) return true;  // into the loop body
+        }
+        WhileBlock* wb = blockat(run.whlist, run.lp);
+        if (!wb) return whileerror(run);
+        run.next = wb->end_line->next;
+        return true;
+    }
+    case DIR_ENDWHILE: {
+        if (execlevel) {
+            --execlevel;
+            return true;
+        }
+        WhileBlock* wb = run.whlist;
+        while (wb && !(wb->kind == BLOCK_WHILE && wb->end_line == run.lp)) wb = wb->next;
+        if (!wb) return whileerror(run);
+        run.next = wb->begin_line;
+        return true;
+    }
+    case DIR_BREAK: {
+        if (execlevel) return true;
+        WhileBlock* wb = blockat(run.whlist, run.lp);
+        if (!wb) return whileerror(run);
+        run.next = wb->end_line->next;
+        return true;
+    }
+    default: return true;
+    }
+}
+
+// The checks after a command ran from run.lp (lreleased was `released`
+// before): the command may have removed the buffer or lines of it, even one
+// that showed the buffer only for a while; a failing command marks its line
+// as the buffer's point. False when the run stops.
+bool aftercommand(MacroRun& run, unsigned long released) {
+    Buffer* bp = run.bp;
+    if (!listed(bp) || (lreleased != released && !intact(bp, run.lp, run.whlist))) {
+        mlwrite("%%Macro buffer changed while running");
+        run.status = STATUS_FALSE;
+        return false;
+    }
+    if (run.status != STATUS_TRUE) {
+        for (Window* wp = wheadp; wp; wp = wp->next) {
+            if (wp->buffer != bp) continue;
+            wp->dot_line = run.lp;
+            wp->dot_offset = 0;
+            wp->flags |= WIN_HARD;
+        }
+        bp->dot_line = run.lp;
+        bp->dot_offset = 0;
+        return false;
+    }
+    run.next = run.lp->next;
+    return true;
+}
+
+// Runs one line: text is a copy of run.lp's text, which directives cut
+// their arguments from. False when the run stops.
+bool runline(MacroRun& run, char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text == 0 || *text == ';') return true;
+
+    if (macbug) {
+        std::string trace
+            = std::string("<<<") + run.bp->buf_name + ":" + std::to_string(execlevel) + ":" + text + ">>>";
+        copyn(outline, trace.c_str(), sizeof outline);
+        int c = macbug_show(outline);
+        if (c == abortc) {
+            mlforce("[Macro aborted]");
+            run.status = STATUS_FALSE;
+            return false;
+        }
+        if (c == metac) macbug = false;
+    }
+
+    int dirnum = -1;
+    char* arg = nullptr;
+    if (*text == '!') {
+        dirnum = finddirective(text + 1);
+        if (dirnum == -1) {
+            mlwrite("%%Unknown Directive");
+            run.status = STATUS_FALSE;
+            return false;
+        }
+        if (dirnum == DIR_ENDM) {
+            mstore = false;
+            bstore = nullptr;
+            return true;
+        }
+        arg = text + 1;
+        while (*arg && *arg != ' ' && *arg != '\t') ++arg;
+    }
+
+    if (storing()) {
+        if (storeline(text)) return true;
+        run.status = STATUS_FALSE;
+        return false;
+    }
+    if (*text == '*') return true;  // a label
+
+    if (dirnum != -1) {
+        execstr = arg;
+        if (dirnum != DIR_FORCE) return rundirective(run, dirnum);
+    }
+    unsigned long released = lreleased;
+    if (dirnum == DIR_FORCE) {
+        docmd(arg);  // its failure does not stop the run
+        run.status = STATUS_TRUE;
+    } else {
+        run.status = docmd(text);
+    }
+    return aftercommand(run, released);
+}
+
 }  // namespace
 
 // Deepest nesting of running buffers (a macro that runs a macro ...); a
@@ -464,214 +678,30 @@ static int dobuf1(Buffer* bp) {
     if (!ok) return STATUS_FALSE;
 
     const char* oldestr = execstr;  // directives point it into line copies
-    char* eline = nullptr;
-    int status = STATUS_TRUE;
+    MacroRun run {bp, whlist, bp->header->next, nullptr, STATUS_TRUE};
 
     thisflag = lastflag;
-    Line* lp = bp->header->next;
-    while (lp != bp->header) {
-        eline = static_cast<char*>(std::malloc(static_cast<std::size_t>(lp->used) + 1));
+    while (run.lp != bp->header) {
+        Line* lp = run.lp;
+        char* eline = static_cast<char*>(std::malloc(static_cast<std::size_t>(lp->used) + 1));
         if (!eline) {
             mlwrite("%%Out of Memory during macro execution");
-            status = STATUS_FALSE;
+            run.status = STATUS_FALSE;
             break;
         }
         std::memcpy(eline, lp->text, static_cast<std::size_t>(lp->used));
         eline[lp->used] = 0;
-        char* text = eline;
-        while (*text == ' ' || *text == '\t') ++text;
-
-        Line* next = lp->next;       // the line to go on with
-        bool ran = false;            // a command ran; its status is in `status`
-        unsigned long released = 0;  // lreleased before the command ran
-
-        if (*text == 0 || *text == ';') goto nextline;
-
-        if (macbug) {
-            std::string trace
-                = std::string("<<<") + bp->buf_name + ":" + std::to_string(execlevel) + ":" + text + ">>>";
-            copyn(outline, trace.c_str(), sizeof outline);
-            int c = macbug_show(outline);
-            if (c == abortc) {
-                mlforce("[Macro aborted]");
-                status = STATUS_FALSE;
-                break;
-            }
-            if (c == metac) macbug = false;
-        }
-
-        {
-            int dirnum = -1;
-            char* arg = nullptr;
-            if (*text == '!') {
-                for (int i = 0; i < NUMDIRS; ++i) {
-                    std::size_t len = std::strlen(dname[i]);
-                    if (std::strncmp(text + 1, dname[i], len) == 0) {
-                        dirnum = i;
-                        break;
-                    }
-                }
-                if (dirnum == -1) {
-                    mlwrite("%%Unknown Directive");
-                    status = STATUS_FALSE;
-                    break;
-                }
-                if (dirnum == DIR_ENDM) {
-                    mstore = false;
-                    bstore = nullptr;
-                    goto nextline;
-                }
-                arg = text + 1;
-                while (*arg && *arg != ' ' && *arg != '\t') ++arg;
-            }
-
-            if (mstore && bstore && !listed(bstore)) {
-                // The buffer being filled was deleted meanwhile.
-                mstore = false;
-                bstore = nullptr;
-            }
-            if (mstore && bstore) {
-                int len = static_cast<int>(std::strlen(text));
-                Line* mp = lalloc(len);
-                if (!mp) {
-                    mlwrite("Out of memory while storing macro");
-                    status = STATUS_FALSE;
-                    break;
-                }
-                std::memcpy(mp->text, text, static_cast<std::size_t>(len));
-                mp->next = bstore->header;
-                mp->prev = bstore->header->prev;
-                bstore->header->prev->next = mp;
-                bstore->header->prev = mp;
-                goto nextline;
-            }
-
-            if (*text == '*') goto nextline;
-
-            if (dirnum == -1) {
-                released = lreleased;
-                status = docmd(text);
-                ran = true;
-            } else {
-                execstr = arg;
-                char tkn[NSTRING];
-                WhileBlock* wb;
-                switch (dirnum) {
-                case DIR_IF:
-                    if (execlevel == 0) {
-                        if (macarg(tkn) != STATUS_TRUE) goto eexec;
-                        if (!stol(tkn)) ++execlevel;
-                    } else {
-                        ++execlevel;
-                    }
-                    break;
-                case DIR_ELSE:
-                    if (execlevel == 1)
-                        execlevel = 0;
-                    else if (execlevel == 0)
-                        execlevel = 1;
-                    break;
-                case DIR_ENDIF:
-                    if (execlevel) --execlevel;
-                    break;
-                case DIR_GOTO: {
-                    if (execlevel) break;
-                    token(execstr, golabel, NSTRING);
-                    std::size_t len = std::strlen(golabel);
-                    Line* glp = bp->header->next;
-                    for (; glp != bp->header; glp = glp->next) {
-                        if (glp->used >= 1 && glp->text[0] == '*'
-                            && static_cast<std::size_t>(glp->used - 1) >= len
-                            && std::memcmp(glp->text + 1, golabel, len) == 0)
-                            break;
-                    }
-                    if (glp == bp->header) {
-                        mlwrite("%%No such label");
-                        status = STATUS_FALSE;
-                        goto eexec;
-                    }
-                    next = glp->next;
-                    break;
-                }
-                case DIR_RETURN:
-                    if (execlevel == 0) goto eexec;
-                    break;
-                case DIR_WHILE:
-                    if (execlevel == 0) {
-                        if (macarg(tkn) != STATUS_TRUE) goto eexec;
-                        if (stol(tkn)) break;  // into the loop body
-                    }
-                    for (wb = whlist; wb && wb->begin_line != lp; wb = wb->next) { }
-                    if (!wb) goto whileerror;
-                    next = wb->end_line->next;
-                    break;
-                case DIR_ENDWHILE:
-                    if (execlevel) {
-                        --execlevel;
-                        break;
-                    }
-                    for (wb = whlist; wb && !(wb->kind == BLOCK_WHILE && wb->end_line == lp); wb = wb->next) {
-                    }
-                    if (!wb) goto whileerror;
-                    next = wb->begin_line;
-                    break;
-                case DIR_BREAK:
-                    if (execlevel) break;
-                    for (wb = whlist; wb && wb->begin_line != lp; wb = wb->next) { }
-                    if (!wb) goto whileerror;
-                    next = wb->end_line->next;
-                    break;
-                case DIR_FORCE:
-                    released = lreleased;
-                    docmd(arg);
-                    status = STATUS_TRUE;
-                    ran = true;
-                    break;
-                }
-            }
-        }
-
-        if (ran) {
-            // A command may have removed the buffer or lines of it, even
-            // one that showed the buffer only for a while.
-            if (!listed(bp) || (lreleased != released && !intact(bp, lp, whlist))) {
-                mlwrite("%%Macro buffer changed while running");
-                status = STATUS_FALSE;
-                goto eexec;
-            }
-            if (status != STATUS_TRUE) {
-                // Mark the failing line as the buffer's point.
-                for (Window* wp = wheadp; wp; wp = wp->next) {
-                    if (wp->buffer != bp) continue;
-                    wp->dot_line = lp;
-                    wp->dot_offset = 0;
-                    wp->flags |= WIN_HARD;
-                }
-                bp->dot_line = lp;
-                bp->dot_offset = 0;
-                goto eexec;
-            }
-            next = lp->next;
-        }
-
-    nextline:
+        run.next = lp->next;
+        bool go_on = runline(run, eline);
         std::free(eline);
-        eline = nullptr;
-        lp = next;
-        continue;
-
-    whileerror:
-        mlwrite("%%Internal While loop error");
-        status = STATUS_FALSE;
-    eexec:
-        break;
+        if (!go_on) break;
+        run.lp = run.next;
     }
 
-    std::free(eline);
     execlevel = 0;
     freewhile(whlist);
     execstr = oldestr;
-    return status;
+    return run.status;
 }
 
 #define CBUF_DEFINE(n)                                                                                       \
