@@ -419,12 +419,7 @@ int buildlist(int all, const char* text) {
 
     // Take the current window off its buffer and give it the list.
     Window* wp = curwp;
-    if (--curbp->windows == 0) {
-        curbp->dot_line = wp->dot_line;
-        curbp->dot_offset = wp->dot_offset;
-        curbp->mark_line = wp->mark_line;
-        curbp->mark_offset = wp->mark_offset;
-    }
+    unshow(wp);
     curbp = bp;
     bp->modes = 0;
     bp->windows++;

@@ -239,12 +239,7 @@ int getfile(const char* fname, int lockfl) {
         mlwrite("Cannot create buffer");
         return STATUS_FALSE;
     }
-    if (--curbp->windows == 0) {
-        curbp->dot_line = curwp->dot_line;
-        curbp->dot_offset = curwp->dot_offset;
-        curbp->mark_line = curwp->mark_line;
-        curbp->mark_offset = curwp->mark_offset;
-    }
+    unshow(curwp);
     curbp = bp;
     curwp->buffer = bp;
     ++bp->windows;
@@ -285,10 +280,7 @@ int ifile(const char* fname) {
     curwp->dot_line = curwp->dot_line->next;
     curwp->dot_offset = 0;
     curwp->flags |= WIN_HARD | WIN_MODE;
-    bp->dot_line = curwp->dot_line;
-    bp->dot_offset = curwp->dot_offset;
-    bp->mark_line = curwp->mark_line;
-    bp->mark_offset = curwp->mark_offset;
+    savepos(curwp);
     return s == FIO_ERROR ? STATUS_FALSE : STATUS_TRUE;
 }
 

@@ -21,15 +21,6 @@
 
 namespace {
 
-// Copies a window's dot and mark into its buffer (the window is the last to
-// leave it).
-void savepos(Window* wp, Buffer* bp) {
-    bp->dot_line = wp->dot_line;
-    bp->dot_offset = wp->dot_offset;
-    bp->mark_line = wp->mark_line;
-    bp->mark_offset = wp->mark_offset;
-}
-
 // Writes the mode letters of `modes` into cp[0 .. NUMMODES-1], "." for clear bits.
 void putmodes(char* cp, int modes) {
     for (int i = 0; i < NUMMODES; i++) cp[i] = (modes & (1 << i)) ? modecode[i] : '.';
@@ -131,7 +122,7 @@ int bclear(Buffer* bp) {
 }
 
 int swbuffer(Buffer* bp) {
-    if (--curbp->windows == 0) savepos(curwp, curbp);
+    unshow(curwp);
 
     curbp = bp;
     if (bp->active != 1) {
@@ -328,8 +319,7 @@ int listbuffers(int has_arg, int) {
     if (!wp) {
         wp = wpopup();
         if (!wp) return STATUS_FALSE;
-        Buffer* bp = wp->buffer;
-        if (--bp->windows == 0) savepos(wp, bp);
+        unshow(wp);
         wp->buffer = blistp;
         blistp->windows++;
     }

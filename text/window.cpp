@@ -20,19 +20,19 @@
 #include <climits>
 #include <cstdlib>
 
-namespace {
-
-// Drops one window from its buffer's count, saving its position into the
-// buffer when it was the last window on it.
-void unshow(Window* wp) {
+void savepos(Window* wp) {
     Buffer* bp = wp->buffer;
-    if (--bp->windows == 0) {
-        bp->dot_line = wp->dot_line;
-        bp->dot_offset = wp->dot_offset;
-        bp->mark_line = wp->mark_line;
-        bp->mark_offset = wp->mark_offset;
-    }
+    bp->dot_line = wp->dot_line;
+    bp->dot_offset = wp->dot_offset;
+    bp->mark_line = wp->mark_line;
+    bp->mark_offset = wp->mark_offset;
 }
+
+void unshow(Window* wp) {
+    if (--wp->buffer->windows == 0) savepos(wp);
+}
+
+namespace {
 
 // Frees a window record that is already unlinked; a saved window that goes
 // away is forgotten, so restore-window cannot pick up a stale pointer.

@@ -2,6 +2,12 @@
 
 #include "core/edef.h"
 
+// Copies a window's dot and mark into its buffer, which keeps them while no
+// window shows it.
+void savepos(Window* wp);
+// Takes a window off its buffer: drops the buffer's window count and, when
+// it was the last window on it, hands its position over to the buffer.
+void unshow(Window* wp);
 // Window popup: a window other than the current one, splitting the screen
 // first when there is only one; null when the split fails.
 Window* wpopup();
