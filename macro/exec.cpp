@@ -459,18 +459,9 @@ bool storing() {
 // Stores a line of text at the end of the buffer being filled; false (with
 // a message) when there is no room.
 bool storeline(const char* text) {
-    int len = static_cast<int>(std::strlen(text));
-    Line* mp = lalloc(len);
-    if (!mp) {
-        mlwrite("Out of memory while storing macro");
-        return false;
-    }
-    std::memcpy(mp->text, text, static_cast<std::size_t>(len));
-    mp->next = bstore->header;
-    mp->prev = bstore->header->prev;
-    bstore->header->prev->next = mp;
-    bstore->header->prev = mp;
-    return true;
+    if (lappend(bstore, text, static_cast<int>(std::strlen(text)))) return true;
+    mlwrite("Out of memory while storing macro");
+    return false;
 }
 
 // The directive that text (after the "!") begins with, or -1.

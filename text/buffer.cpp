@@ -207,16 +207,9 @@ void ltoa(char* buf, int width, int num) {
 }
 
 int addline(const char* text) {
-    int n = static_cast<int>(std::strlen(text));
-    Line* lp = lalloc(n);
+    Line* lp = lappend(blistp, text, static_cast<int>(std::strlen(text)));
     if (!lp) return STATUS_FALSE;
-    std::memcpy(lp->text, text, n);
-    Line* hp = blistp->header;
-    lp->prev = hp->prev;
-    lp->next = hp;
-    hp->prev->next = lp;
-    hp->prev = lp;
-    if (blistp->dot_line == hp) blistp->dot_line = lp;
+    if (blistp->dot_line == blistp->header) blistp->dot_line = lp;
     return STATUS_TRUE;
 }
 

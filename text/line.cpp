@@ -216,6 +216,18 @@ Line* lalloc(int used) {
     return lp;
 }
 
+Line* lappend(Buffer* bp, const char* text, int n) {
+    Line* lp = lalloc(n);
+    if (!lp) return nullptr;
+    std::memcpy(lp->text, text, static_cast<size_t>(n));
+    Line* hp = bp->header;
+    lp->prev = hp->prev;
+    lp->next = hp;
+    hp->prev->next = lp;
+    hp->prev = lp;
+    return lp;
+}
+
 // Lines read from a file are carved out of large slabs instead of taking one
 // heap block each: a big file has millions of lines, and a heap block per line
 // costs a call and a block header apiece. A slab goes back to the heap when its

@@ -12,6 +12,9 @@
 // to a multiple of 16, at least 16); links and text are left to the caller.
 // Null (with a message) on failure.
 Line* lalloc(int used);
+// lappend: line append. A new last line of bp holding the n bytes at text;
+// null (with lalloc's message) on failure. Windows and dots are left alone.
+Line* lappend(Buffer* bp, const char* text, int n);
 // lalloc_packed: a line for text that is not expected to grow (lines read
 // from a file): room for exactly `used` bytes rounded up to pointer
 // alignment, carved out of a shared slab. Growing it moves it to an ordinary
