@@ -260,12 +260,7 @@ int execute(int key, int has_arg, int count) {
 
     thisflag = 0;
 
-    // Overwrite the character under the point; a tab survives unless the
-    // point is on its last column (offsets 7, 15, 23, ...).
-    if ((curbp->modes & MODE_OVER) && curwp->dot_offset < curwp->dot_line->used) {
-        char under = curwp->dot_line->text[curwp->dot_offset];
-        if (under != '\t' || curwp->dot_offset % 8 == 7) ldelete(1L, false);
-    }
+    if (curbp->modes & MODE_OVER) loverdel();
 
     int status;
     if ((curbp->modes & MODE_CMODE) && key == '}')

@@ -379,10 +379,14 @@ int linstr(const char* s) {
     return status;
 }
 
-int lowrite(int c) {
+void loverdel() {
     Line* lp = curwp->dot_line;
     int doto = curwp->dot_offset;
-    if (doto < lp->used && (lp->text[doto] != '\t' || (doto & 7) == 7)) ldelete(1, 0);
+    if (doto < lp->used && (lp->text[doto] != '\t' || (doto & 7) == 7)) ldelete(1, false);
+}
+
+int lowrite(int c) {
+    loverdel();
     return linsert(1, c);
 }
 

@@ -39,6 +39,10 @@ int linsertn(const char* s, int n);
 // linstr: line insert string. A NUL-terminated string at dot; a newline in it
 // splits the line. Writes "%%Out of memory while inserting" on failure.
 int linstr(const char* s);
+// loverdel: line overwrite delete. Deletes the byte at dot that a byte typed
+// over it replaces: none at the end of the line, and a tab survives unless
+// dot is on its last column (offsets 7, 15, 23, ...).
+void loverdel();
 // lowrite: line overwrite. Overwrites the byte at dot with c (a tab is kept
 // unless dot's offset is 7 modulo 8); at the end of a line c is inserted.
 int lowrite(int c);
