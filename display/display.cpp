@@ -105,21 +105,11 @@ void mlsend(int c) {
 }
 
 // Sends a byte of outside text on the message line in a form that cannot
-// drive the terminal: control bytes as ^X, the C1 range 0x80-0x9F as \xHH.
+// drive the terminal (caretform).
 void mlout(int c) {
-    static const char hex[] = "0123456789ABCDEF";
-    c &= 0xFF;
-    if (c < 0x20 || c == 0x7F) {
-        mlsend('^');
-        mlsend(c ^ 0x40);
-    } else if (c >= 0x80 && c <= 0x9F) {
-        mlsend('\\');
-        mlsend('x');
-        mlsend(hex[c >> 4]);
-        mlsend(hex[c & 15]);
-    } else {
-        mlsend(c);
-    }
+    char shown[5];
+    int n = caretform(c, shown);
+    for (int i = 0; i < n; i++) mlsend(static_cast<unsigned char>(shown[i]));
 }
 
 // Writes the magnitude of n in radix r, most significant digit first.
@@ -182,6 +172,25 @@ void mlformat(const char* fmt, va_list* ap) {
 }
 
 }  // namespace
+
+int caretform(int c, char* out) {
+    static const char hex[] = "0123456789ABCDEF";
+    c &= 0xFF;
+    int n = 0;
+    if (c < 0x20 || c == 0x7F) {
+        out[n++] = '^';
+        out[n++] = static_cast<char>(c ^ 0x40);
+    } else if (c >= 0x80 && c <= 0x9F) {
+        out[n++] = '\\';
+        out[n++] = 'x';
+        out[n++] = hex[c >> 4];
+        out[n++] = hex[c & 15];
+    } else {
+        out[n++] = static_cast<char>(c);
+    }
+    out[n] = 0;
+    return n;
+}
 
 int nextcol(int col, int c) {
     if (c == '\t') return (col | 7) + 1;
@@ -261,8 +270,10 @@ void vtputc(int c) {
         return;
     }
     if (c < 0x20 || c == 0x7F) {
-        vtputc('^');
-        vtputc(c ^ 0x40);
+        char shown[5];
+        caretform(c, shown);
+        vtputc(static_cast<unsigned char>(shown[0]));
+        vtputc(static_cast<unsigned char>(shown[1]));
         return;
     }
     if (vp && vtcol >= 0) vp->text[vtcol] = static_cast<char>(c);

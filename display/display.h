@@ -6,6 +6,11 @@
 void vtinit();
 // Leaves the display: erase the message line, cursor to the bottom, close.
 void vttidy();
+// The form in which byte c of outside text is shown without driving the
+// terminal: a control byte or DEL in caret form (^X), a byte of the C1 range
+// 0x80-0x9F as \xHH, any other byte as it is. Writes it and a terminator into
+// out (5 bytes at least); returns its length.
+int caretform(int c, char* out);
 // The column rule of the whole editor: the display column that follows byte
 // c when it starts at column col (a tab to the next multiple of 8, a control
 // byte or DEL 2 columns in caret form, any other byte 1).

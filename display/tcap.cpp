@@ -48,22 +48,13 @@ bool tcapload() {
 
     static char tcbuf[1024];
     if (tgetent(tcbuf, tv) != 1) {
-        // The name comes from the environment: control bytes are shown in
-        // caret form, so that it cannot drive the terminal it is printed on.
+        // The name comes from the environment: it is shown in caret form,
+        // so that it cannot drive the terminal it is printed on.
         std::string msg = "Unknown terminal type ";
         for (const char* p = tv; *p; p++) {
-            int c = static_cast<unsigned char>(*p);
-            if (c < 0x20 || c == 0x7F) {
-                msg += '^';
-                msg += static_cast<char>(c ^ 0x40);
-            } else if (c >= 0x80 && c <= 0x9F) {
-                static const char hex[] = "0123456789ABCDEF";
-                msg += "\\x";
-                msg += hex[c >> 4];
-                msg += hex[c & 15];
-            } else {
-                msg += static_cast<char>(c);
-            }
+            char shown[5];
+            caretform(static_cast<unsigned char>(*p), shown);
+            msg += shown;
         }
         msg += "!";
         return tcapfail(msg.c_str());
