@@ -40,6 +40,15 @@ void myencrypt(char* bptr, unsigned len) {
     crypt_salt = salt;
 }
 
+std::size_t cryptcopy(char* dst, std::size_t room, const char* src, std::size_t n, bool crypt) {
+    std::size_t take = n < room ? n : room;
+    std::memcpy(dst, src, take);
+    // The cipher runs on from byte to byte, so enciphering the copied piece
+    // at once equals enciphering it one byte at a time.
+    if (crypt) myencrypt(dst, static_cast<unsigned>(take));
+    return take;
+}
+
 int setkey(int, int) {
     char key[NPAT - 1];
     int odisinp = disinp;

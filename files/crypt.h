@@ -16,6 +16,9 @@ constexpr int CRYPT_SALT_LIMIT = 977;   // salt counts 0..CRYPT_SALT_LIMIT
 // A null `bptr` resets the state: key and salt both become `len` (callers
 // pass CRYPT_START).
 void myencrypt(char* bptr, unsigned len);
+// Copies as many of the n bytes at src as fit into the room bytes at dst,
+// enciphering the copy when crypt; returns how many were copied.
+std::size_t cryptcopy(char* dst, std::size_t room, const char* src, std::size_t n, bool crypt);
 // n reduced modulo 95 into 0..94, negative n included.
 int mod95(int n);
 

@@ -446,9 +446,7 @@ bool write_copy(int fd, Buffer* bp) {
         const char* p = lp->text;
         size_t n = static_cast<size_t>(lp->used);
         for (;;) {
-            size_t take = n < CHUNK - used ? n : CHUNK - used;
-            memcpy(out + used, p, take);
-            if (crypt) myencrypt(out + used, static_cast<unsigned>(take));
+            size_t take = cryptcopy(out + used, CHUNK - used, p, n, crypt);
             used += take;
             p += take;
             n -= take;

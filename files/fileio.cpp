@@ -415,12 +415,7 @@ int ffputline(const char* buf, int nbuf) {
     }
     size_t n = nbuf > 0 ? static_cast<size_t>(nbuf) : 0;
     while (n > 0 && wroom()) {
-        size_t room = ffw.cap - ffw.used;
-        size_t take = n < room ? n : room;
-        memcpy(ffw.buf + ffw.used, buf, take);
-        // The cipher runs on from byte to byte, so enciphering the copied
-        // piece at once equals enciphering it one byte at a time.
-        if (cryptflag) myencrypt(ffw.buf + ffw.used, static_cast<unsigned>(take));
+        size_t take = cryptcopy(ffw.buf + ffw.used, ffw.cap - ffw.used, buf, n, cryptflag != 0);
         ffw.used += take;
         buf += take;
         n -= take;
