@@ -333,11 +333,6 @@ int unarg(int, int) { return STATUS_TRUE; }
 // ---------------------------------------------------------------------------
 // Fatal errors, signals and a lost terminal
 
-void fatal_exit(int status) {
-    vttidy();
-    std::exit(status);
-}
-
 static void catch_fatal(int sig) { pending_signal = sig; }
 
 void install_fatal_signal_handlers() {

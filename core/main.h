@@ -12,8 +12,6 @@ void install_seams();
 int execute(int key, int has_arg, int count);
 // One turn of the command loop: hook, redisplay, read a key, argument, execute.
 void command_loop_turn();
-// Restores the terminal and exits with `status` (fatal errors after start).
-[[noreturn]] void fatal_exit(int status);
 // Called when the terminal is lost (end of file, hang-up, I/O error) or a
 // fatal signal was caught (pending_signal): saves what can be saved, restores
 // the terminal and exits with status 1 (re-raising SIGTERM or SIGQUIT).

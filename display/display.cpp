@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -209,8 +210,8 @@ void vtinit() {
         return;
     }
     if (!growimages(std::max(term.max_rows, 1), std::max(term.max_cols, 1))) {
-        term.close();
-        exit(1);
+        term.close();  // opened above, nothing drawn yet
+        fatal_exit(1);
     }
 }
 
@@ -248,6 +249,14 @@ void vttidy() {
     term.flush();
     term.close();
     term.key_close();
+}
+
+void fatal_exit(int status, const char* msg) {
+    // Before the screen images exist nothing has been drawn and the terminal
+    // may not even be open (an unusable description): nothing to tidy then.
+    if (vscreen != nullptr) vttidy();
+    if (msg != nullptr) std::puts(msg);
+    std::exit(status);
 }
 
 void vtmove(int row, int col) {

@@ -6,6 +6,10 @@
 void vtinit();
 // Leaves the display: erase the message line, cursor to the bottom, close.
 void vttidy();
+// Ends the program after a fatal error: leaves the display (vttidy) once
+// screen images exist, prints msg on a line of its own when given and exits
+// with `status`.
+[[noreturn]] void fatal_exit(int status, const char* msg = nullptr);
 // The form in which byte c of outside text is shown without driving the
 // terminal: a control byte or DEL in caret form (^X), a byte of the C1 range
 // 0x80-0x9F as \xHH, any other byte as it is. Writes it and a terminator into

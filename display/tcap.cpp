@@ -31,8 +31,7 @@ bool tcapread = false;   // a complete description has been read once
 // stays, so that no text is lost.
 bool tcapfail(const char* msg) {
     if (tcapread) return false;
-    puts(msg);
-    exit(1);
+    fatal_exit(1, msg);
 }
 
 int tcapputc(int c) {
