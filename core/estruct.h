@@ -55,6 +55,7 @@ enum {
     BUF_CHANGED = 0x02,    // changed since last read or written
     BUF_TRUNCATED = 0x04,  // its file was only partly read
     BUF_UNREAD = 0x08,     // its file exists but could not be read: saving asks first
+    BUF_READONLY = 0x10,   // its file was read but the user may not write it: saving asks first
 };
 
 // Mode bits, in the order of modename and modecode ("WCSEVOMYA").
@@ -154,6 +155,7 @@ struct FileReader {
     bool eof;     // read(2) reported the end of the file
     bool error;   // read(2) failed
     int eofflag;  // the last line ended without a newline: next read is EOF
+    int errnum;   // why read(2) failed (an errno), for the message
 };
 
 // The file writer's state (files/fileio): lines collected in buf, written to
@@ -172,6 +174,7 @@ struct FileWriter {
     off_t bytes;          // bytes written so far
     char target[NFILEN];  // the file being replaced or written
     char temp[NFILEN];    // the temporary file (safe)
+    int errnum;           // why a write failed (an errno), for the message
 };
 
 // One buffer readin is filling; the records chain outwards from `reading`

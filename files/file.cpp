@@ -35,14 +35,16 @@ void set_file_name(Buffer* bp, const char* fname) {
 }
 
 // Builds a read summary: "[Read 3 lines]", "[I/O ERROR, Read 2 lines]",
-// "[Read 4 lines, 7 bytes after NUL dropped]".
-void summary(const char* verb, int status, int nline, long dropped) {
+// "[Read 4 lines, 7 bytes after NUL dropped]", "[Read 1 line, read-only]".
+void summary(const char* verb, int status, int nline, long dropped, bool readonly = false) {
     char msg[NSTRING];
     const char* err = status == FIO_ERROR ? "I/O ERROR, " : status == FIO_NO_MEMORY ? "OUT OF MEMORY, " : "";
     int n = snprintf(msg, sizeof msg, "[%s%s %d line%s", err, verb, nline, nline > 1 ? "s" : "");
     if (dropped > 0 && n > 0 && static_cast<size_t>(n) < sizeof msg)
         n += snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", %ld byte%s after NUL dropped", dropped,
             dropped > 1 ? "s" : "");
+    if (readonly && n > 0 && static_cast<size_t>(n) < sizeof msg)
+        n += snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", read-only");
     if (n > 0 && static_cast<size_t>(n) < sizeof msg - 1)
         snprintf(msg + n, sizeof msg - static_cast<size_t>(n), "]");
     mlwrite("%s", msg);
@@ -57,11 +59,42 @@ bool exists(const char* fname) {
     return lstat(fname, &st) == 0;
 }
 
+// True when the directory a file name lies in exists ("." for a bare name).
+bool directory_exists(const char* fname) {
+    char dir[NFILEN];
+    snprintf(dir, sizeof dir, "%s", fname);
+    char* slash = strrchr(dir, '/');
+    if (slash == nullptr) return true;
+    slash[slash == dir ? 1 : 0] = '\0';
+    struct stat st;
+    return stat(dir, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when the file exists and the user may not write it.
+bool write_refused(const char* fname) {
+    return access(fname, W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
 // A buffer whose existing file was not read must not silently replace it.
 int confirm_unread(Buffer* bp) {
     if (!(bp->flags & BUF_UNREAD) || !exists(bp->file_name)) return STATUS_TRUE;
     int s = mlyesno("File was not read..write over it");
     if (s != STATUS_TRUE) {
+        mlwrite("[Aborted]");
+        return STATUS_FALSE;
+    }
+    return STATUS_TRUE;
+}
+
+// A buffer read from a file the user may not write asks before a save tries
+// it; once the file may be written the question is no longer asked.
+int confirm_readonly(Buffer* bp) {
+    if (!(bp->flags & BUF_READONLY)) return STATUS_TRUE;
+    if (!write_refused(bp->file_name)) {
+        bp->flags &= ~BUF_READONLY;
+        return STATUS_TRUE;
+    }
+    if (mlyesno("File is read-only..write it anyway") != STATUS_TRUE) {
         mlwrite("[Aborted]");
         return STATUS_FALSE;
     }
@@ -148,11 +181,15 @@ int readin(const char* fname, int) {
     int status = STATUS_TRUE;
     if (ffropen(name) != FIO_SUCCESS) {
         if (ffrerrno == ENOENT) {
-            mlwrite("[New file]");
-            bp->flags &= ~BUF_UNREAD;
+            if (directory_exists(name))
+                mlwrite("[New file]");
+            else
+                mlwrite("[New file, directory does not exist]");
+            bp->flags &= ~(BUF_UNREAD | BUF_READONLY);
         } else {
             cannot_read();
             bp->flags |= BUF_UNREAD;
+            bp->flags &= ~BUF_READONLY;
         }
         status = STATUS_FALSE;
     } else {
@@ -163,8 +200,10 @@ int readin(const char* fname, int) {
         s = readlines(&after, &nline, &dropped);
         ffclose();
         if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
-        bp->flags &= ~BUF_UNREAD;
-        summary("Read", s, nline, dropped);
+        bp->flags &= ~(BUF_UNREAD | BUF_READONLY);
+        bool readonly = write_refused(name);
+        if (readonly) bp->flags |= BUF_READONLY;
+        summary("Read", s, nline, dropped, readonly);
         if (s == FIO_ERROR) status = STATUS_FALSE;
     }
     term.key_open();
@@ -357,10 +396,12 @@ int filewrite(int, int) {
     char fname[NFILEN];
     int s = mlreply("Write file: ", fname, NFILEN);
     if (s != STATUS_TRUE) return s;
-    if (strcmp(fname, curbp->file_name) == 0 && confirm_unread(curbp) != STATUS_TRUE) return STATUS_FALSE;
+    if (strcmp(fname, curbp->file_name) == 0
+        && (confirm_unread(curbp) != STATUS_TRUE || confirm_readonly(curbp) != STATUS_TRUE))
+        return STATUS_FALSE;
     if ((s = writeout(fname)) == STATUS_TRUE) {
         set_file_name(curbp, fname);
-        curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD);
+        curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
         flag_windows(curbp, WIN_MODE);
     }
     return s;
@@ -379,10 +420,10 @@ int filesave(int, int) {
             return STATUS_FALSE;
         }
     }
-    if (confirm_unread(curbp) != STATUS_TRUE) return STATUS_FALSE;
+    if (confirm_unread(curbp) != STATUS_TRUE || confirm_readonly(curbp) != STATUS_TRUE) return STATUS_FALSE;
     int s = writeout(curbp->file_name);
     if (s == STATUS_TRUE) {
-        curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD);
+        curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
         flag_windows(curbp, WIN_MODE);
     }
     return s;
@@ -397,6 +438,7 @@ int filename(int, int) {
         curbp->file_name[0] = '\0';
     else
         set_file_name(curbp, fname);
+    curbp->flags &= ~BUF_READONLY;  // it spoke of the file that was read
     flag_windows(curbp, WIN_MODE);
     curbp->modes &= ~MODE_VIEW;
     return STATUS_TRUE;

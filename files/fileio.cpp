@@ -63,7 +63,10 @@ bool write_all(int fd, const char* p, size_t n, off_t* done) {
 
 bool wflush() {
     if (ffw.used == 0 || ffw.error) return !ffw.error;
-    if (!write_all(ffw.fd, ffw.buf, ffw.used, &ffw.bytes)) ffw.error = true;
+    if (!write_all(ffw.fd, ffw.buf, ffw.used, &ffw.bytes)) {
+        ffw.error = true;
+        ffw.errnum = errno;
+    }
     ffw.used = 0;
     return !ffw.error;
 }
@@ -88,7 +91,9 @@ bool sync_dir_of(const char* path) {
     int dfd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return false;
     bool ok = fio_fsync(dfd) == 0;
+    int e = errno;  // the caller says why it failed
     ::close(dfd);
+    errno = e;
     return ok;
 }
 
@@ -171,6 +176,7 @@ void reset_write_state() {
     ffw.used = ffw.cap = 0;
     ffw.fd = -1;
     ffw.error = ffw.safe = ffw.created = ffw.inplace = ffw.whole = false;
+    ffw.errnum = 0;
     ffw.bytes = ffw.old_size = 0;
 }
 
@@ -183,6 +189,7 @@ bool wroom() {
     char* nb = ffw.cap <= SIZE_MAX / 2 ? static_cast<char*>(realloc(ffw.buf, ffw.cap * 2)) : nullptr;
     if (nb == nullptr) {
         ffw.error = true;
+        ffw.errnum = ENOMEM;
         return false;
     }
     ffw.buf = nb;
@@ -267,6 +274,7 @@ bool open_for_write(const char* fn) {
 int ffropen(const char* fn) {
     ffr.eofflag = 0;
     ffr.eof = ffr.error = false;
+    ffr.errnum = 0;
     ffr.pos = ffr.end = 0;
     // Without O_NONBLOCK a pipe with no writer would hold the editor in
     // the open for ever; once open, reads wait as usual.
@@ -308,7 +316,7 @@ int ffwopen(const char* fn) {
     if (ffw.buf == nullptr || !open_for_write(fn)) {
         int e = errno;
         reset_write_state();
-        mlwrite("Cannot open file for writing");
+        mlwrite("Cannot open file for writing: %s", strerror(e));
         errno = e;
         return FIO_ERROR;
     }
@@ -325,20 +333,21 @@ static void abandon_write() {
     reset_write_state();
 }
 
-// Says why a write failed and ends it; FIO_ERROR.
-static int failed(const char* msg) {
-    mlwrite(msg);
+// Says that a write failed and why (`err`, an errno), and ends it; FIO_ERROR.
+static int failed(const char* msg, int err) {
+    mlwrite("%s: %s", msg, strerror(err));
     abandon_write();
     return FIO_ERROR;
 }
 
 // Reserves the disk room for the whole text held for an in-place write, so
 // that a full disk is found before the old text is touched. False (the file
-// as it was) when there is no room.
+// as it was, ffw.errnum telling why) when there is no room.
 static bool reserve_in_place() {
     if (ffw.used == 0) return true;
     int e = posix_fallocate(ffw.fd, 0, static_cast<off_t>(ffw.used));
     if (e == 0 || e == EOPNOTSUPP || e == EINVAL) return true;
+    ffw.errnum = e;
     struct stat st;
     if (fstat(ffw.fd, &st) == 0 && st.st_size != ffw.old_size) (void)!ftruncate(ffw.fd, ffw.old_size);
     return false;
@@ -347,17 +356,19 @@ static bool reserve_in_place() {
 // Ends an in-place write of a regular file: reserves the room, then writes
 // over the old text. A failure after the old text was touched says so.
 static int close_in_place() {
-    if (ffw.error || !reserve_in_place()) return failed("Write I/O error");
-    if (!wflush() || ftruncate(ffw.fd, ffw.bytes) != 0
+    if (ffw.error || !reserve_in_place()) return failed("Write I/O error", ffw.errnum);
+    bool flushed = wflush();
+    if (!flushed || ftruncate(ffw.fd, ffw.bytes) != 0
         || (fio_fsync(ffw.fd) != 0 && errno != EINVAL && errno != EROFS)) {
+        int e = flushed ? errno : ffw.errnum;
         // Nothing went out: the old text is still all there, once the room
         // reserved past its end is given back.
         if (ffw.bytes == 0) (void)!ftruncate(ffw.fd, ffw.old_size);
-        return failed(ffw.bytes == 0 ? "Write I/O error" : "Write I/O error, file partly written");
+        return failed(ffw.bytes == 0 ? "Write I/O error" : "Write I/O error, file partly written", e);
     }
     int fd = ffw.fd;
     ffw.fd = -1;
-    if (::close(fd) != 0) return failed("Error closing file");
+    if (::close(fd) != 0) return failed("Error closing file", errno);
     reset_write_state();
     return FIO_SUCCESS;
 }
@@ -367,22 +378,23 @@ static int close_write() {
     if (!wflush()) {
         // ffputline has already said so when a line failed; a failure in
         // this last flush has not been reported yet.
-        return failed("Write I/O error");
+        return failed("Write I/O error", ffw.errnum);
     }
-    if (ffw.inplace && ftruncate(ffw.fd, ffw.bytes) != 0 && errno != EINVAL) return failed("Write I/O error");
-    if (fio_fsync(ffw.fd) != 0 && errno != EINVAL && errno != EROFS) return failed("Write I/O error");
+    if (ffw.inplace && ftruncate(ffw.fd, ffw.bytes) != 0 && errno != EINVAL)
+        return failed("Write I/O error", errno);
+    if (fio_fsync(ffw.fd) != 0 && errno != EINVAL && errno != EROFS) return failed("Write I/O error", errno);
     int fd = ffw.fd;
     ffw.fd = -1;
-    if (::close(fd) != 0) return failed("Error closing file");
+    if (::close(fd) != 0) return failed("Error closing file", errno);
     if (ffw.safe && fio_rename(ffw.temp, ffw.target) != 0) {
         // Never fall back to writing in place: the old file stays as it was.
-        return failed("Error closing file");
+        return failed("Error closing file", errno);
     }
     bool named = ffw.safe || ffw.created;
     if (named && !sync_dir_of(ffw.target)) {
         // The text is in the file, but its name may not survive a crash;
         // the buffer stays changed so that it is saved again.
-        mlwrite("Wrote the file, but could not sync its directory");
+        mlwrite("Wrote the file, but could not sync its directory: %s", strerror(errno));
         reset_write_state();
         return FIO_ERROR;
     }
@@ -402,7 +414,7 @@ int ffclose() {
     int fd = ffr.fd;
     ffr.fd = -1;
     if (::close(fd) != 0) {
-        mlwrite("Error closing file");
+        mlwrite("Error closing file: %s", strerror(errno));
         return FIO_ERROR;
     }
     return FIO_SUCCESS;
@@ -410,7 +422,7 @@ int ffclose() {
 
 int ffputline(const char* buf, int nbuf) {
     if (ffw.error || ffw.fd < 0) {
-        mlwrite("Write I/O error");
+        mlwrite("Write I/O error: %s", strerror(ffw.error ? ffw.errnum : EBADF));
         return FIO_ERROR;
     }
     size_t n = nbuf > 0 ? static_cast<size_t>(nbuf) : 0;
@@ -422,7 +434,7 @@ int ffputline(const char* buf, int nbuf) {
     }
     if (n == 0 && wroom()) ffw.buf[ffw.used++] = '\n';
     if (ffw.error) {
-        mlwrite("Write I/O error");
+        mlwrite("Write I/O error: %s", strerror(ffw.errnum));
         return FIO_ERROR;
     }
     return FIO_SUCCESS;
@@ -444,6 +456,7 @@ static bool refill() {
         }
         if (errno != EINTR) {
             ffr.error = true;
+            ffr.errnum = errno;
             return false;
         }
     }
@@ -495,7 +508,7 @@ int ffgetline() {
         ffr.pos = start + len + 1;
     } else {
         if (ffr.error) {
-            mlwrite("File read error");
+            mlwrite("File read error: %s", strerror(ffr.errnum));
             ffr.pos = ffr.end;
             return FIO_ERROR;
         }

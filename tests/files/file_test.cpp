@@ -299,7 +299,7 @@ TEST_F(Files, FailedSaveKeepsBufferChanged) {
     };
     EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
     fio_fsync = ::fsync;
-    EXPECT_EQ(message(), "Write I/O error");
+    EXPECT_EQ(message(), "Write I/O error: Input/output error");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_EQ(read_file(f), "old\n");
     EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"f"});
@@ -512,7 +512,7 @@ TEST_F(Files, APipeWithoutAWriterIsReadAsEmptyAndOneWithoutAReaderIsRefused) {
     EXPECT_EQ(message(), "[Read 0 line]");
     append_lines(curbp, {"x"});
     EXPECT_EQ(writeout(f.c_str()), STATUS_FALSE);
-    EXPECT_EQ(message(), "Cannot open file for writing");
+    EXPECT_EQ(message(), "Cannot open file for writing: No such device or address");
 }
 
 TEST_F(Files, TenMegabyteFile) {

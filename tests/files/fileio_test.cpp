@@ -136,8 +136,9 @@ TEST_F(FileIo, FexistAndOpenFailures) {
 
 TEST_F(FileIo, WriteToDirectoryOrMissingDirectoryIsRefused) {
     EXPECT_EQ(ffwopen(dir.c_str()), FIO_ERROR);
-    EXPECT_EQ(message(), "Cannot open file for writing");
+    EXPECT_EQ(message(), "Cannot open file for writing: Is a directory");
     EXPECT_EQ(ffwopen(path("no/such/file").c_str()), FIO_ERROR);
+    EXPECT_EQ(message(), "Cannot open file for writing: No such file or directory");
 }
 
 TEST_F(FileIo, CipheredLinesKeepNewlinesAndLengths) {
@@ -265,10 +266,10 @@ TEST_F(FileIo, AFailingStepOfASafeSaveSaysWhatIsOnDisk) {
         const char* message;
         const char* left;
     } cases[] = {
-        {"rename", fail_rename, ::fsync, "Error closing file", "old\n"},
-        {"fsync of the file", ::rename, fail_fsync, "Write I/O error", "old\n"},
+        {"rename", fail_rename, ::fsync, "Error closing file: Invalid cross-device link", "old\n"},
+        {"fsync of the file", ::rename, fail_fsync, "Write I/O error: Input/output error", "old\n"},
         {"fsync of the directory", ::rename, fail_dir_fsync,
-            "Wrote the file, but could not sync its directory", "new\n"},
+            "Wrote the file, but could not sync its directory: Input/output error", "new\n"},
     };
     std::string f = path("f");
     for (const auto& c : cases) {
@@ -330,7 +331,7 @@ TEST_F(FileIo, DiskFullInMidInPlaceSaveKeepsOldFile) {
         setrlimit(RLIMIT_FSIZE, &rl);
         std::vector<std::string> lines(5000, std::string(99, 'n'));
         int s = write_lines(f, lines);
-        _exit(s == FIO_ERROR && message() == "Write I/O error" ? 0 : 1);
+        _exit(s == FIO_ERROR && message() == "Write I/O error: File too large" ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -350,7 +351,7 @@ TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSo) {
     fio_fsync = fail_fsync;
     EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
     fio_fsync = ::fsync;
-    EXPECT_EQ(message(), "Write I/O error, file partly written");
+    EXPECT_EQ(message(), "Write I/O error, file partly written: Input/output error");
     EXPECT_EQ(read_file(f), read_file(path("g")));
 }
 
@@ -361,7 +362,7 @@ TEST_F(FileIo, ReadOnlyFileIsRefusedThoughItsDirectoryIsWritable) {
     give_to_nobody(dir);
     int r = as_nobody([&] {
         if (write_lines(f, {"new"}) != FIO_ERROR) return 1;
-        if (message() != "Cannot open file for writing") return 2;
+        if (message() != "Cannot open file for writing: Permission denied") return 2;
         return 0;
     });
     if (r == -1) GTEST_SKIP() << "cannot become nobody";

@@ -264,13 +264,66 @@ TEST(FilesScreen, ExitWithChangesAsks) {
     EXPECT_EQ(get(d / "e.txt"), "text\n");
 }
 
-TEST(FilesScreen, UnreadableDirectorySaysWhy) {
+TEST(FilesScreen, ReadingSaysWhatItFound) {
+    struct Case {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"sub", "Cannot read file: Is a directory"},
+        {"nodir/f", "[New file, directory does not exist]"},
+        {"sub/new", "[New file]"},
+        {"sub/f", "[Read 2 lines]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir d;
+        mkdir((d / "sub").c_str(), 0755);
+        put(d / "sub/f", "one\ntwo\n");
+        Screen s(in(d));
+        s.key("^X^F");
+        s.type(std::string(c.name) + "\r");
+        EXPECT_EQ(s.message_line(), c.message);
+    }
+}
+
+TEST(FilesScreen, SavingToADirectorySaysWhyAndKeepsTheText) {
     Dir d;
     mkdir((d / "sub").c_str(), 0755);
     Screen s(in(d));
-    s.key("^X^F");
+    s.type("text");
+    s.key("^X^W");
     s.type("sub\r");
-    EXPECT_EQ(s.message_line(), "Cannot read file: Is a directory");
+    EXPECT_EQ(s.message_line(), "Cannot open file for writing: Is a directory");
+    EXPECT_EQ(s.row(0), "text");
+    EXPECT_EQ(changed_flag(s), '*');
+    // The missing directory of a new file's name, when it is saved.
+    s.key("^X^W");
+    s.type("nodir/f\r");
+    EXPECT_EQ(s.message_line(), "Cannot open file for writing: No such file or directory");
+    EXPECT_EQ(entries(d.path), std::vector<std::string> {"sub"});
+}
+
+TEST(FilesScreen, ReadOnlyFileSaysSoAndASaveAsksFirst) {
+    Dir d;
+    put(d / "ro", "one\ntwo\n");
+    chmod((d / "ro").c_str(), 0444);
+    put(d / "rw", "x\n");
+    chmod((d / "rw").c_str(), 0666);
+    ScreenOptions o = in(d);
+    if (!as_ordinary_user(o)) GTEST_SKIP() << "cannot run as an ordinary user";
+    Screen s(o);
+    s.key("^X^F");
+    s.type("rw\r");
+    EXPECT_EQ(s.message_line(), "[Read 1 line]");
+    s.key("^X^F");
+    s.type("ro\r");
+    EXPECT_EQ(s.message_line(), "[Read 2 lines, read-only]");
+    s.type("new ");
+    // Once the file may be written, the save goes ahead without asking.
+    chmod((d / "ro").c_str(), 0666);
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "[Wrote 2 lines]");
+    EXPECT_EQ(get(d / "ro"), "new one\ntwo\n");
 }
 
 TEST(FilesScreen, HangUpAndTerminateLeavePrivateCopies) {
@@ -452,7 +505,7 @@ TEST(FilesScreen, DiskFillingInMidSaveKeepsTheOldFileAndTheText) {
     s.type("X");
     s.key("^X^S");
     EXPECT_FALSE(s.exited());
-    EXPECT_EQ(s.message_line(), "Write I/O error");
+    EXPECT_EQ(s.message_line(), "Write I/O error: File too large");
     EXPECT_EQ(changed_flag(s), '*');
     EXPECT_EQ(get(d / "f"), old + "\n");
     EXPECT_EQ(entries(d.path), std::vector<std::string> {"f"});
@@ -478,7 +531,7 @@ TEST(FilesScreen, DiskFillingInMidSaveOfAFileWithTwoNamesKeepsTheOldFile) {
     Screen s(in(d, {"f"}));
     s.type("X");
     s.key("^X^S");
-    EXPECT_EQ(s.message_line(), "Write I/O error");
+    EXPECT_EQ(s.message_line(), "Write I/O error: File too large");
     EXPECT_EQ(changed_flag(s), '*');
     EXPECT_EQ(get(d / "f"), old + "\n");
     EXPECT_EQ(get(d / "g"), old + "\n");
@@ -495,17 +548,18 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
         std::vector<std::string> inject;
         const char* message;
     } cases[] = {
-        {"fsync", {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"}, "Write I/O error"},
+        {"fsync", {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"},
+            "Write I/O error: Input/output error"},
         {"rename",
             {"-e", "trace=rename,renameat,renameat2", "-e",
                 "inject=rename,renameat,renameat2:error=EXDEV:when=1"},
-            "Error closing file"},
+            "Error closing file: Invalid cross-device link"},
         // The file has a second name, so it is written in place; -P keeps
         // the fault to the calls on that file (the first close is the read's).
         {"write in place", {"-e", "trace=write", "-e", "inject=write:error=ENOSPC:when=1", "-P", "PATH"},
-            "Write I/O error"},
+            "Write I/O error: No space left on device"},
         {"close in place", {"-e", "trace=close", "-e", "inject=close:error=EIO:when=2", "-P", "PATH"},
-            "Error closing file"},
+            "Error closing file: Input/output error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -554,7 +608,12 @@ TEST(FilesScreen, ReadOnlyFileIsRefusedAndKeptThoughTheDirectoryIsWritable) {
     Screen s(o);
     s.type("new ");
     s.key("^X^S");
-    EXPECT_EQ(s.message_line(), "Cannot open file for writing");
+    EXPECT_EQ(s.message_line(), "File is read-only..write it anyway [y/n]?");
+    s.type("n");
+    EXPECT_EQ(s.message_line(), "[Aborted]");
+    s.key("^X^S");
+    s.type("y");
+    EXPECT_EQ(s.message_line(), "Cannot open file for writing: Permission denied");
     EXPECT_EQ(changed_flag(s), '*');
     EXPECT_EQ(get(d / "ro"), "old\n");
     EXPECT_EQ(entries(d.path), std::vector<std::string> {"ro"});
@@ -607,7 +666,7 @@ TEST(FilesScreen, QuickExitStopsAtAFailingSaveWithTheFormerBufferCurrent) {
     rmdir((d / "gone").c_str());  // a's file can no longer be written
     s.key("M-Z");
     EXPECT_FALSE(s.exited());
-    EXPECT_EQ(s.message_line(), "Cannot open file for writing");
+    EXPECT_EQ(s.message_line(), "Cannot open file for writing: No such file or directory");
     EXPECT_TRUE(contains(s.row(22), "File: b")) << s.row(22);
     EXPECT_EQ(s.row(0), "2b");
     EXPECT_EQ(get(d / "b"), "b\n");  // "a" comes first in the list and failed
