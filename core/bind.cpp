@@ -31,6 +31,8 @@
 #include "text/line.h"
 #include "text/window.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -358,12 +360,55 @@ int startup(const char* name) {
     return dofile(fname);
 }
 
+#ifndef BRINDLEPAD_DATADIR
+#define BRINDLEPAD_DATADIR "/usr/local/share/brindlepad/"
+#endif
+#ifndef BRINDLEPAD_DATADIR_FROM_BIN
+#define BRINDLEPAD_DATADIR_FROM_BIN "../share/brindlepad/"
+#endif
+
+const char* helpdirs[] = {BRINDLEPAD_DATADIR_FROM_BIN, BRINDLEPAD_DATADIR, nullptr};
+
+// Looks for `name` in the installed data directories (helpdirs); a relative
+// one is taken from the directory of the running program, its leading "../"
+// going up from there, so the path stays short enough for a file name. The
+// path in fspec, or null.
+static const char* flook_data(const char* name) {
+    char base[sizeof fspec];
+    ssize_t n = readlink("/proc/self/exe", base, sizeof base - 1);
+    int baselen = 0;  // length of the program's directory with its "/"
+    if (n > 0) {
+        base[n] = 0;
+        if (const char* slash = std::strrchr(base, '/')) baselen = static_cast<int>(slash - base) + 1;
+    }
+    for (const char* const* dp = helpdirs; *dp; ++dp) {
+        const char* dir = *dp;
+        int len = 0;
+        if (dir[0] != '/') {
+            if (baselen == 0) continue;
+            len = baselen;
+            while (std::strncmp(dir, "../", 3) == 0 && len > 1) {
+                --len;  // off the "/", then back to the one before
+                while (len > 0 && base[len - 1] != '/') --len;
+                dir += 3;
+            }
+        }
+        char cand[sizeof fspec];
+        int clen = std::snprintf(cand, sizeof cand, "%.*s%s%s", len, base, dir, name);
+        if (clen <= 0 || clen >= NFILEN) continue;  // too long to be a buffer's file name
+        std::memcpy(fspec, cand, static_cast<std::size_t>(clen) + 1);
+        if (readable(fspec)) return fspec;
+    }
+    return nullptr;
+}
+
 int help(int, int) {
     Buffer* bp = bfind(pathname[1], false, 0);
     const char* fname = nullptr;
     char path[sizeof fspec];
     if (!bp) {
         fname = flook(pathname[1], false);
+        if (!fname) fname = flook_data(pathname[1]);
         if (!fname) {
             mlwrite("[Help file is not online]");
             return STATUS_FALSE;

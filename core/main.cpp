@@ -120,7 +120,13 @@ void brindlepad_main(int argc, char** argv) {
     }
 
     if (errflag && startup("error.cmd") == STATUS_TRUE) startflag = true;
-    if (!startflag) startup("");
+    // A start with nothing named and no startup file of the user's is most
+    // likely a first one: it says how to leave and where help is.
+    bool firsthint = false;
+    if (!startflag) {
+        firsthint = !firstbp && !flook(".tovikrc", true);
+        startup("");
+    }
 
     Buffer* mainbp = bfind("main", false, 0);
     if (firstbp && (gflags & 0x01)) {
@@ -129,6 +135,11 @@ void brindlepad_main(int argc, char** argv) {
         if (mainbp && mainbp != curbp) zotbuf(mainbp);
     } else if (mainbp) {
         mainbp->modes |= gmode;
+    }
+
+    if (firsthint) {
+        update(false);  // the first redisplay clears the message line
+        mlwrite("[^X^C leaves, M-? or F1 for help, ^G aborts]");
     }
 
     if (gotoflag && searchflag) {

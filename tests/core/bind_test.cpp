@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "commands/basic.h"
 #include "commands/word.h"
@@ -330,6 +332,7 @@ TEST(Help, NotOnline) {
     std::string home = dir_with({"tovik.hlp"});  // never searched for help
     setenv("HOME", home.c_str(), 1);
     setenv("PATH", "", 1);
+    helpdirs[0] = nullptr;  // nothing installed either
     start_editor();
     EXPECT_EQ(help(false, 1), STATUS_FALSE);
     EXPECT_EQ(message_line(), "[Help file is not online]");
@@ -352,6 +355,67 @@ TEST(Help, ShownReadOnlyAndInvisibleInASplitWindow) {
     Buffer* first = curbp;
     ASSERT_EQ(help(false, 1), STATUS_TRUE);
     EXPECT_EQ(curbp, first);
+}
+
+TEST(Help, FoundInTheInstalledDataDirectoriesAfterTheSearch) {
+    // The test program lies in <build>/tests: "../share/brindlepad/" beside
+    // it is the build tree's data directory, which holds the help file.
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    std::string top = exe;
+    top = top.substr(0, top.rfind('/'));
+    top = top.substr(0, top.rfind('/'));
+    std::string installed = dir_with({"tovik.hlp"});
+    std::string cwd = dir_with({});
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    unsetenv("HOME");
+    setenv("PATH", "", 1);
+    struct Case {
+        const char* what;
+        std::vector<const char*> dirs;  // at most two, as helpdirs holds
+        std::string found;              // the help buffer's file name, "" for none
+    };
+    std::string inst = installed + "/";
+    const Case cases[] = {
+        {"beside the program", {"../share/brindlepad/"}, top + "/share/brindlepad/tovik.hlp"},
+        {"the installed prefix", {"/nonexistent/", inst.c_str()}, installed + "/tovik.hlp"},
+        {"the first that has it", {inst.c_str(), "../share/brindlepad/"}, installed + "/tovik.hlp"},
+        {"neither", {"../nothing/", "/nonexistent/"}, ""},
+    };
+    start_editor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int i = 0;
+        for (const char* d : c.dirs) helpdirs[i++] = d;
+        helpdirs[i] = nullptr;
+        if (c.found.empty()) {
+            EXPECT_EQ(help(false, 1), STATUS_FALSE);
+            EXPECT_EQ(message_line(), "[Help file is not online]");
+        } else {
+            ASSERT_EQ(help(false, 1), STATUS_TRUE);
+            EXPECT_EQ(std::string(curbp->file_name), c.found);
+            EXPECT_TRUE(curbp->flags & BUF_INVISIBLE);
+        }
+        Buffer* hb = bfind("tovik.hlp", false, 0);
+        if (hb) {  // the next case searches again
+            onlywind(false, 1);
+            if (curbp == hb) swbuffer(bfind("main", false, 0));
+            zotbuf(hb);
+        }
+    }
+    // A current directory holding the file comes first, as for any search.
+    std::ofstream(cwd + "/tovik.hlp") << "here\n";
+    helpdirs[0] = "../share/brindlepad/";
+    helpdirs[1] = nullptr;
+    ASSERT_EQ(help(false, 1), STATUS_TRUE);
+    EXPECT_STREQ(curbp->file_name, "tovik.hlp");
+    unlink((cwd + "/tovik.hlp").c_str());
+    unlink((installed + "/tovik.hlp").c_str());
+    rmdir(installed.c_str());
+    ASSERT_EQ(chdir("/"), 0);
+    rmdir(cwd.c_str());
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The binding list, apropos and help, seen from the keyboard.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/editor.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -34,10 +39,67 @@ TEST(BindingList, AproposListsMatchingNamesWithTheirKeys) {
     EXPECT_EQ(s.row(4), "");
 }
 
+// The first line of the project's help file.
+std::string help_first_line() {
+    std::ifstream in(BRINDLE_SOURCE_DIR "/doc/tovik.hlp");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 TEST(Help, NotOnlineWithoutTheFile) {
-    Screen s(fresh());
+    // A copy of the program in a directory with no share/ beside it, on a
+    // machine where nothing is installed, finds no help file.
+    struct stat st;
+    if (stat(BRINDLE_INSTALLED_HELP, &st) == 0) GTEST_SKIP() << "a help file is installed on this machine";
+    ScreenOptions o = fresh();
+    std::string bin = o.cwd + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    std::filesystem::copy_file(BRINDLEPAD_BIN, bin + "/brindlepad");
+    o.program = bin + "/brindlepad";
+    Screen s(o);
     s.key("M-?");
     EXPECT_EQ(s.message_line(), "[Help file is not online]");
+}
+
+TEST(Help, TheBuildTreeFindsItsHelpFile) {
+    Screen s(fresh());
+    s.key("M-?");
+    EXPECT_EQ(s.row(0), help_first_line());
+    EXPECT_NE(s.row(10).find("tovik.hlp"), std::string::npos) << s.row(10);
+    EXPECT_NE(s.row(22).find("main"), std::string::npos) << s.row(22);
+    s.type("x");
+    EXPECT_EQ(s.message_line(), "[Key illegal in VIEW mode]");
+}
+
+TEST(Help, FunctionKeyOneShowsHelpWhenBound) {
+    // xterm's F1; the key is decoded only where the key table binds it.
+    if (getbind(KEY_SPEC | '1') != help) GTEST_SKIP() << "F1 is not bound to help yet";
+    Screen s(fresh());
+    s.send("\033OP");
+    EXPECT_EQ(s.row(0), help_first_line());
+}
+
+TEST(FirstScreen, AHintOnAFirstStartGoneWithTheFirstKey) {
+    const std::string hint = "[^X^C leaves, M-? or F1 for help, ^G aborts]";
+    {
+        Screen s(fresh());
+        EXPECT_EQ(s.message_line(), hint);
+        s.key("^F");
+        EXPECT_EQ(s.message_line(), "");
+    }
+    {  // a file named: no hint
+        ScreenOptions o = fresh();
+        o.args = {"f"};
+        Screen s(o);
+        EXPECT_NE(s.message_line(), hint);
+    }
+    {  // a startup file of the user's: no hint
+        ScreenOptions o = fresh();
+        std::ofstream(o.cwd + "/.tovikrc") << "set $fillcol 60\n";
+        Screen s(o);
+        EXPECT_EQ(s.message_line(), "");
+    }
 }
 
 TEST(Help, ShowsTheFileFromTheCurrentDirectory) {

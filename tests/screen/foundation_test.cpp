@@ -35,7 +35,8 @@ TEST(StartScreen, BlankTextModeLineAndMessageLine) {
     EXPECT_EQ(s.row_full(22), kCleanMode);
     for (int c = 0; c < 80; c++) EXPECT_TRUE(s.reverse(22, c)) << "column " << c;
     EXPECT_FALSE(s.reverse(0, 0));
-    EXPECT_EQ(s.message_line(), "");
+    // A start with no file and no startup file says where help is.
+    EXPECT_EQ(s.message_line(), "[^X^C leaves, M-? or F1 for help, ^G aborts]");
     EXPECT_EQ(s.cursor_row(), 0);
     EXPECT_EQ(s.cursor_col(), 0);
 }
