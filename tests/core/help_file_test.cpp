@@ -1,6 +1,6 @@
 // The help file against the editor itself: every command with a default key
-// is listed there with each of its keys, the file is plain 80-column text,
-// and its example startup file runs.
+// is listed there with each of its keys, the file is plain text that fits an
+// 80-column screen, and its example startup file runs.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -69,11 +69,13 @@ TEST(HelpFile, ListsEveryDefaultKeyWithItsCommand) {
     EXPECT_GT(pairs, 0);
 }
 
-TEST(HelpFile, IsPlainTextOfAtMostEightyColumns) {
+TEST(HelpFile, IsPlainTextThatFitsEightyColumns) {
     std::vector<std::string> lines = help_lines();
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
-        EXPECT_LE(l.size(), 80u) << "line " << i + 1;
+        // An 80-column screen shows 79 characters of a line whole; the
+        // last column holds the "$" of a line that goes on.
+        EXPECT_LE(l.size(), 79u) << "line " << i + 1;
         for (char c : l) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "line " << i + 1 << ": byte " << int(c);
         EXPECT_TRUE(l.empty() || l.back() != ' ') << "line " << i + 1 << " ends in a blank";
     }
