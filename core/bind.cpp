@@ -360,11 +360,10 @@ int startup(const char* name) {
     return dofile(fname);
 }
 
-#ifndef BRINDLEPAD_DATADIR
-#define BRINDLEPAD_DATADIR "/usr/local/share/brindlepad/"
-#endif
-#ifndef BRINDLEPAD_DATADIR_FROM_BIN
-#define BRINDLEPAD_DATADIR_FROM_BIN "../share/brindlepad/"
+// The build gives both: the configured prefix's data directory, and the
+// same directory relative to the installed program's bin/.
+#if !defined(BRINDLEPAD_DATADIR) || !defined(BRINDLEPAD_DATADIR_FROM_BIN)
+#error "BRINDLEPAD_DATADIR and BRINDLEPAD_DATADIR_FROM_BIN must be defined (see CMakeLists.txt)"
 #endif
 
 const char* helpdirs[] = {BRINDLEPAD_DATADIR_FROM_BIN, BRINDLEPAD_DATADIR, nullptr};
