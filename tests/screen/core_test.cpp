@@ -7,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/editor.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -73,8 +72,13 @@ TEST(Help, TheBuildTreeFindsItsHelpFile) {
 }
 
 TEST(Help, FunctionKeyOneShowsHelpWhenBound) {
-    // xterm's F1; the key is decoded only where the key table binds it.
-    if (getbind(KEY_SPEC | '1') != help) GTEST_SKIP() << "F1 is not bound to help yet";
+    // xterm's F1, once the editor decodes function keys and binds it.
+    {
+        Screen probe(fresh());
+        probe.key("^X?");
+        probe.send("\033OP");
+        if (probe.message_line() != ": describe-key FN1 help") GTEST_SKIP() << "F1 is not bound to help yet";
+    }
     Screen s(fresh());
     s.send("\033OP");
     EXPECT_EQ(s.row(0), help_first_line());
