@@ -93,15 +93,11 @@ TEST(FirstScreen, AHintOnAFirstStartGoneWithTheFirstKey) {
         EXPECT_EQ(s.message_line(), "");
     }
     {  // a file named: no hint
-        ScreenOptions o = fresh();
-        o.args = {"f"};
-        Screen s(o);
+        Screen s(fresh({}, {"f"}));
         EXPECT_NE(s.message_line(), hint);
     }
     {  // a startup file of the user's: no hint
-        ScreenOptions o = fresh();
-        std::ofstream(o.cwd + "/.tovikrc") << "set $fillcol 60\n";
-        Screen s(o);
+        Screen s(fresh({{".tovikrc", "set $fillcol 60\n"}}));
         EXPECT_EQ(s.message_line(), "");
     }
 }

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,16 +40,12 @@ TEST(Install, InstalledProgramFindsItsHelpFile) {
     EXPECT_EQ(slurp(root + "/share/brindlepad/tovik.hlp"), help);
     EXPECT_EQ(slurp(root + "/share/man/man1/brindlepad.1"), slurp(BRINDLE_SOURCE_DIR "/doc/brindlepad.1"));
 
-    ScreenOptions o = in_fresh_home();
-    o.env.push_back({"PATH", "/usr/bin:/bin"});
+    ScreenOptions o = fresh();
     o.program = root + "/bin/brindlepad";
     Screen s(o);
     s.key("M-?");
     EXPECT_EQ(s.row(0), help.substr(0, help.find('\n')));
     EXPECT_NE(s.row(10).find("tovik.hlp"), std::string::npos) << s.row(10);
-
-    std::filesystem::remove_all(destdir);
-    std::filesystem::remove_all(o.cwd);
 }
 
 }  // namespace
