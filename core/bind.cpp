@@ -360,14 +360,6 @@ int startup(const char* name) {
     return dofile(fname);
 }
 
-// The build gives both: the configured prefix's data directory, and the
-// same directory relative to the installed program's bin/.
-#if !defined(BRINDLEPAD_DATADIR) || !defined(BRINDLEPAD_DATADIR_FROM_BIN)
-#error "BRINDLEPAD_DATADIR and BRINDLEPAD_DATADIR_FROM_BIN must be defined (see CMakeLists.txt)"
-#endif
-
-const char* helpdirs[] = {BRINDLEPAD_DATADIR_FROM_BIN, BRINDLEPAD_DATADIR, nullptr};
-
 // Looks for `name` in the installed data directories (helpdirs); a relative
 // one is taken from the directory of the running program, its leading "../"
 // going up from there, so the path stays short enough for a file name. The

@@ -28,11 +28,6 @@ int strinc(const char* source, const char* text);
 int startup(const char* name);
 // Finds a file by the startup search; null when not found.
 const char* flook(const char* name, int use_home);
-// The installed data directories help looks in after the startup search,
-// each ending in "/", null-terminated: a relative one is taken from the
-// directory of the running program (an installed "bin/" or the build
-// tree's), an absolute one is the installed prefix's. Tests may change it.
-extern const char* helpdirs[];
 
 // Commands
 int apro(int has_arg, int count);       // "apropos"

@@ -40,6 +40,11 @@ extern int* kbdend;                // one past the last recorded key
 extern int kbdmode;                // KBD_STOP, KBD_PLAY or KBD_RECORD
 extern int kbdrep;                 // playbacks still to run, the current one included
 extern KeyBinding keytab[NBINDS];  // key binding table
+// Installed data directories help searches after the startup search, each
+// ending in "/", null-ended (at most 2): a relative one is taken from the
+// running program's directory (an installed bin/, or the build tree's), an
+// absolute one is the configured prefix's. Set by the build; tests change it.
+extern const char* helpdirs[3];
 extern const NameBinding names[];  // command name table
 
 // --- cursor movement and editing (commands/) ---

@@ -45,6 +45,12 @@ TerminalDriver term = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by core/bind.cpp
 
+// The build defines both data directories (see CMakeLists.txt).
+#if !defined(BRINDLEPAD_DATADIR) || !defined(BRINDLEPAD_DATADIR_FROM_BIN)
+#error "BRINDLEPAD_DATADIR and BRINDLEPAD_DATADIR_FROM_BIN must be defined by the build"
+#endif
+const char* helpdirs[3] = {BRINDLEPAD_DATADIR_FROM_BIN, BRINDLEPAD_DATADIR, nullptr};
+
 bool sizechanged = false;
 int sgarbf = 1;
 int mpresf = 0;

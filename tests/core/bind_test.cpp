@@ -18,6 +18,8 @@
 #include "core/main.h"
 #include "files/file.h"
 #include "macro/exec.h"
+#include "text/buffer.h"
+#include "text/window.h"
 #include "text/line.h"
 #include "core_support.h"
 #include "support/screen.h"

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/bind.h"
+#include "core/edef.h"
 #include "core_support.h"
+#include "macro/exec.h"
 
 namespace {
 
