@@ -13,8 +13,10 @@
 // reversed pattern (tap or tapcm) backwards, so it finds the nearest match
 // that ends at or before dot.
 //
-// Plain scans find the positions where the first pattern byte occurs with
-// memchr/memrchr (both cases when folding) and only compare there.
+// A plain pattern without a newline is found line by line with a skip
+// table (Horspool's scan, folded when case is ignored). A plain pattern
+// with a newline finds the positions where its first byte occurs with
+// memchr/memrchr (both cases when folding) and only compares there.
 //
 // MAGIC matching backtracks over closures, which could take time growing
 // with a power of the line length ("a*a*a*b" against a long run of a's).
@@ -354,6 +356,106 @@ bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, L
     return true;
 }
 
+// A skip-table scan (Horspool's) for a pattern without a newline. Such a
+// match lies inside one line, so each line is searched alone, and only
+// windows that fit in the line are tried. The window's last byte in reading
+// order picks the shift: as far as the next place where that byte (folded)
+// occurs in the rest of the pattern, or the whole length. skip[c] is 0 for
+// the bytes equal to the pattern's own last byte; only there is the window
+// compared in full. Reading backward the pattern is the reversed text (tap),
+// so the same table serves both directions.
+struct SkipScan {
+    const unsigned char* fold;
+    unsigned char want[NPAT];  // the pattern folded, in reading order
+    int len;
+    int last_shift;  // the shift after a full compare that failed
+    int skip[256];
+
+    SkipScan(const unsigned char* p, int n, const unsigned char* f)
+        : fold(f)
+        , len(n) {
+        int by_folded[256];
+        for (int c = 0; c < 256; c++) by_folded[c] = n;
+        for (int i = 0; i < n; i++) want[i] = f[p[i]];
+        for (int i = 0; i < n - 1; i++) by_folded[want[i]] = n - 1 - i;
+        last_shift = by_folded[want[n - 1]];
+        for (int c = 0; c < 256; c++) skip[c] = f[c] == want[n - 1] ? 0 : by_folded[f[c]];
+    }
+
+    // Forward: the least offset >= from where the pattern starts in lp, or -1.
+    int forward(const Line* lp, int from) const {
+        const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+        const int m1 = len - 1;
+        const int last = lp->used - len;  // the last offset a match can start at
+        int pos = from;
+        while (pos <= last) {
+            int s = skip[t[pos + m1]];
+            if (s) {
+                pos += s;
+                continue;
+            }
+            int i = 0;
+            while (i < m1 && fold[t[pos + i]] == want[i]) i++;
+            if (i == m1) return pos;
+            pos += last_shift;
+        }
+        return -1;
+    }
+
+    // Reverse: the greatest offset q <= lim such that reading backward from q
+    // gives the pattern, or -1.
+    int reverse(const Line* lp, int lim) const {
+        const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+        const int m1 = len - 1;
+        int q = lim;
+        while (q >= len) {
+            int s = skip[t[q - len]];
+            if (s) {
+                q -= s;
+                continue;
+            }
+            int i = 0;
+            while (i < m1 && fold[t[q - 1 - i]] == want[i]) i++;
+            if (i == m1) return q;
+            q -= last_shift;
+        }
+        return -1;
+    }
+};
+
+// The plain scan of a pattern without a newline, by lines with SkipScan.
+// It tries the same positions as the general scan: forward from dot to the
+// last line (from the header on, the whole buffer), backward from dot to the
+// first line.
+int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int direction, int placement) {
+    Line* const hdr = curbp->header;
+    Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    SkipScan scan(p, len, fold);
+    if (direction == DIR_FORWARD) {
+        for (;;) {
+            int at = scan.forward(lp, off);
+            if (at >= 0) {
+                found(lp, at, lp, at + len, len, placement);
+                return true;
+            }
+            if (lp->next == hdr) return false;
+            lp = lp->next;
+            off = 0;
+        }
+    }
+    for (;;) {
+        int at = scan.reverse(lp, off);
+        if (at >= 0) {
+            found(lp, at - len, lp, at, len, placement);
+            return true;
+        }
+        if (lp->prev == hdr) return false;
+        lp = lp->prev;
+        off = lp->used;
+    }
+}
+
 bool is_magic_scan() { return magical && (curwp->buffer->modes & MODE_MAGIC); }
 
 // One scan in `dir` with the pattern of the choice of scan.
@@ -565,6 +667,7 @@ int scanner(const char* text, int direction, int placement) {
         found(lp, off, lp, off, 0, placement);
         return true;
     }
+    if (len < NPAT && !memchr(p, '\n', len)) return skip_scanner(p, len, ft.map, direction, placement);
     TwoByteFinder finder;
     finder.a = p[0];
     finder.b = (fold && isletter(p[0])) ? p[0] ^ 0x20 : p[0];
