@@ -285,7 +285,8 @@ std::string cell(const Row& r, const std::string& who) {
     const std::vector<double>& v = it->second;
     std::string s = figure(median(v), r.unit);
     double lo = *std::min_element(v.begin(), v.end()), hi = *std::max_element(v.begin(), v.end());
-    if (lo != hi) s += " [" + figure(lo, r.unit) + "-" + figure(hi, r.unit) + "]";
+    std::string low = figure(lo, r.unit), high = figure(hi, r.unit);
+    if (low != high) s += " [" + low + "-" + high + "]";
     return s;
 }
 
