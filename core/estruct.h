@@ -253,6 +253,14 @@ struct TerminalDriver {
     int (*set_resolution)(int index);
     void (*set_fg)(int color);
     void (*set_bg)(int color);
+    // Inserts the n characters s at the cursor, moving the rest of the row
+    // right (what passes the right edge is lost); the cursor ends after them.
+    // Null when the terminal cannot insert.
+    void (*insert_text)(const char* s, int n);
+    // Deletes n characters at the cursor, moving the rest of the row left
+    // and blanks in at the right edge; the cursor stays. Null when the
+    // terminal cannot delete.
+    void (*delete_chars)(int n);
 };
 
 // File I/O statuses.

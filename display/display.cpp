@@ -172,6 +172,51 @@ void mlformat(const char* fmt, va_list* ap) {
     mpresf = 1;
 }
 
+// When the row differs from what the terminal shows (p) by a few
+// characters inserted or deleted at `first`, the terminal's own insert or
+// delete moves the rest of the row, so that it need not be sent again; p is
+// changed as the terminal changes, and the rest of the update sends what
+// still differs. Only a row as wide as the terminal qualifies (anything
+// moved past a narrower screen's edge would stay on the terminal), and only
+// when it saves more bytes than the insert or delete costs at most. True
+// when the terminal row was changed.
+bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
+    constexpr int MOST = 4;   // characters inserted or deleted at once
+    constexpr int WORTH = 9;  // bytes a shift must save
+    if (w != term.max_cols || (!term.insert_text && !term.delete_chars)) return false;
+    const char* vt = v->text;
+    const char* pt = p->text;
+    int best = 0, shift = 0;  // bytes saved; k > 0 inserts k, k < 0 deletes -k
+    for (int k = 1; k <= MOST && first + k < w; k++) {
+        // Bytes that would be sent and are right once the row moves.
+        int saved = 0;
+        if (term.insert_text) {
+            for (int j = first + k; j < w && vt[j] == pt[j - k]; j++) saved += vt[j] != pt[j];
+            if (saved > best) best = saved, shift = k;
+        }
+        if (term.delete_chars) {
+            saved = 0;
+            for (int j = first; j + k < w && vt[j] == pt[j + k]; j++) saved += vt[j] != pt[j];
+            if (saved > best) best = saved, shift = -k;
+        }
+    }
+    if (best < WORTH) return false;
+    movecursor(row, first);
+    char* q = p->text;
+    if (shift > 0) {
+        term.insert_text(vt + first, shift);
+        ttcol += shift;
+        memmove(q + first + shift, q + first, w - first - shift);
+        memcpy(q + first, vt + first, shift);
+    } else {
+        int k = -shift;
+        term.delete_chars(k);
+        memmove(q + first, q + first + k, w - first - k);
+        memset(q + w - k, ' ', k);
+    }
+    return true;
+}
+
 }  // namespace
 
 int caretform(int c, char* out) {
@@ -512,6 +557,14 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
     if (first == w) {
         v->flags &= ~ROW_CHANGED;
         return;
+    }
+    if (!rev && shiftrow(row, v, p, first, w)) {
+        first = 0;
+        while (first < w && v->text[first] == p->text[first]) first++;
+        if (first == w) {
+            v->flags &= ~ROW_CHANGED;
+            return;
+        }
     }
 
     // The changed stretch ends at `end`; the agreeing tail after it may let

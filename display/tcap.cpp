@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <termcap.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,19 @@ char* SO = nullptr;      // start stand-out ("so"), null when absent
 char* SE = nullptr;      // end stand-out ("se"), null when absent
 bool tcapread = false;   // a complete description has been read once
 
+// Optional strings for inserting and deleting characters, each null when
+// absent (or when they do not fit the store).
+char editbuf[128];    // their store
+char* ICN = nullptr;  // insert n blanks ("IC")
+char* IC1 = nullptr;  // insert one character ("ic"): alone, or before each one in insert mode
+char* IM = nullptr;   // enter insert mode ("im")
+char* EI = nullptr;   // leave insert mode ("ei")
+char* IP = nullptr;   // padding after an inserted character ("ip")
+char* DCN = nullptr;  // delete n characters ("DC")
+char* DC1 = nullptr;  // delete one character ("dc")
+char* DM = nullptr;   // enter delete mode ("dm")
+char* ED = nullptr;   // leave delete mode ("ed")
+
 // Ends the program on an unusable terminal description: at start-up the
 // message is printed and the program exits with status 1. When the terminal is
 // opened again later (after a shell escape) the description already in use
@@ -37,6 +51,70 @@ bool tcapfail(const char* msg) {
 int tcapputc(int c) {
     ttputc(c);
     return c;
+}
+
+size_t plen(const char* s) { return s ? strlen(s) : 0; }
+
+// The cheapest way to insert n characters: 0 by "IC", 1 in insert mode, 2
+// by "ic" before each, -1 when there is none.
+int insertway(int n, size_t* cost) {
+    const size_t none = static_cast<size_t>(-1);
+    size_t by_n = ICN ? strlen(tgoto(ICN, 0, n)) : none;
+    size_t by_mode = IM && EI ? strlen(IM) + strlen(EI) + n * (plen(IC1) + plen(IP)) : none;
+    size_t by_one = IC1 && !IM ? n * (strlen(IC1) + plen(IP)) : none;
+    size_t best = std::min({by_n, by_mode, by_one});
+    *cost = best;
+    if (best == none) return -1;
+    return best == by_n ? 0 : best == by_mode ? 1 : 2;
+}
+
+void tcapinsert(const char* s, int n) {
+    size_t cost;
+    int way = insertway(n, &cost);
+    if (way == 0) {
+        putpad(tgoto(ICN, 0, n));
+        for (int i = 0; i < n; i++) ttputc(static_cast<unsigned char>(s[i]));
+        return;
+    }
+    if (way == 1) putpad(IM);
+    for (int i = 0; i < n; i++) {
+        putpad(IC1);
+        ttputc(static_cast<unsigned char>(s[i]));
+        putpad(IP);
+    }
+    if (way == 1) putpad(EI);
+}
+
+void tcapdelete(int n) {
+    putpad(DM);
+    if (DCN && (!DC1 || strlen(tgoto(DCN, 0, n)) < n * strlen(DC1)))
+        putpad(tgoto(DCN, 0, n));
+    else
+        for (int i = 0; i < n; i++) putpad(DC1);
+    putpad(ED);
+}
+
+// Loads the strings for inserting and deleting characters and installs the
+// driver's operations for those the terminal has.
+void loadedit() {
+    static const char* const ids[] = {"IC", "ic", "im", "ei", "ip", "DC", "dc", "dm", "ed"};
+    char** const into[] = {&ICN, &IC1, &IM, &EI, &IP, &DCN, &DC1, &DM, &ED};
+    char* p = editbuf;
+    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; i++) {
+        *into[i] = nullptr;
+        const char* got = tgetstr(ids[i], nullptr);
+        size_t n = plen(got) + 1;
+        if (got == nullptr || n > static_cast<size_t>(editbuf + sizeof editbuf - p)) continue;
+        memcpy(p, got, n);
+        *into[i] = p;
+        p += n;
+    }
+    // Insert mode must be left again, and delete mode too.
+    if (!EI) IM = nullptr;
+    if (!ED) DM = nullptr;
+    size_t cost;
+    term.insert_text = insertway(1, &cost) >= 0 ? tcapinsert : nullptr;
+    term.delete_chars = DCN || DC1 ? tcapdelete : nullptr;
 }
 
 // Reads the entry, checks it and fills tcapbuf; false when the description
@@ -110,6 +188,8 @@ bool tcapload() {
     revexist = SO != nullptr;
     eolexist = CE != nullptr;
 
+    loadedit();
+
     if (tcapread && (li - 1 != term.max_rows || co != term.max_cols)) vtsizechanged();
     term.rows = term.max_rows = li - 1;
     term.cols = term.max_cols = co;
@@ -178,4 +258,6 @@ const TerminalDriver tcapdriver = {
     tcapcres,
     tcapfcol,
     tcapbcol,
+    nullptr,
+    nullptr,
 };

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <random>
 
 #include "core/edef.h"
 #include "display/display.h"
 #include "display/termio.h"
+#include "text/line.h"
 #include "fixture.h"
 
 namespace {
@@ -95,6 +98,100 @@ TEST_F(RedisplayTest, UpdatelineSendsOnlyTheChangedStretch) {
         if (c.chars == 0 && c.eeols == 0) {
             EXPECT_EQ(count_ops("move"), 0);
         }
+    }
+}
+
+// With a terminal that inserts and deletes characters, a row that differs
+// by a few characters inserted or deleted is moved by the terminal, and the
+// rest sent as before; the row shown is the same either way.
+TEST_F(RedisplayTest, UpdatelineInsertsOrDeletesWhereThatSavesBytes) {
+    const std::string tail = "the rest of the line";  // 20 bytes that move
+    std::string cycle;                                // 78 bytes, no two neighbours alike
+    for (int i = 0; i < 78; i++) cycle += static_cast<char>('a' + i % 26);
+    struct ShiftCase {
+        const char* what;
+        std::string p, v;
+        int width;       // screen columns in use (the terminal has 80)
+        const char* op;  // the insert or delete expected, or "" for none
+        int chars;       // characters sent (inserted ones included)
+    };
+    const ShiftCase cases[] = {
+        {"a character typed mid-line", "ab" + tail, "abX" + tail, 80, "insert X", 1},
+        {"three typed at once", "ab" + tail, "abXYZ" + tail, 80, "insert XYZ", 3},
+        {"a character deleted mid-line", "abX" + tail, "ab" + tail, 80, "delete 1", 0},
+        {"two deleted", "abXY" + tail, "ab" + tail, 80, "delete 2", 0},
+        {"a short tail is sent again", "ab" + tail.substr(0, 6), "abX" + tail.substr(0, 6), 80, "", 7},
+        {"five inserted is too many", "ab" + tail, "abVWXYZ" + tail, 80, "", 25},
+        {"a row narrower than the terminal is sent", "ab" + tail, "abX" + tail, 60, "", 21},
+        {"the right edge after a delete is sent", "abX" + cycle.substr(0, 77),
+            "ab" + cycle.substr(0, 77) + "$", 80, "delete 1", 1},
+        {"the character pushed out is gone", "ab" + cycle, "abX" + cycle.substr(0, 77), 80, "insert X", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install_recording_driver();
+        enable_insert_delete();
+        term.open();
+        term.cols = c.width;
+        VideoRow* v = vscreen[0];
+        VideoRow* p = pscreen[0];
+        std::string pt = c.p + std::string(80 - c.p.size(), ' ');
+        std::string vt = c.v + std::string(80 - c.v.size(), ' ');
+        memcpy(p->text, pt.data(), 80);
+        memcpy(v->text, vt.data(), 80);
+        rec().grid[0] = pt;
+        v->flags = ROW_CHANGED;
+        v->fg_color = v->req_fg_color = 7;
+        v->bg_color = v->req_bg_color = 0;
+        ttrow = ttcol = 1000;
+        clear_ops();
+        updateline(0, v, p);
+        EXPECT_EQ(screen_row(0).substr(0, c.width), vt.substr(0, c.width));
+        EXPECT_EQ(std::string(p->text, c.width), vt.substr(0, c.width));
+        EXPECT_EQ(count_ops("insert") + count_ops("delete"), c.op[0] ? 1 : 0);
+        if (c.op[0]) {
+            EXPECT_EQ(count_ops(c.op), 1);
+        }
+        EXPECT_EQ(rec().chars_sent, c.chars);
+    }
+}
+
+// Random edits of lines longer and shorter than the screen, with tabs and
+// control bytes, on a terminal that inserts and deletes: after every update
+// the terminal shows exactly the screen image.
+TEST(RedisplayShifts, TheScreenShownIsTheImageAfterEveryEdit) {
+    start_editor();
+    enable_insert_delete();
+    update(1);
+    std::mt19937 rng(2024);
+    const char bytes[] = "abcdefgh  \t\x01xyz";
+    for (int step = 0; step < 3000; step++) {
+        int what = rng() % 10;
+        if (what < 4) {
+            linsert(1 + rng() % 3, bytes[rng() % (sizeof bytes - 1)]);
+        } else if (what < 6) {
+            ldelete(1 + rng() % 3, false);
+        } else if (what == 6) {
+            lnewline();
+        } else {
+            // Moves: back or forward a few bytes on the line, or up a line.
+            Line* lp = curwp->dot_line;
+            int off = curwp->dot_offset;
+            if (what == 7) {
+                off = std::max(0, off - 1 - (int)(rng() % 5));
+            } else if (what == 8) {
+                off = std::min(lp->used, off + 1 + (int)(rng() % 5));
+            } else if (lp->prev != curbp->header) {
+                lp = lp->prev;
+                off = std::min(off, lp->used);
+            }
+            curwp->dot_line = lp;
+            curwp->dot_offset = off;
+            curwp->flags |= WIN_MOVE;
+        }
+        update(1);
+        for (int r = 0; r < term.rows; r++)
+            ASSERT_EQ(screen_row(r), std::string(vscreen[r]->text, 80)) << "row " << r << " step " << step;
     }
 }
 

@@ -201,6 +201,52 @@ TEST(TcapOutput, ScreenOperationsSendTheEntrysStrings) {
         testing::ExitedWithCode(0), "^same\n$");
 }
 
+// Inserting and deleting characters take the cheapest of the entry's ways,
+// and a terminal without them gets no such operation.
+TEST(TcapOutput, InsertAndDeleteUseTheCheapestOfTheEntrysStrings) {
+    struct Case {
+        const char* caps;
+        const char* sent;  // after inserting "x", then "xyz", deleting 1, then 3; "none" when absent
+    };
+    const Case cases[] = {
+        {"ich=\\E[%p1%d@, smir=\\E[4h, rmir=\\E[4l, dch1=\\E[P, dch=\\E[%p1%dP,",
+            "\x1b[1@x\x1b[3@xyz\x1b[P\x1b[3P"},
+        {"smir=\\E[4h, rmir=\\E[4l, dch1=\\E[P,", "\x1b[4hx\x1b[4l\x1b[4hxyz\x1b[4l\x1b[P\x1b[P\x1b[P\x1b[P"},
+        {"ich1=\\E[@, dch=\\E[%p1%dP,", "\x1b[@x\x1b[@x\x1b[@y\x1b[@z\x1b[1P\x1b[3P"},
+        {"smir=\\E[4h,", "none"},
+        {"", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caps);
+        std::string dir = compile_terminfo(
+            entry("bp-ins", kMinimal + "clear=\\E[H\\E[J, " + c.caps + " lines#24, cols#80,"));
+        EXPECT_EXIT(
+            {
+                child_env(dir, "bp-ins");
+                char path[] = "/tmp/bpins.XXXXXX";
+                int fd = mkstemp(path);
+                unlink(path);
+                dup2(fd, 1);
+                tcapopen();
+                std::string want = c.sent;
+                if (want == "none") {
+                    fprintf(stderr, term.insert_text || term.delete_chars ? "has them\n" : "same\n");
+                    _exit(0);
+                }
+                term.insert_text("x", 1);
+                term.insert_text("xyz", 3);
+                term.delete_chars(1);
+                term.delete_chars(3);
+                ttflush();
+                std::string got(256, 0);
+                got.resize(static_cast<size_t>(pread(fd, got.data(), got.size(), 0)));
+                fprintf(stderr, got == want ? "same\n" : "different\n");
+                _exit(0);
+            },
+            testing::ExitedWithCode(0), "^same\n$");
+    }
+}
+
 // --- raw mode and input ---
 
 TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {

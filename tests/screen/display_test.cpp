@@ -76,3 +76,34 @@ TEST(Reopen, ALargerTerminalAfterAShellCommandIsUsed) {
     EXPECT_EQ(s.row(1), "end!?");
     EXPECT_EQ(s.cursor_row(), 1);
 }
+
+// Typing and deleting in the middle of a line: on xterm the terminal inserts
+// and deletes the characters, so a key sends a few bytes; on vt100, which
+// cannot, the rest of the line is sent again. The screens are the same after
+// every key.
+TEST(MidLineEditing, FewBytesWhereTheTerminalInsertsAndTheSameScreenWhereItCannot) {
+    const std::string line = "lorem ipsum dolor sit amet consectetur adipiscing elit sed";
+    ScreenOptions xo = fresh({{"f.txt", line + "\n" + line + "\n"}}, {"f.txt"});
+    ScreenOptions vo = xo;
+    vo.term = "vt100";
+    Screen x(xo), v(vo);
+    const char* keys[] = {"^F", "^F", "^F", "^F", "^F", "^F", "^F", "^F", "^F", "^F", "^F", "^F", "X", "Y",
+        "Z", "^B", "DEL", "^D", "^D", "^N", "Q", "^D", "^A", "W"};
+    for (const char* k : keys) {
+        size_t mark = x.output().size();
+        x.key(k);
+        v.key(k);
+        ASSERT_EQ(x.rows(), v.rows()) << "after " << k;
+        ASSERT_EQ(x.cursor_row(), v.cursor_row()) << "after " << k;
+        ASSERT_EQ(x.cursor_col(), v.cursor_col()) << "after " << k;
+        // The first change also marks the mode line; every other edit is a few bytes.
+        std::string key = k;
+        bool edit = key[0] != '^' || key == "^D" || key == "DEL";
+        if (edit && key != "X") {
+            EXPECT_LE(x.output_since(mark).size(), 15u) << "after " << k;
+        }
+    }
+    EXPECT_EQ(x.row(0), "lorem ipsum Xolor sit amet consectetur adipiscing elit sed");
+    EXPECT_EQ(x.row(1), "Wlorem ipsum dQlor sit amet consectetur adipiscing elit sed");
+    EXPECT_EQ(v.output().find("\x1b[1@"), std::string::npos);
+}

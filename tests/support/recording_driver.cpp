@@ -83,6 +83,34 @@ void r_reverse(int on) {
     recording.reverse_on = on != 0;
     log("rev " + std::to_string(on ? 1 : 0));
 }
+void r_insert_text(const char* s, int n) {
+    RecordingTerminal& t = recording;
+    log("insert " + std::string(s, n));
+    if (t.cur_row < 0 || t.cur_row >= t.rows) return;
+    std::string& g = t.grid[t.cur_row];
+    std::vector<bool>& r = t.rev[t.cur_row];
+    for (int i = 0; i < n && t.cur_col < t.cols; i++) {
+        g.insert(g.begin() + t.cur_col, s[i]);
+        g.pop_back();
+        r.insert(r.begin() + t.cur_col, t.reverse_on);
+        r.pop_back();
+        t.chars_sent++;
+        if (t.cur_col < t.cols - 1) t.cur_col++;
+    }
+}
+void r_delete_chars(int n) {
+    RecordingTerminal& t = recording;
+    log("delete " + std::to_string(n));
+    if (t.cur_row < 0 || t.cur_row >= t.rows) return;
+    std::string& g = t.grid[t.cur_row];
+    std::vector<bool>& r = t.rev[t.cur_row];
+    for (int i = 0; i < n && t.cur_col < t.cols; i++) {
+        g.erase(g.begin() + t.cur_col);
+        g.push_back(' ');
+        r.erase(r.begin() + t.cur_col);
+        r.push_back(false);
+    }
+}
 int r_set_resolution(int) { return STATUS_TRUE; }
 void r_set_fg(int) { }
 void r_set_bg(int) { }
@@ -98,7 +126,12 @@ void install_recording_driver(int rows, int cols) {
     // instead of leaving a null operation for the editor to call.
     term = TerminalDriver {term.max_rows, term.rows, term.max_cols, term.cols, term.margin, term.scroll_size,
         term.pause, r_open, r_close, r_key_open, r_key_close, r_read_char, r_put_char, r_flush, r_move,
-        r_erase_eol, r_erase_page, r_beep, r_reverse, r_set_resolution, r_set_fg, r_set_bg};
+        r_erase_eol, r_erase_page, r_beep, r_reverse, r_set_resolution, r_set_fg, r_set_bg, nullptr, nullptr};
+}
+
+void enable_insert_delete() {
+    term.insert_text = r_insert_text;
+    term.delete_chars = r_delete_chars;
 }
 
 RecordingTerminal& rec() { return recording; }

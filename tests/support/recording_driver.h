@@ -27,6 +27,10 @@ struct RecordingTerminal {
 // compile time) with a screen of `rows` x `cols`; the editor sees it once `open` runs.
 void install_recording_driver(int rows = 24, int cols = 80);
 RecordingTerminal& rec();
+// Gives the installed driver insert-text and delete-characters operations
+// (logged as "insert TEXT" and "delete N"); without it the driver has
+// neither, as a terminal lacking them.
+void enable_insert_delete();
 
 // Appends raw bytes to the driver's input queue.
 void feed(const std::string& bytes);
