@@ -1,0 +1,116 @@
+// Fuzz target: the MAGIC pattern compiler and the matcher.
+//
+// Input: one byte of modes (bit 0 MAGIC, bit 1 EXACT, bit 2 compare the
+// MAGIC search of the pattern with every byte quoted against the plain
+// search), the pattern up to the first NUL, then the text searched.
+// The pattern is searched forward from the start and backward from the end
+// of the text, each match checked against the buffer.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+namespace {
+
+struct Match {
+    int line, off, len;
+    bool operator==(const Match&) const = default;
+};
+
+std::map<const Line*, int> number_lines() {
+    std::map<const Line*, int> index;
+    int n = 0;
+    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) index[lp] = n++;
+    index[curbp->header] = n;
+    return index;
+}
+
+// Checks the last match against the buffer and returns it.
+Match check_match(const std::map<const Line*, int>& index) {
+    auto it = index.find(matchline);
+    if (it == index.end()) fuzz_fail("match on a line not in the buffer");
+    if (matchoff < 0 || matchoff > matchline->used) fuzz_fail("match offset outside its line");
+    if (matchlen < 0) fuzz_fail("negative match length");
+    if (!patmatch) fuzz_fail("no copy of the match");
+    // The copy of the match holds the buffer's bytes from the match start.
+    Line* lp = matchline;
+    int off = matchoff;
+    for (int i = 0; i < matchlen; i++) {
+        if (lp == curbp->header) fuzz_fail("match runs past the end of the buffer");
+        int c = off < lp->used ? (unsigned char)lp->text[off] : '\n';
+        if ((unsigned char)patmatch[i] != c) fuzz_fail("copy of the match differs from the buffer");
+        if (off < lp->used) {
+            off++;
+        } else {
+            lp = lp->next;
+            off = 0;
+        }
+    }
+    return {it->second, matchoff, matchlen};
+}
+
+// Every match of pat from the start forward, or from the end backward.
+std::vector<Match> all_matches(bool forward, size_t limit) {
+    auto index = number_lines();
+    std::vector<Match> found;
+    if (forward)
+        gotobob(false, 1);
+    else
+        gotoeob(false, 1);
+    fuzz_keys("\x1b");  // an empty answer: search for pat as it is
+    int s = forward ? forwsearch(false, 1) : backsearch(false, 1);
+    while (s == STATUS_TRUE && found.size() < limit) {
+        Match m = check_match(index);
+        if (!found.empty() && found.back() == m) break;  // an empty match found again
+        found.push_back(m);
+        s = forward ? forwhunt(false, 1) : backhunt(false, 1);
+    }
+    return found;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    fuzz_start();
+    fuzz_reset();
+    int flags = data[0];
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    size_t nul = rest.find('\0');
+    if (nul == std::string_view::npos) return 0;
+    std::string pattern(rest.substr(0, nul));
+    std::string_view text = rest.substr(nul + 1);
+    if (pattern.empty() || pattern.size() >= NPAT || text.size() > 8192) return 0;
+
+    fuzz_load(text);
+    int modes = (flags & 1 ? MODE_MAGIC : 0) | (flags & 2 ? MODE_EXACT : 0);
+    size_t limit = text.size() + 2;
+
+    std::strcpy(pat, pattern.c_str());
+    curbp->modes = modes;
+    std::vector<Match> fwd = all_matches(true, limit);
+    std::vector<Match> back = all_matches(false, limit);
+    (void)back;
+
+    if ((flags & 4) && 2 * pattern.size() < NPAT) {
+        // Every byte quoted: MAGIC must find exactly what a plain search finds.
+        std::string quoted;
+        for (char c : pattern) {
+            quoted += '\\';
+            quoted += c;
+        }
+        curbp->modes = modes & ~MODE_MAGIC;
+        std::strcpy(pat, pattern.c_str());
+        std::vector<Match> plain_fwd = all_matches(true, limit);
+        std::vector<Match> plain_back = all_matches(false, limit);
+        curbp->modes = modes | MODE_MAGIC;
+        std::strcpy(pat, quoted.c_str());
+        if (all_matches(true, limit) != plain_fwd) fuzz_fail("quoted MAGIC forward search differs from plain search");
+        if (all_matches(false, limit) != plain_back)
+            fuzz_fail("quoted MAGIC backward search differs from plain search");
+    }
+    fuzz_lines();
+    return 0;
+}

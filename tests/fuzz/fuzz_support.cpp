@@ -1,0 +1,218 @@
+#include "fuzz_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+
+namespace {
+
+bool started = false;
+std::deque<unsigned char> keys;       // keys still to hand out
+KeyBinding initial_keytab[NBINDS];    // the bindings at start
+std::string private_dir;              // HOME and PATH: files looked up find nothing
+
+void n_open() {
+    term.max_rows = term.rows = 23;
+    term.max_cols = term.cols = 80;
+}
+void n_close() { throw EditorLeft {}; }
+void n_nop() { }
+int n_read_char() {
+    if (keys.empty()) return 0x07;
+    int c = keys.front();
+    keys.pop_front();
+    return c;
+}
+void n_put_char(int) { }
+void n_move(int, int) { }
+void n_reverse(int) { }
+int n_set_resolution(int) { return STATUS_TRUE; }
+void n_colour(int) { }
+
+// Every save fails before anything is put in place, and the editor removes
+// what it made: a fuzz input never leaves a file behind.
+int refuse_fsync(int) {
+    errno = EIO;
+    return -1;
+}
+int refuse_rename(const char*, const char*) {
+    errno = EACCES;
+    return -1;
+}
+
+void remove_private_dir() {
+    if (private_dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(private_dir, ec);
+}
+
+// Empties a buffer without asking.
+void empty_buffer(Buffer* bp) {
+    bp->flags &= ~(BUF_CHANGED | BUF_TRUNCATED | BUF_UNREAD);
+    bp->modes &= ~MODE_VIEW;
+    bclear(bp);
+}
+
+}  // namespace
+
+void fuzz_fail(const char* what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+void fuzz_start() {
+    if (started) return;
+    started = true;
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/brindle-fuzz-XXXXXX";
+    std::vector<char> name(dir.begin(), dir.end());
+    name.push_back(0);
+    if (!mkdtemp(name.data())) fuzz_fail("cannot make a private directory");
+    private_dir = name.data();
+    std::atexit(remove_private_dir);
+    setenv("HOME", private_dir.c_str(), 1);
+    setenv("PATH", private_dir.c_str(), 1);
+    setenv("TERM", "dumb", 1);
+
+    term.open = n_open;
+    term.close = n_close;
+    term.key_open = n_nop;
+    term.key_close = n_nop;
+    term.read_char = n_read_char;
+    term.put_char = n_put_char;
+    term.flush = n_nop;
+    term.move = n_move;
+    term.erase_eol = n_nop;
+    term.erase_page = n_nop;
+    term.beep = n_nop;
+    term.reverse = n_reverse;
+    term.set_resolution = n_set_resolution;
+    term.set_fg = n_colour;
+    term.set_bg = n_colour;
+    vtinit();
+    if (!edinit("main")) fuzz_fail("edinit failed");
+    varinit();
+    std::memcpy(initial_keytab, keytab, sizeof keytab);
+    fio_fsync = refuse_fsync;
+    fio_rename = refuse_rename;
+    restflag = 1;
+}
+
+void fuzz_keys(std::string_view k) { keys.assign(k.begin(), k.end()); }
+
+void fuzz_reset() {
+    keys.clear();
+    clexec = false;
+    execstr = nullptr;
+    execlevel = 0;
+    mstore = false;
+    bstore = nullptr;
+    macbug = 0;
+    discmd = true;
+    disinp = true;
+    kbdmode = KBD_STOP;
+    kbdptr = kbdend = &kbdm[0];
+    kbdrep = 0;
+    restflag = 1;
+    gmode = 0;
+    fillcol = 72;
+    tabsize = 0;
+    gasave = 256;
+    gacount = 256;
+    thisflag = lastflag = 0;
+    swindow = nullptr;
+    eaten_char = -1;
+    cmd_reexecute = -1;
+    if (term.rows != 23 || term.cols != 80) {
+        newsize(true, 24);
+        newwidth(true, 80);
+    }
+
+    // One window, on "main".
+    Buffer* main_bp = bfind("main", true, 0);
+    if (!main_bp) fuzz_fail("no main buffer");
+    onlywind(false, 1);
+    if (curbp != main_bp) {
+        swbuffer(main_bp);
+        onlywind(false, 1);
+    }
+    for (Buffer* bp = bheadp; bp;) {
+        Buffer* next = bp->next;
+        if (bp != main_bp && bp != blistp && bp->windows == 0) {
+            empty_buffer(bp);
+            zotbuf(bp);
+        }
+        bp = next;
+    }
+    empty_buffer(blistp);
+    empty_buffer(main_bp);
+    main_bp->modes = 0;
+    main_bp->file_name[0] = 0;
+    main_bp->crypt_key[0] = 0;
+    std::strcpy(main_bp->buf_name, "main");
+    main_bp->active = 1;
+
+    kdelete();
+    pat[0] = tap[0] = rpat[0] = 0;
+    mcclear();
+    rmcclear();
+    for (UserVariable& v : uv) std::free(v.value);
+    varinit();
+    std::memcpy(keytab, initial_keytab, sizeof keytab);
+    cryptflag = 0;
+}
+
+void fuzz_load(std::string_view text) {
+    Line* hdr = curbp->header;
+    empty_buffer(curbp);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        size_t end = nl == std::string_view::npos ? text.size() : nl;
+        Line* lp = lalloc(static_cast<int>(end - start));
+        if (!lp) fuzz_fail("lalloc failed");
+        std::memcpy(lp->text, text.data() + start, end - start);
+        lp->prev = hdr->prev;
+        lp->next = hdr;
+        hdr->prev->next = lp;
+        hdr->prev = lp;
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->buffer != curbp) continue;
+        wp->dot_line = wp->top_line = hdr->next;
+        wp->dot_offset = 0;
+        wp->mark_line = nullptr;
+        wp->flags |= WIN_HARD;
+    }
+}
+
+std::vector<std::string> fuzz_lines() {
+    std::vector<std::string> out;
+    Line* hdr = curbp->header;
+    size_t n = 0;
+    for (Line* lp = hdr->next; lp != hdr; lp = lp->next) {
+        if (lp->used < 0 || lp->used > lp->size) fuzz_fail("line length out of range");
+        if (lp->next->prev != lp) fuzz_fail("line ring broken");
+        out.emplace_back(lp->text, static_cast<size_t>(lp->used));
+        n++;
+    }
+    size_t back = 0;
+    for (Line* lp = hdr->prev; lp != hdr; lp = lp->prev) back++;
+    if (back != n) fuzz_fail("line ring walks differ");
+    return out;
+}
+
+// The editor keeps its buffers until the process ends and never frees them
+// at exit; the index of line slabs is a global destroyed at exit, after
+// which the lines still in buffers look unreferenced. Leaks are checked after
+// each input (libFuzzer's own check), not at exit.
+extern "C" const char* __asan_default_options() { return "leak_check_at_exit=0"; }

@@ -1,0 +1,42 @@
+// Shared by the fuzz targets: an editor on a terminal that draws nowhere,
+// started once per process and put back into a known state before every
+// input, so that one process can run millions of inputs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/editor.h"
+
+// Thrown by the terminal when the editor releases it to leave or suspend
+// itself: the target catches it instead of letting the process exit.
+struct EditorLeft { };
+
+// Starts the editor once (80x24 null terminal, restricted mode, every save
+// made to fail, HOME and PATH a private empty directory removed at exit).
+// Safe to call for every input.
+void fuzz_start();
+
+// Puts the editor back to its start-up state: one window on "main" (empty,
+// unchanged, no modes), no other buffer, empty kill buffer, patterns,
+// variables and key bindings as at start, no keys waiting.
+void fuzz_reset();
+
+// Keys the terminal hands out, in order; once they run out it returns ^G
+// (abort) for ever, so every prompt and question ends.
+void fuzz_keys(std::string_view keys);
+
+// Replaces the text of the current buffer by `text` (split at newlines, a
+// last line without one still a line) and puts dot at its start, the buffer
+// unchanged.
+void fuzz_load(std::string_view text);
+
+// The current buffer's lines, read forward; aborts when the backward walk of
+// the ring disagrees or a line's length is out of range.
+std::vector<std::string> fuzz_lines();
+
+// Aborts with `what` on standard error: a broken invariant found by a target.
+[[noreturn]] void fuzz_fail(const char* what);
