@@ -15,12 +15,11 @@
 
 namespace {
 
-const char sample[] =
-    "The quick brown fox\n"
-    "\tjumps over the lazy dog.\n"
-    "\n"
-    "int main() { return 0; }\n"
-    "last line";
+const char sample[] = "The quick brown fox\n"
+                      "\tjumps over the lazy dog.\n"
+                      "\n"
+                      "int main() { return 0; }\n"
+                      "last line";
 
 std::string lower(std::string_view s) {
     std::string out(s);

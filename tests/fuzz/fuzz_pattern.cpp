@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<Match> plain_back = all_matches(false, limit);
         curbp->modes = modes | MODE_MAGIC;
         std::strcpy(pat, quoted.c_str());
-        if (all_matches(true, limit) != plain_fwd) fuzz_fail("quoted MAGIC forward search differs from plain search");
+        if (all_matches(true, limit) != plain_fwd)
+            fuzz_fail("quoted MAGIC forward search differs from plain search");
         if (all_matches(false, limit) != plain_back)
             fuzz_fail("quoted MAGIC backward search differs from plain search");
     }

@@ -24,8 +24,8 @@ bool same(char a, char b, bool exact) {
 // Replaces the occurrences of pattern in text from the start, left to
 // right, never looking into text already inserted; at most count of them
 // when count >= 0.
-std::string replace_all(const std::string& text, const std::string& pattern, const std::string& with, bool exact,
-    long count) {
+std::string replace_all(
+    const std::string& text, const std::string& pattern, const std::string& with, bool exact, long count) {
     std::string out;
     size_t i = 0;
     long done = 0;
@@ -54,8 +54,8 @@ std::string joined() {
 }
 
 // Runs one replace on `text`; the buffer's text afterwards.
-std::string run(std::string_view text, int modes, const std::string& pattern, const std::string& with, bool query,
-    bool has_arg, int count, std::string_view answers) {
+std::string run(std::string_view text, int modes, const std::string& pattern, const std::string& with,
+    bool query, bool has_arg, int count, std::string_view answers) {
     fuzz_reset();
     fuzz_load(text);
     curbp->modes = modes;

@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 
 namespace {
 
 bool started = false;
-std::deque<unsigned char> keys;       // keys still to hand out
-KeyBinding initial_keytab[NBINDS];    // the bindings at start
-std::string private_dir;              // HOME and PATH: files looked up find nothing
+std::deque<unsigned char> keys;                       // keys still to hand out
+KeyBinding initial_keytab[NBINDS];                    // the bindings at start
+const char nowhere[] = "/proc/brindle-fuzz-nowhere";  // HOME and PATH
 
 void n_open() {
     term.max_rows = term.rows = 23;
@@ -46,12 +45,6 @@ int refuse_rename(const char*, const char*) {
     return -1;
 }
 
-void remove_private_dir() {
-    if (private_dir.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(private_dir, ec);
-}
-
 // Empties a buffer without asking.
 void empty_buffer(Buffer* bp) {
     bp->flags &= ~(BUF_CHANGED | BUF_TRUNCATED | BUF_UNREAD);
@@ -70,15 +63,10 @@ void fuzz_start() {
     if (started) return;
     started = true;
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/brindle-fuzz-XXXXXX";
-    std::vector<char> name(dir.begin(), dir.end());
-    name.push_back(0);
-    if (!mkdtemp(name.data())) fuzz_fail("cannot make a private directory");
-    private_dir = name.data();
-    std::atexit(remove_private_dir);
-    setenv("HOME", private_dir.c_str(), 1);
-    setenv("PATH", private_dir.c_str(), 1);
+    // A directory nobody can create: file look-ups through HOME and PATH
+    // find nothing, and nothing is made on disk.
+    setenv("HOME", nowhere, 1);
+    setenv("PATH", nowhere, 1);
     setenv("TERM", "dumb", 1);
 
     term.open = n_open;

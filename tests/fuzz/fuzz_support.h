@@ -16,7 +16,7 @@
 struct EditorLeft { };
 
 // Starts the editor once (80x24 null terminal, restricted mode, every save
-// made to fail, HOME and PATH a private empty directory removed at exit).
+// made to fail, HOME and PATH a directory that cannot exist).
 // Safe to call for every input.
 void fuzz_start();
 
