@@ -1069,6 +1069,10 @@ int replaces(int query, int has_arg, int count) {
             undo_nummatch = nummatch;
         }
         numsub++;
+        // A match that took the last line's end leaves dot after all the
+        // text, on the header line; a scan from there would start again at
+        // the top and find what was just replaced.
+        if (curwp->dot_line == curbp->header) break;
         // An empty match replaced: step over the next byte, or the next scan
         // would match at the same place for ever.
         if (mlen == 0 && !boundry(curwp->dot_line, curwp->dot_offset, DIR_FORWARD))

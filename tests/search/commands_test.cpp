@@ -218,3 +218,15 @@ TEST(Commands, UndoOfAReplacementThatBrokeALine) {
 }
 
 }  // namespace
+
+TEST(Commands, ReplacingAMatchThatEndsWithTheLastLineEndStopsThere) {
+    // Two newlines: the second match runs through the last line's end, so
+    // dot lands after all the text. A further scan from there started again
+    // at the top and replaced the first match again, for ever without a count.
+    start_editor();
+    load_text("ab\n\n\n");
+    feed("\r\r\x1b\r\r\x1b");
+    EXPECT_EQ(sreplace(true, 3), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "ab\n\n\n\n");
+    EXPECT_TRUE(message_is("2 substitutions")) << message();
+}
