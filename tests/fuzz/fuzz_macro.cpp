@@ -74,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The editor tried to leave; nothing of it is left to check.
     }
     fuzz_lines();
+    fuzz_check_windows();
     return 0;
 }

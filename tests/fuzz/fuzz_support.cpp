@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <unordered_set>
 
 namespace {
 
@@ -204,3 +205,39 @@ std::vector<std::string> fuzz_lines() {
 // which the lines still in buffers look unreferenced. Leaks are checked after
 // each input (libFuzzer's own check), not at exit.
 extern "C" const char* __asan_default_options() { return "leak_check_at_exit=0"; }
+
+void fuzz_check_windows() {
+    std::unordered_set<Buffer*> listed;
+    for (Buffer* bp = bheadp; bp; bp = bp->next) listed.insert(bp);
+    listed.insert(blistp);
+    for (Buffer* bp : listed) {
+        if (bp->windows != 0) continue;
+        // A buffer shown nowhere keeps its own dot and mark.
+        bool dot = bp->dot_line == bp->header, mark = !bp->mark_line || bp->mark_line == bp->header;
+        for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+            dot = dot || lp == bp->dot_line;
+            mark = mark || lp == bp->mark_line;
+        }
+        if (!dot) fuzz_fail("buffer dot not in its buffer");
+        if (!mark) fuzz_fail("buffer mark not in its buffer");
+    }
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        Buffer* bp = wp->buffer;
+        if (!listed.count(bp)) fuzz_fail("window on a buffer not in the list");
+        std::unordered_set<Line*> ring;
+        ring.insert(bp->header);
+        for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+            if (lp->next->prev != lp) fuzz_fail("line ring broken");
+            ring.insert(lp);
+        }
+        if (!ring.count(wp->top_line)) fuzz_fail("window top line not in its buffer");
+        if (!ring.count(wp->dot_line)) fuzz_fail("window dot not in its buffer");
+        if (wp->dot_offset < 0 || wp->dot_offset > wp->dot_line->used)
+            fuzz_fail("window dot offset outside its line");
+        if (wp->mark_line) {
+            if (!ring.count(wp->mark_line)) fuzz_fail("window mark not in its buffer");
+            if (wp->mark_offset < 0 || wp->mark_offset > wp->mark_line->used)
+                fuzz_fail("window mark offset outside its line");
+        }
+    }
+}

@@ -38,5 +38,10 @@ void fuzz_load(std::string_view text);
 // the ring disagrees or a line's length is out of range.
 std::vector<std::string> fuzz_lines();
 
+// Checks every window and every buffer shown nowhere: a window's buffer is
+// listed, and each top line, dot and mark lies in its buffer's ring with an
+// offset within the line.
+void fuzz_check_windows();
+
 // Aborts with `what` on standard error: a broken invariant found by a target.
 [[noreturn]] void fuzz_fail(const char* what);
