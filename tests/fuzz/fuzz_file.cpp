@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/basic.h"
+#include "files/file.h"
 #include "fuzz_support.h"
 
 namespace {

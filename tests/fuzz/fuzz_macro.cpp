@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
+#include "macro/exec.h"
+#include "text/buffer.h"
+#include "text/line.h"
 #include "fuzz_support.h"
 
 namespace {

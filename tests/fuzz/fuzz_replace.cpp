@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "search/search.h"
+#include "text/line.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -10,6 +10,16 @@
 #include <deque>
 #include <unordered_set>
 
+#include "core/main.h"
+#include "display/display.h"
+#include "files/fileio.h"
+#include "macro/eval.h"
+#include "macro/exec.h"
+#include "search/search.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/window.h"
+
 namespace {
 
 bool started = false;
@@ -85,6 +95,7 @@ void fuzz_start() {
     term.set_resolution = n_set_resolution;
     term.set_fg = n_colour;
     term.set_bg = n_colour;
+    install_seams();
     vtinit();
     if (!edinit("main")) fuzz_fail("edinit failed");
     varinit();
