@@ -238,6 +238,16 @@ int caretform(int c, char* out) {
     return n;
 }
 
+std::string shownform(const char* s) {
+    std::string out;
+    for (; *s; ++s) {
+        char shown[5];
+        caretform(static_cast<unsigned char>(*s), shown);
+        out += shown;
+    }
+    return out;
+}
+
 int nextcol(int col, int c) {
     if (c == '\t') return (col | 7) + 1;
     if (c < 0x20 || c == 0x7F) return col + 2;
@@ -300,7 +310,20 @@ void fatal_exit(int status, const char* msg) {
     // Before the screen images exist nothing has been drawn and the terminal
     // may not even be open (an unusable description): nothing to tidy then.
     if (vscreen != nullptr) vttidy();
-    if (msg != nullptr) std::puts(msg);
+    if (msg != nullptr) {
+        // Line breaks are the message's own; every other byte is shown in
+        // caret form, so a name quoted in it cannot drive the terminal.
+        std::string shown;
+        for (const char* p = msg; *p; ++p) {
+            const char* end = std::strchr(p, '\n');
+            std::string part(p, end ? static_cast<size_t>(end - p) : std::strlen(p));
+            shown += shownform(part.c_str());
+            if (!end) break;
+            shown += '\n';
+            p = end;
+        }
+        std::puts(shown.c_str());
+    }
     std::exit(status);
 }
 

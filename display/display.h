@@ -2,19 +2,25 @@
 
 #include "core/edef.h"
 
+#include <string>
+
 // Opens the terminal and builds the screen images.
 void vtinit();
 // Leaves the display: erase the message line, cursor to the bottom, close.
 void vttidy();
 // Ends the program after a fatal error: leaves the display (vttidy) once
-// screen images exist, prints msg on a line of its own when given and exits
-// with `status`.
+// screen images exist, prints msg on a line of its own when given (every byte
+// but its line breaks in caretform) and exits with `status`.
 [[noreturn]] void fatal_exit(int status, const char* msg = nullptr);
 // The form in which byte c of outside text is shown without driving the
 // terminal: a control byte or DEL in caret form (^X), a byte of the C1 range
 // 0x80-0x9F as \xHH, any other byte as it is. Writes it and a terminator into
 // out (5 bytes at least); returns its length.
 int caretform(int c, char* out);
+// Outside text (a file name, a terminal name) as it may be printed on
+// standard output or standard error: every byte in its caretform, so that the
+// shell's terminal shows it like the message line does and is never driven.
+std::string shownform(const char* s);
 // The column rule of the whole editor: the display column that follows byte
 // c when it starts at column col (a tab to the next multiple of 8, a control
 // byte or DEL 2 columns in caret form, any other byte 1).

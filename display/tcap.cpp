@@ -125,15 +125,9 @@ bool tcapload() {
 
     static char tcbuf[1024];
     if (tgetent(tcbuf, tv) != 1) {
-        // The name comes from the environment: it is shown in caret form,
-        // so that it cannot drive the terminal it is printed on.
-        std::string msg = "Unknown terminal type ";
-        for (const char* p = tv; *p; p++) {
-            char shown[5];
-            caretform(static_cast<unsigned char>(*p), shown);
-            msg += shown;
-        }
-        msg += "!";
+        // The name comes from the environment; fatal_exit prints it in
+        // caret form, so that it cannot drive the terminal it is shown on.
+        std::string msg = std::string("Unknown terminal type ") + tv + "!";
         return tcapfail(msg.c_str());
     }
 

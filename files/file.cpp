@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -450,15 +451,20 @@ namespace {
 
 // Writes a message to standard error (the terminal may be gone). On a
 // terminal still in raw mode each message starts at the left of a new row.
+// The names in it come from outside (a file name, a buffer name): every
+// part is written in caret form, so no byte of a name reaches the shell's
+// terminal raw.
 void report(const char* a, const char* b = "", const char* c = "", const char* d = "") {
-    char msg[4 * NFILEN];
     bool tty = isatty(2) != 0;
-    int n = snprintf(
-        msg, sizeof msg, "%sbrindlepad: %s%s%s%s%s", tty ? "\r\n" : "", a, b, c, d, tty ? "" : "\n");
-    if (n > 0) {
-        size_t len = static_cast<size_t>(n) < sizeof msg ? static_cast<size_t>(n) : sizeof msg - 1;
-        ssize_t w = ::write(2, msg, len);
-        (void)w;
+    std::string msg = tty ? "\r\nbrindlepad: " : "brindlepad: ";
+    for (const char* part : {a, b, c, d}) msg += shownform(part);
+    if (!tty) msg += "\n";
+    size_t off = 0;
+    while (off < msg.size()) {
+        ssize_t w = ::write(2, msg.data() + off, msg.size() - off);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        off += static_cast<size_t>(w);
     }
 }
 
