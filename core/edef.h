@@ -132,6 +132,9 @@ extern int cmd_reexecute;                // next recorded key to replay, -1 when
 extern int eaten_char;                   // character pushed back for the command loop, -1 none
 extern int (*saved_get_char)();          // terminal read operation saved while eaten_char is pending
 
+// --- shell (shell/spawn) ---
+extern char shell_tmp[2][NFILEN];  // temporary files of the running pipe or filter, "" when none
+
 // --- seams: what a lower layer needs from a higher one ---
 // Null until install_seams (core/main) runs at start-up; tests of the lower
 // layers install stand-ins where they reach them.

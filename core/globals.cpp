@@ -122,6 +122,8 @@ int cmd_reexecute = -1;
 int eaten_char = -1;
 int (*saved_get_char)() = nullptr;
 
+char shell_tmp[2][NFILEN] = {};
+
 int (*line_reply)(const char*, char*, int, int) = nullptr;
 int (*activate)(Buffer*) = nullptr;
 void (*terminal_lost)() = nullptr;

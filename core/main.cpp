@@ -17,6 +17,7 @@
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "search/search.h"
+#include "shell/spawn.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/window.h"
@@ -387,6 +388,7 @@ void emergency_exit() {
     entered = 1;
     hung_up = terminal_gone();
 
+    tmpremove();  // a pipe or filter cut short leaves no file behind
     emergency_save_all();
     vttidy();  // the terminal may be gone; its errors end up back here
     reraise();

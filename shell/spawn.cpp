@@ -1,5 +1,5 @@
 // The shell interface: shell escapes, suspension, running programs, and
-// pipes and filters through temporary files in the working directory.
+// pipes and filters through private temporary files in $TMPDIR or /tmp.
 #include "shell/spawn.h"
 #include "core/edef.h"
 #include "core/input.h"
@@ -105,6 +105,47 @@ bool tmpmake(char* tmpl) {
     return true;
 }
 
+bool tmppath(const char* prefix, char* out, int size) {
+    const char* dir = getenv("TMPDIR");
+    if (dir == nullptr || *dir == '\0') dir = "/tmp";
+    int n = snprintf(out, static_cast<size_t>(size), "%s/%sXXXXXX", dir, prefix);
+    if (n < 0 || n >= size) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return tmpmake(out);
+}
+
+void tmpremove() {
+    for (char* name : shell_tmp) {
+        if (name[0] != '\0') unlink(name);
+        name[0] = '\0';
+    }
+}
+
+std::string shquote(const char* text) {
+    std::string q = "'";
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\'')
+            q += "'\\''";
+        else
+            q += *p;
+    }
+    return q + "'";
+}
+
+namespace {
+
+// Makes the temporary file slot `i` of shell_tmp for `prefix`; false when
+// it cannot be made.
+bool tmpslot(int i, const char* prefix) {
+    if (tmppath(prefix, shell_tmp[i], NFILEN)) return true;
+    shell_tmp[i][0] = '\0';
+    return false;
+}
+
+}  // namespace
+
 int rdfilter(Buffer* bp, const char* fname) {
     // The output is plain text whatever the buffer's modes.
     cryptflag = 0;
@@ -188,11 +229,11 @@ int pipecmd(int, int) {
     int s = askcmd("@", cmd);
     if (s != STATUS_TRUE) return s;
 
-    char tmp[] = "commandXXXXXX";
-    if (!tmpmake(tmp)) {
+    if (!tmpslot(0, "command")) {
         mlwrite("Cannot create temporary file: %s", strerror(errno));
         return STATUS_FALSE;
     }
+    const char* tmp = shell_tmp[0];
 
     // The previous output goes first, with any window showing it.
     Buffer* bp = bfind(PIPEBUF, 0, 0);
@@ -204,13 +245,13 @@ int pipecmd(int, int) {
             }
         }
         if (zotbuf(bp) != STATUS_TRUE) {
-            unlink(tmp);
+            tmpremove();
             return STATUS_FALSE;
         }
     }
 
     leaveterm();
-    (void)system((cmd + ">" + tmp).c_str());  // whatever it printed is shown
+    (void)system((cmd + " >" + shquote(tmp)).c_str());  // whatever it printed is shown
     backterm();
 
     s = splitwind(0, 1);
@@ -225,7 +266,7 @@ int pipecmd(int, int) {
             snprintf(bp->file_name, sizeof bp->file_name, "%s", PIPEBUF);
         }
     }
-    unlink(tmp);
+    tmpremove();
     if (s != STATUS_TRUE) return STATUS_FALSE;
     curwp->buffer->modes |= MODE_VIEW;
     upmode();
@@ -240,17 +281,13 @@ int filter(int, int) {
     if (s != STATUS_TRUE) return s;
 
     Buffer* bp = curbp;
-    char inp[] = "fltinpXXXXXX";
-    char out[] = "fltoutXXXXXX";
-    if (!tmpmake(inp)) {
+    if (!tmpslot(0, "fltinp") || !tmpslot(1, "fltout")) {
+        tmpremove();
         mlwrite("[Cannot write filter file]");
         return STATUS_FALSE;
     }
-    if (!tmpmake(out)) {
-        unlink(inp);
-        mlwrite("[Cannot write filter file]");
-        return STATUS_FALSE;
-    }
+    const char* inp = shell_tmp[0];
+    const char* out = shell_tmp[1];
 
     // The command gets the text itself, not its enciphered form.
     std::string oldname = bp->file_name;
@@ -261,22 +298,20 @@ int filter(int, int) {
     bp->modes |= crypt;
     if (s != STATUS_TRUE) {
         snprintf(bp->file_name, sizeof bp->file_name, "%s", oldname.c_str());
-        unlink(inp);
-        unlink(out);
+        tmpremove();
         mlwrite("[Cannot write filter file]");
         return STATUS_FALSE;
     }
 
     leaveterm();
-    int rc = system((cmd + " <" + inp + " >" + out).c_str());
+    int rc = system((cmd + " <" + shquote(inp) + " >" + shquote(out)).c_str());
     backterm();
 
     // A command that failed leaves the text as it was: its output may be
     // partial or empty.
     s = succeeded(rc) ? rdfilter(bp, out) : STATUS_FALSE;
     snprintf(bp->file_name, sizeof bp->file_name, "%s", oldname.c_str());
-    unlink(inp);
-    unlink(out);
+    tmpremove();
     if (s != STATUS_TRUE) {
         mlwrite("[Execution failed]");
         return STATUS_FALSE;

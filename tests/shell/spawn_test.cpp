@@ -49,6 +49,24 @@ std::string message() {
     return s;
 }
 
+// TMPDIR set to `dir` while it lives, then as it was.
+struct TmpdirIs {
+    std::string old;
+    bool had;
+    explicit TmpdirIs(const std::string& dir) {
+        const char* v = getenv("TMPDIR");
+        had = v != nullptr;
+        if (had) old = v;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TmpdirIs() {
+        if (had)
+            setenv("TMPDIR", old.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+};
+
 // An editor on the recording terminal, working in a fresh directory, with
 // the buffer "main" holding `text` (unchanged, visiting file "x").
 struct Shell : testing::Test {
@@ -91,6 +109,38 @@ TEST_F(Shell, TmpmakeMakesNewPrivateFilesWithDistinctNames) {
     char bad[] = "fltoutXX";
     EXPECT_FALSE(tmpmake(bad));
     EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(Shell, TemporaryFilesGoToTmpdirElseTmp) {
+    std::string tmp = make_temp_dir();
+    char name[NFILEN];
+    {
+        TmpdirIs tmpdir(tmp);
+        ASSERT_TRUE(tmppath("fltinp", name, NFILEN));
+        EXPECT_EQ(std::string(name).substr(0, tmp.size() + 7), tmp + "/fltinp") << name;
+        EXPECT_EQ(unlink(name), 0);
+    }
+    {
+        TmpdirIs tmpdir("");  // set but empty: /tmp
+        ASSERT_TRUE(tmppath("command", name, NFILEN));
+        EXPECT_EQ(std::string(name).substr(0, 12), "/tmp/command") << name;
+        EXPECT_EQ(unlink(name), 0);
+    }
+    EXPECT_TRUE(entries().empty()) << "nothing in the working directory";
+    // A name that cannot fit makes nothing.
+    TmpdirIs tmpdir(std::string(NFILEN, 'd'));
+    EXPECT_FALSE(tmppath("command", name, NFILEN));
+}
+
+TEST(ShellQuote, EveryByteStaysOneWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/tmp/fltinpAb12Cd", "'/tmp/fltinpAb12Cd'"},
+        {"/t d/x", "'/t d/x'"},
+        {"it's", "'it'\\''s'"},
+        {"$(touch x)`y`", "'$(touch x)`y`'"},
+        {"", "''"},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(shquote(text), want) << text;
 }
 
 TEST_F(Shell, TmpmakeFailsWhereNoFileCanBeMade) {
@@ -234,8 +284,9 @@ TEST_F(Shell, FilterOfAnEncipheredBufferSeesAndGivesPlainText) {
     EXPECT_TRUE(curbp->modes & MODE_CRYPT);
 }
 
-TEST_F(Shell, FilterWithoutAWorkingDirectoryCannotWriteItsFile) {
+TEST_F(Shell, FilterWithoutATemporaryDirectoryCannotWriteItsFile) {
     fill("text");
+    TmpdirIs tmpdir(dir);
     ASSERT_EQ(rmdir(dir.c_str()), 0);
     EXPECT_EQ(run(filter, "cat\r"), STATUS_FALSE);
     EXPECT_EQ(message(), "[Cannot write filter file]");
@@ -415,7 +466,8 @@ TEST_F(Shell, IShellRunsTheShellNamedBySHELL) {
     EXPECT_EQ(rec().opens, 2);
 }
 
-TEST_F(Shell, PipeCommandWithoutAWorkingDirectoryKeepsTheEarlierOutput) {
+TEST_F(Shell, PipeCommandWithoutATemporaryDirectoryKeepsTheEarlierOutput) {
+    TmpdirIs tmpdir(dir);
     ASSERT_EQ(run(pipecmd, "echo first\r"), STATUS_TRUE);
     ASSERT_EQ(nextwind(0, 1), STATUS_TRUE);
     ASSERT_EQ(rmdir(dir.c_str()), 0);
