@@ -86,6 +86,9 @@ void brindlepad_main(int argc, char** argv) {
                 copystr(ekey, arg + 2, NPAT);
                 myencrypt(nullptr, CRYPT_START);
                 myencrypt(ekey, static_cast<unsigned>(std::strlen(ekey)));
+                // The process's command line is readable by every user of
+                // the machine: the key leaves it at once.
+                std::memset(argv[carg] + 2, 0, std::strlen(argv[carg] + 2));
                 break;
             case 'r':
             case 'R': restflag = true; break;
