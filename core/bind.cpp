@@ -22,6 +22,7 @@
 #include "files/crypt.h"
 #include "files/file.h"
 #include "files/fileio.h"
+#include "files/trust.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "search/isearch.h"
@@ -38,6 +39,8 @@
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Lookups
@@ -325,14 +328,19 @@ static bool buildpath(const char* dir, int dirlen, const char* sep, const char* 
     return n >= 0 && n < static_cast<int>(sizeof fspec);
 }
 
-const char* flook(const char* name, int use_home) {
+// Walks the candidates of the search for `name` in order and calls
+// take(path, from_home) for each one that exists; the first path take
+// accepts is returned, null when it accepts none.
+template <typename Take>
+static const char* flookwith(const char* name, int use_home, Take take) {
     if (use_home) {
         const char* home = std::getenv("HOME");
-        if (home && buildpath(home, static_cast<int>(std::strlen(home)), "/", name) && readable(fspec))
+        if (home && buildpath(home, static_cast<int>(std::strlen(home)), "/", name) && readable(fspec)
+            && take(fspec, true))
             return fspec;
     }
 
-    if (readable(name)) return name;
+    if (readable(name) && take(name, false)) return name;
 
     if (const char* path = std::getenv("PATH")) {
         const char* sp = path;
@@ -340,17 +348,23 @@ const char* flook(const char* name, int use_home) {
             const char* colon = std::strchr(sp, ':');
             int len = colon ? static_cast<int>(colon - sp) : static_cast<int>(std::strlen(sp));
             // an empty element stands for the current directory
-            if (buildpath(sp, len, len ? "/" : "", name) && readable(fspec)) return fspec;
+            if (buildpath(sp, len, len ? "/" : "", name) && readable(fspec) && take(fspec, false))
+                return fspec;
             if (!colon) break;
             sp = colon + 1;
         }
     }
 
     for (int i = 2; i < NPATHNAME; ++i) {
-        if (buildpath(pathname[i], static_cast<int>(std::strlen(pathname[i])), "", name) && readable(fspec))
+        if (buildpath(pathname[i], static_cast<int>(std::strlen(pathname[i])), "", name) && readable(fspec)
+            && take(fspec, false))
             return fspec;
     }
     return nullptr;
+}
+
+const char* flook(const char* name, int use_home) {
+    return flookwith(name, use_home, [](const char*, bool) { return true; });
 }
 
 int startup(const char* name) {
@@ -391,6 +405,102 @@ static const char* flook_data(const char* name) {
         if (readable(fspec)) return fspec;
     }
     return nullptr;
+}
+
+// The absolute path of an existing file, "" when it cannot be resolved.
+static std::string absolute(const char* path) {
+    char* real = realpath(path, nullptr);
+    if (real == nullptr) return "";
+    std::string abs = real;
+    std::free(real);
+    return abs;
+}
+
+// True when the file at absolute path `abs` is in the working directory (or
+// when either cannot be resolved: the stricter side).
+static bool incwd(const std::string& abs) {
+    std::string cwd = absolute(".");
+    if (abs.empty() || cwd.empty()) return true;
+    size_t dirlen = abs.rfind('/');
+    if (dirlen == 0) dirlen = 1;  // a file in "/"
+    return dirlen == cwd.size() && abs.compare(0, dirlen, cwd) == 0;
+}
+
+// Shows a message on a screen already drawn: before the first redisplay the
+// screen is still to be cleared and would take the message with it.
+static void startmsg(const char* fmt, const char* arg = "") {
+    if (sgarbf) update(true);
+    mlwrite(fmt, arg);
+}
+
+// Asks whether the current directory's startup file may run; "y" is yes,
+// "n" and the abort key no.
+static bool askrun(const char* shown) {
+    for (;;) {
+        startmsg("Run startup file %s from this directory? (y/n)", shown);
+        int c = tgetc();
+        if (c == 'y' || c == 'Y') return true;
+        if (c == 'n' || c == 'N' || c == ectoc(abortc)) return false;
+    }
+}
+
+// The text of a buffer as the hash of its file sees it: each line and a
+// newline.
+static std::string buftext(Buffer* bp) {
+    std::string text;
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+        text.append(lp->text, static_cast<size_t>(lp->used));
+        text += '\n';
+    }
+    return text;
+}
+
+int autostartup(const char* name) {
+    if (!name || !*name) name = pathname[0];
+    int status = STATUS_TRUE;
+    std::vector<std::string> passed;  // files already skipped, by absolute path
+    flookwith(name, true, [&](const char* path, bool from_home) {
+        char found[NFILEN];
+        std::snprintf(found, sizeof found, "%s", path);  // fspec is reused by later searches
+        if (from_home) {
+            status = dofile(found);  // the user's own
+            return true;
+        }
+        std::string abs = absolute(found);
+        if (std::find(passed.begin(), passed.end(), abs) != passed.end()) return false;
+        bool here = incwd(abs);
+        const char* leaf = std::strrchr(found, '/');
+        std::string shown = here ? std::string("./") + (leaf ? leaf + 1 : found) : std::string(found);
+        if (here && restflag) {  // restricted mode runs no foreign startup file
+            passed.push_back(abs);
+            startmsg("[Startup file skipped]");
+            return false;
+        }
+        if (!safeowner(found)) {
+            passed.push_back(abs);
+            startmsg("[Startup file %s not trusted: skipped]", shown.c_str());
+            return false;
+        }
+        Buffer* bp;
+        status = readcmdfile(found, &bp);
+        if (status != STATUS_TRUE) return true;
+        if (here) {
+            std::string hash = sha256hex(buftext(bp));
+            if (!trusted(abs, hash)) {
+                if (!askrun(shown.c_str())) {
+                    dropcmdfile(bp);
+                    passed.push_back(abs);
+                    startmsg("[Startup file skipped]");
+                    return false;
+                }
+                mlerase();
+                remember(abs, hash);
+            }
+        }
+        status = runcmdfile(bp);
+        return true;
+    });
+    return status;
 }
 
 int help(int, int) {

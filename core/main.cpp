@@ -123,13 +123,13 @@ void brindlepad_main(int argc, char** argv) {
         }
     }
 
-    if (errflag && startup("error.cmd") == STATUS_TRUE) startflag = true;
+    if (errflag && autostartup("error.cmd") == STATUS_TRUE) startflag = true;
     // A start with nothing named and no startup file of the user's is most
     // likely a first one: it says how to leave and where help is.
     bool firsthint = false;
     if (!startflag) {
         firsthint = !firstbp && !flook(".tovikrc", true);
-        startup("");
+        autostartup("");
     }
 
     Buffer* mainbp = bfind("main", false, 0);

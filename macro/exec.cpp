@@ -289,7 +289,8 @@ int execfile(int, int count) {
     return STATUS_TRUE;
 }
 
-int dofile(const char* fname) {
+int readcmdfile(const char* fname, Buffer** out) {
+    *out = nullptr;
     char name[NFILEN];
     copyn(name, fname, NFILEN);  // fname may point into a buffer reused while running
 
@@ -304,10 +305,18 @@ int dofile(const char* fname) {
     curbp = bp;
     int s = readin(name, false);
     curbp = cb;
+    if (s == STATUS_TRUE) *out = bp;
+    return s;
+}
+
+int runcmdfile(Buffer* bp) {
+    int s = dobuf(bp);
     if (s != STATUS_TRUE) return s;
+    dropcmdfile(bp);
+    return STATUS_TRUE;
+}
 
-    if ((s = dobuf(bp)) != STATUS_TRUE) return s;
-
+void dropcmdfile(Buffer* bp) {
     // The run may have deleted the buffer itself; only a buffer still listed
     // and shown nowhere is removed.
     for (Buffer* b = bheadp; b; b = b->next)
@@ -315,7 +324,13 @@ int dofile(const char* fname) {
             if (bp->windows == 0) zotbuf(bp);
             break;
         }
-    return STATUS_TRUE;
+}
+
+int dofile(const char* fname) {
+    Buffer* bp;
+    int s = readcmdfile(fname, &bp);
+    if (s != STATUS_TRUE) return s;
+    return runcmdfile(bp);
 }
 
 void freewhile(WhileBlock* wp) {

@@ -28,8 +28,18 @@ int nextarg(const char* prompt, char* buffer, int size, int terminator);
 int macarg(char* buf);
 // Do buffer: runs the lines of a buffer once.
 int dobuf(Buffer* bp);
-// Do file: reads a command file into a new buffer and runs it.
+// Do file: reads a command file into a new buffer and runs it
+// (readcmdfile, then runcmdfile).
 int dofile(const char* fname);
+// Reads a command file into a new VIEW buffer of its own, into *out (null
+// when the read failed); the read's status.
+int readcmdfile(const char* fname, Buffer** out);
+// Runs a buffer made by readcmdfile, then drops it (dropcmdfile) when the
+// run succeeded.
+int runcmdfile(Buffer* bp);
+// Deletes a buffer made by readcmdfile unless the run deleted it already or
+// a window shows it.
+void dropcmdfile(Buffer* bp);
 // Command buffer: the body of execute-macro-n (runs macro n count times).
 int cbuf(int has_arg, int count, int number);
 // Releases a list of WhileBlock records.

@@ -45,6 +45,8 @@ TEST(MacroScreen, StartupFileInTheWorkingDirectory) {
     o.env = {{"HOME", make_temp_dir()}, {"PATH", "/usr/bin:/bin"}};
     std::ofstream(o.cwd + "/.tovikrc") << "insert-string ~\"local~\"\n";
     Screen s(o);
+    EXPECT_EQ(s.message_line(), "Run startup file ./.tovikrc from this directory? (y/n)");
+    s.type("y");
     EXPECT_EQ(s.row(0), "local\"");
 }
 

@@ -204,6 +204,7 @@ Screen::Screen(ScreenOptions options)
             setenv("TERM", m.opt.term.c_str(), 1);
         if (!m.opt.terminfo_dir.empty()) setenv("TERMINFO", m.opt.terminfo_dir.c_str(), 1);
         unsetenv("TERMCAP");
+        unsetenv("XDG_STATE_HOME");  // the trust list stays under the test's HOME
         for (auto& [k, v] : m.opt.env) setenv(k.c_str(), v.c_str(), 1);
         if (!m.opt.cwd.empty() && chdir(m.opt.cwd.c_str()) != 0) _exit(126);
         signal(SIGHUP, SIG_DFL);
