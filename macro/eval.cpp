@@ -390,6 +390,9 @@ int svar(VariableRef* ref, const char* value) {
         curwp->flags |= WIN_MODE;
         break;
     case EV_CFNAME:
+        // In restricted mode a save writes only the file the buffer came
+        // from: the name may be set only to what it already is.
+        if (restflag && std::strcmp(value, curbp->file_name) != 0) return resterr();
         copyn(curbp->file_name, value, NFILEN);
         curwp->flags |= WIN_MODE;
         break;

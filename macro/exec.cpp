@@ -275,6 +275,7 @@ int cbuf(int, int count, int number) {
 }
 
 int execfile(int, int count) {
+    if (restflag) return resterr();  // it reads any file into a buffer
     char fname[NSTRING - 1];
     int s = mlreply("File to execute: ", fname, NSTRING - 1);
     if (s != STATUS_TRUE) return s;

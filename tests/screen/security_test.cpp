@@ -1,0 +1,273 @@
+// What a hostile file name, a downloaded startup file or a restricted user
+// can no longer do: drive the terminal from standard error, break or
+// hijack the shell commands, read the key from the process table, run a
+// foreign startup file unasked, or reach another file or the shell under -r.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/screen.h"
+
+namespace {
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+std::string get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    chmod(path.c_str(), mode);
+}
+
+// Names in a directory, "." and ".." left out.
+std::vector<std::string> names(const std::string& dir) {
+    std::vector<std::string> v;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) v.push_back(e->d_name);
+        closedir(d);
+    }
+    return v;
+}
+
+std::string dump(const Screen& s) {
+    std::string out;
+    for (const std::string& r : s.rows()) out += "|" + r + "\n";
+    return out;
+}
+
+// An editor in a fresh working directory holding `files`, with a HOME of
+// its own elsewhere (so a startup file of the working directory is not the
+// home directory's) and `args` on its command line.
+struct Place {
+    std::string cwd = make_temp_dir();
+    std::string home = make_temp_dir();
+    ScreenOptions options(const std::vector<std::string>& args = {}) const {
+        ScreenOptions o;
+        o.cwd = cwd;
+        o.env = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"}};
+        o.args = args;
+        return o;
+    }
+};
+
+const char* const ASK = "Run startup file ./.tovikrc from this directory? (y/n)";
+
+}  // namespace
+
+TEST(SecurityScreen, EmergencyCopyMessageShowsAHostileFileNameInCaretForm) {
+    Place p;
+    const std::string name = "t\x1b]0;owned\x07.txt";
+    put(p.cwd + "/" + name, "text\n");
+    Screen s(p.options({name}));
+    s.type("changed ");
+    kill(s.pid(), SIGHUP);
+    s.wait_exit();
+    EXPECT_EQ(get(p.cwd + "/" + name + ".save"), "changed text\n");
+    EXPECT_FALSE(contains(s.output(), "\x1b]0;")) << "the title sequence reached the terminal raw";
+    EXPECT_FALSE(contains(s.output(), "\x07"));
+    EXPECT_TRUE(contains(dump(s), "brindlepad: buffer t^[]0 saved in t^[]0;owned^G.txt.save")) << dump(s);
+}
+
+TEST(SecurityScreen, PipeCommandEndingInADigitIsNotARedirection) {
+    Place p;
+    Screen s(p.options());
+    s.key("^X@");
+    s.type("echo 2\r");
+    EXPECT_EQ(s.row(0), "2") << dump(s);
+    EXPECT_EQ(s.message_line(), "[Read 1 line]");
+}
+
+TEST(SecurityScreen, PipeAndFilterWorkFromAReadOnlyDirectoryWithAHostileTmpdir) {
+    Place p;
+    put(p.cwd + "/f", "b\na\n");
+    std::string trap = make_temp_dir();  // where the command hidden in TMPDIR would leave its mark
+    std::string tmpdir = make_temp_dir() + "/a b'c$(touch " + trap + "/ran)";
+    std::filesystem::create_directories(tmpdir);
+    ScreenOptions o = p.options({"f"});
+    o.env.push_back({"TMPDIR", tmpdir});
+    ASSERT_EQ(chmod(p.cwd.c_str(), 0555), 0);
+    {
+        Screen s(o);
+        s.key("^X#");
+        s.type("sort\r");
+        EXPECT_EQ(s.row(0), "a") << dump(s);
+        EXPECT_EQ(s.row(1), "b");
+        EXPECT_EQ(s.message_line(), "[Read 2 lines]");
+        // The output goes to a file in TMPDIR, whose name the command sees.
+        s.key("^X@");
+        s.type("ls \"$TMPDIR\"\r");
+        EXPECT_EQ(s.row(0).substr(0, 7), "command") << dump(s);
+        EXPECT_EQ(s.row(0).size(), 13u) << dump(s);
+        EXPECT_EQ(s.row(1), "") << "only its own file";
+        EXPECT_EQ(s.message_line(), "[Read 1 line]");
+    }
+    chmod(p.cwd.c_str(), 0755);
+    EXPECT_TRUE(names(tmpdir).empty()) << names(tmpdir).front();
+    EXPECT_EQ(names(p.cwd), std::vector<std::string> {"f"});
+    EXPECT_TRUE(names(trap).empty()) << "a command hidden in the name ran";
+}
+
+TEST(SecurityScreen, KeyLeavesTheProcessCommandLine) {
+    Place p;
+    Screen s(p.options({"-ksesame", "c.txt"}));
+    std::string cmdline = get("/proc/" + std::to_string(s.pid()) + "/cmdline");
+    EXPECT_TRUE(contains(cmdline, "c.txt")) << "the command line was read";
+    EXPECT_FALSE(contains(cmdline, "sesame"));
+    // The key still works: the text is saved enciphered.
+    s.type("open sesame");
+    s.key("^X^S");
+    std::string disk = get(p.cwd + "/c.txt");
+    EXPECT_EQ(disk.size(), 12u);
+    EXPECT_FALSE(contains(disk, "open"));
+}
+
+TEST(SecurityScreen, StartupFileOfTheWorkingDirectoryRunsOnlyOnceTrusted) {
+    Place p;
+    put(p.cwd + "/.tovikrc", "insert-string ran\n");
+    {  // "n" skips it, and nothing is remembered
+        Screen s(p.options());
+        EXPECT_EQ(s.message_line(), ASK) << dump(s);
+        s.type("n");
+        EXPECT_EQ(s.message_line(), "[Startup file skipped]");
+        EXPECT_EQ(s.row(0), "");
+    }
+    {  // asked again; "y" runs it
+        Screen s(p.options());
+        EXPECT_EQ(s.message_line(), ASK);
+        s.type("y");
+        EXPECT_EQ(s.row(0), "ran") << dump(s);
+    }
+    std::string list = p.home + "/.local/state/brindlepad/trust";
+    struct stat st;
+    ASSERT_EQ(stat(list.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {  // trusted: runs without a question
+        Screen s(p.options());
+        EXPECT_EQ(s.row(0), "ran") << dump(s);
+        EXPECT_NE(s.message_line(), ASK);
+    }
+    put(p.cwd + "/.tovikrc", "insert-string changed\n");
+    {  // changed: asked again
+        Screen s(p.options());
+        EXPECT_EQ(s.message_line(), ASK);
+        s.type("y");
+        EXPECT_EQ(s.row(0), "changed");
+    }
+    // XDG_STATE_HOME, when set, holds the list instead.
+    std::string state = make_temp_dir();
+    ScreenOptions o = p.options();
+    o.env.push_back({"XDG_STATE_HOME", state});
+    {
+        Screen s(o);
+        EXPECT_EQ(s.message_line(), ASK);
+        s.type("y");
+    }
+    EXPECT_TRUE(contains(get(state + "/brindlepad/trust"), " " + p.cwd + "/.tovikrc"));
+}
+
+TEST(SecurityScreen, StartupFilesOthersMayWriteOrOwnAreSkipped) {
+    struct Case {
+        const char* what;
+        bool in_path;  // in a directory of PATH, else in the working directory
+        mode_t mode;
+        bool foreign;  // owned by another user
+    };
+    const Case cases[] = {
+        {"group-writable, working directory", false, 0664, false},
+        {"writable by others, search path", true, 0646, false},
+        {"another user's, search path", true, 0644, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.foreign && getuid() != 0) continue;  // only root can give a file away
+        Place p;
+        std::string dir = c.in_path ? make_temp_dir() : p.cwd;
+        std::string file = dir + "/.tovikrc";
+        put(file, "insert-string ran\n", c.mode);
+        if (c.foreign) {
+            ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        }
+        ScreenOptions o = p.options();
+        if (c.in_path) o.env[1].second = dir + ":/usr/bin:/bin";
+        Screen s(o);
+        std::string shown = c.in_path ? file : "./.tovikrc";
+        EXPECT_EQ(s.message_line(), "[Startup file " + shown + " not trusted: skipped]") << dump(s);
+        EXPECT_EQ(s.row(0), "");
+    }
+}
+
+TEST(SecurityScreen, HomeFileAndNamedFileRunWithoutAQuestion) {
+    Place p;
+    put(p.home + "/.tovikrc", "insert-string home\n", 0664);  // the user's own, whatever its mode
+    put(p.cwd + "/.tovikrc", "insert-string local\n");
+    {
+        Screen s(p.options());
+        EXPECT_EQ(s.row(0), "home") << dump(s);
+    }
+    put(p.cwd + "/mine.cmd", "insert-string named\n", 0664);
+    Screen s(p.options({"@mine.cmd"}));
+    EXPECT_EQ(s.row(0), "named") << dump(s);
+    EXPECT_TRUE(names(p.home + "/.local").empty()) << "nothing asked, nothing remembered";
+}
+
+TEST(SecurityScreen, RestrictedModeReachesNoOtherFile) {
+    for (bool restricted : {true, false}) {
+        SCOPED_TRACE(restricted ? "-r" : "unrestricted");
+        Place p;
+        put(p.cwd + "/own.txt", "own\n");
+        put(p.cwd + "/secret", "insert-string leaked\n");
+        put(p.cwd + "/.tovikrc", "insert-string local\n");
+        std::vector<std::string> args = {"own.txt"};
+        if (restricted) args.insert(args.begin(), "-r");
+        Screen s(p.options(args));
+        // The working directory's startup file: skipped unasked under -r
+        // (the file's read summary then replaces the message).
+        if (restricted) {
+            EXPECT_TRUE(contains(s.output(), "[Startup file skipped]")) << dump(s);
+            EXPECT_FALSE(contains(s.output(), "Run startup file"));
+        } else {
+            EXPECT_EQ(s.message_line(), ASK) << dump(s);
+            s.type("n");
+        }
+        EXPECT_EQ(s.row(0), "own");
+        // $cfname to another path, then a save.
+        s.type("x");
+        s.key("M-X");
+        s.type("set\r$cfname\rother.txt\r");
+        s.key("^X^S");
+        EXPECT_EQ(get(p.cwd + "/other.txt"), restricted ? "" : "xown\n");
+        EXPECT_EQ(get(p.cwd + "/own.txt"), restricted ? "xown\n" : "own\n") << "saved to its own file";
+        // Setting it to the name it has is no route anywhere.
+        if (restricted) {
+            s.key("M-X");
+            s.type("set\r$cfname\rown.txt\r");
+            EXPECT_NE(s.message_line(), "[That command is RESTRICTED]");
+        }
+        // execute-file reads a file into a buffer: refused before it asks.
+        s.key("M-X");
+        s.type("execute-file\r");
+        if (restricted) {
+            EXPECT_EQ(s.message_line(), "[That command is RESTRICTED]");
+        } else {
+            EXPECT_EQ(s.message_line(), "File to execute:");
+            s.type("secret\r");
+            EXPECT_EQ(s.row(0), "xleakedown");
+        }
+    }
+}
