@@ -407,23 +407,33 @@ static const char* flook_data(const char* name) {
     return nullptr;
 }
 
-// The absolute path of an existing file, "" when it cannot be resolved.
+// The absolute path of `path` with its directory resolved but not its last
+// component: a symbolic link in the working directory stays there, wherever
+// it points. "" when the directory cannot be resolved.
 static std::string absolute(const char* path) {
-    char* real = realpath(path, nullptr);
+    const char* slash = std::strrchr(path, '/');
+    std::string dir = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    char* real = realpath(dir.c_str(), nullptr);
     if (real == nullptr) return "";
     std::string abs = real;
     std::free(real);
-    return abs;
+    if (abs != "/") abs += '/';
+    return abs + (slash == nullptr ? path : slash + 1);
 }
 
 // True when the file at absolute path `abs` is in the working directory (or
 // when either cannot be resolved: the stricter side).
 static bool incwd(const std::string& abs) {
-    std::string cwd = absolute(".");
-    if (abs.empty() || cwd.empty()) return true;
+    char* cwd = realpath(".", nullptr);
+    if (abs.empty() || cwd == nullptr) {
+        std::free(cwd);
+        return true;
+    }
     size_t dirlen = abs.rfind('/');
     if (dirlen == 0) dirlen = 1;  // a file in "/"
-    return dirlen == cwd.size() && abs.compare(0, dirlen, cwd) == 0;
+    bool here = dirlen == std::strlen(cwd) && abs.compare(0, dirlen, cwd) == 0;
+    std::free(cwd);
+    return here;
 }
 
 // Shows a message on a screen already drawn: before the first redisplay the

@@ -181,6 +181,17 @@ TEST(SecurityScreen, StartupFileOfTheWorkingDirectoryRunsOnlyOnceTrusted) {
     EXPECT_TRUE(contains(get(state + "/brindlepad/trust"), " " + p.cwd + "/.tovikrc"));
 }
 
+TEST(SecurityScreen, LinkInTheWorkingDirectoryToAFileElsewhereStillAsks) {
+    Place p;
+    mkdir((p.cwd + "/sub").c_str(), 0755);
+    put(p.cwd + "/sub/rc", "insert-string ran\n");
+    ASSERT_EQ(symlink("sub/rc", (p.cwd + "/.tovikrc").c_str()), 0);
+    Screen s(p.options());
+    EXPECT_EQ(s.message_line(), ASK) << dump(s);
+    s.type("n");
+    EXPECT_EQ(s.row(0), "");
+}
+
 TEST(SecurityScreen, StartupFilesOthersMayWriteOrOwnAreSkipped) {
     struct Case {
         const char* what;
