@@ -76,6 +76,7 @@ extern const char* execstr;       // the rest of the command line being run (mac
 extern UserVariable uv[MAXVARS];  // user variables of the macro language (macro/eval)
 extern int fdepth;      // nesting of functions whose arguments are functions, up to MAXFDEPTH (macro/eval)
 extern int nesting;     // nesting of macro runs, up to MAXNEST (macro/exec)
+extern int cmddepth;    // nesting of command lines run by docmd, up to MAXNEST (macro/exec)
 extern int clexec;      // commands run from a command line: prompts read from it
 extern int cmdstatus;   // status of the last command run from a command line
 extern int execlevel;   // depth of skipped !if parts; docmd runs nothing while non-zero (macro/exec)

@@ -72,6 +72,7 @@ const char* execstr = nullptr;
 UserVariable uv[MAXVARS] = {};
 int fdepth = 0;
 int nesting = 0;
+int cmddepth = 0;
 int clexec = 0;
 int cmdstatus = 1;
 int execlevel = 0;

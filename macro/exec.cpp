@@ -116,8 +116,27 @@ int macarg(char* buf) {
     return status;
 }
 
+// Deepest nesting of running buffers (a macro that runs a macro ...) and,
+// separately, of command lines run from command lines (a variable holding
+// "execute-command-line" and its own name): a macro that runs itself without
+// end stops here instead of overflowing the stack.
+constexpr int MAXNEST = 256;
+
+static int docmd1(const char* line);
+
 int docmd(const char* line) {
     if (execlevel) return STATUS_TRUE;
+    if (cmddepth >= MAXNEST) {
+        mlwrite("%%Macros nested too deeply");
+        return STATUS_FALSE;
+    }
+    ++cmddepth;
+    int status = docmd1(line);
+    --cmddepth;
+    return status;
+}
+
+static int docmd1(const char* line) {
 
     const char* oldestr = execstr;
     execstr = line;
@@ -659,11 +678,6 @@ bool runline(MacroRun& run, char* text) {
 }
 
 }  // namespace
-
-// Deepest nesting of running buffers (a macro that runs a macro ...); a
-// macro that runs itself without end stops here instead of overflowing the
-// stack.
-constexpr int MAXNEST = 256;
 
 static int dobuf1(Buffer* bp);
 

@@ -200,6 +200,19 @@ TEST_F(DocmdTest, ExecuteCommandLineRunsTheValueOfItsToken) {
     EXPECT_EQ(message_line(), "[No such Function]");
 }
 
+TEST_F(DocmdTest, CommandLineThatRunsItselfStops) {
+    // %c runs %e, which runs %f, which runs %c again.
+    ASSERT_EQ(docmd("set %c \"execute-command-line %e\""), STATUS_TRUE);
+    ASSERT_EQ(docmd("set %e \"execute-command-line %f\""), STATUS_TRUE);
+    ASSERT_EQ(docmd("set %f \"execute-command-line %c\""), STATUS_TRUE);
+    EXPECT_EQ(docmd("execute-command-line %c"), STATUS_FALSE);
+    EXPECT_EQ(message_line(), "%Macros nested too deeply");
+    EXPECT_EQ(cmddepth, 0) << "every level unwound";
+    // and the next command line runs as before
+    EXPECT_EQ(docmd("insert-string x"), STATUS_TRUE);
+    EXPECT_EQ(buffer_text(), "x\n");
+}
+
 TEST_F(DocmdTest, ExecuteCommandLineTyped) {
     feed("2 insert-string ok\r");
     ASSERT_EQ(execcmd(false, 1), STATUS_TRUE);
