@@ -190,7 +190,9 @@ int quote(int, int count) {
     if (count < 0) return STATUS_FALSE;
     if (count == 0) return STATUS_TRUE;
     if (c == '\n') {
+        if (!lroom(count, 0, 1)) return STATUS_FALSE;
         while (count-- > 0) {
+            if (work_stopped()) return STATUS_ABORT;
             int s = lnewline();
             if (s != STATUS_TRUE) return s;
         }
@@ -320,7 +322,9 @@ int openline(int, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return STATUS_FALSE;
     if (count == 0) return STATUS_TRUE;
+    if (!lroom(count, 0, 1)) return STATUS_FALSE;
     for (int i = 0; i < count; ++i) {
+        if (work_stopped()) return STATUS_ABORT;
         int s = lnewline();
         if (s != STATUS_TRUE) return s;
     }
@@ -335,7 +339,9 @@ int newline(int, int count) {
     if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && curwp->dot_line != curbp->header) return cinsert();
     if ((curbp->modes & MODE_WRAP) != 0 && fillcol > 0 && getccol(false) > fillcol)
         execute(HOOK_WRAP, false, 1);
+    if (!lroom(count, 0, 1)) return STATUS_FALSE;
     while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
         int s = lnewline();
         if (s != STATUS_TRUE) return s;
     }
@@ -431,7 +437,9 @@ int deblank(int, int) {
 int indent(int, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return STATUS_FALSE;
+    if (!lroom(count, indentcol(curwp->dot_line), 1)) return STATUS_FALSE;
     while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
         int col = indentcol(curwp->dot_line);
         if (lnewline() == STATUS_FALSE) return STATUS_FALSE;
         if (col / 8 > 0 && linsert(col / 8, '\t') == STATUS_FALSE) return STATUS_FALSE;
@@ -521,8 +529,14 @@ int putstring(const char* prompt, int has_arg, int count, int (*put)(const char*
     if (s != STATUS_TRUE) return s;
     if (!has_arg) count = 1;
     if (count < 0) count = opposite(count);
-    while (count-- > 0)
+    long len = static_cast<long>(std::strlen(tstring));
+    long breaks = 0;
+    for (const char* p = tstring; *p; ++p) breaks += *p == '\n';
+    if (!lroom(count, len, breaks)) return STATUS_FALSE;
+    while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
         if (put(tstring) != STATUS_TRUE) return STATUS_FALSE;
+    }
     return STATUS_TRUE;
 }
 

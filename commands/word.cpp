@@ -3,6 +3,7 @@
 #include "commands/random.h"
 #include "commands/region.h"
 #include "core/edef.h"
+#include "core/input.h"
 #include "display/display.h"
 #include "text/line.h"
 #include "text/window.h"
@@ -227,6 +228,14 @@ int fillpara(int, int) {
     bool dotflag = false;   // the gathered word ends in a period
     bool eopflag = false;   // the last character of the paragraph was taken
     while (!eopflag) {
+        if (work_stopped()) {
+            // Stopped midway: the words placed so far stay; a blank keeps
+            // the last of them apart from the gathered word, which goes
+            // back in front of the rest.
+            if (!firstflag) linsert(1, ' ');
+            putword(word);
+            return STATUS_ABORT;
+        }
         int c;
         if (curwp->dot_line == curbp->header) {
             c = ' ';
@@ -291,6 +300,7 @@ int killpara(int, int count) {
     int savedflag = lastflag;
     int status = STATUS_TRUE;
     while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
         gotoeop(false, 1);
         curwp->mark_line = curwp->dot_line;
         curwp->mark_offset = curwp->dot_offset;

@@ -39,6 +39,10 @@ extern int* kbdptr;                // playback/record position in kbdm
 extern int* kbdend;                // one past the last recorded key
 extern int kbdmode;                // KBD_STOP, KBD_PLAY or KBD_RECORD
 extern int kbdrep;                 // playbacks still to run, the current one included
+extern int heldkeys[NHELD];        // keys read by work_stopped, kept for tgetc (core/input)
+extern int nheld;                  // keys kept in heldkeys
+extern int work_aborted;           // abort key typed during long work; cleared each command
+extern long long next_work_check;  // clock (ns) of work_stopped's next keyboard check
 extern KeyBinding keytab[NBINDS];  // key binding table
 // Installed data directories help searches after the startup search, each
 // ending in "/", null-ended (at most 2): a relative one is taken from the
@@ -100,6 +104,10 @@ extern unsigned long lreleased;
 extern KillChunk* kbufh;  // first kill chunk, null when empty
 extern KillChunk* kbufp;  // last kill chunk
 extern int kused;         // bytes used in the last chunk
+
+// The block the emergency copies are written through (files/file): they may
+// be written from a signal handler, which must not allocate.
+extern char emergency_block[65536];
 
 // --- file reading and writing (files/file, files/fileio) ---
 extern Reading* reading;          // innermost buffer readin is filling, null when none

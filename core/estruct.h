@@ -87,6 +87,7 @@ constexpr int NBUFN = 16;         // buffer name, terminator included
 constexpr int NSTRING = 128;      // prompt replies, tokens, values
 constexpr int NPAT = 128;         // search pattern, replacement, crypt key
 constexpr int NKBDM = 256;        // keyboard macro slots
+constexpr int NHELD = 256;        // keys typed during long work and kept for later
 constexpr int NBINDS = 256;       // key binding table entries
 constexpr int KBLOCK = 250;       // bytes of text per kill chunk
 constexpr int NCOLORS = 8;        // colour indices 0 … 7

@@ -35,6 +35,10 @@ int* kbdptr = nullptr;
 int* kbdend = &kbdm[0];
 int kbdmode = KBD_STOP;
 int kbdrep = 0;
+int heldkeys[NHELD];
+int nheld = 0;
+int work_aborted = 0;
+long long next_work_check = 0;
 
 int curgoal = 0;
 int fillcol = 72;
@@ -106,6 +110,7 @@ char* fline = nullptr;
 int flen = 0;
 int fline_len = 0;
 int ffrerrno = 0;
+char emergency_block[65536];
 int cryptflag = 0;
 int (*fio_fsync)(int fd) = ::fsync;
 int (*fio_rename)(const char* from, const char* to) = ::rename;

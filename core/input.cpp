@@ -9,6 +9,9 @@
 #include "core/input.h"
 #include "core/edef.h"
 #include "display/display.h"
+#include "display/termio.h"
+
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,9 @@
 // Key reading
 
 int tgetc() {
+    // A macro played with a large count is long work: a typed abort key
+    // stops the playback (work_stopped says "[Aborted]").
+    if (kbdmode == KBD_PLAY && work_stopped()) kbdmode = KBD_STOP;
     if (kbdmode == KBD_PLAY) {
         if (kbdptr < kbdend) return *kbdptr++;
         // One playback has ended; start the next one, if any. A macro with
@@ -29,7 +35,13 @@ int tgetc() {
         update(false);  // nothing is drawn during playback; catch up now
     }
 
-    int c = term.read_char();
+    int c;
+    if (nheld > 0) {
+        c = heldkeys[0];
+        std::memmove(heldkeys, heldkeys + 1, sizeof heldkeys[0] * static_cast<std::size_t>(--nheld));
+    } else {
+        c = term.read_char();
+    }
     lastkey = c;
 
     if (kbdmode == KBD_RECORD) {
@@ -41,6 +53,37 @@ int tgetc() {
         }
     }
     return c;
+}
+
+// Long work calls this between its steps, so it must be cheap: the clock
+// is read every time, the keyboard only every WORK_CHECK_NS.
+constexpr long long WORK_CHECK_NS = 5 * 1000 * 1000;
+
+int work_stopped() {
+    // A hang-up or terminate signal: the emergency copies, then the end.
+    if (pending_signal) terminal_lost();
+    if (work_aborted) return true;
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    long long now = static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    if (now < next_work_check) return false;
+    next_work_check = now + WORK_CHECK_NS;
+
+    if (ttlost()) terminal_lost();
+    // Keys typed meanwhile are kept for later, except the abort key, which
+    // ends the work; the keys after it are kept as well.
+    int abortchar = ectoc(abortc);
+    while (nheld < NHELD && typahead() > 0) {
+        int c = term.read_char();
+        if (c == abortchar && !work_aborted) {
+            work_aborted = true;
+            continue;
+        }
+        heldkeys[nheld++] = c;
+    }
+    if (!work_aborted) return false;
+    ctrlg(false, 0);  // "[Aborted]", and any keyboard macro stops
+    return true;
 }
 
 int get1key() {

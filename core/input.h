@@ -4,6 +4,12 @@
 
 // One raw character, from a playing keyboard macro or the terminal.
 int tgetc();
+// Called often by long work (a counted command, a macro loop, a search, a
+// fill): true when the abort key was typed since the work began; it then
+// says "[Aborted]" once, and the work returns STATUS_ABORT. Other keys typed
+// meanwhile are kept for tgetc. A pending hang-up or terminate signal, or a
+// terminal that has hung up, ends the editor here as it does when idle.
+int work_stopped();
 // One key code without prefix folding.
 int get1key();
 // One command key with the meta and ^X prefixes folded in.

@@ -12,6 +12,7 @@
 #include "core/input.h"
 #include "display/display.h"
 #include "display/tcap.h"
+#include "display/termio.h"
 #include "files/crypt.h"
 #include "files/file.h"
 #include "macro/eval.h"
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -176,6 +178,7 @@ static int adddigit(int value, int c) {
 
 void command_loop_turn() {
     if (pending_signal) emergency_exit();
+    work_aborted = false;  // an abort of long work ended with that work
 
     int hookflag = lastflag;  // the hook is not a command
     execute(HOOK_COMMAND, false, 1);
@@ -350,7 +353,52 @@ int unarg(int, int) { return STATUS_TRUE; }
 
 static void catch_fatal(int sig) { pending_signal = sig; }
 
+// A crash (a fault of the editor itself, or such a signal sent to it): the
+// emergency copies are written on the alternate signal stack, so that even
+// a stack overflow gets them, then the signal is raised again with its
+// default action, so the process ends as the signal says (a core dump where
+// enabled). emergency_save_all only makes async-signal-safe calls; the
+// terminal settings are put back with tcsetattr alone.
+static void catch_crash(int sig) {
+    static volatile sig_atomic_t crashing = 0;
+    if (!crashing) {
+        crashing = 1;
+        emergency_save_all();
+        ttrestore();
+    }
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t self;
+    sigemptyset(&self);
+    sigaddset(&self, sig);
+    sigprocmask(SIG_UNBLOCK, &self, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // not reached: the default action ends the process
+}
+
 void install_fatal_signal_handlers() {
+    // The alternate stack is allocated once, here, never in a handler.
+    constexpr std::size_t ALTSTACK = 256 * 1024;
+    static void* altstack = nullptr;
+    if (!altstack) altstack = std::malloc(ALTSTACK);
+    if (altstack) {
+        stack_t ss;
+        std::memset(&ss, 0, sizeof ss);
+        ss.ss_sp = altstack;
+        ss.ss_size = ALTSTACK;
+        sigaltstack(&ss, nullptr);
+    }
+    struct sigaction crash;
+    std::memset(&crash, 0, sizeof crash);
+    crash.sa_handler = catch_crash;
+    sigemptyset(&crash.sa_mask);
+    crash.sa_flags = SA_ONSTACK;
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaddset(&crash.sa_mask, sig);
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &crash, nullptr);
+
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = catch_fatal;

@@ -88,6 +88,10 @@ void ttclose() {
     ttisopen = false;
 }
 
+void ttrestore() {
+    if (ttisopen && havesaved) tcsetattr(0, TCSANOW, &otermios);
+}
+
 int ttresume() {
     if (!contseen) return 0;
     contseen = 0;
@@ -129,6 +133,12 @@ void ttputc(int c) { putc(c, stdout); }
 
 void ttflush() {
     for (int tries = 0; fflush(stdout) == EOF && errno == EINTR && tries < 100; tries++) clearerr(stdout);
+}
+
+int ttlost() {
+    if (!ttisopen || !havesaved) return 0;
+    struct pollfd p = {0, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 int typahead() {

@@ -9,8 +9,13 @@ void ttclose();
 int ttgetc();
 void ttputc(int c);
 void ttflush();
+// True when the terminal opened by ttopen has hung up or is gone.
+int ttlost();
 // Number of bytes waiting to be read from the keyboard; 0 when unknown.
 int typahead();
+// Puts back the settings found at open, and nothing else: safe in a signal
+// handler (tcsetattr only).
+void ttrestore();
 // True once after the process was continued (SIGCONT): raw mode is applied
 // again when the terminal is open, and the caller must redraw everything.
 int ttresume();

@@ -104,10 +104,13 @@ int confirm_readonly(Buffer* bp) {
 
 // Sets the cipher's state to follow the clear form of a stored key, working
 // on a copy so that the key in the buffer never holds its clear form.
+// Also used by the emergency copies, so no library call beyond memcpy.
 void prime_cipher(const char* stored) {
     char key[NPAT];
-    snprintf(key, sizeof key, "%s", stored);
-    unsigned klen = static_cast<unsigned>(strlen(key));
+    unsigned klen = 0;
+    while (klen < NPAT - 1 && stored[klen] != '\0') ++klen;
+    memcpy(key, stored, klen);
+    key[klen] = '\0';
     myencrypt(nullptr, CRYPT_START);
     myencrypt(key, klen);  // now the clear key
     myencrypt(nullptr, CRYPT_START);
@@ -446,8 +449,66 @@ int filename(int, int) {
 }
 
 // --- emergency copies ---
+//
+// The copies are also written from the handler of a fatal signal (a crash),
+// which may have stopped the editor anywhere, inside malloc or stdio
+// included. So everything from here on is async-signal-safe: no allocation
+// (the text goes out through the fixed block `emergency_block`), no stdio
+// (names and messages are put together by hand and written with write(2)),
+// only open, write, fsync, close and unlink on the file side, and the cipher,
+// which is plain arithmetic on its own registers. getenv only reads environ;
+// the editor never changes its environment.
 
 namespace {
+
+// A bounded string builder on a caller's array: add() appends, and ok()
+// says whether everything fitted (the text is then NUL-terminated).
+struct Text {
+    char* p;
+    size_t size;
+    size_t n = 0;
+    bool fits = true;
+    Text(char* dst, size_t sz)
+        : p(dst)
+        , size(sz) {
+        p[0] = '\0';
+    }
+    Text& add(const char* s) {
+        for (; *s != '\0'; ++s) {
+            if (n + 1 >= size) {
+                fits = false;
+                break;
+            }
+            p[n++] = *s;
+        }
+        p[n] = '\0';
+        return *this;
+    }
+    Text& add(int v) {
+        char digits[16];
+        int k = 0;
+        unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+        do digits[k++] = static_cast<char>('0' + u % 10);
+        while ((u /= 10) != 0 && k < 15);
+        if (v < 0) add("-");
+        char one[2] = {0, 0};
+        while (k > 0) {
+            one[0] = digits[--k];
+            add(one);
+        }
+        return *this;
+    }
+    // Appends s with every byte in its caret form (caretform only formats).
+    Text& shown(const char* s) {
+        for (; *s != '\0'; ++s) {
+            char one[5];
+            one[caretform(static_cast<unsigned char>(*s), one)] = '\0';
+            add(one);
+        }
+        return *this;
+    }
+    bool ok() const { return fits; }
+};
 
 // Writes a message to standard error (the terminal may be gone). On a
 // terminal still in raw mode each message starts at the left of a new row.
@@ -456,12 +517,16 @@ namespace {
 // terminal raw.
 void report(const char* a, const char* b = "", const char* c = "", const char* d = "") {
     bool tty = isatty(2) != 0;
-    std::string msg = tty ? "\r\nbrindlepad: " : "brindlepad: ";
-    for (const char* part : {a, b, c, d}) msg += shownform(part);
-    if (!tty) msg += "\n";
-    size_t off = 0;
-    while (off < msg.size()) {
-        ssize_t w = ::write(2, msg.data() + off, msg.size() - off);
+    char msg[4 * NFILEN];
+    Text t(msg, sizeof msg);
+    t.add(tty ? "\r\nbrindlepad: " : "brindlepad: ");
+    for (const char* part : {a, b, c, d}) t.shown(part);
+    if (!tty) {
+        if (t.n + 1 >= sizeof msg) t.n = sizeof msg - 2;  // room for the newline
+        msg[t.n++] = '\n';
+    }
+    for (size_t off = 0; off < t.n;) {
+        ssize_t w = ::write(2, msg + off, t.n - off);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) break;
         off += static_cast<size_t>(w);
@@ -471,9 +536,8 @@ void report(const char* a, const char* b = "", const char* c = "", const char* d
 // Writes the whole text of `bp` to `fd`, enciphered when the buffer is in
 // CRYPT mode; false on any failure.
 bool write_copy(int fd, Buffer* bp) {
-    constexpr size_t CHUNK = 64 * 1024;
-    char* out = static_cast<char*>(malloc(CHUNK));
-    if (out == nullptr) return false;
+    constexpr size_t CHUNK = sizeof emergency_block;
+    char* out = emergency_block;
     bool crypt = (bp->modes & MODE_CRYPT) != 0;
     if (crypt) prime_cipher(bp->crypt_key);  // as resetkey does, without asking anything
     size_t used = 0;
@@ -506,7 +570,6 @@ bool write_copy(int fd, Buffer* bp) {
         if (used == CHUNK) flush();
     }
     if (ok) flush();
-    free(out);
     return ok && ::fsync(fd) == 0;
 }
 
@@ -515,8 +578,10 @@ bool write_copy(int fd, Buffer* bp) {
 // name in `where`), 0 when this place cannot take it.
 int save_at(const char* base, Buffer* bp, char* where, size_t size) {
     for (int i = 0; i < 1000; ++i) {
-        int n = i == 0 ? snprintf(where, size, "%s", base) : snprintf(where, size, "%s.%d", base, i);
-        if (n < 0 || static_cast<size_t>(n) >= size) return 0;
+        Text t(where, size);
+        t.add(base);
+        if (i > 0) t.add(".").add(i);
+        if (!t.ok()) return 0;
         int fd = ::open(where, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -547,28 +612,28 @@ void emergency_save_all() {
         char leaf[NFILEN + 8];
         if (bp->file_name[0] != '\0') {
             const char* slash = strrchr(bp->file_name, '/');
-            snprintf(leaf, sizeof leaf, "%s.save", slash != nullptr ? slash + 1 : bp->file_name);
+            Text(leaf, sizeof leaf).add(slash != nullptr ? slash + 1 : bp->file_name).add(".save");
         } else {
-            snprintf(leaf, sizeof leaf, "%s.save", bp->buf_name);
+            Text(leaf, sizeof leaf).add(bp->buf_name).add(".save");
             for (char* c = leaf; *c != '\0'; ++c)
                 if (*c == '/') *c = '_';
         }
         char first[NFILEN + 8];
         if (bp->file_name[0] != '\0')
-            snprintf(first, sizeof first, "%s.save", bp->file_name);
+            Text(first, sizeof first).add(bp->file_name).add(".save");
         else
-            snprintf(first, sizeof first, "%s", leaf);
+            Text(first, sizeof first).add(leaf);
         char where[2 * NFILEN + 16];
         int saved = save_at(first, bp, where, sizeof where);
         const char* home = getenv("HOME");
         if (!saved && home != nullptr && home[0] != '\0') {
             char base[2 * NFILEN + 8];
-            if (snprintf(base, sizeof base, "%s/%s", home, leaf) < static_cast<int>(sizeof base))
+            if (Text(base, sizeof base).add(home).add("/").add(leaf).ok())
                 saved = save_at(base, bp, where, sizeof where);
         }
         if (!saved) {
             char base[NFILEN + 16];
-            if (snprintf(base, sizeof base, "/tmp/%s", leaf) < static_cast<int>(sizeof base))
+            if (Text(base, sizeof base).add("/tmp/").add(leaf).ok())
                 saved = save_at(base, bp, where, sizeof where);
         }
         if (saved)

@@ -224,6 +224,7 @@ int startstore(const char* bname) {
 // Runs a buffer count times, stopping at the first status that is not TRUE.
 int runcount(Buffer* bp, int count) {
     while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
         int s = dobuf(bp);
         if (s != STATUS_TRUE) return s;
     }
@@ -303,6 +304,7 @@ int execfile(int, int count) {
     char found[NFILEN];
     copyn(found, path, NFILEN);  // flook's buffer is reused by later searches
     while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
         s = dofile(found);
         if (s != STATUS_TRUE) return s;
     }
@@ -703,6 +705,10 @@ static int dobuf1(Buffer* bp) {
 
     thisflag = lastflag;
     while (run.lp != bp->header) {
+        if (work_stopped()) {
+            run.status = STATUS_ABORT;
+            break;
+        }
         Line* lp = run.lp;
         char* eline = static_cast<char*>(std::malloc(static_cast<std::size_t>(lp->used) + 1));
         if (!eline) {

@@ -356,6 +356,12 @@ bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, L
     return true;
 }
 
+// Scans step through a buffer that may be huge: every SCAN_STEPS
+// positions they look for a typed abort key and give up, leaving dot where
+// it was, when there is one (work_aborted tells the callers).
+constexpr unsigned SCAN_STEPS = 1024;
+bool scan_stopped(unsigned* steps) { return (++*steps % SCAN_STEPS) == 0 && work_stopped(); }
+
 // A skip-table scan (Horspool's) for a pattern without a newline. Such a
 // match lies inside one line, so each line is searched alone, and only
 // windows that fit in the line are tried. The window's last byte in reading
@@ -432,8 +438,10 @@ int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int
     Line* lp = curwp->dot_line;
     int off = curwp->dot_offset;
     SkipScan scan(p, len, fold);
+    unsigned steps = 0;
     if (direction == DIR_FORWARD) {
         for (;;) {
+            if (scan_stopped(&steps)) return false;
             int at = scan.forward(lp, off);
             if (at >= 0) {
                 found(lp, at, lp, at + len, len, placement);
@@ -445,6 +453,7 @@ int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int
         }
     }
     for (;;) {
+        if (scan_stopped(&steps)) return false;
         int at = scan.reverse(lp, off);
         if (at >= 0) {
             found(lp, at - len, lp, at, len, placement);
@@ -639,7 +648,9 @@ int mcscanner(PatternElement* compiled, int direction, int placement) {
     for (int i = 0; i < NPAT; i++) memo[i].run_line = memo[i].fail_line = nullptr;
     Line* lp = curwp->dot_line;
     int off = curwp->dot_offset;
+    unsigned steps = 0;
     while (!boundry(lp, off, direction)) {
+        if (scan_stopped(&steps)) return false;
         Line* el;
         int eo, len;
         if (amatch(compiled, direction, lp, off, &el, &eo, &len)) {
@@ -672,10 +683,11 @@ int scanner(const char* text, int direction, int placement) {
     finder.a = p[0];
     finder.b = (fold && isletter(p[0])) ? p[0] ^ 0x20 : p[0];
     bool first_nl = p[0] == '\n';
+    unsigned steps = 0;
 
     if (direction == DIR_FORWARD) {
         for (;;) {
-            if (boundry(lp, off, DIR_FORWARD)) return false;
+            if (boundry(lp, off, DIR_FORWARD) || scan_stopped(&steps)) return false;
             // Only a position whose first byte read is p[0] can match; the
             // line end position reads '\n'.
             int cand = first_nl ? lp->used : finder.next(lp, off);
@@ -701,7 +713,7 @@ int scanner(const char* text, int direction, int placement) {
         }
     }
     for (;;) {
-        if (boundry(lp, off, DIR_REVERSE)) return false;
+        if (boundry(lp, off, DIR_REVERSE) || scan_stopped(&steps)) return false;
         // Reading backward from position q gives text[q - 1], or '\n' at 0.
         int cand;
         if (first_nl) {
@@ -843,6 +855,7 @@ int repeat_scan(int dir, int placement, int count) {
         savematch();
         return STATUS_TRUE;
     }
+    if (work_aborted) return STATUS_ABORT;  // "[Aborted]" is showing
     mlwrite("Not found");
     return STATUS_FALSE;
 }
@@ -1078,6 +1091,7 @@ int replaces(int query, int has_arg, int count) {
         if (mlen == 0 && !boundry(curwp->dot_line, curwp->dot_offset, DIR_FORWARD))
             nextch(&curwp->dot_line, &curwp->dot_offset, DIR_FORWARD);
     }
+    if (work_aborted) return STATUS_ABORT;  // the replacements made so far stay
     mlwrite("%d substitutions", numsub);
     return STATUS_TRUE;
 }

@@ -268,6 +268,7 @@ int nextbuffer(int has_arg, int count) {
     if (count <= 0) return STATUS_FALSE;
     Buffer* bp = curbp;
     while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
         Buffer* start = bp;
         do {
             bp = bp->next ? bp->next : bheadp;

@@ -24,15 +24,19 @@
 // is full, the last holds `kused` bytes. A line end is kept as a newline byte.
 #include "text/line.h"
 #include "core/edef.h"
+#include "core/input.h"
 #include "display/display.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <map>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
 
 namespace {
 
@@ -226,6 +230,26 @@ Line* lappend(Buffer* bp, const char* text, int n) {
     hp->prev->next = lp;
     hp->prev = lp;
     return lp;
+}
+
+bool lroom(long count, long bytes, long lines) {
+    if (count <= 0) return true;
+    // In unsigned 128 bits nothing here can overflow.
+    using Wide = unsigned __int128;
+    Wide need = static_cast<Wide>(count)
+        * (static_cast<Wide>(bytes < 0 ? 0 : bytes) + static_cast<Wide>(lines < 0 ? 0 : lines) * LINE_COST);
+    Wide limit = ~static_cast<Wide>(0);
+    struct sysinfo si;
+    if (sysinfo(&si) == 0)
+        limit = (static_cast<Wide>(si.totalram) + si.totalswap) * (si.mem_unit ? si.mem_unit : 1);
+    for (int which : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit rl;
+        if (getrlimit(which, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < limit)
+            limit = rl.rlim_cur;
+    }
+    if (need <= limit) return true;
+    mlwrite("[OUT OF MEMORY]");
+    return false;
 }
 
 // Lines read from a file are carved out of large slabs instead of taking one
@@ -573,11 +597,19 @@ int yank(int, int count) {
     if (curbp->modes & MODE_VIEW) return rdonly();
     if (count < 0) return STATUS_FALSE;
     if (!kbufh) return STATUS_TRUE;
+    long kbytes = 0, klines = 0;
+    for (KillChunk* kp = kbufh; kp; kp = kp->next) {
+        int n = kp->next ? KBLOCK : kused;
+        kbytes += n;
+        for (int i = 0; i < n; ++i) klines += kp->text[i] == '\n';
+    }
+    if (!lroom(count, kbytes, klines)) return STATUS_FALSE;
     // All `count` copies form one stream, so a long run of bytes without a
     // newline goes into its line with a single insertion.
     TextInserter ins;
     while (count-- > 0) {
         for (KillChunk* kp = kbufh; kp; kp = kp->next) {
+            if (work_stopped()) return STATUS_ABORT;
             int n = kp->next ? KBLOCK : kused;
             for (int i = 0; i < n; ++i)
                 if (ins.put(kp->text[i]) != STATUS_TRUE) return STATUS_FALSE;

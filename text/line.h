@@ -20,6 +20,15 @@ Line* lappend(Buffer* bp, const char* text, int n);
 // alignment, carved out of a shared slab. Growing it moves it to an ordinary
 // lalloc block, as for any full line. Null (with a message) on failure.
 Line* lalloc_packed(int used);
+// lroom: line room. True when `count` pieces of `bytes` bytes each, and
+// `lines` new lines for every piece, fit in the memory the machine has (its
+// RAM and swap, and the address-space and data limits of the process). A
+// counted command asks first, so that a count too large for memory says
+// "[OUT OF MEMORY]" (returning false) and leaves the text as it was instead
+// of growing until the kernel kills the editor.
+bool lroom(long count, long bytes, long lines);
+// LINE_COST: what one new short line costs in memory, block header included.
+constexpr long LINE_COST = static_cast<long>(sizeof(Line)) + 32;
 // lrelease: gives a line's block back, however it was allocated. Only the
 // line primitives and buffer teardown call it; lfree also fixes up windows.
 void lrelease(Line* lp);

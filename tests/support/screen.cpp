@@ -17,6 +17,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -137,6 +138,43 @@ struct Screen::Impl {
         }
     }
 
+    void wait_busy() {
+        auto deadline
+            = std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds());
+        for (;;) {
+            drain();
+            if (reap()) fail("editor exited while it was expected to be busy");
+            struct termios t;
+            int waiting = 0;
+            bool raw = slave >= 0 && tcgetattr(slave, &t) == 0 && !(t.c_lflag & ICANON);
+            bool taken = slave >= 0 && ioctl(slave, FIONREAD, &waiting) == 0 && waiting == 0;
+            if (raw && taken && !pty_blocked_on_input(pid) && !pty_waiting_for_child(pid)) return;
+            if (std::chrono::steady_clock::now() > deadline)
+                fail("editor did not start working on the keys sent within the time limit ("
+                    + pty_syscall_state(pid) + ")");
+            short_wait(master);
+        }
+    }
+
+    void write_all(const std::string& bytes) {
+        if (master < 0) fail("send after the terminal was hung up");
+        size_t off = 0;
+        auto deadline
+            = std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds());
+        while (off < bytes.size()) {
+            ssize_t n = write(master, bytes.data() + off, bytes.size() - off);
+            if (n > 0) {
+                off += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN) fail("the terminal is gone");
+            drain();
+            if (std::chrono::steady_clock::now() > deadline) fail("editor stopped reading its terminal");
+            short_wait(master);
+        }
+    }
+
     void send(const std::string& bytes) {
         if (master < 0) fail("send after the terminal was hung up");
         size_t off = 0;
@@ -238,6 +276,8 @@ void Screen::type(const std::string& text) { impl_->send(text); }
 void Screen::key(const std::string& spellings) { impl_->send(keys(spellings)); }
 void Screen::send(const std::string& bytes) { impl_->send(bytes); }
 void Screen::wait_idle() { impl_->wait_idle(); }
+void Screen::send_nowait(const std::string& bytes) { impl_->write_all(bytes); }
+void Screen::wait_busy() { impl_->wait_busy(); }
 
 std::string Screen::row(int r) const { return rstrip(impl_->row_full(r)); }
 std::string Screen::row_full(int r) const { return impl_->row_full(r); }

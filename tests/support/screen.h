@@ -41,6 +41,12 @@ public:
     void send(const std::string& bytes);
     // Waits until the editor is blocked on input with no output pending.
     void wait_idle();
+    // Sends raw bytes and returns without waiting: for a key that starts
+    // long work, which wait_busy then confirms.
+    void send_nowait(const std::string& bytes);
+    // Waits until the editor has taken every byte sent, has its terminal in
+    // raw mode and is running, not waiting for input: the long work began.
+    void wait_busy();
 
     // Screen text of row r, without trailing blanks.
     std::string row(int r) const;

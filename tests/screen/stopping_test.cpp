@@ -1,0 +1,162 @@
+// Work that would never end, or would end the editor, seen from the
+// terminal: endless recursion, endless loops and huge counts stop, and a
+// hang-up, a terminate signal or a crash during them leaves the user's text
+// in emergency copies.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/keys.h"
+#include "support/screen.h"
+
+namespace {
+
+std::string get(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// A startup file that defines the procedures the tests run.
+const char* const procedures = "store-procedure spin\n"
+                               "!while TRUE\n"
+                               "!endwhile\n"
+                               "!endm\n"
+                               "store-procedure count\n"
+                               "set %i 0\n"
+                               "!while TRUE\n"
+                               "set %i &add %i 1\n"
+                               "!endwhile\n"
+                               "!endm\n"
+                               "store-procedure self\n"
+                               "execute-procedure self\n"
+                               "!endm\n";
+
+// An editor on w.txt ("saved") with the procedures, "unsaved " typed.
+ScreenOptions editing() {
+    return fresh({{"w.txt", "saved\n"}, {"procs.cmd", procedures}}, {"@procs.cmd", "w.txt"});
+}
+
+// Types M-x and a command name with its reply; the last Return is sent
+// without waiting, as the work it starts does not end by itself.
+void start(Screen& s, const std::string& command, const std::string& reply) {
+    s.key("M-x");
+    s.type(command + "\r" + reply);
+    s.send_nowait("\r");
+    s.wait_busy();
+}
+
+}  // namespace
+
+TEST(Stopping, RecursionOfCommandLinesAndProceduresStops) {
+    ScreenOptions o = editing();
+    Screen s(o);
+    s.type("unsaved ");
+    s.key("M-x");
+    s.type("execute-procedure\rself\r");
+    EXPECT_EQ(s.message_line(), "%Macros nested too deeply");
+    s.key("M-x");
+    s.type("set\r%c\rexecute-command-line %c\r");
+    s.key("M-x");
+    s.type("execute-command-line\rexecute-command-line %c\r");
+    EXPECT_EQ(s.message_line(), "%Macros nested too deeply");
+    EXPECT_FALSE(s.exited());
+    EXPECT_EQ(s.row(0), "unsaved saved");
+}
+
+TEST(Stopping, EndlessMacroLoopStopsAtTheAbortKey) {
+    for (const char* procedure : {"spin", "count"}) {
+        SCOPED_TRACE(procedure);
+        Screen s(editing());
+        s.type("unsaved ");
+        start(s, "execute-procedure", procedure);
+        s.key("^G");
+        EXPECT_EQ(s.message_line(), "[Aborted]");
+        // the editor takes keys again, the text as it was
+        s.type("x");
+        EXPECT_EQ(s.row(0), "unsaved xsaved");
+    }
+}
+
+TEST(Stopping, HangUpOrTerminateDuringALoopWritesTheCopies) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        ScreenOptions o = editing();
+        Screen s(o);
+        s.type("unsaved ");
+        start(s, "execute-procedure", "spin");
+        kill(s.pid(), sig);
+        int status = s.wait_exit();
+        EXPECT_TRUE(status == 128 + sig || (sig == SIGHUP && status == 1)) << status;
+        EXPECT_EQ(get(o.cwd + "/w.txt.save"), "unsaved saved\n");
+        EXPECT_EQ(get(o.cwd + "/w.txt"), "saved\n");
+    }
+}
+
+TEST(Stopping, LostTerminalDuringALoopWritesTheCopies) {
+    ScreenOptions o = editing();
+    Screen s(o);
+    s.type("unsaved ");
+    start(s, "execute-procedure", "count");
+    s.hangup();
+    int status = s.wait_exit();
+    EXPECT_TRUE(status == 1 || status == 128 + SIGHUP) << status;
+    EXPECT_EQ(get(o.cwd + "/w.txt.save"), "unsaved saved\n");
+}
+
+TEST(Stopping, HugeCountsStopAtTheAbortKey) {
+    // A keyboard macro played two billion times, and thirty million line
+    // breaks (that fit in memory, but take a while).
+    struct Case {
+        const char* setup;   // keys typed first
+        const char* starts;  // the keys that start the work, the last one sent without waiting
+    } cases[] = {
+        {"^X( ^F ^B ^X)", "ESC 2 0 0 0 0 0 0 0 0 0 ^XE"},
+        {"", "ESC 3 0 0 0 0 0 0 0 RET"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.starts);
+        Screen s(editing());
+        s.key(c.setup);
+        std::string seq = c.starts;
+        size_t last = seq.rfind(' ');
+        s.key(seq.substr(0, last));
+        s.send_nowait(keys(seq.substr(last + 1)));
+        s.wait_busy();
+        s.key("^G");
+        EXPECT_EQ(s.message_line(), "[Aborted]");
+        s.key("M-<");
+        s.type("y");
+        EXPECT_EQ(s.cursor_col(), 1) << "takes keys again";
+    }
+}
+
+TEST(Stopping, CountTooLargeForMemoryLeavesTheTextAlone) {
+    for (const char* seq : {"ESC 2 0 0 0 0 0 0 0 0 0 RET", "ESC 2 0 0 0 0 0 0 0 0 0 ^O"}) {
+        SCOPED_TRACE(seq);
+        Screen s(editing());
+        s.type("unsaved ");
+        s.key(seq);
+        EXPECT_EQ(s.message_line(), "[OUT OF MEMORY]");
+        EXPECT_EQ(s.row(0), "unsaved saved");
+        EXPECT_EQ(s.row(1), "");
+    }
+}
+
+TEST(Stopping, CrashWritesTheCopiesAndEndsByTheSignal) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        SCOPED_TRACE(sig);
+        ScreenOptions o = editing();
+        Screen s(o);
+        s.type("unsaved ");
+        kill(s.pid(), sig);
+        EXPECT_EQ(s.wait_exit(), 128 + sig);
+        EXPECT_EQ(get(o.cwd + "/w.txt.save"), "unsaved saved\n");
+        EXPECT_EQ(get(o.cwd + "/w.txt"), "saved\n");
+    }
+}
