@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/basic.h"
 #include "commands/random.h"
 #include "core/edef.h"
 #include "display/display.h"
@@ -575,6 +576,29 @@ TEST(Backdel, AcrossALineEnd) {
     EXPECT_EQ(run(backdel, false, 2), STATUS_TRUE);
     EXPECT_EQ(text(), Lines {"abd"});
     EXPECT_EQ(curwp->dot_offset, 2);
+}
+
+TEST(Backdel, ArgumentAppendsToAKillAndStartsOneAfterOtherCommands) {
+    load({"abc", "defg"});
+    run(killtext);  // kills "abc"
+    dot(1, 3);
+    EXPECT_EQ(run(backdel, true, 2), STATUS_TRUE);
+    EXPECT_EQ(killed(), "abcef");
+    EXPECT_EQ(lastflag & CMD_KILL, CMD_KILL) << "a following kill appends";
+    EXPECT_EQ(run(backdel, true, 1), STATUS_TRUE);
+    EXPECT_EQ(killed(), "abcefd");
+    EXPECT_EQ(text(), (Lines {"", "g"}));
+    // after a command that is no kill, the next one starts afresh
+    load({"xyz"});
+    dot(0, 3);
+    run(backchar, false, 1);
+    EXPECT_EQ(run(backdel, true, 2), STATUS_TRUE);
+    EXPECT_EQ(killed(), "xy");
+    // without an argument the kill buffer is left alone
+    dot(0, 1);
+    EXPECT_EQ(run(backdel, false, 1), STATUS_TRUE);
+    EXPECT_EQ(killed(), "xy");
+    EXPECT_EQ(lastflag & CMD_KILL, 0);
 }
 
 TEST(Backdel, AtTheStartOfTheBufferDeletesNothing) {

@@ -177,6 +177,7 @@ TEST(Execute, OverwriteModeTable) {
     const OverCase cases[] = {
         {"replaces the character under the point", "xyz", 1, "xaz"},
         {"appends at the end of the line", "xyz", 3, "xyza"},
+        {"appends at the end of a line with a line after it", "xyz\nnext", 3, "xyza\nnext"},
         {"keeps a tab at offset 0", "\tb", 0, "a\tb"},
         {"keeps a tab at offset 3", "abc\td", 3, "abca\td"},
         {"overwrites a tab at offset 7", "1234567\tX", 7, "1234567aX"},

@@ -364,11 +364,13 @@ TEST(Lowrite, OverwritesButKeepsATabUnlessAtSevenModuloEight) {
         {"a tab at offset 7 is replaced", "abcdefg\tz", 7, "abcdefgXz"},
         {"a tab at offset 0 stays", "\tz", 0, "X\tz"},
     };
+    // A line follows each, so an overwrite at the end that took the line
+    // end for a byte would join it.
     for (auto& c : cases) {
-        load({c.line});
+        load({c.line, "next"});
         dot(0, c.off);
         EXPECT_EQ(lowrite('X'), STATUS_TRUE) << c.what;
-        EXPECT_EQ(text(), Lines({c.after})) << c.what;
+        EXPECT_EQ(text(), Lines({c.after, "next"})) << c.what;
         EXPECT_EQ(dotpos(), Pos(0, c.off + 1)) << c.what;
     }
 }
