@@ -74,6 +74,17 @@ TEST_F(Values, FunctionTable) {
         {"&sle abc abd", "TRUE"},
         {"&sle abd abc", "FALSE"},
         {"&sgr b a", "TRUE"},
+        {"&sgr a b", "FALSE"},
+        // equal strings sort neither before nor after each other
+        {"&sle abc abc", "FALSE"},
+        {"&sgr abc abc", "FALSE"},
+        {"&sle \"\" \"\"", "FALSE"},
+        {"&sle \"\" a", "TRUE"},
+        {"&sle ab abc", "TRUE"},
+        // bytes compare unsigned: 0xE9 sorts after "a"
+        {"&sgr ~\xe9 a", "TRUE"},
+        {"&les 2 2", "FALSE"},
+        {"&gre 2 2", "FALSE"},
         {"&and TRUE 1", "TRUE"},
         {"&and TRUE FALSE", "FALSE"},
         {"&or FALSE T", "TRUE"},
