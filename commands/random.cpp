@@ -698,8 +698,8 @@ int fmatch(int fence) {
         if (curwp->dot_offset == 0 && curwp->dot_line->prev == curbp->header) break;
         backchar(false, 1);
     }
-    if (depth == 0)
-        for (int i = 0; i < term.pause; ++i) update(false);
+    if (depth == 0)  // the pause ($tpause) may be any number: the abort key ends it
+        for (int i = 0; i < term.pause && !work_stopped(); ++i) update(false);
     curwp->dot_line = oldlp;
     curwp->dot_offset = oldoff;
     curwp->flags |= WIN_MOVE;

@@ -292,11 +292,14 @@ int execute(int key, int has_arg, int count) {
         fmatch(key);
 
     if (curbp->modes & MODE_ASAVE) {
-        // counted once per command; a count set below 1 saves at once
-        if (--gacount <= 0) {
+        // counted once per command; a count set below 1 saves at once (and
+        // is never itself counted down, so $acount -2147483648 cannot wrap)
+        if (gacount <= 1) {
             upscreen(false, 0);
             filesave(false, 0);
             gacount = gasave;
+        } else {
+            --gacount;
         }
     }
 

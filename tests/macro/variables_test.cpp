@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/edef.h"
+#include "core/main.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "text/line.h"
@@ -271,3 +272,37 @@ TEST_F(Variables, DebugTraceOfAnAssignment) {
 }
 
 }  // namespace
+
+// Every number a macro can put into a variable is taken safely: the
+// extremes of an int, set and then used by the commands that read them,
+// overflow nothing (the sanitizer build checks) and leave a working editor.
+TEST_F(Variables, ExtremeNumbersAreSafeEverywhere) {
+    const char* const vars[] = {"fillcol", "pagelen", "curcol", "curline", "curwidth", "sres", "asave",
+        "acount", "lastkey", "curchar", "seed", "wline", "cwline", "target", "cmode", "gmode", "gflags"};
+    const char* const values[] = {"-2147483648", "2147483647", "-1", "0"};
+    const char* const uses[] = {"next-line", "previous-line", "forward-character", "fill-paragraph",
+        "set %r &rnd 100", "set %v $curcol", "set %v $curline", "set %v $cwline", "set %v $acount",
+        "set %v $lwidth", "newline", "wrap-word", "next-word"};
+    for (const char* var : vars) {
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(var) + " " + value);
+            make_buffer("main", {"some text here", "and a second line of it", "", "third"}, 0);
+            curwp->dot_line = curbp->header->next;
+            curwp->dot_offset = 0;
+            curbp->modes = MODE_ASAVE | MODE_WRAP;
+            docmd((std::string("set $") + var + " " + value).c_str());
+            for (const char* use : uses) docmd(use);
+            execute('x', false, 1);
+            execute(' ', false, 1);
+            // put back what a later case relies on
+            fillcol = 72;
+            gasave = gacount = 256;
+            curbp->modes = 0;
+            gmode = 0;
+            gflags = 1;
+            docmd("set $pagelen 24");
+            docmd("set $curwidth 80");
+        }
+    }
+    EXPECT_EQ(docmd("insert-string ok"), STATUS_TRUE);
+}
