@@ -116,6 +116,8 @@ extern FileWriter ffw;            // the file open for writing and its buffer
 extern char* fline;               // the line just read, NUL-terminated (valid until the next read)
 extern int flen;                  // bytes of room behind fline
 extern int fline_len;             // bytes of the line just read, NULs included, newline excluded
+extern int fio_line_limit;  // longest line the reader takes, in bytes (tests lower it)
+extern ssize_t (*fio_read)(int fd, void* buf, size_t n);  // read used by the file reader (tests make it fail)
 extern int ffrerrno;              // errno of the last failed ffropen (ENOENT: no such file)
 extern int cryptflag;             // lines are enciphered/deciphered on their way (set by resetkey)
 extern int (*fio_fsync)(int fd);  // fsync used when a written file is put in place (tests make it fail)

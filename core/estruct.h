@@ -117,6 +117,8 @@ struct Buffer {
     char file_name[NFILEN];  // file name, empty when none
     char buf_name[NBUFN];    // buffer name, at most 15 characters
     char crypt_key[NPAT];    // encryption key in encrypted form; empty = none
+    long unread_line;        // first line of the file not read (too long), 0 when none
+    long long unread_bytes;  // the length of that line
 };
 
 // A view of a buffer on a horizontal band of the screen.
@@ -157,6 +159,7 @@ struct FileReader {
     bool error;   // read(2) failed
     int eofflag;  // the last line ended without a newline: next read is EOF
     int errnum;   // why read(2) failed (an errno), for the message
+    long long long_line;  // bytes of the line refused as too long (FIO_LONG_LINE)
 };
 
 // The file writer's state (files/fileio): lines collected in buf, written to
@@ -265,7 +268,7 @@ struct TerminalDriver {
 };
 
 // File I/O statuses.
-enum { FIO_SUCCESS = 0, FIO_NOT_FOUND = 1, FIO_EOF = 2, FIO_ERROR = 3, FIO_NO_MEMORY = 4 };
+enum { FIO_SUCCESS = 0, FIO_NOT_FOUND = 1, FIO_EOF = 2, FIO_ERROR = 3, FIO_NO_MEMORY = 4, FIO_LONG_LINE = 5 };
 
 // Pattern element kinds (low byte of PatternElement.type) and the closure bit.
 enum {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 Window* curwp = nullptr;
@@ -104,11 +105,13 @@ char rpat[NPAT] = {};
 PatternElement mcpat[NPAT] = {};
 PatternElement tapcm[NPAT] = {};
 Reading* reading = nullptr;
-FileReader ffr = {-1, nullptr, 0, 0, 0, false, false, 0, 0};
+FileReader ffr = {-1, nullptr, 0, 0, 0, false, false, 0, 0, 0};
 FileWriter ffw = {-1, nullptr, 0, false, false, false, false, false, 0, 0, 0, {}, {}, 0};
 char* fline = nullptr;
 int flen = 0;
 int fline_len = 0;
+int fio_line_limit = INT_MAX - 15;  // what a line record can hold
+ssize_t (*fio_read)(int fd, void* buf, size_t n) = ::read;
 int ffrerrno = 0;
 char emergency_block[65536];
 int cryptflag = 0;

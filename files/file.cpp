@@ -51,6 +51,20 @@ void summary(const char* verb, int status, int nline, long dropped, bool readonl
     mlwrite("%s", msg);
 }
 
+// After a read that ended at a line too long for a line record: says so,
+// and marks the buffer so that a save asks first, naming what it would
+// lose. `line` is the number of the refused line in the file.
+void refuse_long_line(Buffer* bp, long line) {
+    bp->flags |= BUF_TRUNCATED;
+    if (bp->unread_line == 0) {
+        bp->unread_line = line;
+        bp->unread_bytes = ffr.long_line;
+    }
+    char msg[NSTRING];
+    snprintf(msg, sizeof msg, "[Line too long: %lld bytes, the limit is %d]", ffr.long_line, fio_line_limit);
+    mlwrite("%s", msg);
+}
+
 // Tells why an existing file could not be opened for reading.
 void cannot_read() { mlwrite("Cannot read file: %s", strerror(ffrerrno)); }
 
@@ -172,6 +186,7 @@ int readin(const char* fname, int) {
         return s;
     }
     bp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED);
+    bp->unread_line = 0;  // what a new refusal names, if there is one
     // fname may be the buffer's own file_name.
     char name[NFILEN];
     snprintf(name, sizeof name, "%s", fname);
@@ -207,7 +222,12 @@ int readin(const char* fname, int) {
         bp->flags &= ~(BUF_UNREAD | BUF_READONLY);
         bool readonly = write_refused(name);
         if (readonly) bp->flags |= BUF_READONLY;
-        summary("Read", s, nline, dropped, readonly);
+        if (s == FIO_LONG_LINE) {
+            refuse_long_line(bp, nline + 1);
+            status = STATUS_FALSE;
+        } else {
+            summary("Read", s, nline, dropped, readonly);
+        }
         if (s == FIO_ERROR) status = STATUS_FALSE;
     }
     term.key_open();
@@ -319,12 +339,15 @@ int ifile(const char* fname) {
     curwp->dot_line = after;
     curwp->mark_line = curwp->mark_line->next;
     if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
-    summary("Inserted", s, nline, dropped);
+    if (s == FIO_LONG_LINE)
+        refuse_long_line(bp, nline + 1);
+    else
+        summary("Inserted", s, nline, dropped);
     curwp->dot_line = curwp->dot_line->next;
     curwp->dot_offset = 0;
     curwp->flags |= WIN_HARD | WIN_MODE;
     savepos(curwp);
-    return s == FIO_ERROR ? STATUS_FALSE : STATUS_TRUE;
+    return s == FIO_ERROR || s == FIO_LONG_LINE ? STATUS_FALSE : STATUS_TRUE;
 }
 
 int writeout(const char* fn) {
@@ -419,7 +442,14 @@ int filesave(int, int) {
         return STATUS_FALSE;
     }
     if (curbp->flags & BUF_TRUNCATED) {
-        if (mlyesno("Truncated file..write it out") != STATUS_TRUE) {
+        // A file cut short by a line too long names what the save loses.
+        char question[NSTRING];
+        if (curbp->unread_line > 0)
+            snprintf(question, sizeof question, "Not read: line %ld (%lld bytes) and after..write it out",
+                curbp->unread_line, curbp->unread_bytes);
+        else
+            snprintf(question, sizeof question, "Truncated file..write it out");
+        if (mlyesno(question) != STATUS_TRUE) {
             mlwrite("[Aborted]");
             return STATUS_FALSE;
         }

@@ -445,7 +445,7 @@ int ffputline(const char* buf, int nbuf) {
 static bool refill() {
     if (ffr.eof || ffr.error) return false;
     for (;;) {
-        ssize_t n = ::read(ffr.fd, ffr.buf + ffr.end, ffr.cap - ffr.end);
+        ssize_t n = fio_read(ffr.fd, ffr.buf + ffr.end, ffr.cap - ffr.end);
         if (n > 0) {
             ffr.end += static_cast<size_t>(n);
             return true;
@@ -477,8 +477,39 @@ static bool resize_block(size_t cap) {
     return true;
 }
 
+// After a line found longer than fio_line_limit: reads on to its end (its
+// newline, or the end of the file) without keeping it, counting its bytes
+// into ffr.long_line. The next line is then read as usual.
+static int skip_long_line(size_t seen) {
+    long long count = static_cast<long long>(seen);
+    ffr.pos = ffr.end = 0;
+    for (;;) {
+        if (!refill()) {
+            if (ffr.error) {
+                mlwrite("File read error: %s", strerror(ffr.errnum));
+                return FIO_ERROR;
+            }
+            ffr.eofflag = 1;
+            break;
+        }
+        char* nl = static_cast<char*>(memchr(ffr.buf, '\n', ffr.end));
+        if (nl != nullptr) {
+            count += nl - ffr.buf;
+            ffr.pos = static_cast<size_t>(nl - ffr.buf) + 1;
+            break;
+        }
+        count += static_cast<long long>(ffr.end);
+        ffr.pos = ffr.end = 0;
+    }
+    ffr.long_line = count;
+    return FIO_LONG_LINE;
+}
+
 int ffgetline() {
     if (ffr.eofflag) return FIO_EOF;
+    // The block grows up to one byte more than the longest line taken: a
+    // full block without a newline is then a line too long.
+    const size_t most = static_cast<size_t>(fio_line_limit) + 1;
     if (ffr.buf == nullptr || (ffr.cap > RBLOCK && ffr.end - ffr.pos <= RBLOCK)) {
         if (!resize_block(RBLOCK)) return FIO_NO_MEMORY;
     }
@@ -495,7 +526,9 @@ int ffgetline() {
                 memmove(ffr.buf, ffr.buf + ffr.pos, scanned);
                 ffr.end = scanned;
                 ffr.pos = 0;
-            } else if (ffr.cap > static_cast<size_t>(INT_MAX) / 2 || !resize_block(ffr.cap * 2)) {
+            } else if (ffr.cap >= most) {
+                return skip_long_line(scanned);
+            } else if (!resize_block(ffr.cap < most / 2 ? ffr.cap * 2 : most)) {
                 return FIO_NO_MEMORY;
             }
         }
@@ -506,6 +539,10 @@ int ffgetline() {
     if (nl != nullptr) {
         len = static_cast<size_t>(nl - (ffr.buf + start));
         ffr.pos = start + len + 1;
+        if (len >= most) {
+            ffr.long_line = static_cast<long long>(len);
+            return FIO_LONG_LINE;
+        }
     } else {
         if (ffr.error) {
             mlwrite("File read error: %s", strerror(ffr.errnum));
@@ -514,6 +551,12 @@ int ffgetline() {
         }
         len = ffr.end - start;
         if (len == 0) return FIO_EOF;
+        if (len >= most) {
+            ffr.long_line = static_cast<long long>(len);
+            ffr.eofflag = 1;
+            ffr.pos = ffr.end;
+            return FIO_LONG_LINE;
+        }
         ffr.eofflag = 1;
         ffr.pos = ffr.end;
     }

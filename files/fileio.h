@@ -30,7 +30,9 @@ int ffclose();
 // Writes one line and its newline: FIO_SUCCESS or FIO_ERROR ("Write I/O error").
 int ffputline(const char* buf, int nbuf);
 // Reads the next line into fline: FIO_SUCCESS, FIO_EOF, FIO_ERROR ("File
-// read error") or FIO_NO_MEMORY.
+// read error"), FIO_NO_MEMORY, or FIO_LONG_LINE for a line longer than
+// fio_line_limit, which is read past but not kept (its length in
+// ffr.long_line).
 int ffgetline();
 // Makes a write past the file size limit, or into a pipe nobody reads, fail
 // with an error (EFBIG, EPIPE) instead of killing the editor with its text.

@@ -310,7 +310,7 @@ const char* gtenv(const char* name) {
     case EV_CMODE: return itoa(curbp->modes);
     case EV_GMODE: return itoa(gmode);
     case EV_TPAUSE: return itoa(term.pause);
-    case EV_PENDING: return ltos(typahead());
+    case EV_PENDING: return ltos(typahead() > 0 || nheld > 0);
     case EV_LWIDTH: return itoa(curwp->dot_line->used);
     case EV_LINE: return getctext();
     case EV_GFLAGS: return itoa(gflags);

@@ -103,6 +103,8 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
     bp->windows = 0;
     bp->file_name[0] = '\0';
     bp->crypt_key[0] = '\0';
+    bp->unread_line = 0;
+    bp->unread_bytes = 0;
     std::strcpy(bp->buf_name, name);
     return bp;
 }

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 
 #include "commands/basic.h"
 #include "core/edef.h"
 #include "files/crypt.h"
 #include "files/file.h"
 #include "text/buffer.h"
+#include "text/line.h"
 #include "files_support.h"
 
 namespace {
@@ -617,4 +622,115 @@ TEST_F(Files, EmergencyCopyOfEncryptedBufferIsEnciphered) {
     swbuffer(bp);
     EXPECT_EQ(readin((f + ".save").c_str(), 1), STATUS_TRUE);
     EXPECT_EQ(lines(), std::vector<std::string> {"the plan"});
+}
+
+namespace {
+
+// Everything written to the terminal since the last clear_ops(), in order.
+std::string written() {
+    std::string s;
+    for (const std::string& op : rec().ops)
+        if (op.size() == 5 && op.compare(0, 4, "put ") == 0) s += op[4];
+    return s;
+}
+
+}  // namespace
+
+// A line longer than a line record can hold is refused by name, the text
+// before it is kept, and a save asks first, saying what it would lose.
+TEST_F(Files, LineTooLongStopsTheReadAndASaveNamesWhatIsLost) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;  // what is read
+        std::string msg;
+        long unread_line;
+    } cases[] = {
+        {"a line at the limit is taken", "ab\n0123456789\nz\n", {"ab", "0123456789", "z"}, "[Read 3 lines]",
+            0},
+        {"one byte more is refused", "ab\n0123456789X\nz\n", {"ab"},
+            "[Line too long: 11 bytes, the limit is 10]", 2},
+        {"a long last line without a newline", "ab\ncd\n0123456789XYZ", {"ab", "cd"},
+            "[Line too long: 13 bytes, the limit is 10]", 3},
+        {"the first line", std::string(100000, 'q') + "\nrest\n", {},
+            "[Line too long: 100000 bytes, the limit is 10]", 1},
+    };
+    fio_line_limit = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("f"), c.bytes);
+        Buffer* bp = bfind(c.what, 1, 0);
+        swbuffer(bp);
+        EXPECT_EQ(readin(path("f").c_str(), 1), c.unread_line ? STATUS_FALSE : STATUS_TRUE);
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(message(), c.msg);
+        EXPECT_EQ(curbp->unread_line, c.unread_line);
+        EXPECT_EQ((curbp->flags & BUF_TRUNCATED) != 0, c.unread_line != 0);
+        if (!c.unread_line) continue;
+        curbp->flags |= BUF_CHANGED;
+        clear_ops();
+        feed("n");
+        EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
+        std::string bytes = c.msg.substr(16, c.msg.find(' ', 16) - 16);  // N of "[Line too long: N bytes"
+        std::string question = "Not read: line " + std::to_string(c.unread_line) + " (" + bytes
+            + " bytes) and after..write it out";
+        EXPECT_NE(written().find(question), std::string::npos) << written();
+        EXPECT_EQ(message(), "[Aborted]");
+        EXPECT_EQ(read_file(path("f")), c.bytes) << "nothing written";
+    }
+    fio_line_limit = INT_MAX - 15;
+}
+
+TEST_F(Files, LineTooLongInAnInsertedFile) {
+    fio_line_limit = 4;
+    write_file(path("f"), "ok\ntoo long\nafter\n");
+    ASSERT_EQ(linstr("x"), STATUS_TRUE);
+    EXPECT_EQ(ifile(path("f").c_str()), STATUS_FALSE);
+    EXPECT_EQ(message(), "[Line too long: 8 bytes, the limit is 4]");
+    EXPECT_EQ(lines(), (std::vector<std::string> {"ok", "x"}));
+    EXPECT_TRUE(curbp->flags & BUF_TRUNCATED);
+    fio_line_limit = INT_MAX - 15;
+}
+
+namespace {
+
+// A read that hands out `good` bytes, then fails with EIO.
+size_t good_bytes = 0;
+ssize_t failing_read(int fd, void* buf, size_t n) {
+    if (good_bytes == 0) {
+        errno = EIO;
+        return -1;
+    }
+    if (n > good_bytes) n = good_bytes;
+    ssize_t r = ::read(fd, buf, n);
+    if (r > 0) good_bytes -= static_cast<size_t>(r);
+    return r;
+}
+
+}  // namespace
+
+// A read that fails midway keeps what came before, says so, and a save asks
+// before it replaces the file with the part that was read.
+TEST_F(Files, ReadErrorMidwayMarksTheBufferAndASaveAsksFirst) {
+    std::string f = path("f");
+    write_file(f, "one\ntwo\nthree\nfour\n");
+    good_bytes = 10;  // "one", "two" and part of "three"
+    fio_read = failing_read;
+    EXPECT_EQ(readin(f.c_str(), 1), STATUS_FALSE);
+    fio_read = ::read;
+    EXPECT_EQ(lines(), (std::vector<std::string> {"one", "two"}));
+    EXPECT_EQ(message(), "[I/O ERROR, Read 2 lines]");
+    EXPECT_TRUE(curbp->flags & BUF_TRUNCATED);
+    curbp->flags |= BUF_CHANGED;
+    clear_ops();
+    feed("n");
+    EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
+    EXPECT_NE(written().find("Truncated file..write it out"), std::string::npos) << written();
+    EXPECT_EQ(read_file(f), "one\ntwo\nthree\nfour\n");
+    // an insertion that fails the same way
+    good_bytes = 4;
+    fio_read = failing_read;
+    EXPECT_EQ(ifile(f.c_str()), STATUS_FALSE);
+    fio_read = ::read;
+    EXPECT_EQ(message(), "[I/O ERROR, Inserted 1 line]");
 }
