@@ -1,5 +1,10 @@
 // The harness itself: key spelling, and a program started under the pty.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "support/keys.h"
 #include "support/screen.h"
@@ -118,4 +123,76 @@ TEST(Harness, IdleWhileAProgramItStartedReadsTheTerminal) {
     EXPECT_EQ(s.row(0), "go>");
     s.type("xyz");
     EXPECT_EQ(s.row(0), "go>xyz<done");
+}
+
+// A program that pauses before it draws is not idle while it pauses: the
+// step ends only once it is waiting for input again, everything drawn.
+TEST(Harness, AStepWaitsThroughAPauseBeforeTheProgramDraws) {
+    ScreenOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "stty raw -echo; printf 'a'; sleep 0.2; printf 'b'; exec cat"};
+    Screen s(o);
+    EXPECT_EQ(s.row(0), "ab");
+    s.type("x");
+    EXPECT_EQ(s.row(0), "abx");
+}
+
+namespace {
+Screen* busy_screen = nullptr;  // for the failure checks below, which see no locals
+
+// Steps time out after 0.3 s while it lives; the setting is put back after.
+struct ShortSteps {
+    bool had = std::getenv("BRINDLE_SCREEN_TIMEOUT") != nullptr;
+    std::string saved = had ? std::getenv("BRINDLE_SCREEN_TIMEOUT") : "";
+    ShortSteps() { setenv("BRINDLE_SCREEN_TIMEOUT", "0.3", 1); }
+    ~ShortSteps() {
+        if (had)
+            setenv("BRINDLE_SCREEN_TIMEOUT", saved.c_str(), 1);
+        else
+            unsetenv("BRINDLE_SCREEN_TIMEOUT");
+    }
+};
+}  // namespace
+
+// A wait that reaches its limit fails the test, saying what it waited for.
+TEST(Harness, AWaitThatReachesItsLimitFailsNamingIt) {
+    ShortSteps short_steps;
+    ScreenOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "stty raw -echo; printf 'go>'; exec cat"};
+    Screen s(o);
+    busy_screen = &s;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            try {
+                busy_screen->wait_exit();
+            } catch (const std::runtime_error&) { }
+        },
+        "editor did not exit within the time limit");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            try {
+                busy_screen->wait_busy();
+            } catch (const std::runtime_error&) { }
+        },
+        "editor did not start working on the keys sent within the time limit");
+    busy_screen = nullptr;
+}
+
+TEST(Harness, AProgramThatNeverWaitsForInputFailsTheStep) {
+    ShortSteps short_steps;
+    ScreenOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "stty raw -echo; while :; do :; done"};
+    o.wait_for_start = false;
+    Screen s(o);
+    busy_screen = &s;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            try {
+                busy_screen->wait_idle();
+            } catch (const std::runtime_error&) { }
+        },
+        "editor did not become idle within the time limit");
+    busy_screen = nullptr;
 }

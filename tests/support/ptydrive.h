@@ -185,7 +185,7 @@ public:
     ~PtyDrive() {
         if (!done_) {
             kill(pid_, SIGKILL);
-            finish();
+            while (!reap()) short_wait();
         }
         if (slave_ >= 0) close(slave_);
         if (master_ >= 0) close(master_);
@@ -202,8 +202,10 @@ public:
         }
     }
 
-    // Sends bytes at once, then waits until they are handled.
-    void send(const std::string& bytes) {
+    // Sends bytes at once, then waits until they are handled. A child that
+    // stops reading for `timeout_seconds` is a failure (an exception).
+    void send(const std::string& bytes, double timeout_seconds = 30) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
         size_t off = 0;
         while (off < bytes.size() && !done_) {
             ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
@@ -214,10 +216,13 @@ public:
             } else {
                 drain();
                 reap();
+                if (std::chrono::steady_clock::now() > deadline)
+                    throw std::runtime_error(
+                        "child stopped reading its terminal: " + pty_syscall_state(pid_));
                 short_wait();
             }
         }
-        wait_idle();
+        wait_idle(timeout_seconds);
     }
 
     // Waits until the child is blocked on input with nothing in transit.
@@ -233,13 +238,19 @@ public:
         }
     }
 
-    // Waits for the child to exit (killing it after `timeout_seconds`) and
-    // returns its figures.
+    // Waits for the child to exit and returns its figures. A child still
+    // running after `timeout_seconds` is killed, and that is a failure (an
+    // exception naming what was waited for).
     Result finish(double timeout_seconds = 30) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
         while (!reap()) {
             drain();
-            if (std::chrono::steady_clock::now() > deadline) kill(pid_, SIGKILL);
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::string state = pty_syscall_state(pid_);
+                kill(pid_, SIGKILL);
+                while (!reap()) short_wait();
+                throw std::runtime_error("child did not exit within the time limit (" + state + "); killed");
+            }
             short_wait();
         }
         drain();
