@@ -238,6 +238,7 @@ bool lroom(long count, long bytes, long lines) {
     using Wide = unsigned __int128;
     Wide need = static_cast<Wide>(count)
         * (static_cast<Wide>(bytes < 0 ? 0 : bytes) + static_cast<Wide>(lines < 0 ? 0 : lines) * LINE_COST);
+    if (need <= 1024 * 1024) return true;  // a small count costs no system call
     Wide limit = ~static_cast<Wide>(0);
     struct sysinfo si;
     if (sysinfo(&si) == 0)
