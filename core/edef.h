@@ -56,6 +56,9 @@ extern int curgoal;  // goal column of vertical moves (commands/basic)
 extern int fillcol;  // fill column (commands/random)
 extern int tabsize;  // soft tab width of handle-tab; 0 = real tabs (commands/random)
 
+// --- characters (core/chars) ---
+extern int utf8mode;  // text is UTF-8: set at start when the locale's character set is UTF-8 (core/main)
+
 // --- display (display/) ---
 extern TerminalDriver term;  // the terminal driver in use
 extern bool sizechanged;    // the terminal was opened again with another size since the last update (display)

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include <sys/types.h>
 
@@ -216,13 +217,26 @@ struct KillChunk {
 };
 
 // A row of the virtual or physical screen.
+// One column of a screen image. Bits 0-20 hold what shows there: a byte
+// outside UTF-8 mode, else a code point (ASCII the same in both), or one of
+// the CELL_ markers; bits 21-41 and 42-62 hold up to two combining marks
+// drawn over it (0: none).
+using Cell = std::uint64_t;
+
+enum : Cell {
+    CELL_CHAR = 0x1FFFFF,   // mask of the shown character
+    CELL_WIDE = 0x1FFFFF,   // right half of the wide character in the column before
+    CELL_SUBST = 0x1FFFFE,  // a byte 0x80-0x9F outside UTF-8 mode: "?" in stand-out
+    CELL_MARK_SHIFT = 21,   // shift of the first combining mark; the second is twice as far
+};
+
 struct VideoRow {
     int flags;         // ROW_* flags
     int fg_color;      // foreground colour the row has on the terminal now
     int bg_color;      // background colour the row has on the terminal now
     int req_fg_color;  // foreground colour wanted
     int req_bg_color;  // background colour wanted
-    char text[];       // max_cols bytes, no terminator
+    Cell cells[];      // max_cols cells, one a screen column
 };
 
 // Row flags.

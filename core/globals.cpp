@@ -57,6 +57,7 @@ KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by core/bin
 const char* helpdirs[3] = {BRINDLEPAD_DATADIR_FROM_BIN, BRINDLEPAD_DATADIR, nullptr};
 
 bool sizechanged = false;
+int utf8mode = 0;
 int sgarbf = 1;
 int mpresf = 0;
 int discmd = 1;

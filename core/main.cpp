@@ -23,10 +23,12 @@
 #include "text/line.h"
 #include "text/window.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,18 @@ void install_seams() {
     fit_windows = newsize;
 }
 
+// UTF-8 mode is on when the locale's character set is UTF-8. Otherwise the
+// character type stays the C locale's, so no other character set changes
+// what the editor takes for a letter or a printable byte.
+static void setcharset() {
+    if (setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+        utf8mode = 1;
+        return;
+    }
+    setlocale(LC_CTYPE, "C");
+    utf8mode = 0;
+}
+
 void brindlepad_main(int argc, char** argv) {
     bool viewflag = false;    // following files open in VIEW mode
     bool cryptfiles = false;  // following files are encrypted
@@ -64,6 +78,7 @@ void brindlepad_main(int argc, char** argv) {
     ekey[0] = 0;
     term = tcapdriver;
     install_seams();
+    setcharset();
     install_fatal_signal_handlers();
     vtinit();
     if (!edinit("main")) fatal_exit(1);

@@ -6,6 +6,7 @@
 // (pscreen) and sends only the difference. The message line is not part of
 // either image: it is written straight to the terminal.
 #include "display/display.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "display/termio.h"
 
@@ -26,14 +27,14 @@ int nrows() { return std::max(0, std::min(term.rows, vscreen_rows)); }
 VideoRow* vrow(int r) { return r >= 0 && r < vscreen_rows ? vscreen[r] : nullptr; }
 
 VideoRow* newrow(int cols) {
-    VideoRow* vp = static_cast<VideoRow*>(malloc(sizeof(VideoRow) + cols));
+    VideoRow* vp = static_cast<VideoRow*>(malloc(sizeof(VideoRow) + cols * sizeof(Cell)));
     if (vp == nullptr) return nullptr;
     vp->flags = 0;
     vp->fg_color = gfcolor;
     vp->bg_color = gbcolor;
     vp->req_fg_color = 7;
     vp->req_bg_color = 0;
-    memset(vp->text, ' ', cols);
+    std::fill_n(vp->cells, cols, Cell {' '});
     return vp;
 }
 
@@ -62,7 +63,7 @@ bool growimages(int nr, int nc) {
                 to->bg_color = from->bg_color;
                 to->req_fg_color = from->req_fg_color;
                 to->req_bg_color = from->req_bg_color;
-                memcpy(to->text, from->text, std::min(vscreen_cols, nc));
+                std::copy_n(from->cells, std::min(vscreen_cols, nc), to->cells);
             }
         }
     }
@@ -88,12 +89,76 @@ void clampterm() {
     term.cols = std::min(term.cols, term.max_cols);
 }
 
-// Writes the bytes of a line at the virtual write position. Once a byte has
-// fallen past the right edge the '$' is there and the rest cannot show, so a
-// long line costs the width of the screen, not its length.
+// Writes the characters of a line at the virtual write position. Once a
+// character has fallen past the right edge the '$' is there and the rest
+// cannot show, so a long line costs the width of the screen, not its length.
 void vtputline(const Line* lp) {
     int w = ncols();
-    for (int i = 0; i < lp->used && vtcol <= w; i++) vtputc(static_cast<unsigned char>(lp->text[i]));
+    for (int i = 0; i < lp->used && vtcol <= w;) i += vtputch(lp->text + i, lp->used - i);
+}
+
+// Stores a cell at column col of row vp (inside the screen), first undoing
+// a wide character the cell cuts in half: its other half becomes a blank.
+void setcell(VideoRow* vp, int col, Cell cell, int w) {
+    Cell old = vp->cells[col];
+    if ((old & CELL_CHAR) == CELL_WIDE && col > 0)
+        vp->cells[col - 1] = ' ';
+    else if (col + 1 < w && (vp->cells[col + 1] & CELL_CHAR) == CELL_WIDE && (cell & CELL_CHAR) != CELL_WIDE)
+        vp->cells[col + 1] = ' ';
+    vp->cells[col] = cell;
+}
+
+// Puts one cell at the write position and moves it one column on; past the
+// right edge the last column shows the continuation '$'.
+void vtcell(Cell cell) {
+    VideoRow* vp = vrow(vtrow);
+    int w = ncols();
+    if (vtcol >= w) {
+        if (vp && w > 0) setcell(vp, w - 1, '$', w);
+        vtcol++;
+        return;
+    }
+    if (vp && vtcol >= 0) setcell(vp, vtcol, cell, w);
+    vtcol++;
+}
+
+// Joins a combining mark to the character in the column before the write
+// position; a mark with nothing to join (the line's first column, past the
+// edge, or a cell already holding two marks) is not drawn.
+void vtmark(int cp) {
+    VideoRow* vp = vrow(vtrow);
+    int col = vtcol - 1;
+    if (vp == nullptr || col < 0 || col >= ncols()) return;
+    if ((vp->cells[col] & CELL_CHAR) == CELL_WIDE && col > 0) col--;
+    Cell c = vp->cells[col];
+    if ((c & CELL_CHAR) == CELL_WIDE || (c & CELL_CHAR) == CELL_SUBST) return;
+    if ((c >> CELL_MARK_SHIFT & CELL_CHAR) == 0)
+        vp->cells[col] = c | Cell(cp) << CELL_MARK_SHIFT;
+    else if ((c >> 2 * CELL_MARK_SHIFT & CELL_CHAR) == 0)
+        vp->cells[col] = c | Cell(cp) << 2 * CELL_MARK_SHIFT;
+}
+
+// Sends the character of one cell; row_reversed says whether the row is in
+// reverse video, so a stand-out substitute can be shown the other way.
+void putcell(Cell cell, bool row_reversed) {
+    int c = static_cast<int>(cell & CELL_CHAR);
+    if (c == CELL_WIDE) return;  // the terminal moved past it with the character before
+    if (c == CELL_SUBST) {
+        term.reverse(!row_reversed);
+        term.put_char('?');
+        term.reverse(row_reversed);
+        return;
+    }
+    if (c < 0x80 || !utf8mode) {
+        term.put_char(c);
+        return;
+    }
+    for (int k = 0; k < 3 && c != 0; k++) {
+        char b[4];
+        int n = utf8_put(c, b);
+        for (int i = 0; i < n; i++) term.put_char(static_cast<unsigned char>(b[i]));
+        c = static_cast<int>(cell >> (k + 1) * CELL_MARK_SHIFT & CELL_CHAR);
+    }
 }
 
 // Sends one character on the message line, counting it in ttcol. The last
@@ -105,12 +170,50 @@ void mlsend(int c) {
     ttcol++;
 }
 
+// Sends a byte as \xHH on the message line.
+void mlhex(int c) {
+    static const char hex[] = "0123456789ABCDEF";
+    mlsend('\\');
+    mlsend('x');
+    mlsend(hex[(c >> 4) & 15]);
+    mlsend(hex[c & 15]);
+}
+
 // Sends a byte of outside text on the message line in a form that cannot
-// drive the terminal (caretform).
+// drive the terminal (caretform); in UTF-8 mode a lone byte 0xA0-0xFF is no
+// character either and shows as \xHH.
 void mlout(int c) {
+    c &= 0xFF;
+    if (utf8mode && c >= 0xA0) {
+        mlhex(c);
+        return;
+    }
     char shown[5];
     int n = caretform(c, shown);
     for (int i = 0; i < n; i++) mlsend(static_cast<unsigned char>(shown[i]));
+}
+
+// Sends the character at s (NUL-terminated) on the message line and returns
+// its bytes. In UTF-8 mode a printable character is sent whole and counted
+// by its columns; one that would reach the last column is not sent.
+int mlputch(const char* s) {
+    int n = 1;
+    while (n < 4 && s[n] != 0) n++;
+    CharInfo ci = chinfo(s, n);
+    if (!utf8mode || ci.len == 1 || ci.form != FORM_TEXT) {
+        if (ci.form == FORM_HEX)
+            for (int i = 0; i < ci.len; i++) mlhex(static_cast<unsigned char>(s[i]));
+        else
+            mlout(static_cast<unsigned char>(s[0]));
+        return ci.len;
+    }
+    if (ttrow == term.rows && ttcol + ci.width > term.cols - 1) {
+        ttcol += ci.width;
+        return ci.len;
+    }
+    for (int i = 0; i < ci.len; i++) term.put_char(static_cast<unsigned char>(s[i]));
+    ttcol += ci.width;
+    return ci.len;
 }
 
 // Writes the magnitude of n in radix r, most significant digit first.
@@ -147,7 +250,7 @@ void mlformat(const char* fmt, va_list* ap) {
     for (const char* f = fmt ? fmt : ""; *f; f++) {
         int c = static_cast<unsigned char>(*f);
         if (c != '%') {
-            mlout(c);
+            f += mlputch(f) - 1;
             continue;
         }
         c = static_cast<unsigned char>(*++f);
@@ -184,17 +287,23 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
     constexpr int MOST = 4;   // characters inserted or deleted at once
     constexpr int WORTH = 9;  // bytes a shift must save
     if (w != term.max_cols || (!term.insert_text && !term.delete_chars)) return false;
-    const char* vt = v->text;
-    const char* pt = p->text;
-    int best = 0, shift = 0;  // bytes saved; k > 0 inserts k, k < 0 deletes -k
+    const Cell* vt = v->cells;
+    const Cell* pt = p->cells;
+    // The terminal inserts characters of one byte only (a wide or encoded
+    // one would move the row by other than its cells), and a deletion must
+    // not cut a wide character in half.
+    auto onebyte = [](Cell c) { return c < 0x80 || (!utf8mode && c < 0x100); };
+    int best = 0, shift = 0;                        // bytes saved; k > 0 inserts k, k < 0 deletes -k
+    bool insertable = term.insert_text != nullptr;  // the k cells at first can be inserted
     for (int k = 1; k <= MOST && first + k < w; k++) {
-        // Bytes that would be sent and are right once the row moves.
+        // Cells that would be sent and are right once the row moves.
         int saved = 0;
-        if (term.insert_text) {
+        insertable = insertable && onebyte(vt[first + k - 1]);
+        if (insertable) {
             for (int j = first + k; j < w && vt[j] == pt[j - k]; j++) saved += vt[j] != pt[j];
             if (saved > best) best = saved, shift = k;
         }
-        if (term.delete_chars) {
+        if (term.delete_chars && (pt[first + k] & CELL_CHAR) != CELL_WIDE) {
             saved = 0;
             for (int j = first; j + k < w && vt[j] == pt[j + k]; j++) saved += vt[j] != pt[j];
             if (saved > best) best = saved, shift = -k;
@@ -202,17 +311,19 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
     }
     if (best < WORTH) return false;
     movecursor(row, first);
-    char* q = p->text;
+    Cell* q = p->cells;
     if (shift > 0) {
-        term.insert_text(vt + first, shift);
+        char bytes[MOST];
+        for (int i = 0; i < shift; i++) bytes[i] = static_cast<char>(vt[first + i]);
+        term.insert_text(bytes, shift);
         ttcol += shift;
-        memmove(q + first + shift, q + first, w - first - shift);
-        memcpy(q + first, vt + first, shift);
+        std::copy_backward(q + first, q + w - shift, q + w);
+        std::copy_n(vt + first, shift, q + first);
     } else {
         int k = -shift;
         term.delete_chars(k);
-        memmove(q + first, q + first + k, w - first - k);
-        memset(q + w - k, ' ', k);
+        std::copy(q + first + k, q + w, q + first);
+        std::fill_n(q + w - k, k, Cell {' '});
     }
     return true;
 }
@@ -249,9 +360,9 @@ std::string shownform(const char* s) {
 }
 
 int nextcol(int col, int c) {
-    if (c == '\t') return (col | 7) + 1;
-    if (c < 0x20 || c == 0x7F) return col + 2;
-    return col + 1;
+    char b = static_cast<char>(c);
+    int len;
+    return chcol(col, &b, 1, &len);
 }
 
 // --- screen images ---
@@ -333,35 +444,67 @@ void vtmove(int row, int col) {
 }
 
 void vtputc(int c) {
-    c &= 0xFF;
-    if (c == '\t') {
-        do vtputc(' ');
+    char b = static_cast<char>(c);
+    vtputch(&b, 1);
+}
+
+int vtputch(const char* s, int n) {
+    int c = static_cast<unsigned char>(s[0]);
+    if (c >= 0x20 && c < 0x7F) {  // the common case first
+        vtcell(c);
+        return 1;
+    }
+    CharInfo ci = chinfo(s, n);
+    switch (ci.form) {
+    case FORM_TAB:
+        do vtcell(' ');
         while (((vtcol + taboff) & 7) != 0);
-        return;
-    }
-    VideoRow* vp = vrow(vtrow);
-    int w = ncols();
-    if (vtcol >= w) {
-        if (vp && w > 0) vp->text[w - 1] = '$';
-        vtcol++;
-        return;
-    }
-    if (c < 0x20 || c == 0x7F) {
+        break;
+    case FORM_CARET: {
         char shown[5];
         caretform(c, shown);
-        vtputc(static_cast<unsigned char>(shown[0]));
-        vtputc(static_cast<unsigned char>(shown[1]));
-        return;
+        vtcell(static_cast<unsigned char>(shown[0]));
+        vtcell(static_cast<unsigned char>(shown[1]));
+        break;
     }
-    if (vp && vtcol >= 0) vp->text[vtcol] = static_cast<char>(c);
-    vtcol++;
+    case FORM_SUBST: vtcell(CELL_SUBST); break;
+    case FORM_HEX:
+        for (int i = 0; i < ci.len; i++) {
+            static const char hex[] = "0123456789ABCDEF";
+            int b = static_cast<unsigned char>(s[i]);
+            vtcell('\\');
+            vtcell('x');
+            vtcell(hex[b >> 4]);
+            vtcell(hex[b & 15]);
+        }
+        break;
+    default:
+        if (ci.width == 0) {
+            vtmark(ci.code);
+        } else if (ci.width == 1 || vtcol >= ncols()) {
+            vtcell(ci.code);
+        } else if (vtcol == ncols() - 1) {
+            // A wide character is never split at the right edge: the row
+            // ends there with the continuation '$'.
+            vtcol++;
+            vtcell('$');
+        } else if (vtcol == -1) {
+            vtcol++;
+            vtcell(' ');  // only its right half would show, left of a sideways-scrolled row
+        } else {
+            vtcell(ci.code);
+            vtcell(CELL_WIDE);
+        }
+        break;
+    }
+    return ci.len;
 }
 
 void vteeol() {
     VideoRow* vp = vrow(vtrow);
     int w = ncols();
     for (int col = std::max(vtcol, 0); col < w; col++)
-        if (vp) vp->text[col] = ' ';
+        if (vp) setcell(vp, col, ' ', w);
     vtcol = std::max(vtcol, w);
 }
 
@@ -472,7 +615,11 @@ void updpos() {
     Line* dp = curwp->dot_line;
     int off = std::min(curwp->dot_offset, dp->used);
     curcol = 0;
-    for (int i = 0; i < off; i++) curcol = nextcol(curcol, static_cast<unsigned char>(dp->text[i]));
+    for (int i = 0; i < off;) {
+        int len;
+        curcol = chcol(curcol, dp->text + i, dp->used - i, &len);
+        i += len;
+    }
     if (curcol >= ncols() - 1) {
         if (VideoRow* vp = vrow(currow)) vp->flags |= ROW_CHANGED | ROW_EXTENDED;
         updext();
@@ -499,7 +646,7 @@ void updext() {
     vtputline(curwp->dot_line);
     vteeol();
     taboff = 0;
-    if (VideoRow* vp = vrow(currow); vp && w > 0) vp->text[0] = '$';
+    if (VideoRow* vp = vrow(currow); vp && w > 0) setcell(vp, 0, '$', w);
 }
 
 void upddex() {
@@ -529,7 +676,7 @@ void updgar() {
         vscreen[i]->flags &= ~ROW_REVERSE;
         vscreen[i]->fg_color = gfcolor;
         vscreen[i]->bg_color = gbcolor;
-        memset(pscreen[i]->text, ' ', vscreen_cols);
+        std::fill_n(pscreen[i]->cells, vscreen_cols, Cell {' '});
     }
     movecursor(0, 0);
     term.erase_page();
@@ -560,8 +707,8 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
         movecursor(row, 0);
         if (req) term.reverse(1);
         for (int c = 0; c < w; c++) {
-            term.put_char(static_cast<unsigned char>(v->text[c]));
-            p->text[c] = v->text[c];
+            putcell(v->cells[c], req);
+            p->cells[c] = v->cells[c];
             ttcol++;
         }
         if (req) term.reverse(0);
@@ -576,14 +723,14 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
     }
 
     int first = 0;
-    while (first < w && v->text[first] == p->text[first]) first++;
+    while (first < w && v->cells[first] == p->cells[first]) first++;
     if (first == w) {
         v->flags &= ~ROW_CHANGED;
         return;
     }
     if (!rev && shiftrow(row, v, p, first, w)) {
         first = 0;
-        while (first < w && v->text[first] == p->text[first]) first++;
+        while (first < w && v->cells[first] == p->cells[first]) first++;
         if (first == w) {
             v->flags &= ~ROW_CHANGED;
             return;
@@ -594,26 +741,26 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
     // erase-to-end-of-line stand in for a run of trailing blanks.
     int end = w;
     bool nonblank = false;
-    while (v->text[end - 1] == p->text[end - 1]) {
-        if (v->text[end - 1] != ' ') nonblank = true;
+    while (v->cells[end - 1] == p->cells[end - 1]) {
+        if (v->cells[end - 1] != ' ') nonblank = true;
         end--;
     }
     int stop = end;
     if (!nonblank && eolexist && !req) {
-        while (stop > first && v->text[stop - 1] == ' ') stop--;
+        while (stop > first && v->cells[stop - 1] == ' ') stop--;
         if (end - stop <= 3) stop = end;
     }
 
     movecursor(row, first);
     if (rev) term.reverse(1);
     for (int c = first; c < stop; c++) {
-        term.put_char(static_cast<unsigned char>(v->text[c]));
-        p->text[c] = v->text[c];
+        putcell(v->cells[c], rev);
+        p->cells[c] = v->cells[c];
         ttcol++;
     }
     if (stop != end) {
         term.erase_eol();
-        memcpy(p->text + stop, v->text + stop, end - stop);
+        std::copy_n(v->cells + stop, end - stop, p->cells + stop);
     }
     if (rev) term.reverse(0);
     v->flags &= ~ROW_CHANGED;
@@ -637,7 +784,11 @@ void modeline(Window* wp) {
     Buffer* bp = wp->buffer;
     int c = wp == curwp ? '=' : revexist ? ' ' : '-';
     auto puts = [](const char* s) {
-        while (*s) vtputc(static_cast<unsigned char>(*s++));
+        for (int n = static_cast<int>(strlen(s)); n > 0;) {
+            int len = vtputch(s, n);
+            s += len;
+            n -= len;
+        }
     };
     vtmove(row, 0);
     vtputc(bp->flags & BUF_TRUNCATED ? '#' : c);
@@ -716,7 +867,7 @@ void mlforce(const char* msg) {
 
 void mlputs(const char* s) {
     if (s == nullptr) return;
-    while (*s) mlout(static_cast<unsigned char>(*s++));
+    while (*s) s += mlputch(s);
 }
 
 void mlputi(int i, int r) { mlputnum(i, r); }

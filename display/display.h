@@ -21,13 +21,15 @@ int caretform(int c, char* out);
 // standard output or standard error: every byte in its caretform, so that the
 // shell's terminal shows it like the message line does and is never driven.
 std::string shownform(const char* s);
-// The column rule of the whole editor: the display column that follows byte
-// c when it starts at column col (a tab to the next multiple of 8, a control
-// byte or DEL 2 columns in caret form, any other byte 1).
+// The display column that follows the one-byte character c when it starts
+// at column col, by the column rule of core/chars (chcol).
 int nextcol(int col, int c);
 // Write into the virtual screen.
 void vtmove(int row, int col);
-void vtputc(int c);
+void vtputc(int c);  // one byte taken as a character of its own
+// Puts the character at s (n >= 1 bytes readable) in its display form and
+// returns its bytes.
+int vtputch(const char* s, int n);
 void vteeol();
 // Brings the terminal up to date; `force` draws even with keys waiting.
 int update(int force);

@@ -122,7 +122,7 @@ int ttgetc() {
         if (r < 0 && err == EINTR) continue;  // pending_signal is checked above
         unsigned char c;
         ssize_t n = r < 0 ? -1 : read(0, &c, 1);
-        if (n == 1) return c & 0x7F;
+        if (n == 1) return utf8mode ? c : c & 0x7F;  // UTF-8 needs all eight bits
         if (n < 0 && errno == EINTR) continue;
         // End of file, hang-up or a read error: the keyboard is gone.
         terminal_lost();

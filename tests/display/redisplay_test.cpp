@@ -17,7 +17,16 @@ namespace {
 
 using RedisplayTest = DisplayTest;
 
-std::string vtext(int row, int from = 0, int n = 80) { return std::string(vscreen[row]->text + from, n); }
+// The cells of a row as bytes (outside UTF-8 mode a cell holds one byte).
+std::string celltext(const VideoRow* vp, int from = 0, int n = 80) {
+    std::string s;
+    for (int i = from; i < from + n; i++) s.push_back(static_cast<char>(vp->cells[i]));
+    return s;
+}
+void setcells(VideoRow* vp, const std::string& s) {
+    for (size_t i = 0; i < s.size(); i++) vp->cells[i] = static_cast<unsigned char>(s[i]);
+}
+std::string vtext(int row, int from = 0, int n = 80) { return celltext(vscreen[row], from, n); }
 
 TEST_F(RedisplayTest, VtputcShowsTabsControlsAndHighBytes) {
     vtmove(0, 0);
@@ -80,8 +89,8 @@ TEST_F(RedisplayTest, UpdatelineSendsOnlyTheChangedStretch) {
         VideoRow* p = pscreen[0];
         std::string pt = c.p + std::string(80 - c.p.size(), ' ');
         std::string vt = c.v + std::string(80 - c.v.size(), ' ');
-        memcpy(p->text, pt.data(), 80);
-        memcpy(v->text, vt.data(), 80);
+        setcells(p, pt);
+        setcells(v, vt);
         rec().grid[0] = pt;
         v->flags = ROW_CHANGED | (c.reverse ? ROW_REVERSE | ROW_REQ_REVERSE : 0);
         v->fg_color = v->req_fg_color = 7;
@@ -90,7 +99,7 @@ TEST_F(RedisplayTest, UpdatelineSendsOnlyTheChangedStretch) {
         clear_ops();
         updateline(0, v, p);
         EXPECT_EQ(screen_row(0), vt);
-        EXPECT_EQ(std::string(p->text, 80), vt);
+        EXPECT_EQ(celltext(p), vt);
         EXPECT_EQ(count_ops("eeol"), c.eeols);
         EXPECT_EQ(rec().chars_sent, c.chars);
         EXPECT_EQ(v->flags & ROW_CHANGED, 0);
@@ -137,8 +146,8 @@ TEST_F(RedisplayTest, UpdatelineInsertsOrDeletesWhereThatSavesBytes) {
         VideoRow* p = pscreen[0];
         std::string pt = c.p + std::string(80 - c.p.size(), ' ');
         std::string vt = c.v + std::string(80 - c.v.size(), ' ');
-        memcpy(p->text, pt.data(), 80);
-        memcpy(v->text, vt.data(), 80);
+        setcells(p, pt);
+        setcells(v, vt);
         rec().grid[0] = pt;
         v->flags = ROW_CHANGED;
         v->fg_color = v->req_fg_color = 7;
@@ -147,7 +156,7 @@ TEST_F(RedisplayTest, UpdatelineInsertsOrDeletesWhereThatSavesBytes) {
         clear_ops();
         updateline(0, v, p);
         EXPECT_EQ(screen_row(0).substr(0, c.width), vt.substr(0, c.width));
-        EXPECT_EQ(std::string(p->text, c.width), vt.substr(0, c.width));
+        EXPECT_EQ(celltext(p, 0, c.width), vt.substr(0, c.width));
         EXPECT_EQ(count_ops("insert") + count_ops("delete"), c.op[0] ? 1 : 0);
         if (c.op[0]) {
             EXPECT_EQ(count_ops(c.op), 1);
@@ -191,16 +200,16 @@ TEST(RedisplayShifts, TheScreenShownIsTheImageAfterEveryEdit) {
         }
         update(1);
         for (int r = 0; r < term.rows; r++)
-            ASSERT_EQ(screen_row(r), std::string(vscreen[r]->text, 80)) << "row " << r << " step " << step;
+            ASSERT_EQ(screen_row(r), vtext(r)) << "row " << r << " step " << step;
     }
 }
 
 TEST_F(RedisplayTest, UpdatelineSendsWholeRowWhenVideoOrColoursChange) {
     VideoRow* v = vscreen[0];
     VideoRow* p = pscreen[0];
-    memset(p->text, ' ', 80);
+    setcells(p, std::string(80, ' '));
     std::string vt = "mode" + std::string(76, ' ');
-    memcpy(v->text, vt.data(), 80);
+    setcells(v, vt);
     v->flags = ROW_CHANGED | ROW_REQ_REVERSE;
     v->fg_color = v->req_fg_color = 0;
     v->bg_color = v->req_bg_color = 7;

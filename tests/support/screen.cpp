@@ -243,6 +243,11 @@ Screen::Screen(ScreenOptions options)
         if (!m.opt.terminfo_dir.empty()) setenv("TERMINFO", m.opt.terminfo_dir.c_str(), 1);
         unsetenv("TERMCAP");
         unsetenv("XDG_STATE_HOME");  // the trust list stays under the test's HOME
+        // The character set is chosen by each test (LANG=C.UTF-8 in `env`
+        // for UTF-8 mode), never inherited from whoever runs the tests.
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        unsetenv("LANG");
         for (auto& [k, v] : m.opt.env) setenv(k.c_str(), v.c_str(), 1);
         if (!m.opt.cwd.empty() && chdir(m.opt.cwd.c_str()) != 0) _exit(126);
         signal(SIGHUP, SIG_DFL);
