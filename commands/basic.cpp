@@ -4,6 +4,7 @@
 #include "commands/basic.h"
 #include "commands/random.h"
 #include "commands/word.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -24,10 +25,11 @@ int getgoal(Line* lp) {
     int col = 0;
     int dbo = 0;
     while (dbo < lp->used) {
-        int newcol = nextcol(col, static_cast<unsigned char>(lp->text[dbo]));
+        int len;
+        int newcol = chcol(col, lp->text + dbo, lp->used - dbo, &len);
         if (newcol > curgoal) break;
         col = newcol;
-        ++dbo;
+        dbo += len;
     }
     return dbo;
 }
@@ -46,7 +48,7 @@ int backchar(int has_arg, int count) {
     if (count < 0) return forwchar(has_arg, opposite(count));
     while (count-- > 0) {
         if (curwp->dot_offset > 0) {
-            --curwp->dot_offset;
+            curwp->dot_offset = chback(curwp->dot_line->text, curwp->dot_offset);
             continue;
         }
         Line* lp = curwp->dot_line->prev;
@@ -62,7 +64,8 @@ int forwchar(int has_arg, int count) {
     if (count < 0) return backchar(has_arg, opposite(count));
     while (count-- > 0) {
         if (curwp->dot_offset < curwp->dot_line->used) {
-            ++curwp->dot_offset;
+            const Line* lp = curwp->dot_line;
+            curwp->dot_offset += chlen(lp->text + curwp->dot_offset, lp->used - curwp->dot_offset);
             continue;
         }
         if (curwp->dot_line == curbp->header) return STATUS_FALSE;

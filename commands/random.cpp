@@ -1,9 +1,11 @@
 // Character and line commands, the column helpers, the C-mode indentation
 // routines, the mode and colour commands, and fence matching.
 //
-// Columns follow one rule everywhere in this file: a tab moves to the next
-// multiple of 8, a control byte or DEL takes two columns (caret form), every
-// other byte, 0x80-0xFF included, takes one.
+// Columns follow one rule everywhere in this file, the display's (chcol in
+// core/chars): a tab moves to the next multiple of 8, a control byte or DEL
+// takes two columns (caret form); outside UTF-8 mode every other byte,
+// 0x80-0xFF included, takes one, and in UTF-8 mode a character takes its
+// display width.
 //
 // Fence scans walk a private cursor (a line and an offset) over curbp:
 //
@@ -13,6 +15,7 @@
 // A position at a line's `used` offset stands for its line end, read as 0x0A.
 #include "commands/random.h"
 #include "commands/basic.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "core/main.h"
@@ -31,6 +34,13 @@ bool isblank_byte(int c) { return c == ' ' || c == '\t'; }
 // Byte at (lp, off) as an unsigned value; a line end reads as a newline.
 int byteat(const Line* lp, int off) {
     return off >= lp->used ? '\n' : static_cast<unsigned char>(lp->text[off]);
+}
+
+// Character at (lp, off) as a code point (a byte outside UTF-8 mode or
+// where no well-formed sequence starts); a line end reads as a newline.
+int charat(const Line* lp, int off) {
+    if (off >= lp->used) return '\n';
+    return chinfo(lp->text + off, lp->used - off).code;
 }
 
 bool viewmode() { return (curbp->modes & MODE_VIEW) != 0; }
@@ -96,10 +106,12 @@ bool atbufend(const Cursor& c) {
 int getccol(int stop_at_text) {
     const Line* lp = curwp->dot_line;
     int col = 0;
-    for (int i = 0; i < curwp->dot_offset && i < lp->used; ++i) {
+    for (int i = 0; i < curwp->dot_offset && i < lp->used;) {
         int c = static_cast<unsigned char>(lp->text[i]);
         if (stop_at_text && !isblank_byte(c)) break;
-        col = nextcol(col, c);
+        int len;
+        col = chcol(col, lp->text + i, lp->used - i, &len);
+        i += len;
     }
     return col;
 }
@@ -111,8 +123,9 @@ int setccol(int column) {
     int col = 0;
     int off = 0;
     while (off < lp->used && col < column) {
-        col = nextcol(col, static_cast<unsigned char>(lp->text[off]));
-        ++off;
+        int len;
+        col = chcol(col, lp->text + off, lp->used - off, &len);
+        off += len;
     }
     curwp->dot_offset = off;
     return col >= column ? STATUS_TRUE : STATUS_FALSE;
@@ -147,7 +160,7 @@ int showcpos(int, int) {
             found = true;
             predlines = numlines;
             predchars = numchars + curwp->dot_offset;
-            curchar = byteat(lp, curwp->dot_offset);
+            curchar = charat(lp, curwp->dot_offset);
         }
         ++numlines;
         numchars += lp->used + 1;
@@ -167,17 +180,24 @@ int showcpos(int, int) {
     return STATUS_TRUE;
 }
 
-// transpose-characters: swaps the byte before dot with the byte at dot, or
-// the last two bytes when dot is at the end of the line.
+// transpose-characters: swaps the character before dot with the character
+// at dot, or the last two characters when dot is at the end of the line.
+// Dot stays after the first of the two as they now stand.
 int twiddle(int, int) {
     if (viewmode()) return rdonly();
     Line* lp = curwp->dot_line;
     int d = curwp->dot_offset;
-    if (d == lp->used) --d;
-    if (d - 1 < 0) return STATUS_FALSE;
-    char c = lp->text[d - 1];
-    lp->text[d - 1] = lp->text[d];
-    lp->text[d] = c;
+    bool ateol = d == lp->used;
+    if (ateol && d > 0) d = chback(lp->text, d);
+    if (d <= 0 || d >= lp->used) return STATUS_FALSE;
+    int a = chback(lp->text, d);
+    int blen = chlen(lp->text + d, lp->used - d);
+    char first[4];
+    int alen = d - a;
+    memcpy(first, lp->text + a, alen);
+    memmove(lp->text + a, lp->text + d, blen);
+    memcpy(lp->text + a + blen, first, alen);
+    if (!ateol) curwp->dot_offset = a + blen;
     lchange(WIN_EDIT);
     return STATUS_TRUE;
 }
@@ -186,9 +206,19 @@ int twiddle(int, int) {
 // breaks the line instead.
 int quote(int, int count) {
     if (viewmode()) return rdonly();
+    char seq[4];
+    int left;
     int c = tgetc();
+    int len = tgetseq(c, seq, &left);
     if (count < 0) return STATUS_FALSE;
     if (count == 0) return STATUS_TRUE;
+    if (len > 1 || left >= 0) {  // a character of several bytes, or bytes that began one
+        while (count-- > 0) {
+            int s = linsertn(seq, len);
+            if (s != STATUS_TRUE) return s;
+        }
+        return left >= 0 ? linsert(1, left) : STATUS_TRUE;
+    }
     if (c == '\n') {
         if (!lroom(count, 0, 1)) return STATUS_FALSE;
         while (count-- > 0) {
@@ -219,8 +249,9 @@ namespace {
 void detabline() {
     while (curwp->dot_offset < curwp->dot_line->used) {
         if (curwp->dot_line->text[curwp->dot_offset] == '\t') {
+            int col = utf8mode ? getccol(false) : curwp->dot_offset;
             ldelete(1, false);
-            insspace(true, 8 - curwp->dot_offset % 8);
+            insspace(true, 8 - col % 8);
         }
         if (forwchar(false, 1) != STATUS_TRUE) break;
     }
@@ -254,7 +285,9 @@ void entabline() {
             }
             ++col;
         } else {
-            ++col;
+            int len;
+            const Line* lp = curwp->dot_line;
+            col = utf8mode ? chcol(col, lp->text + curwp->dot_offset, lp->used - curwp->dot_offset, &len) : col + 1;
             open = false;
         }
         if (forwchar(false, 1) != STATUS_TRUE) break;
@@ -454,7 +487,7 @@ int forwdel(int has_arg, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return backdel(has_arg, opposite(count));
     if (has_arg) kstart();
-    return ldelete(count, has_arg);
+    return ldelete(charbytes(count), has_arg);
 }
 
 // delete-previous-character: deletes the count bytes before dot; nothing is
@@ -464,7 +497,7 @@ int backdel(int has_arg, int count) {
     if (count < 0) return forwdel(has_arg, opposite(count));
     if (has_arg) kstart();
     int s = backchar(has_arg, count);
-    if (s == STATUS_TRUE) s = ldelete(count, has_arg);
+    if (s == STATUS_TRUE) s = ldelete(charbytes(count), has_arg);
     return s;
 }
 

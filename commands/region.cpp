@@ -5,6 +5,7 @@
 //   line 2:  e f            line 3: the region starts at the dot and holds
 //   line 3:  g|h            "cd" NL "ef" NL "g", size 7 (a line end is a byte)
 #include "commands/region.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "display/display.h"
 #include "text/line.h"
@@ -34,6 +35,26 @@ int eachbyte(const Region& region, Visit visit) {
     return STATUS_TRUE;
 }
 
+// Changes the case of the region's characters in place (UTF-8 mode): each
+// keeps its length, so the region keeps its size.
+int foldchars(const Region& region, bool up) {
+    Line* lp = region.line;
+    int off = region.offset;
+    for (long n = region.size; n > 0;) {
+        if (off == lp->used) {
+            lp = lp->next;
+            off = 0;
+            n--;
+            continue;
+        }
+        int len = chlen(lp->text + off, lp->used - off);
+        chcase(lp->text + off, len, up);
+        off += len;
+        n -= len;
+    }
+    return STATUS_TRUE;
+}
+
 // Rewrites the region's bytes in place through `fold`.
 template <typename Fold>
 int foldregion(Fold fold) {
@@ -42,6 +63,7 @@ int foldregion(Fold fold) {
     int status = getregion(&region);
     if (status != STATUS_TRUE) return status;
     lchange(WIN_HARD);
+    if (utf8mode) return foldchars(region, fold(int('a')) == 'A');
     return eachbyte(region, [&](Line* lp, int off) {
         if (off >= 0) lp->text[off] = static_cast<char>(fold(static_cast<unsigned char>(lp->text[off])));
         return STATUS_TRUE;

@@ -2,6 +2,7 @@
 #include "commands/basic.h"
 #include "commands/random.h"
 #include "commands/region.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -11,17 +12,15 @@
 #include <cstdlib>
 #include <string>
 
-// Word characters are the ASCII letters and digits only.
-static bool iswordch(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+// Word characters are the ASCII letters and digits, and in UTF-8 mode every
+// other character the locale takes for a letter or digit (chword).
+static bool iswordat(const Line* lp, int off) { return chword(lp->text + off, lp->used - off); }
 
 // inword: true when dot stands on a word character of its line (never at
 // the end of a line).
 int inword() {
     if (curwp->dot_offset >= curwp->dot_line->used) return STATUS_FALSE;
-    return iswordch(static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset])) ? STATUS_TRUE
-                                                                                          : STATUS_FALSE;
+    return iswordat(curwp->dot_line, curwp->dot_offset) ? STATUS_TRUE : STATUS_FALSE;
 }
 
 namespace {
@@ -32,10 +31,22 @@ int dotbyte() {
     return curwp->dot_offset >= lp->used ? '\n' : static_cast<unsigned char>(lp->text[curwp->dot_offset]);
 }
 
-// Rewrites the byte at dot in place (same length, so no window moves).
-void setdotbyte(int c) {
-    curwp->dot_line->text[curwp->dot_offset] = static_cast<char>(c);
-    lchange(WIN_HARD);
+// Changes the case of the character at dot in place (same length, so no
+// window moves).
+void casedot(bool up) {
+    Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    if (chcase(lp->text + off, chlen(lp->text + off, lp->used - off), up)) lchange(WIN_HARD);
+}
+
+// Moves dot one character forward (backward when !forward), adding the bytes
+// passed over (a line end is one) to size.
+int stepchar(bool forward, long& size) {
+    const Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    int s = forward ? forwchar(false, 1) : backchar(false, 1);
+    if (s == STATUS_TRUE) size += curwp->dot_line != lp ? 1 : std::abs(curwp->dot_offset - off);
+    return s;
 }
 
 bool isblank_byte(int c) { return c == ' ' || c == '\t'; }
@@ -44,9 +55,6 @@ bool viewmode() { return (curbp->modes & MODE_VIEW) != 0; }
 
 // How a case command treats the bytes of one word.
 enum CaseKind { CASE_UPPER, CASE_LOWER, CASE_CAPITAL };
-
-int toupper_ascii(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-int tolower_ascii(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 // Changes the case of the next count words; dot ends after the last one.
 int caseword(int count, CaseKind kind) {
@@ -57,10 +65,7 @@ int caseword(int count, CaseKind kind) {
             if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
         bool first = true;
         while (inword()) {
-            int c = dotbyte();
-            int want
-                = kind == CASE_UPPER || (kind == CASE_CAPITAL && first) ? toupper_ascii(c) : tolower_ascii(c);
-            if (want != c) setdotbyte(want);
+            casedot(kind == CASE_UPPER || (kind == CASE_CAPITAL && first));
             first = false;
             if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
         }
@@ -112,33 +117,24 @@ int delfword(int, int count) {
     Line* dotp = curwp->dot_line;
     int doto = curwp->dot_offset;
     long size = 0;
-    while (!inword()) {
-        if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
-        ++size;
-    }
+    while (!inword())
+        if (stepchar(true, size) != STATUS_TRUE) return STATUS_FALSE;
     if (count == 0) {
-        while (inword()) {
-            if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
-            ++size;
-        }
+        while (inword())
+            if (stepchar(true, size) != STATUS_TRUE) return STATUS_FALSE;
     } else {
         while (count-- > 0) {
-            while (inword()) {
-                if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
-                ++size;
-            }
+            while (inword())
+                if (stepchar(true, size) != STATUS_TRUE) return STATUS_FALSE;
             if (count != 0) {
-                while (!inword()) {
-                    if (forwchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
-                    ++size;
-                }
+                while (!inword())
+                    if (stepchar(true, size) != STATUS_TRUE) return STATUS_FALSE;
             }
         }
         for (;;) {
             int c = dotbyte();
             if (!isblank_byte(c) && c != '\n') break;
-            if (forwchar(false, 1) != STATUS_TRUE) break;
-            ++size;
+            if (stepchar(true, size) != STATUS_TRUE) break;
         }
     }
     curwp->dot_line = dotp;
@@ -152,25 +148,23 @@ int delbword(int, int count) {
     if (viewmode()) return rdonly();
     if (count <= 0) return STATUS_FALSE;
     kstart();
-    if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
-    long size = 1;  // bytes between dot and where the command started
+    long size = 0;  // bytes between dot and where the command started
+    if (stepchar(false, size) != STATUS_TRUE) return STATUS_FALSE;
     bool atstart = false;
     while (count-- > 0 && !atstart) {
-        while (!inword()) {
-            if (backchar(false, 1) != STATUS_TRUE) return STATUS_FALSE;
-            ++size;
-        }
+        while (!inword())
+            if (stepchar(false, size) != STATUS_TRUE) return STATUS_FALSE;
         while (inword()) {
-            if (backchar(false, 1) != STATUS_TRUE) {
+            if (stepchar(false, size) != STATUS_TRUE) {
                 atstart = true;
                 break;
             }
-            ++size;
         }
     }
     if (!atstart) {
-        forwchar(false, 1);
-        --size;
+        long back = 0;
+        stepchar(true, back);
+        size -= back;
     }
     return ldelete(size, true);
 }
@@ -255,7 +249,7 @@ int fillpara(int, int) {
             dotflag = c == '.';
             word += static_cast<char>(c);
         } else if (!word.empty()) {
-            int len = static_cast<int>(word.size());
+            int len = utf8mode ? strcols(word.data(), static_cast<int>(word.size())) : static_cast<int>(word.size());
             if (clength + 1 + len <= fillcol) {
                 if (!firstflag) {
                     linsert(1, ' ');
@@ -284,8 +278,8 @@ namespace {
 bool wordahead() {
     int off = curwp->dot_offset;
     for (const Line* lp = curwp->dot_line; lp != curbp->header; lp = lp->next, off = 0)
-        for (; off < lp->used; ++off)
-            if (iswordch(static_cast<unsigned char>(lp->text[off]))) return true;
+        for (; off < lp->used; off += chlen(lp->text + off, lp->used - off))
+            if (iswordat(lp, off)) return true;
     return false;
 }
 
@@ -331,16 +325,17 @@ int wordcount(int, int) {
     int nlines = 0;
     bool lastword = false;
     while (size-- > 0 && lp != curbp->header) {
-        int c;
+        bool wordflag = false;
         if (off >= lp->used) {
-            c = '\n';
             lp = lp->next;
             off = 0;
             ++nlines;
         } else {
-            c = static_cast<unsigned char>(lp->text[off++]);
+            int len = chlen(lp->text + off, lp->used - off);
+            wordflag = iswordat(lp, off);
+            off += len;
+            size -= len - 1;  // a character of several bytes counts once
         }
-        bool wordflag = iswordch(c);
         if (wordflag && !lastword) ++nwords;
         lastword = wordflag;
         ++nchars;

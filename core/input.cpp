@@ -7,6 +7,7 @@
 // so a macro captures everything typed while it records: command keys,
 // prefixes, arguments and the replies typed at prompts.
 #include "core/input.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "display/display.h"
 #include "display/termio.h"
@@ -84,6 +85,23 @@ int work_stopped() {
     if (!work_aborted) return false;
     ctrlg(false, 0);  // "[Aborted]", and any keyboard macro stops
     return true;
+}
+
+int tgetseq(int first, char* seq, int* left) {
+    seq[0] = static_cast<char>(first);
+    *left = -1;
+    int need = 0;
+    if (utf8mode && first >= 0xC2 && first <= 0xF4) need = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : 1;
+    int n = 1;
+    while (n <= need) {
+        int c = tgetc();
+        if (c < 0x80 || c > 0xBF) {
+            *left = c;
+            break;
+        }
+        seq[n++] = static_cast<char>(c);
+    }
+    return n;
 }
 
 int get1key() {

@@ -10,6 +10,12 @@ int tgetc();
 // meanwhile are kept for tgetc. A pending hang-up or terminate signal, or a
 // terminal that has hung up, ends the editor here as it does when idle.
 int work_stopped();
+// The rest of a typed character: in UTF-8 mode, after the first byte of a
+// UTF-8 sequence, reads its continuation bytes with tgetc. Writes the bytes
+// (first included, at most 4) to seq and returns how many; a byte read that
+// cannot continue the sequence ends it and is given in *left (-1: none).
+// Outside UTF-8 mode reads nothing: seq holds first alone.
+int tgetseq(int first, char* seq, int* left);
 // One key code without prefix folding.
 int get1key();
 // One command key with the meta and ^X prefixes folded in.

@@ -8,6 +8,7 @@
 #include "commands/basic.h"
 #include "commands/random.h"
 #include "core/bind.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -265,6 +266,26 @@ void command_loop_turn() {
     execute(c, has_arg, count);
 }
 
+// Inserts the len bytes of one typed character count times, overwriting the
+// character under dot in overwrite mode, as a typed byte would be.
+static int selfinsertseq(const char* seq, int len, int count) {
+    if (count <= 0) {
+        lastflag = 0;
+        return count < 0 ? STATUS_FALSE : STATUS_TRUE;
+    }
+    thisflag = 0;
+    if (curbp->modes & MODE_OVER) loverdel();
+    int status = STATUS_TRUE;
+    while (count-- > 0 && status == STATUS_TRUE) status = linsertn(seq, len);
+    if ((curbp->modes & MODE_ASAVE) && --gacount <= 0) {
+        upscreen(false, 0);
+        filesave(false, 0);
+        gacount = gasave;
+    }
+    lastflag = thisflag;
+    return status;
+}
+
 int execute(int key, int has_arg, int count) {
     CommandFn execfunc = getbind(key);
     if (execfunc) {
@@ -284,6 +305,17 @@ int execute(int key, int has_arg, int count) {
         mlwrite("[Key not bound]");
         lastflag = 0;
         return STATUS_FALSE;
+    }
+
+    // In UTF-8 mode the bytes of one typed character go in together.
+    char seq[4];
+    int left;
+    int seqlen = tgetseq(key, seq, &left);
+    if (seqlen > 1 || left >= 0) {
+        int status = selfinsertseq(seq, seqlen, count);
+        // A byte that broke off the sequence is a key of its own.
+        if (left >= 0) status = execute(left < 0x20 ? KEY_CTRL | (left + '@') : left, false, 1);
+        return status;
     }
 
     if (count <= 0) {

@@ -9,6 +9,7 @@
 #include "commands/basic.h"
 #include "commands/random.h"
 #include "core/bind.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -294,7 +295,7 @@ const char* gtenv(const char* name) {
     case EV_LASTKEY: return itoa(lastkey);
     case EV_CURCHAR:
         if (curwp->dot_offset >= curwp->dot_line->used) return itoa('\n');
-        return itoa(static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset]));
+        return itoa(chinfo(curwp->dot_line->text + curwp->dot_offset, curwp->dot_line->used - curwp->dot_offset).code);
     case EV_DISCMD: return ltos(discmd);
     case EV_VERSION: return VERSION;
     case EV_PROGNAME: return PROGNAME;
@@ -407,11 +408,15 @@ int svar(VariableRef* ref, const char* value) {
     case EV_ACOUNT: gacount = n; break;
     case EV_LASTKEY: lastkey = n; break;
     case EV_CURCHAR:
-        ldelete(1, false);
-        if (n == '\n')
+        ldelete(charbytes(1), false);
+        if (n == '\n') {
             lnewline();
-        else
+        } else if (utf8mode && n >= 0x80 && n <= 0x10FFFF && (n < 0xD800 || n > 0xDFFF)) {
+            char b[4];
+            linsertn(b, utf8_put(n, b));  // a code point goes in as its UTF-8 bytes
+        } else {
             linsert(1, n);
+        }
         backchar(false, 1);
         break;
     case EV_DISCMD: discmd = stol(value); break;

@@ -9,6 +9,7 @@
 
 #include "search/isearch.h"
 #include "commands/basic.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -23,9 +24,67 @@ constexpr int CTRL(int c) { return c & 0x1f; }
 // "%"), so the echo column can be counted.
 int shown_width(const char* s) {
     int n = 0;
-    for (; *s; s++, n++)
-        if (s[0] == '%' && s[1] == '%') s++;
+    while (*s) {
+        int c = static_cast<unsigned char>(*s);
+        if (!utf8mode || c < 0x80) {
+            s += s[0] == '%' && s[1] == '%' ? 2 : 1;
+            n++;
+            continue;
+        }
+        // UTF-8 mode: a character by its columns, other bytes as \xHH.
+        int len = 1;
+        while (len < 4 && s[len]) len++;
+        CharInfo ci = chinfo(s, len);
+        n += ci.form == FORM_TEXT ? ci.width : 4 * ci.len;
+        s += ci.len;
+    }
     return n;
+}
+
+// Bytes a UTF-8 sequence starting with byte c takes (1 when c starts none).
+int seqlen(int c) { return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1; }
+
+// True (UTF-8 mode) while the n bytes at s are the start of a UTF-8
+// sequence still missing bytes: their echo waits for the whole character.
+bool unfinished(const char* s, int n) {
+    if (!utf8mode || n <= 0 || n >= seqlen(static_cast<unsigned char>(s[0]))) return false;
+    for (int i = 1; i < n; i++)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
+    return true;
+}
+
+// Echoes the n bytes at s from column col and returns the column after them:
+// in UTF-8 mode a character whole, by its columns, and a byte that is no
+// character as \xHH; otherwise each byte through echochar.
+int echobytes(const char* s, int n, int col) {
+    for (int i = 0; i < n;) {
+        int c = static_cast<unsigned char>(s[i]);
+        if (!utf8mode || c < 0x80) {
+            col = echochar(c, col);
+            i++;
+            continue;
+        }
+        CharInfo ci = chinfo(s + i, n - i);
+        movecursor(term.rows, col);
+        if (ci.form == FORM_TEXT) {
+            for (int k = 0; k < ci.len; k++) term.put_char(static_cast<unsigned char>(s[i + k]));
+            col += ci.width;
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            for (int k = 0; k < ci.len; k++) {
+                int b = static_cast<unsigned char>(s[i + k]);
+                term.put_char('\\');
+                term.put_char('x');
+                term.put_char(hex[b >> 4]);
+                term.put_char(hex[b & 15]);
+                col += 4;
+            }
+        }
+        ttcol = col;
+        term.flush();
+        i += ci.len;
+    }
+    return col;
 }
 
 // Rings the bell by sending the BEL byte.
@@ -163,13 +222,16 @@ int isearch(int, int direction) {
     for (;;) {  // start, and restart after a key is taken back
         int col = promptpattern("ISearch: ");
         int cpos = 0;
+        int echoed = 0;  // bytes of pat echoed so far
         bool status = true;
         int expc = get_char();
         int c = ectoc(expc);
 
         if (c == CTRL('R') || c == CTRL('S') || c == CTRL('X')) {
             // Search again for the previous pattern, extended by later bytes.
-            for (cpos = 0; pat[cpos]; cpos++) col = echochar(pat[cpos], col);
+            cpos = static_cast<int>(strlen(pat));
+            col = echobytes(pat, cpos, col);
+            echoed = cpos;
             if (c == CTRL('R')) {
                 direction = -1;
                 backchar(true, 1);
@@ -234,7 +296,10 @@ int isearch(int, int direction) {
             pat[cpos++] = (char)c;
             pat[cpos] = 0;
             pattern_changed();
-            col = echochar(c, col);
+            if (!unfinished(pat + echoed, cpos - echoed)) {
+                col = echobytes(pat + echoed, cpos - echoed, col);
+                echoed = cpos;
+            }
             if (!status) {
                 bell();
             } else if (!(status = checknext(c, pat, direction))) {
@@ -249,6 +314,8 @@ int isearch(int, int direction) {
 namespace {
 int run_isearch(int has_arg, int direction, Line* line, int offset) {
     int status = isearch(has_arg, direction);
+    // The pattern grows a byte at a time: dot never ends inside a character.
+    curwp->dot_offset = chsnap(curwp->dot_line->text, curwp->dot_line->used, curwp->dot_offset);
     if (status == STATUS_TRUE) {
         if (!own_message) mlerase();
         return STATUS_TRUE;

@@ -34,6 +34,7 @@
 
 #include "search/search.h"
 #include "commands/basic.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -252,10 +253,12 @@ bool amatch(const PatternElement* base, int dir, Line* lp, int off, Line** el, i
     return amatch_rest(base, i, lp, off, dir, el, eo, len);
 }
 
-// Puts dot at (lp, off) and flags the window.
+// Puts dot at (lp, off) and flags the window. Matches are found byte by
+// byte, so in UTF-8 mode an offset inside a character is moved back to its
+// start: dot never stands inside a character.
 void setdot(Line* lp, int off) {
     curwp->dot_line = lp;
-    curwp->dot_offset = off;
+    curwp->dot_offset = chsnap(lp->text, lp->used, off);
     curwp->flags |= WIN_MOVE;
 }
 

@@ -23,6 +23,7 @@
 // The kill buffer is a chain of KBLOCK-byte chunks: every chunk but the last
 // is full, the last holds `kused` bytes. A line end is kept as a newline byte.
 #include "text/line.h"
+#include "core/chars.h"
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
@@ -404,10 +405,30 @@ int linstr(const char* s) {
     return status;
 }
 
+long charbytes(long n) {
+    if (!utf8mode) return n;
+    const Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    long bytes = 0;
+    for (; n > 0 && lp != curbp->header; n--) {
+        if (off < lp->used) {
+            int len = chlen(lp->text + off, lp->used - off);
+            off += len;
+            bytes += len;
+        } else {
+            lp = lp->next;
+            off = 0;
+            bytes++;
+        }
+    }
+    return bytes + n;  // what is left past the end of the buffer counts a byte each
+}
+
 void loverdel() {
     Line* lp = curwp->dot_line;
     int doto = curwp->dot_offset;
-    if (doto < lp->used && (lp->text[doto] != '\t' || (doto & 7) == 7)) ldelete(1, false);
+    if (doto < lp->used && (lp->text[doto] != '\t' || (doto & 7) == 7))
+        ldelete(chlen(lp->text + doto, lp->used - doto), false);
 }
 
 int lowrite(int c) {
@@ -415,10 +436,20 @@ int lowrite(int c) {
     return linsert(1, c);
 }
 
+// Overwrites the character at dot with the len bytes of one character at s.
+static int lowritech(const char* s, int len) {
+    loverdel();
+    return linsertn(s, len);
+}
+
 int lover(const char* s) {
     if (!s) return STATUS_TRUE;
     int status = STATUS_TRUE;
-    for (; *s && status == STATUS_TRUE; ++s) status = *s == '\n' ? lnewline() : lowrite(*s);
+    while (*s && status == STATUS_TRUE) {
+        int len = chlen(s, static_cast<int>(strnlen(s, 4)));
+        status = *s == '\n' ? lnewline() : len == 1 ? lowrite(*s) : lowritech(s, len);
+        s += len;
+    }
     if (status != STATUS_TRUE) mlwrite("%%Out of memory while overwriting");
     return status;
 }

@@ -48,14 +48,19 @@ int linsertn(const char* s, int n);
 // linstr: line insert string. A NUL-terminated string at dot; a newline in it
 // splits the line. Writes "%%Out of memory while inserting" on failure.
 int linstr(const char* s);
-// loverdel: line overwrite delete. Deletes the byte at dot that a byte typed
-// over it replaces: none at the end of the line, and a tab survives unless
+// loverdel: line overwrite delete. Deletes the character at dot (all its
+// bytes in UTF-8 mode) that a character typed over it replaces: none at the end of the line, and a tab survives unless
 // dot is on its last column (offsets 7, 15, 23, ...).
 void loverdel();
 // lowrite: line overwrite. Overwrites the byte at dot with c (a tab is kept
 // unless dot's offset is 7 modulo 8); at the end of a line c is inserted.
 int lowrite(int c);
-// lover: line overwrite string; a newline splits the line.
+// charbytes: the bytes of the next n characters from dot, a line end
+// counting one; past the end of the buffer each missing character counts
+// one byte. Outside UTF-8 mode simply n.
+long charbytes(long n);
+// lover: line overwrite string, character by character (a character of
+// several bytes replaces one whole character); a newline splits the line.
 int lover(const char* s);
 // lnewline: line new line. Splits the dot line at dot; the text before dot
 // becomes a new line above, dot ends at offset 0 of the second half.
