@@ -287,7 +287,8 @@ void entabline() {
         } else {
             int len;
             const Line* lp = curwp->dot_line;
-            col = utf8mode ? chcol(col, lp->text + curwp->dot_offset, lp->used - curwp->dot_offset, &len) : col + 1;
+            col = utf8mode ? chcol(col, lp->text + curwp->dot_offset, lp->used - curwp->dot_offset, &len)
+                           : col + 1;
             open = false;
         }
         if (forwchar(false, 1) != STATUS_TRUE) break;

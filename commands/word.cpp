@@ -249,7 +249,8 @@ int fillpara(int, int) {
             dotflag = c == '.';
             word += static_cast<char>(c);
         } else if (!word.empty()) {
-            int len = utf8mode ? strcols(word.data(), static_cast<int>(word.size())) : static_cast<int>(word.size());
+            int len = utf8mode ? strcols(word.data(), static_cast<int>(word.size()))
+                               : static_cast<int>(word.size());
             if (clength + 1 + len <= fillcol) {
                 if (!firstflag) {
                     linsert(1, ' ');

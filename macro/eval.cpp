@@ -295,7 +295,9 @@ const char* gtenv(const char* name) {
     case EV_LASTKEY: return itoa(lastkey);
     case EV_CURCHAR:
         if (curwp->dot_offset >= curwp->dot_line->used) return itoa('\n');
-        return itoa(chinfo(curwp->dot_line->text + curwp->dot_offset, curwp->dot_line->used - curwp->dot_offset).code);
+        return itoa(
+            chinfo(curwp->dot_line->text + curwp->dot_offset, curwp->dot_line->used - curwp->dot_offset)
+                .code);
     case EV_DISCMD: return ltos(discmd);
     case EV_VERSION: return VERSION;
     case EV_PROGNAME: return PROGNAME;

@@ -42,7 +42,9 @@ int shown_width(const char* s) {
 }
 
 // Bytes a UTF-8 sequence starting with byte c takes (1 when c starts none).
-int seqlen(int c) { return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1; }
+int seqlen(int c) {
+    return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+}
 
 // True (UTF-8 mode) while the n bytes at s are the start of a UTF-8
 // sequence still missing bytes: their echo waits for the whole character.

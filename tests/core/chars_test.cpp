@@ -81,7 +81,10 @@ TEST_F(Utf8Rules, WidthsAndBoundaries) {
         {"above U+10FFFF", "\xf4\x90\x80\x80", 16, {0, 1, 2, 3}},
         {"F5 and FF never start one", "\xf5\xff", 8, {0, 1}},
         {"encoded C1 control is not printable", "\xc2\x85", 8, {0}},
-        {"stray continuation between characters", "a\xe4\xb8\xad\xad" "b", 8, {0, 1, 4, 5}},
+        {"stray continuation between characters",
+            "a\xe4\xb8\xad\xad"
+            "b",
+            8, {0, 1, 4, 5}},
         {"bad lead before a good character", "\xe6\xe6\x97\xa5", 6, {0, 1}},
         {"lead cut short by ASCII", "\xe4z", 5, {0, 1}},
     };
@@ -104,8 +107,8 @@ TEST(ByteRules, OutsideUtf8ModeEveryByteIsACharacter) {
 }
 
 TEST_F(Utf8Rules, WordCharactersAndCase) {
-    EXPECT_TRUE(chword("\xc3\xa9", 2));       // é
-    EXPECT_TRUE(chword("\xe4\xb8\xad", 3));   // 中
+    EXPECT_TRUE(chword("\xc3\xa9", 2));      // é
+    EXPECT_TRUE(chword("\xe4\xb8\xad", 3));  // 中
     EXPECT_TRUE(chword("7", 1));
     EXPECT_FALSE(chword("\xe2\x80\x94", 3));  // em dash
     EXPECT_FALSE(chword("\xe9", 1));          // an invalid byte
@@ -114,11 +117,11 @@ TEST_F(Utf8Rules, WordCharactersAndCase) {
         bool up;
         std::string to;
     } cases[] = {
-        {"\xc3\xa9", true, "\xc3\x89"},       // é -> É
-        {"\xc3\x85", false, "\xc3\xa5"},      // Å -> å
-        {"\xd0\xb4", true, "\xd0\x94"},       // д -> Д
-        {"\xc4\xb1", true, "\xc4\xb1"},       // ı would become the 1-byte I: left alone
-        {"\xc3\x9f", true, "\xc3\x9f"},       // ß has no single upper case
+        {"\xc3\xa9", true, "\xc3\x89"},          // é -> É
+        {"\xc3\x85", false, "\xc3\xa5"},         // Å -> å
+        {"\xd0\xb4", true, "\xd0\x94"},          // д -> Д
+        {"\xc4\xb1", true, "\xc4\xb1"},          // ı would become the 1-byte I: left alone
+        {"\xc3\x9f", true, "\xc3\x9f"},          // ß has no single upper case
         {"\xe4\xb8\xad", true, "\xe4\xb8\xad"},  // 中 has no case
         {"q", true, "Q"},
     };

@@ -127,7 +127,7 @@ TEST(Utf8Screen, AWideCharacterIsNeverSplitAtTheRightEdge) {
     struct Case {
         std::string line, shown;
     } cases[] = {
-        {repeat("中", 60), repeat("中", 39) + " $"},       // the 40th would fit, but then a 41st follows
+        {repeat("中", 60), repeat("中", 39) + " $"},  // the 40th would fit, but then a 41st follows
         {"a" + repeat("中", 60), "a" + repeat("中", 39) + "$"},  // the 40th would cross the edge
     };
     for (const auto& c : cases) {
@@ -199,7 +199,10 @@ TEST(Utf8Screen, CurcharIsTheCodePoint) {
 // (as the design's column rule has it), and 0x80-0x9F never reach the
 // terminal raw but show as a stand-out "?" in their column.
 TEST(ByteScreen, WithoutALocaleBytesAreCharacters) {
-    ScreenOptions o = fresh({{"f.txt", "caf\xc3\xa9\n\x9b" "a\x85\n"}}, {"f.txt"});
+    ScreenOptions o = fresh({{"f.txt",
+                                "caf\xc3\xa9\n\x9b"
+                                "a\x85\n"}},
+        {"f.txt"});
     Screen s(o);
     s.key("^E");
     EXPECT_EQ(s.cursor_col(), 5);
@@ -214,7 +217,9 @@ TEST(ByteScreen, WithoutALocaleBytesAreCharacters) {
     EXPECT_EQ(s.output().find('\x9b'), std::string::npos);
     EXPECT_EQ(s.output().find('\x85'), std::string::npos);
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "caf\xc3X\xa9\n\x9b" "a\x85\n");
+    EXPECT_EQ(slurp(o.cwd + "/f.txt"),
+        "caf\xc3X\xa9\n\x9b"
+        "a\x85\n");
 }
 
 }  // namespace

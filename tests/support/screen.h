@@ -21,7 +21,7 @@ struct ScreenOptions {
     std::string terminfo_dir;                              // TERMINFO for the child, when set
     std::vector<std::string> args;                         // command-line arguments
     std::string cwd;                                       // working directory of the child, when set
-    std::vector<std::pair<std::string, std::string>> env;  // extra environment (LANG, LC_ALL, LC_CTYPE start unset)
+    std::vector<std::pair<std::string, std::string>> env;  // extra environment; no locale unless set here
     bool wait_for_start = true;                            // wait until the editor is idle before returning
     std::string program;                                   // program to run instead of brindlepad, when set
 };
