@@ -55,6 +55,15 @@ int utf8_put(int cp, char* out) {
     return 4;
 }
 
+bool utf8_unfinished(const char* s, int n) {
+    int c = static_cast<unsigned char>(s[0]);
+    int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+    if (!utf8mode || n <= 0 || n >= len) return false;
+    for (int i = 1; i < n; i++)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
+    return true;
+}
+
 int chlen(const char* s, int n) {
     if (!utf8mode || static_cast<unsigned char>(s[0]) < 0x80) return 1;
     int cp;

@@ -34,6 +34,10 @@ int utf8_seq(const char* s, int n, int* code);
 // (room for 4 bytes) and returns its length.
 int utf8_put(int cp, char* out);
 
+// True in UTF-8 mode while the n bytes at s (n >= 1) are the start of a
+// UTF-8 sequence still missing bytes: a typed character not complete yet.
+bool utf8_unfinished(const char* s, int n);
+
 // Bytes of the character starting at s, n bytes readable (n >= 1).
 int chlen(const char* s, int n);
 

@@ -270,8 +270,60 @@ static void unecho(int c) {
     }
 }
 
+// UTF-8 mode: echoes the n bytes at s that end a reply, a character of
+// several bytes whole and by its columns, a byte that is no character as
+// \xHH.
+static void echochars(const char* s, int n) {
+    for (int i = 0; i < n;) {
+        CharInfo ci = chinfo(s + i, n - i);
+        int c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            echo(c);
+        } else if (ci.form == FORM_TEXT) {
+            if (disinp && ttcol + ci.width <= term.cols - 1)
+                for (int k = 0; k < ci.len; k++) term.put_char(static_cast<unsigned char>(s[i + k]));
+            ttcol += ci.width;
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            for (int k = 0; k < ci.len; k++) {
+                int b = static_cast<unsigned char>(s[i + k]);
+                if (!disinp) {
+                    ttcol += 4;
+                    continue;
+                }
+                echobyte('\\');
+                echobyte('x');
+                echobyte(hex[b >> 4]);
+                echobyte(hex[b & 15]);
+            }
+        }
+        i += ci.len;
+    }
+}
+
+// UTF-8 mode: takes the last character off a reply of *cpos bytes, of
+// which `echoed` are echoed, and erases its echo.
+static void unechochar(const char* buf, int* cpos, int* echoed) {
+    if (*echoed < *cpos) {  // an unfinished character, not shown yet
+        --*cpos;
+        return;
+    }
+    int start = chback(buf, *cpos);
+    CharInfo ci = chinfo(buf + start, *cpos - start);
+    int c = static_cast<unsigned char>(buf[start]);
+    int width = ci.form == FORM_TEXT ? ci.width : 4 * ci.len;
+    if (c < 0x80)
+        unecho(c);
+    else if (disinp)
+        unechocols(width);
+    else
+        ttcol -= width;
+    *cpos = *echoed = start;
+}
+
 int getstring(const char* prompt, char* buf, int size, int terminator) {
     int cpos = 0;
+    int echoed = 0;  // bytes of the reply echoed so far (UTF-8 mode)
     bool quotef = false;
 
     mlwrite("%s", prompt);
@@ -295,11 +347,15 @@ int getstring(const char* prompt, char* buf, int size, int terminator) {
                 return STATUS_ABORT;
             }
             if (c == 0x7F || c == 0x08) {
-                if (cpos > 0) unecho(static_cast<unsigned char>(buf[--cpos]));
+                if (cpos > 0 && utf8mode)
+                    unechochar(buf, &cpos, &echoed);
+                else if (cpos > 0)
+                    unecho(static_cast<unsigned char>(buf[--cpos]));
                 term.flush();
                 continue;
             }
             if (c == 0x15) {  // ^U: erase the whole reply
+                while (cpos > 0 && utf8mode) unechochar(buf, &cpos, &echoed);
                 while (cpos > 0) unecho(static_cast<unsigned char>(buf[--cpos]));
                 term.flush();
                 continue;
@@ -313,7 +369,15 @@ int getstring(const char* prompt, char* buf, int size, int terminator) {
         quotef = false;
         if (cpos >= size - 1) continue;  // full: dropped silently
         buf[cpos++] = static_cast<char>(c);
-        echo(c);
+        if (utf8mode) {
+            // A character of several bytes is echoed once it is whole.
+            if (!utf8_unfinished(buf + echoed, cpos - echoed)) {
+                echochars(buf + echoed, cpos - echoed);
+                echoed = cpos;
+            }
+        } else {
+            echo(c);
+        }
         term.flush();
     }
 }

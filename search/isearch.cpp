@@ -41,20 +41,6 @@ int shown_width(const char* s) {
     return n;
 }
 
-// Bytes a UTF-8 sequence starting with byte c takes (1 when c starts none).
-int seqlen(int c) {
-    return c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
-}
-
-// True (UTF-8 mode) while the n bytes at s are the start of a UTF-8
-// sequence still missing bytes: their echo waits for the whole character.
-bool unfinished(const char* s, int n) {
-    if (!utf8mode || n <= 0 || n >= seqlen(static_cast<unsigned char>(s[0]))) return false;
-    for (int i = 1; i < n; i++)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
-    return true;
-}
-
 // Echoes the n bytes at s from column col and returns the column after them:
 // in UTF-8 mode a character whole, by its columns, and a byte that is no
 // character as \xHH; otherwise each byte through echochar.
@@ -298,7 +284,8 @@ int isearch(int, int direction) {
             pat[cpos++] = (char)c;
             pat[cpos] = 0;
             pattern_changed();
-            if (!unfinished(pat + echoed, cpos - echoed)) {
+            // A character of several bytes is echoed once it is whole.
+            if (!utf8_unfinished(pat + echoed, cpos - echoed)) {
                 col = echobytes(pat + echoed, cpos - echoed, col);
                 echoed = cpos;
             }

@@ -162,6 +162,21 @@ TEST(Utf8Screen, ModeLineAndMessageLineCountColumns) {
     EXPECT_EQ(s.message_line(), "中文 ok \\xFF");
 }
 
+TEST(Utf8Screen, APromptEchoesAndErasesWholeCharacters) {
+    Screen s(utf8());
+    s.key("M-X");
+    s.type("write-message\r");
+    int base = s.cursor_col();
+    s.type("日本é");
+    EXPECT_EQ(s.cursor_col(), base + 5);
+    s.key("DEL");
+    EXPECT_EQ(s.cursor_col(), base + 4);
+    s.key("DEL");
+    EXPECT_EQ(s.cursor_col(), base + 2);
+    s.type("x\r");
+    EXPECT_EQ(s.message_line(), "日x");
+}
+
 TEST(Utf8Screen, WordsAndCaseBeyondAscii) {
     ScreenOptions o = utf8("naïve ångström straße\n");
     Screen s(o);
