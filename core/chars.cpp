@@ -4,6 +4,15 @@
 #include <cwchar>
 #include <cwctype>
 
+void chwidths() {
+    for (int b = 0; b < 0x10000 / 128; b++) {
+        int w = wcwidth(static_cast<wchar_t>(b * 128));
+        for (int cp = b * 128 + 1; cp < (b + 1) * 128 && w != -2; cp++)
+            if (wcwidth(static_cast<wchar_t>(cp)) != w) w = -2;
+        widthblocks[b] = static_cast<signed char>(w + 2);
+    }
+}
+
 int utf8_seq(const char* s, int n, int* code) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
     int c = u[0];
@@ -103,7 +112,8 @@ CharInfo chinfo(const char* s, int n) {
     int cp;
     int len = utf8_seq(s, n, &cp);
     if (len == 0) return {1, c, FORM_HEX, 4};
-    int w = wcwidth(static_cast<wchar_t>(cp));
+    int known = cp < 0x10000 ? widthblocks[cp >> 7] : 0;
+    int w = known != 0 ? known - 2 : wcwidth(static_cast<wchar_t>(cp));
     if (w < 0) return {len, cp, FORM_HEX, 4 * len};
     return {len, cp, FORM_TEXT, w};
 }

@@ -26,6 +26,11 @@ struct CharInfo {
     int width;  // columns for FORM_TEXT, FORM_CARET, FORM_HEX and FORM_SUBST
 };
 
+// Fills widthblocks from the locale's wcwidth, so the widths of whole
+// blocks of characters (CJK, Hangul, most alphabets) need no call each.
+// Run when UTF-8 mode starts; without it every width is asked of wcwidth.
+void chwidths();
+
 // Length of the well-formed UTF-8 sequence at s (n bytes readable, n >= 1),
 // its code point in *code; 0 when s does not start one.
 int utf8_seq(const char* s, int n, int* code);

@@ -58,6 +58,8 @@ extern int tabsize;  // soft tab width of handle-tab; 0 = real tabs (commands/ra
 
 // --- characters (core/chars) ---
 extern int utf8mode;  // text is UTF-8: set at start when the locale's character set is UTF-8 (core/main)
+extern signed char widthblocks[0x10000
+    / 128];  // per 128-code-point block of the BMP: the width all its code points have, plus 2; 0 when they differ or before chwidths ran (core/chars)
 
 // --- display (display/) ---
 extern TerminalDriver term;  // the terminal driver in use

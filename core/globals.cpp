@@ -58,6 +58,7 @@ const char* helpdirs[3] = {BRINDLEPAD_DATADIR_FROM_BIN, BRINDLEPAD_DATADIR, null
 
 bool sizechanged = false;
 int utf8mode = 0;
+signed char widthblocks[0x10000 / 128] = {};
 int sgarbf = 1;
 int mpresf = 0;
 int discmd = 1;

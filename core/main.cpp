@@ -59,6 +59,7 @@ void install_seams() {
 static void setcharset() {
     if (setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
         utf8mode = 1;
+        chwidths();
         return;
     }
     setlocale(LC_CTYPE, "C");

@@ -2,7 +2,9 @@
 // are word characters and how their case changes, in UTF-8 mode and out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,11 @@ protected:
         saved_ = setlocale(LC_CTYPE, nullptr);
         ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
         utf8mode = 1;
+        chwidths();
     }
     void TearDown() override {
         utf8mode = 0;
+        std::fill(std::begin(widthblocks), std::end(widthblocks), 0);
         setlocale(LC_CTYPE, saved_.c_str());
     }
     std::string saved_;
@@ -130,6 +134,19 @@ TEST_F(Utf8Rules, WordCharactersAndCase) {
         bool changed = chcase(s.data(), chlen(s.data(), static_cast<int>(s.size())), c.up);
         EXPECT_EQ(s, c.to) << c.from;
         EXPECT_EQ(changed, c.to != c.from) << c.from;
+    }
+}
+
+// The table of block widths gives what wcwidth gives, for every character
+// of the BMP.
+TEST_F(Utf8Rules, BlockWidthsAgreeWithTheLocale) {
+    for (int cp = 0xA0; cp < 0x10000; cp++) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        char b[4];
+        int n = utf8_put(cp, b);
+        CharInfo ci = chinfo(b, n);
+        int w = wcwidth(static_cast<wchar_t>(cp));
+        ASSERT_EQ(ci.form == FORM_TEXT ? ci.width : -1, w < 0 ? -1 : w) << std::hex << cp;
     }
 }
 
