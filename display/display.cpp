@@ -100,11 +100,10 @@ void vtputline(const Line* lp) {
 // Stores a cell at column col of row vp (inside the screen), first undoing
 // a wide character the cell cuts in half: its other half becomes a blank.
 void setcell(VideoRow* vp, int col, Cell cell, int w) {
-    Cell old = vp->cells[col];
-    if ((old & CELL_CHAR) == CELL_WIDE && col > 0)
+    // Every right half stands just after its left half before this store.
+    if ((cell & CELL_CHAR) != CELL_WIDE && (vp->cells[col] & CELL_CHAR) == CELL_WIDE && col > 0)
         vp->cells[col - 1] = ' ';
-    else if (col + 1 < w && (vp->cells[col + 1] & CELL_CHAR) == CELL_WIDE && (cell & CELL_CHAR) != CELL_WIDE)
-        vp->cells[col + 1] = ' ';
+    if (col + 1 < w && (vp->cells[col + 1] & CELL_CHAR) == CELL_WIDE) vp->cells[col + 1] = ' ';
     vp->cells[col] = cell;
 }
 

@@ -136,6 +136,30 @@ TEST(Utf8Screen, AWideCharacterIsNeverSplitAtTheRightEdge) {
     }
 }
 
+// Edits that shift wide characters, combining marks and hex forms across
+// the row, and a long CJK line scrolled sideways: after each step the rows
+// sent piecemeal are the rows a full redraw shows.
+TEST(Utf8Screen, UpdatedRowsMatchAFullRedraw) {
+    std::string text = "中文 e\xcc\x81 x\xe9y 😀\n" + repeat("日本", 30) + "\nplain\n";
+    Screen s(utf8(text));
+    const char* steps[] = {"^F", "a", "^F ^F", "bc", "^D", "^E", "中", "^A ^D", "^N ^E", "z", "^B ^B", "^D",
+        "^A", "^N", "ab", "^P ^P ^A ^F ^F ^F", "DEL", "😀😀", "^E DEL DEL"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        if (std::string(step).find('^') != std::string::npos || std::string(step) == "DEL"
+            || std::string(step).find(" DEL") != std::string::npos)
+            s.key(step);
+        else
+            s.type(step);
+        std::vector<std::string> piecemeal = s.rows();
+        int row = s.cursor_row(), col = s.cursor_col();
+        s.key("^L");
+        EXPECT_EQ(s.rows(), piecemeal);
+        EXPECT_EQ(s.cursor_row(), row);
+        EXPECT_EQ(s.cursor_col(), col);
+    }
+}
+
 TEST(Utf8Screen, InvalidBytesShowAsHexAndSurviveASave) {
     ScreenOptions o = utf8("a\xe9z \x9b!\n");
     Screen s(o);
