@@ -49,11 +49,13 @@ int linsertn(const char* s, int n);
 // splits the line. Writes "%%Out of memory while inserting" on failure.
 int linstr(const char* s);
 // loverdel: line overwrite delete. Deletes the character at dot (all its
-// bytes in UTF-8 mode) that a character typed over it replaces: none at the end of the line, and a tab survives unless
-// dot is on its last column (offsets 7, 15, 23, ...).
+// bytes in UTF-8 mode) that a character typed over it replaces: none at the
+// end of the line, and a tab survives unless dot is on its last column
+// (offsets 7, 15, 23, ...).
 void loverdel();
-// lowrite: line overwrite. Overwrites the byte at dot with c (a tab is kept
-// unless dot's offset is 7 modulo 8); at the end of a line c is inserted.
+// lowrite: line overwrite. Overwrites the character at dot with byte c (a
+// tab is kept unless dot's offset is 7 modulo 8); at the end of a line c is
+// inserted.
 int lowrite(int c);
 // charbytes: the bytes of the next n characters from dot, a line end
 // counting one; past the end of the buffer each missing character counts

@@ -94,8 +94,10 @@ TEST(Utf8Screen, TypedCharactersAreSavedAsTheirBytes) {
     s.key("^X (");
     s.type("中");
     s.key("^X ) ^X e");  // a keyboard macro replays its bytes
+    s.key("^U 2 ^Q");
+    s.type("ü");  // quote-character takes the whole character too
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "café 日本 😀ééé中中x\n");
+    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "café 日本 😀ééé中中üüx\n");
 }
 
 TEST(Utf8Screen, OverwriteModeReplacesOneCharacter) {
@@ -105,8 +107,12 @@ TEST(Utf8Screen, OverwriteModeReplacesOneCharacter) {
     s.type("add-mode\rover\r");
     s.type("aé");
     EXPECT_EQ(s.row(0), "aé語");
+    s.key("^A ^F M-X");
+    s.type("overwrite-string\rx😀");
+    s.key("ESC");
+    EXPECT_EQ(s.row(0), "ax😀");
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "a\xc3\xa9語\n");
+    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "ax😀\n");
 }
 
 TEST(Utf8Screen, NextLineKeepsTheDisplayColumnAcrossScripts) {
@@ -210,8 +216,10 @@ TEST(Utf8Screen, WordsAndCaseBeyondAscii) {
     EXPECT_EQ(s.row(0), "naïve ÅNGSTRÖM Straße");
     s.key("^A M-D");
     EXPECT_EQ(s.row(0), "ÅNGSTRÖM Straße");
+    s.key("M-SPC ^E ^X^L");  // the region to lower case
+    EXPECT_EQ(s.row(0), "ångström straße");
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "ÅNGSTRÖM Straße\n");
+    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "ångström straße\n");
 }
 
 TEST(Utf8Screen, IncrementalSearchEchoesWholeCharacters) {
