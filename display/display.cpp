@@ -148,11 +148,11 @@ void putcell(Cell cell, bool row_reversed) {
         term.reverse(row_reversed);
         return;
     }
-    if (c < 0x80 || !utf8mode) {
+    if (!utf8mode) {
         term.put_char(c);
         return;
     }
-    for (int k = 0; k < 3 && c != 0; k++) {
+    for (int k = 0; k < 3 && c != 0; k++) {  // the character, then its marks
         char b[4];
         int n = utf8_put(c, b);
         for (int i = 0; i < n; i++) term.put_char(static_cast<unsigned char>(b[i]));

@@ -58,6 +58,7 @@ TEST(Utf8Screen, EndOfLinePutsTheCursorAfterTheLastCharacter) {
     EXPECT_EQ(s.row(0), cases[0].line);
     EXPECT_EQ(s.row(1), cases[1].line);
     EXPECT_EQ(s.row(2), cases[2].line);
+    EXPECT_EQ(s.row(3), cases[3].line);  // the mark drawn over its letter
 }
 
 TEST(Utf8Screen, CharacterKeysMoveAndDeleteWholeCharacters) {
