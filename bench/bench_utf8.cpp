@@ -46,7 +46,7 @@ std::string repeat(const std::string& s, long n) {
 std::string many_lines_keys() {
     std::string k;
     for (int i = 0; i < 1000; i++) k += "\x0e\x05\x02\x02\x01\x06\x06";  // ^N ^E ^B ^B ^A ^F ^F
-    k += "\x1b>";                                                       // to the end of the buffer
+    k += "\x1b>";                                                        // to the end of the buffer
     k += "\x1b<";
     for (int i = 0; i < 1000; i++) k += i % 20 == 19 ? "\r" : "x";
     for (int i = 0; i < 300; i++) k += "\x7f";
