@@ -192,14 +192,13 @@ int twiddle(int, int) {
     if (d <= 0 || d >= lp->used) return STATUS_FALSE;
     int a = chback(lp->text, d);
     int blen = chlen(lp->text + d, lp->used - d);
-    char first[4];
     int alen = d - a;
-    memcpy(first, lp->text + a, alen);
-    memmove(lp->text + a, lp->text + d, blen);
-    memcpy(lp->text + a + blen, first, alen);
-    if (!ateol) curwp->dot_offset = a + blen;
-    lchange(WIN_EDIT);
-    return STATUS_TRUE;
+    char swapped[8];
+    memcpy(swapped, lp->text + d, blen);
+    memcpy(swapped + blen, lp->text + a, alen);
+    int status = lpatch(lp, a, swapped, alen + blen);
+    if (status == STATUS_TRUE && !ateol) curwp->dot_offset = a + blen;
+    return status;
 }
 
 // quote-character: inserts the next raw byte count times; a newline byte
@@ -337,12 +336,7 @@ int trim(int has_arg, int count) {
         int length = lp->used;
         while (length > curwp->dot_offset && isblank_byte(static_cast<unsigned char>(lp->text[length - 1])))
             --length;
-        lp->used = length;
-        // Positions past the new end come back to it.
-        for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-            if (wp->dot_line == lp && wp->dot_offset > length) wp->dot_offset = length;
-            if (wp->mark_line == lp && wp->mark_offset > length) wp->mark_offset = length;
-        }
+        lcut(lp, length);                                // positions past the new end come back to it
         if (forwline(true, step) != STATUS_TRUE) break;  // an end of the buffer: nothing more to trim
         count -= step;
     }

@@ -11,6 +11,7 @@
 #include "text/line.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -48,7 +49,12 @@ int foldchars(const Region& region, bool up) {
             continue;
         }
         int len = chlen(lp->text + off, lp->used - off);
-        chcase(lp->text + off, len, up);
+        char c[4];
+        std::memcpy(c, lp->text + off, static_cast<size_t>(len));
+        if (chcase(c, len, up)) {
+            int status = lpatch(lp, off, c, len);
+            if (status != STATUS_TRUE) return status;
+        }
         off += len;
         n -= len;
     }
@@ -64,9 +70,10 @@ int foldregion(Fold fold) {
     if (status != STATUS_TRUE) return status;
     lchange(WIN_HARD);
     if (utf8mode) return foldchars(region, fold(int('a')) == 'A');
-    return eachbyte(region, [&](Line* lp, int off) {
-        if (off >= 0) lp->text[off] = static_cast<char>(fold(static_cast<unsigned char>(lp->text[off])));
-        return STATUS_TRUE;
+    return eachbyte(region, [&](Line* lp, int off) -> int {
+        if (off < 0) return STATUS_TRUE;
+        char c = static_cast<char>(fold(static_cast<unsigned char>(lp->text[off])));
+        return c == lp->text[off] ? STATUS_TRUE : lpatch(lp, off, &c, 1);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "text/window.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 // Word characters are the ASCII letters and digits, and in UTF-8 mode every
@@ -36,7 +37,13 @@ int dotbyte() {
 void casedot(bool up) {
     Line* lp = curwp->dot_line;
     int off = curwp->dot_offset;
-    if (chcase(lp->text + off, chlen(lp->text + off, lp->used - off), up)) lchange(WIN_HARD);
+    int len = chlen(lp->text + off, lp->used - off);
+    char c[4];
+    std::memcpy(c, lp->text + off, static_cast<size_t>(len));
+    if (chcase(c, len, up)) {
+        lpatch(lp, off, c, len);
+        lchange(WIN_HARD);
+    }
 }
 
 // Moves dot one character forward (backward when !forward), adding the bytes

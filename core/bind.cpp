@@ -30,6 +30,7 @@
 #include "shell/spawn.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 #include <unistd.h>
@@ -721,6 +722,7 @@ const NameBinding names[] = {
     {"quick-exit", quickexit},
     {"quote-character", quote},
     {"read-file", fileread},
+    {"redo", redo},
     {"redraw-display", reposition},
     {"resize-window", resize},
     {"restore-window", restwnd},
@@ -747,6 +749,7 @@ const NameBinding names[] = {
     {"transpose-characters", twiddle},
     {"trim-line", trim},
     {"unbind-key", unbindkey},
+    {"undo", undo},
     {"universal-argument", unarg},
     {"unmark-buffer", unmark},
     {"update-screen", upscreen},
@@ -789,6 +792,10 @@ static const KeyBinding defbinds[] = {
     {CTL('Y'), yank},
     {CTL('Z'), backpage},
     {CTL(']'), meta},
+    {CTL('_'), undo},
+    {CTLX('U'), undo},
+    {META('_'), redo},
+    {CTLX('Y'), redo},
     {CTLX(CTL('B')), listbuffers},
     {CTLX(CTL('C')), quit},
     {CTLX(CTL('D')), detab},

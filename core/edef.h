@@ -105,6 +105,23 @@ extern char palstr[49];        // colour palette text of $palette (macro/eval)
 // sees this count unchanged knows none of them went away.
 extern unsigned long lreleased;
 
+// --- edit history (text/undo) ---
+extern long undo_max_steps;         // steps a buffer's history keeps at most; 0 records nothing
+extern size_t undo_max_bytes;       // bytes of saved text a buffer's history keeps at most
+extern UndoAnchor undo_anchor;      // the line whose byte position the history knows
+extern UndoSnapshot undo_snapshot;  // point and mark at the last step boundary
+extern unsigned long undo_seq;      // step boundaries passed; a change under a new value opens a new step
+extern unsigned long undo_ids;      // last text-state number handed out (a buffer's saved state is one)
+extern int undo_applying;           // an undo or redo is changing the text: nothing is recorded
+extern int undo_hold;               // nesting of undo_group_begin: boundaries are ignored while positive
+extern size_t undo_reserve_hint;    // bytes the deletion under way will take out, so its record grows once
+extern int undo_typed;              // self-inserted keys in the typing run under way (core/main)
+extern int undo_typed_last;         // the last self-inserted key (core/main)
+extern Buffer* undo_typed_buffer;   // the buffer the typing run goes into (core/main)
+extern void (*undo_listener)(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins,
+    size_t
+        nins);  // told of every change to a buffer's text, undos and redos included, never of a CRYPT buffer's; null: none
+
 // --- kill buffer (text/line) ---
 extern KillChunk* kbufh;  // first kill chunk, null when empty
 extern KillChunk* kbufp;  // last kill chunk

@@ -103,6 +103,32 @@ struct Line {
     char text[];  // the characters; no terminator, no newline
 };
 
+// A buffer's edit history (text/undo). Its layout is private to that file.
+struct UndoHistory;
+struct Buffer;
+
+// A line of a buffer whose byte position is known: the position of its first
+// byte in the buffer's text, every line counting its newline.
+struct UndoAnchor {
+    Buffer* bp;       // the buffer; null when nothing is known
+    Line* line;       // the line (the header stands for the end of the text)
+    long long start;  // byte position of its first byte
+};
+
+// The point and mark of the current window when the last step boundary was
+// passed, kept as lines so that taking them costs nothing; they become byte
+// positions when the next change to that buffer opens a step.
+struct UndoSnapshot {
+    Buffer* bp;      // the buffer shown then; null when none is pending
+    Line* dot_line;  // point
+    int dot_offset;
+    Line* mark_line;  // mark; null when there was none
+    int mark_offset;
+    bool have_pos;       // dot_pos and mark_pos are taken (the lines may be gone since)
+    long long dot_pos;   // point as a byte position
+    long long mark_pos;  // mark as a byte position, -1 for none
+};
+
 // A named text.
 struct Buffer {
     Buffer* next;            // next buffer, list kept in byte order of buf_name
@@ -120,6 +146,7 @@ struct Buffer {
     char crypt_key[NPAT];    // encryption key in encrypted form; empty = none
     long unread_line;        // first line of the file not read (too long), 0 when none
     long long unread_bytes;  // the length of that line
+    UndoHistory* undo;       // edit history (text/undo); null until the first change
 };
 
 // A view of a buffer on a horizontal band of the screen.

@@ -97,6 +97,20 @@ char palstr[49] = "";
 
 unsigned long lreleased = 0;
 
+long undo_max_steps = 10000;
+size_t undo_max_bytes = 64u * 1024 * 1024;
+UndoAnchor undo_anchor = {nullptr, nullptr, 0};
+UndoSnapshot undo_snapshot = {nullptr, nullptr, 0, nullptr, 0, false, 0, 0};
+unsigned long undo_seq = 1;
+unsigned long undo_ids = 0;
+int undo_applying = 0;
+int undo_hold = 0;
+size_t undo_reserve_hint = 0;
+int undo_typed = 0;
+int undo_typed_last = 0;
+Buffer* undo_typed_buffer = nullptr;
+void (*undo_listener)(Buffer*, long long, const char*, size_t, const char*, size_t) = nullptr;
+
 KillChunk* kbufh = nullptr;
 KillChunk* kbufp = nullptr;
 int kused = KBLOCK;

@@ -22,6 +22,7 @@
 #include "shell/spawn.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 #include <langinfo.h>
@@ -264,6 +265,7 @@ void command_loop_turn() {
         count = state == -1 ? (value ? -value : -1) : value;
     }
 
+    undo_step(c, has_arg);
     execute(c, has_arg, count);
 }
 
@@ -285,6 +287,33 @@ static int selfinsertseq(const char* seq, int len, int count) {
     }
     lastflag = thisflag;
     return status;
+}
+
+// Self-inserted keys one step of the edit history holds at most.
+constexpr int UNDO_TYPED_RUN = 20;
+
+// A key the command loop inserts itself (not bound, printable).
+static bool self_inserting(int c) { return !getbind(c) && c >= 0x20 && c <= 0xFF; }
+
+static bool wordbyte(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+void undo_step(int c, int has_arg) {
+    // A keyboard macro being played is one step with the key that ran it.
+    if (kbdmode == KBD_PLAY) return;
+    if (!has_arg && self_inserting(c) && undo_typed > 0 && undo_typed < UNDO_TYPED_RUN
+        && undo_typed_buffer == curbp && !(wordbyte(c) && !wordbyte(undo_typed_last))) {
+        // Typing goes on: the key joins the run, up to a word start.
+        ++undo_typed;
+        undo_typed_last = c;
+        return;
+    }
+    undo_boundary();
+    bool typed = !has_arg && self_inserting(c);
+    undo_typed = typed ? 1 : 0;
+    undo_typed_last = c;
+    undo_typed_buffer = typed ? curbp : nullptr;
 }
 
 int execute(int key, int has_arg, int count) {

@@ -12,6 +12,11 @@ void install_seams();
 int execute(int key, int has_arg, int count);
 // One turn of the command loop: hook, redisplay, read a key, argument, execute.
 void command_loop_turn();
+// Ends the edit history's step before key `c` runs as a command, except
+// while a keyboard macro plays and while typing goes on: self-inserted keys
+// without an argument group into one step up to the start of a new word or
+// 20 keys.
+void undo_step(int c, int has_arg);
 // Called when the terminal is lost (end of file, hang-up, I/O error) or a
 // fatal signal was caught (pending_signal): saves what can be saved, restores
 // the terminal and exits with status 1 (re-raising SIGTERM or SIGQUIT).

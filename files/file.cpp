@@ -10,6 +10,7 @@
 #include "files/fileio.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 #include <fcntl.h>
@@ -231,6 +232,8 @@ int readin(const char* fname, int) {
         if (s == FIO_ERROR) status = STATUS_FALSE;
     }
     term.key_open();
+    // A text read from a file starts its history afresh, and is the saved one.
+    undo_reset(bp);
     // The text is in memory now; a later first display must not read again.
     bp->active = 1;
     show_from_top(bp);
@@ -326,7 +329,10 @@ int ifile(const char* fname) {
         ffclose();
         return s;
     }
-    Line* p = curwp->dot_line->prev;
+    // The lines go in above the dot line: at the byte where it starts.
+    Line* before = curwp->dot_line;
+    long long at = undo_pos(before, 0);
+    Line* p = before->prev;
     curwp->dot_line = p;
     curwp->dot_offset = 0;
     curwp->mark_line = p;
@@ -336,6 +342,13 @@ int ifile(const char* fname) {
     Line* after = p;
     s = readlines(&after, &nline, &dropped);
     ffclose();
+    if (at >= 0 && after != p) {
+        size_t n = 0;
+        for (Line* lp = p->next; lp != before; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
+        std::string text = undo_listener ? undo_text(p->next, before) : std::string();
+        undo_record(at, nullptr, 0, undo_listener ? text.data() : nullptr, n);
+        undo_anchor_at(before, at + static_cast<long long>(n));
+    }
     curwp->dot_line = after;
     curwp->mark_line = curwp->mark_line->next;
     if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
@@ -429,6 +442,7 @@ int filewrite(int, int) {
     if ((s = writeout(fname)) == STATUS_TRUE) {
         set_file_name(curbp, fname);
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
+        undo_saved(curbp);
         flag_windows(curbp, WIN_MODE);
     }
     return s;
@@ -458,6 +472,7 @@ int filesave(int, int) {
     int s = writeout(curbp->file_name);
     if (s == STATUS_TRUE) {
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
+        undo_saved(curbp);
         flag_windows(curbp, WIN_MODE);
     }
     return s;

@@ -39,6 +39,7 @@
 #include "core/input.h"
 #include "display/display.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 namespace {
@@ -1002,6 +1003,9 @@ int replaces(int query, int has_arg, int count) {
     int orig_off = curwp->dot_offset;
 
     int nummatch = 0, numsub = 0;
+    // From the keyboard each replacement is a step of its own in the edit
+    // history; from a command line or a keyboard macro the whole run is.
+    bool stepwise = query && !clexec && kbdmode != KBD_PLAY;
     bool can_undo = false;
     Line* undo_line = nullptr;  // end of the text inserted by the last replacement
     int undo_off = 0;
@@ -1029,6 +1033,7 @@ int replaces(int query, int has_arg, int count) {
                         term.beep();
                         continue;
                     }
+                    if (stepwise) undo_boundary();
                     setdot(undo_line, undo_off);
                     back_bytes(&curwp->dot_line, &curwp->dot_offset, undo_inserted);
                     status = delins(undo_inserted, patmatch ? patmatch : "", false);
@@ -1073,6 +1078,7 @@ int replaces(int query, int has_arg, int count) {
             if (c == '!') query = false;
         }
 
+        if (stepwise) undo_boundary();
         savematch();
         int mlen = matchlen;
         status = delins(matchlen, rpat, true);

@@ -9,6 +9,7 @@
 #include "files/fileio.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 #include <sys/wait.h>
@@ -174,14 +175,36 @@ int rdfilter(Buffer* bp, const char* fname) {
         return STATUS_FALSE;
     }
 
-    // Only now may the old text go.
-    if ((s = bclear(bp)) != STATUS_TRUE) {
+    // Only now may the old text go. The history is kept through the
+    // emptying and told of the whole replacement, so filtering can be undone.
+    bool keep = bp == curbp && undo_wanted();
+    long long at = keep ? undo_pos(bp->header->next, 0) : -1;
+    std::string old = keep ? undo_text(bp->header->next, bp->header) : std::string();
+    UndoHistory* history = undo_take(bp);
+    s = bclear(bp);
+    undo_give(bp, history);
+    if (s != STATUS_TRUE) {
         freering(ring);
         return s;
     }
+    if (at >= 0) {
+        undo_record(at, old.data(), old.size(), nullptr, 0);
+        undo_anchor_at(bp->header, 0);
+    } else if (bp->undo) {
+        undo_reset(bp);
+    }
+    std::string().swap(old);
     bp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED);
     if (dropped > 0) bp->flags |= BUF_TRUNCATED;
     execute(HOOK_READ, 0, 1);
+    if (keep) {
+        at = undo_pos(bp->header, 0);
+        size_t n = 0;
+        for (Line* lp = ring->next; lp != ring; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
+        std::string text = undo_listener && at >= 0 ? undo_text(ring->next, ring) : std::string();
+        undo_record(at, nullptr, 0, text.empty() ? nullptr : text.data(), n);
+    }
+    Line* first = ring->next;
     if (ring->next != ring) {
         Line* end = bp->header->prev;
         ring->next->prev = end;
@@ -190,6 +213,7 @@ int rdfilter(Buffer* bp, const char* fname) {
         bp->header->prev = ring->prev;
     }
     lrelease(ring);
+    if (keep && first != ring) undo_anchor_at(first, at);
     readsummary(nline, dropped);
     bp->active = 1;
     show_from_top(bp);

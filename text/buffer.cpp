@@ -14,6 +14,7 @@
 #include "core/input.h"
 #include "display/display.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 #include <cstdlib>
@@ -105,6 +106,8 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
     bp->crypt_key[0] = '\0';
     bp->unread_line = 0;
     bp->unread_bytes = 0;
+    bp->undo = nullptr;
+    undo_reset(bp);
     std::strcpy(bp->buf_name, name);
     return bp;
 }
@@ -116,6 +119,7 @@ int bclear(Buffer* bp) {
     }
     bp->flags &= ~BUF_CHANGED;
     while (bp->header->next != bp->header) lfree(bp->header->next);
+    undo_reset(bp);
     bp->dot_line = bp->header;
     bp->dot_offset = 0;
     bp->mark_line = nullptr;
@@ -178,6 +182,7 @@ int zotbuf(Buffer* bp) {
     if (s != STATUS_TRUE) return s;
 
     lrelease(bp->header);
+    undo_free(bp);
     if (bheadp == bp) {
         bheadp = bp->next;
     } else {
@@ -325,6 +330,7 @@ int listbuffers(int has_arg, int) {
 
 int unmark(int, int) {
     curbp->flags &= ~BUF_CHANGED;
+    undo_saved(curbp);
     curwp->flags |= WIN_MODE;
     return STATUS_TRUE;
 }

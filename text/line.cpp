@@ -27,7 +27,9 @@
 #include "core/edef.h"
 #include "core/input.h"
 #include "display/display.h"
+#include "text/undo.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -44,10 +46,30 @@ namespace {
 // Said when an edit would make a line longer than an int can count.
 const char too_long[] = "Line too long";
 
+// Tells the history that the n bytes at s went in at byte p (p < 0: nothing
+// is recorded); `newline` when they formed a new line, whose newline went in
+// after them.
+void record_insert(long long p, const char* s, int n, bool newline) {
+    if (p < 0) return;
+    if (!newline) {
+        undo_record(p, nullptr, 0, s, static_cast<size_t>(n));
+        return;
+    }
+    if (!undo_listener) {
+        undo_record(p, nullptr, 0, nullptr, static_cast<size_t>(n) + 1);
+        return;
+    }
+    std::string line(s, static_cast<size_t>(n));
+    line.push_back('\n');
+    undo_record(p, nullptr, 0, line.data(), line.size());
+}
+
 // Opens a gap of n bytes at dot of the current window and returns the line
 // that now holds it, with the gap's offset in *at, every window fixed up as
-// for inserted text. Null on failure; the text is then unchanged.
-Line* lopen(int n, int* at) {
+// for inserted text. Null on failure; the text is then unchanged. *pos is
+// the byte position of the gap for the history (-1 when none is kept) and
+// *newline tells that the gap is a new line at the end of the buffer.
+Line* lopen(int n, int* at, long long* pos, bool* newline) {
     if (curbp->modes & MODE_VIEW) {
         rdonly();
         return nullptr;
@@ -55,11 +77,13 @@ Line* lopen(int n, int* at) {
     Line* lp = curwp->dot_line;
     int doto = curwp->dot_offset;
     *at = 0;
+    *newline = false;
     if (n < 0) return nullptr;
     if (n > INT_MAX - lp->used) {
         mlwrite(too_long);
         return nullptr;
     }
+    long long p = *pos = undo_pos(lp, doto);
     lchange(WIN_EDIT);
 
     if (lp == curbp->header) {
@@ -76,6 +100,8 @@ Line* lopen(int n, int* at) {
         lp->prev = np;
         curwp->dot_line = np;
         curwp->dot_offset = n;
+        undo_anchor_at(np, p);
+        *newline = true;
         return np;
     }
 
@@ -106,6 +132,7 @@ Line* lopen(int n, int* at) {
         }
     }
     if (np != lp) lrelease(lp);
+    undo_anchor_at(np, p - doto);
     *at = doto;
     return np;
 }
@@ -119,6 +146,7 @@ Line* lopen(int n, int* at) {
 int lputline(const char* s, int n, bool take_zero) {
     if (curbp->modes & MODE_VIEW) return rdonly();
     Line* lp = curwp->dot_line;
+    long long p = undo_pos(lp, 0);
     if (n > 0) lchange(WIN_EDIT);
     lchange(WIN_HARD);
     Line* np = lalloc(n);
@@ -128,6 +156,8 @@ int lputline(const char* s, int n, bool take_zero) {
     np->next = lp;
     lp->prev->next = np;
     lp->prev = np;
+    undo_anchor_at(np, p);
+    record_insert(p, s, n, true);
     if (take_zero && n > 0) {
         for (Window* wp = wheadp; wp; wp = wp->next) {
             if (wp != curwp && wp->dot_line == lp && wp->dot_offset == 0) wp->dot_line = np;
@@ -153,6 +183,23 @@ public:
         int s = endline();
         run_.clear();
         return s;
+    }
+
+    // Adds n bytes.
+    int putn(const char* s, size_t n) {
+        const char* end = s + n;
+        while (s < end) {
+            const char* nl = static_cast<const char*>(std::memchr(s, '\n', static_cast<size_t>(end - s)));
+            if (!nl) {
+                run_.append(s, static_cast<size_t>(end - s));
+                break;
+            }
+            run_.append(s, static_cast<size_t>(nl - s));
+            int st = put('\n');
+            if (st != STATUS_TRUE) return st;
+            s = nl + 1;
+        }
+        return STATUS_TRUE;
     }
 
     // Inserts what is left of the stream.
@@ -230,6 +277,10 @@ Line* lappend(Buffer* bp, const char* text, int n) {
     lp->next = hp;
     hp->prev->next = lp;
     hp->prev = lp;
+    // Not a recorded change: a history that holds steps no longer fits the
+    // text, and a known position past the line would be stale.
+    if (undo_steps(bp, false) || undo_steps(bp, true)) undo_reset(bp);
+    if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};
     return lp;
 }
 
@@ -323,6 +374,7 @@ Line* lalloc_packed(int used) {
 
 void lrelease(Line* lp) {
     ++lreleased;
+    if (undo_anchor.line == lp) undo_anchor.line = nullptr;
     auto it = slab_of(lp);
     if (it == slabs.end()) {
         std::free(lp);
@@ -381,17 +433,53 @@ void lchange(int flag) {
 
 int linsert(int n, int c) {
     int at;
-    Line* lp = lopen(n, &at);
+    long long p;
+    bool newline;
+    Line* lp = lopen(n, &at, &p, &newline);
     if (!lp) return STATUS_FALSE;
     std::memset(lp->text + at, c, n);
+    record_insert(p, lp->text + at, n, newline);
     return STATUS_TRUE;
 }
 
 int linsertn(const char* s, int n) {
     int at;
-    Line* lp = lopen(n, &at);
+    long long p;
+    bool newline;
+    Line* lp = lopen(n, &at, &p, &newline);
     if (!lp) return STATUS_FALSE;
     std::memcpy(lp->text + at, s, n);
+    record_insert(p, lp->text + at, n, newline);
+    return STATUS_TRUE;
+}
+
+int linsert_bytes(const char* s, size_t n) {
+    TextInserter ins;
+    int status = ins.putn(s, n);
+    if (status == STATUS_TRUE) status = ins.finish();
+    return status;
+}
+
+int lpatch(Line* lp, int off, const char* s, int n) {
+    if (curbp->modes & MODE_VIEW) return rdonly();
+    if (n <= 0) return STATUS_TRUE;
+    long long p = undo_pos(lp, off);
+    if (p >= 0) undo_record(p, lp->text + off, static_cast<size_t>(n), s, static_cast<size_t>(n));
+    std::memmove(lp->text + off, s, static_cast<size_t>(n));
+    lchange(WIN_EDIT);
+    return STATUS_TRUE;
+}
+
+int lcut(Line* lp, int length) {
+    if (curbp->modes & MODE_VIEW) return rdonly();
+    if (lp == curbp->header || length >= lp->used) return STATUS_TRUE;
+    long long p = undo_pos(lp, length);
+    if (p >= 0) undo_record(p, lp->text + length, static_cast<size_t>(lp->used - length), nullptr, 0);
+    lp->used = length;
+    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
+        if (wp->dot_line == lp && wp->dot_offset > length) wp->dot_offset = length;
+        if (wp->mark_line == lp && wp->mark_offset > length) wp->mark_offset = length;
+    }
     return STATUS_TRUE;
 }
 
@@ -459,6 +547,7 @@ int lnewline() {
     lchange(WIN_HARD);
     Line* lp = curwp->dot_line;
     int doto = curwp->dot_offset;
+    long long p = undo_pos(lp, doto);
     Line* np = lalloc(doto);
     if (!np) return STATUS_FALSE;
     std::memcpy(np->text, lp->text, doto);
@@ -468,6 +557,8 @@ int lnewline() {
     np->next = lp;
     lp->prev->next = np;
     lp->prev = np;
+    undo_anchor_at(np, p - doto);
+    record_insert(p, "\n", 1, false);
 
     for (Window* wp = wheadp; wp; wp = wp->next) {
         if (wp->top_line == lp) wp->top_line = np;
@@ -489,6 +580,17 @@ int lnewline() {
 
 int ldelete(long n, int kflag) {
     if (curbp->modes & MODE_VIEW) return rdonly();
+    if (n > 4096 && !undo_applying && undo_max_steps > 0) {
+        // A large deletion: its record is sized once for what will go.
+        size_t avail = 0;
+        int off = curwp->dot_offset;
+        for (Line* lp = curwp->dot_line; lp != curbp->header && avail < static_cast<size_t>(n);
+             lp = lp->next) {
+            avail += static_cast<size_t>(lp->used - off) + 1;
+            off = 0;
+        }
+        undo_reserve_hint = std::min(avail, static_cast<size_t>(n));
+    }
     while (n > 0) {
         Line* lp = curwp->dot_line;
         int doto = curwp->dot_offset;
@@ -512,6 +614,8 @@ int ldelete(long n, int kflag) {
             for (int i = 0; i < chunk; ++i)
                 if (kinsert(lp->text[doto + i]) != STATUS_TRUE) return STATUS_FALSE;
         }
+        long long p = undo_pos(lp, doto);
+        if (p >= 0) undo_record(p, lp->text + doto, static_cast<size_t>(chunk), nullptr, 0);
         std::memmove(lp->text + doto, lp->text + doto + chunk, lp->used - doto - chunk);
         lp->used -= chunk;
         for (Window* wp = wheadp; wp; wp = wp->next) {
@@ -536,9 +640,16 @@ int ldelnewline() {
     Line* mp = lp->next;
     if (mp == curbp->header) {
         // The last line: an empty one goes, a non-empty one stays.
-        if (lp->used == 0) lfree(lp);
+        if (lp->used == 0) {
+            long long p = undo_pos(lp, 0);
+            lfree(lp);
+            undo_anchor_at(mp, p);
+            if (p >= 0) undo_record(p, "\n", 1, nullptr, 0);
+        }
         return STATUS_TRUE;
     }
+    long long start = undo_pos(lp, 0);
+    long long p = start < 0 ? -1 : start + lp->used;
 
     if (mp->used <= lp->size - lp->used) {
         // The next line fits in this line's block.
@@ -558,6 +669,8 @@ int ldelnewline() {
         lp->next = mp->next;
         mp->next->prev = lp;
         lrelease(mp);
+        undo_anchor_at(lp, start);
+        if (p >= 0) undo_record(p, "\n", 1, nullptr, 0);
         return STATUS_TRUE;
     }
 
@@ -590,6 +703,8 @@ int ldelnewline() {
     }
     lrelease(lp);
     lrelease(mp);
+    undo_anchor_at(jp, start);
+    if (p >= 0) undo_record(p, "\n", 1, nullptr, 0);
     return STATUS_TRUE;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/edef.h"
 
+#include <cstddef>
+
 // Line primitives. Each edit works at the dot of curwp in curbp, keeps every
 // window's dot, mark and top line valid, flags the windows for redisplay and
 // refuses (through rdonly) in VIEW mode. Statuses are STATUS_TRUE/FALSE.
@@ -14,6 +16,8 @@
 Line* lalloc(int used);
 // lappend: line append. A new last line of bp holding the n bytes at text;
 // null (with lalloc's message) on failure. Windows and dots are left alone.
+// For texts being rebuilt: the line is not recorded in the edit history,
+// which starts afresh if it held anything.
 Line* lappend(Buffer* bp, const char* text, int n);
 // lalloc_packed: a line for text that is not expected to grow (lines read
 // from a file): room for exactly `used` bytes rounded up to pointer
@@ -53,6 +57,15 @@ int linstr(const char* s);
 // end of the line, and a tab survives unless dot is on its last column
 // (offsets 7, 15, 23, ...).
 void loverdel();
+// linsert_bytes: line insert bytes. The n bytes at s at dot, newlines
+// splitting lines, with the result of linstr; for text of any length.
+int linsert_bytes(const char* s, size_t n);
+// lpatch: line patch. Rewrites the n bytes of lp from offset off with those
+// at s (same length: no position moves).
+int lpatch(Line* lp, int off, const char* s, int n);
+// lcut: line cut. Shortens lp to `length` bytes; positions past the new end
+// come back to it.
+int lcut(Line* lp, int length);
 // lowrite: line overwrite. Overwrites the character at dot with byte c (a
 // tab is kept unless dot's offset is 7 modulo 8); at the end of a line c is
 // inserted.

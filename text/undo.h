@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/edef.h"
+
+#include <cstddef>
+#include <string>
+
+// The edit history: every change to a buffer's text, kept per buffer as
+// records (position, deleted bytes, inserted bytes) grouped into steps, so
+// that undo and redo can take whole steps back and forth.
+//
+// A position is a byte offset into the buffer's text as a file holds it:
+// every line followed by its newline. The line primitives (text/line) report
+// each change they make; the few places that build lines directly report
+// theirs too, or start the history afresh.
+//
+// Steps. The command loop calls undo_boundary() before each command it runs
+// from a key; every change up to the next boundary is one step. A command
+// that must be one step while it runs several commands (a paste, a macro
+// run) brackets them with undo_group_begin()/undo_group_end(): boundaries in
+// between are ignored. A command that wants several steps (one per
+// replacement) calls undo_boundary() itself.
+//
+// Size. A buffer keeps its last undo_max_steps steps and, past that,
+// undo_max_bytes of saved text; the oldest steps go first, never the newest.
+// A record holds only the bytes that are not in the buffer: the deleted ones
+// while the step can be undone, the inserted ones while it can be redone.
+
+// --- recording (the line primitives and the code that builds lines) ---
+
+// The byte position of offset `off` of line `lp` of curbp (the header at
+// offset 0 is the end of the text). Call it before changing the text; it
+// also remembers the line as the anchor of the next position asked for, so
+// nearby positions cost a step or two.
+long long undo_pos(Line* lp, int off);
+// Tells that line `lp` of curbp now starts at byte `start`: called after a
+// change has replaced or moved the line the anchor was on.
+void undo_anchor_at(Line* lp, long long start);
+// Records a change of curbp's text at `pos`: the `ndel` bytes at `del` were
+// taken out and `nins` bytes put in. `ins` may be null when the inserted
+// bytes are not at hand and no listener is installed.
+void undo_record(long long pos, const char* del, size_t ndel, const char* ins, size_t nins);
+// True when the changes of curbp are recorded or listened to: the caller
+// must then gather the bytes it reports.
+bool undo_wanted();
+// The text of the lines from `from` up to (not including) `to`, each line
+// followed by a newline.
+std::string undo_text(const Line* from, const Line* to);
+
+// --- a buffer's history ---
+
+// Starts bp's history afresh (its file was read, its text rebuilt): no step
+// to undo or redo, and the text as it is now counts as the saved state.
+void undo_reset(Buffer* bp);
+// Frees bp's history (the buffer is going away).
+void undo_free(Buffer* bp);
+// The text of bp was written to its file: this state is the saved one.
+void undo_saved(Buffer* bp);
+// Takes bp's history out of the buffer and gives it back: for a caller that
+// empties the buffer with bclear (which starts the history afresh) and
+// records the replacement of the text itself.
+UndoHistory* undo_take(Buffer* bp);
+void undo_give(Buffer* bp, UndoHistory* h);
+// Bytes bp's history holds (saved text and record overhead), and its steps.
+size_t undo_bytes(const Buffer* bp);
+long undo_steps(const Buffer* bp, bool redo);
+
+// --- steps ---
+
+// Ends the step under way in every buffer: the next change opens a new one.
+// Ignored inside undo_group_begin/undo_group_end.
+void undo_boundary();
+// Everything up to the matching undo_group_end is one step.
+void undo_group_begin();
+void undo_group_end();
+
+// Commands
+int undo(int has_arg, int count);  // "undo"
+int redo(int has_arg, int count);  // "redo"
