@@ -361,6 +361,14 @@ int travel(int n, bool back) {
         else
             h->done.push_back(std::move(st));
     }
+    // A window left showing only the end of the text (its lines were all
+    // deleted) is framed again around its point now that they are back.
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->buffer == curbp && wp->top_line == curbp->header && curbp->header->next != curbp->header) {
+            wp->force_row = 0;
+            wp->flags |= WIN_FORCE;
+        }
+    }
     if (h) {
         if (moved > 0) mark_changed(curbp);
         // Undoing a large insertion brings its bytes into the history.
