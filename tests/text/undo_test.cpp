@@ -66,7 +66,8 @@ void random_dot(std::mt19937& rng) {
     int i = static_cast<int>(rng() % static_cast<unsigned>(lines + 1));
     Line* lp = i == lines ? curbp->header : line(i);
     curwp->dot_line = lp;
-    curwp->dot_offset = lp == curbp->header ? 0 : static_cast<int>(rng() % static_cast<unsigned>(lp->used + 1));
+    curwp->dot_offset
+        = lp == curbp->header ? 0 : static_cast<int>(rng() % static_cast<unsigned>(lp->used + 1));
 }
 
 // One random edit through the primitives.
