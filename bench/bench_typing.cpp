@@ -2,6 +2,7 @@
 // into an empty buffer on an 80x24 terminal, then quitting without saving.
 // Compares brindlepad with vim and nano when they are installed and prints
 // the child's CPU time, wall time, peak memory and bytes sent to the terminal.
+// BRINDLEPAD_BASELINE may name another build of brindlepad to compare with.
 //
 //   bench_typing [keys]     (default 20000)
 #include "tests/support/ptydrive.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
         {"vim", {"vim", "-u", "NONE", "-N", "-i", "NONE", "-n"}, "i", "\x1b:q!\r"},
         {"nano", {"nano", "--ignorercfiles"}, "", "\x18n"},
     };
+    // Another build of the editor to compare with (an older one, say).
+    if (const char* base = std::getenv("BRINDLEPAD_BASELINE"))
+        editors.insert(editors.begin() + 1, {"baseline", {base}, "", "\x18\x03y"});
     const std::string keys = typing(count);
 
     std::printf("typing %d keys (a line break every 60th) into an empty buffer, 80x24\n\n", count);
