@@ -5,8 +5,9 @@
 #include <cstddef>
 
 // Line primitives. Each edit works at the dot of curwp in curbp, keeps every
-// window's dot, mark and top line valid, flags the windows for redisplay and
-// refuses (through rdonly) in VIEW mode. Statuses are STATUS_TRUE/FALSE.
+// window's dot, mark and top line valid, flags the windows for redisplay,
+// reports the change to the edit history (text/undo) and refuses (through
+// rdonly) in VIEW mode. Statuses are STATUS_TRUE/FALSE.
 // No line grows past INT_MAX bytes: such an edit is refused with
 // "Line too long" and changes nothing.
 
