@@ -387,9 +387,10 @@ int travel(int n, bool back) {
 
 long long undo_pos(Line* lp, int off) {
     Buffer* bp = curbp;
-    if (!undo_wanted()) {
+    if (undo_max_steps <= 0 && !(undo_listener && !(bp->modes & MODE_CRYPT))) {
         // Nothing is kept: the change about to be made would leave the
-        // anchor's position stale.
+        // anchor's position stale. (While an undo applies its changes the
+        // anchor is kept up, so the next change is found from there.)
         undo_anchor = {nullptr, nullptr, 0};
         return -1;
     }
