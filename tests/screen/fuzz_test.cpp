@@ -111,6 +111,11 @@ const std::vector<std::string> editing = {
     "M-~",
     "M-^C",
     "^XF",
+    "^_",
+    "^_",
+    "M-_",
+    "^XU",
+    "^XY",
 };
 const std::vector<std::string> windows = {
     "^X2",
@@ -239,6 +244,7 @@ const std::vector<std::string> safe_names = {
     "previous-paragraph",
     "query-replace-string",
     "read-file",
+    "redo",
     "redraw-display",
     "resize-window",
     "restore-window",
@@ -257,6 +263,7 @@ const std::vector<std::string> safe_names = {
     "store-macro",
     "transpose-characters",
     "trim-line",
+    "undo",
     "unmark-buffer",
     "update-screen",
     "view-file",
