@@ -792,10 +792,6 @@ static const KeyBinding defbinds[] = {
     {CTL('Y'), yank},
     {CTL('Z'), backpage},
     {CTL(']'), meta},
-    {CTL('_'), undo},
-    {CTLX('U'), undo},
-    {META('_'), redo},
-    {CTLX('Y'), redo},
     {CTLX(CTL('B')), listbuffers},
     {CTLX(CTL('C')), quit},
     {CTLX(CTL('D')), detab},
@@ -889,6 +885,11 @@ static const KeyBinding defbinds[] = {
     {HOOK_WRAP, wrapword},
     {HOOK_COMMAND, nullproc},
     {HOOK_READ, nullproc},
+    // Added beside the bindings above.
+    {CTL('_'), undo},
+    {CTLX('U'), undo},
+    {META('_'), redo},
+    {CTLX('Y'), redo},
     {0, nullptr},
 };
 static_assert(sizeof defbinds / sizeof defbinds[0] <= NBINDS);

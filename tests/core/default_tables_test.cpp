@@ -24,6 +24,7 @@
 #include "shell/spawn.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 namespace {
@@ -333,24 +334,54 @@ const KeyRow expected_keys[] = {
     {0x0A52, "M-FNR", nullproc},    // nop
 };
 
+// Commands added beside the ones above: each stands once in the names table,
+// and the others keep their order around them.
+const NameRow added_names[] = {
+    {"redo", redo},
+    {"undo", undo},
+};
+
+// Default bindings added after the ones above, in table order.
+const KeyRow added_keys[] = {
+    {CTL('_'), "^_", undo},
+    {CTLX('U'), "^XU", undo},
+    {META('_'), "M-_", redo},
+    {CTLX('Y'), "^XY", redo},
+};
+
+const NameRow* added_name(const char* name) {
+    for (const NameRow& row : added_names)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(Tables, NamesTableRowByRow) {
-    int n = 0;
+    int n = 0, added = 0, k = 0;
     while (names[n].fn) n++;
-    ASSERT_EQ(n, static_cast<int>(std::size(expected_names)));
     for (int i = 0; i < n; i++) {
-        EXPECT_STREQ(names[i].name, expected_names[i].name) << "row " << i;
-        EXPECT_EQ(names[i].fn, expected_names[i].fn) << "row " << i << " " << expected_names[i].name;
+        if (const NameRow* row = added_name(names[i].name)) {
+            EXPECT_EQ(names[i].fn, row->fn) << "row " << i << " " << row->name;
+            added++;
+            continue;
+        }
+        ASSERT_LT(k, static_cast<int>(std::size(expected_names))) << "row " << i << " " << names[i].name;
+        EXPECT_STREQ(names[i].name, expected_names[k].name) << "row " << i;
+        EXPECT_EQ(names[i].fn, expected_names[k].fn) << "row " << i << " " << expected_names[k].name;
+        k++;
     }
+    EXPECT_EQ(k, static_cast<int>(std::size(expected_names)));
+    EXPECT_EQ(added, static_cast<int>(std::size(added_names))) << "each added command once";
 }
 
 TEST(Tables, DefaultKeyTableRowByRow) {
     int n = 0;
     while (keytab[n].fn) n++;
-    ASSERT_EQ(n, static_cast<int>(std::size(expected_keys)));
+    const int designed = static_cast<int>(std::size(expected_keys));
+    ASSERT_EQ(n, designed + static_cast<int>(std::size(added_keys)));
     for (int i = 0; i < n; i++) {
-        const KeyRow& want = expected_keys[i];
+        const KeyRow& want = i < designed ? expected_keys[i] : added_keys[i - designed];
         EXPECT_EQ(keytab[i].code, want.code) << "row " << i << " " << want.spelling;
         EXPECT_EQ(keytab[i].fn, want.fn) << "row " << i << " " << want.spelling;
         char spelled[NSTRING];
