@@ -208,6 +208,10 @@ int quote(int, int count) {
     char seq[4];
     int left;
     int c = tgetc();
+    if (c > 0xFF) {  // a decoded key has no byte to insert
+        term.beep();
+        return STATUS_FALSE;
+    }
     int len = tgetseq(c, seq, &left);
     if (count < 0) return STATUS_FALSE;
     if (count == 0) return STATUS_TRUE;
@@ -216,7 +220,8 @@ int quote(int, int count) {
             int s = linsertn(seq, len);
             if (s != STATUS_TRUE) return s;
         }
-        return left >= 0 ? linsert(1, left) : STATUS_TRUE;
+        // A decoded key that broke off the character has no byte to insert.
+        return left >= 0 && left <= 0xFF ? linsert(1, left) : STATUS_TRUE;
     }
     if (c == '\n') {
         if (!lroom(count, 0, 1)) return STATUS_FALSE;

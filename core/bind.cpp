@@ -134,7 +134,7 @@ CommandFn getname() {
             term.flush();
             continue;
         }
-        if (c > ' ' && cpos < NSTRING - 1) {
+        if (c > ' ' && c <= 0xFF && cpos < NSTRING - 1) {
             buf[cpos++] = static_cast<char>(c);
             echoname(c);
             term.flush();
@@ -882,6 +882,20 @@ static const KeyBinding defbinds[] = {
     {META('Z'), quickexit},
     {META(0x7F), delbword},
     {0x7F, backdel},
+    {FN('P'), backline},
+    {FN('N'), forwline},
+    {FN('B'), backchar},
+    {FN('F'), forwchar},
+    {FN('<'), gotobol},
+    {FN('>'), gotoeol},
+    {FN('Z'), backpage},
+    {FN('V'), forwpage},
+    {FN('D'), forwdel},
+    {FN(CTL('B')), backword},
+    {FN(CTL('F')), forwword},
+    {FN(CTL('A')), gotobob},
+    {FN(CTL('E')), gotoeob},
+    {FN('1'), help},
     {HOOK_WRAP, wrapword},
     {HOOK_COMMAND, nullproc},
     {HOOK_READ, nullproc},

@@ -49,6 +49,9 @@ extern KeyBinding keytab[NBINDS];  // key binding table
 // running program's directory (an installed bin/, or the build tree's), an
 // absolute one is the configured prefix's. Set by the build; tests change it.
 extern const char* helpdirs[3];
+extern PasteText paste;            // text of the last bracketed paste (display/keymap fills it)
+extern PromptShown prompt_shown;   // the prompt being answered, for a redraw (core/input)
+extern int escdelay;               // ms to wait after ESC for the rest of a key's sequence (display/keymap)
 extern const NameBinding names[];  // command name table
 
 // --- cursor movement and editing (commands/) ---

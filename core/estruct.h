@@ -32,12 +32,23 @@ enum {
 constexpr int CTL(int c) { return KEY_CTRL | c; }
 constexpr int META(int c) { return KEY_META | c; }
 constexpr int CTLX(int c) { return KEY_CTLX | c; }
+// A decoded key of the cursor, editing and function block: FN('P') is FNP
+// (Up), FN(CTL('B')) is FN^B (Ctrl-Left), FN('1') is FN1 (F1).
+constexpr int FN(int c) { return KEY_SPEC | c; }
 
 // Hook keys that no keyboard produces.
 enum {
     HOOK_COMMAND = KEY_SPEC | KEY_META | 'C',  // before every command key is read
     HOOK_READ = KEY_SPEC | KEY_META | 'R',     // when a file is read into a buffer
     HOOK_WRAP = KEY_SPEC | KEY_META | 'W',     // when typing passes the fill column
+};
+
+// Codes the key decoder returns beside the keys it names. Their low bytes
+// are no character a spelling uses, so no decoded key or hook has them.
+enum {
+    KEY_UNKNOWN = KEY_SPEC | 0xFE,  // a complete control sequence of no known key
+    KEY_PASTE = KEY_SPEC | 0xFD,    // a bracketed paste: its text is in `paste`
+    KEY_RESIZE = KEY_SPEC | 0xFC,   // the terminal changed size (never recorded or bound)
 };
 
 // Window flags: how much of a window the redisplay must redraw.
@@ -214,6 +225,21 @@ struct FileWriter {
 struct Reading {
     Buffer* bp;      // the buffer being filled
     Reading* outer;  // the read that was running when this one began, or null
+};
+
+// Text received in one bracketed paste, markers left out.
+struct PasteText {
+    char* text;   // the bytes, owned; null before the first paste
+    size_t used;  // bytes of text
+    size_t cap;   // bytes allocated
+};
+
+// The prompt showing on the message line, so that a redraw of the whole
+// screen (after a resize) can write it again with the reply typed so far.
+struct PromptShown {
+    const char* prompt;  // the prompt text, null when no prompt is showing
+    const char* reply;   // the reply typed so far (reply_len bytes)
+    int reply_len;       // bytes of reply
 };
 
 struct Region {

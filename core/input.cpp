@@ -20,6 +20,14 @@
 // ---------------------------------------------------------------------------
 // Key reading
 
+// The next key: one kept by work_stopped, else one from the terminal.
+static int heldorread() {
+    if (nheld == 0) return term.read_char();
+    int c = heldkeys[0];
+    std::memmove(heldkeys, heldkeys + 1, sizeof heldkeys[0] * static_cast<std::size_t>(--nheld));
+    return c;
+}
+
 int tgetc() {
     // A macro played with a large count is long work: a typed abort key
     // stops the playback (work_stopped says "[Aborted]").
@@ -36,12 +44,14 @@ int tgetc() {
         update(false);  // nothing is drawn during playback; catch up now
     }
 
-    int c;
-    if (nheld > 0) {
-        c = heldkeys[0];
-        std::memmove(heldkeys, heldkeys + 1, sizeof heldkeys[0] * static_cast<std::size_t>(--nheld));
-    } else {
-        c = term.read_char();
+    int c = heldorread();
+    while (c == KEY_RESIZE) {
+        // The terminal changed size: draw everything again at the new size
+        // (the driver has its geometry), the prompt being answered too, and
+        // wait on for the key. A resize is no key: it is never recorded.
+        update(true);
+        redrawprompt();
+        c = heldorread();
     }
     lastkey = c;
 
@@ -110,9 +120,14 @@ int get1key() {
     return c;
 }
 
-// Applies a prefix bit to the key that follows a prefix key.
+// Applies a prefix bit to the key that follows a prefix key. A paste or an
+// unknown sequence takes no prefix; nor does a decoded key whose prefixed
+// code would be a hook key.
 static int prefixed(int bit) {
     int c = get1key();
+    if (c == KEY_PASTE || c == KEY_UNKNOWN) return c;
+    if ((c & KEY_SPEC) && ((bit | c) == HOOK_COMMAND || (bit | c) == HOOK_READ || (bit | c) == HOOK_WRAP))
+        return KEY_UNKNOWN;
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
     if (c >= 0x00 && c <= 0x1F) c = KEY_CTRL | (c + '@');
     return bit | c;
@@ -204,9 +219,25 @@ int ctrlg(int, int) {
     return STATUS_ABORT;
 }
 
+// Shows `prompt` with an empty reply as the prompt being answered, until
+// the object goes out of scope; a prompt inside it is restored after.
+namespace {
+struct ShownPrompt {
+    PromptShown saved;
+    ShownPrompt(const char* prompt, const char* reply)
+        : saved(prompt_shown) {
+        prompt_shown = {prompt, reply, 0};
+    }
+    ~ShownPrompt() { prompt_shown = saved; }
+    ShownPrompt(const ShownPrompt&) = delete;
+    ShownPrompt& operator=(const ShownPrompt&) = delete;
+};
+}  // namespace
+
 int mlyesno(const char* prompt) {
     char buf[NSTRING];
     std::snprintf(buf, sizeof buf, "%s [y/n]? ", prompt);
+    ShownPrompt shown(buf, "");
     for (;;) {
         mlwrite("%s", buf);
         int c = tgetc();
@@ -321,15 +352,51 @@ static void unechochar(const char* buf, int* cpos, int* echoed) {
     *cpos = *echoed = start;
 }
 
+void redrawprompt() {
+    if (prompt_shown.prompt == nullptr || !discmd) return;
+    mlwrite("%s", prompt_shown.prompt);
+    if (utf8mode)
+        echochars(prompt_shown.reply, prompt_shown.reply_len);
+    else
+        for (int i = 0; i < prompt_shown.reply_len; i++) echo(static_cast<unsigned char>(prompt_shown.reply[i]));
+    term.flush();
+}
+
 int getstring(const char* prompt, char* buf, int size, int terminator) {
     int cpos = 0;
     int echoed = 0;  // bytes of the reply echoed so far (UTF-8 mode)
     bool quotef = false;
+    ShownPrompt shown(prompt, buf);
 
     mlwrite("%s", prompt);
     for (;;) {
+        prompt_shown.reply_len = cpos;
         int key = get1key();
         if (key == (KEY_CTRL | 'M')) key = KEY_CTRL | 'J';
+
+        if (key == KEY_PASTE) {
+            // Pasted text joins the reply as it is, as far as it fits.
+            for (size_t i = 0; i < paste.used && cpos < size - 1; i++) {
+                int b = static_cast<unsigned char>(paste.text[i]);
+                if (b == '\r') b = '\n';
+                buf[cpos++] = static_cast<char>(b);
+                if (!utf8mode) echo(b);
+            }
+            if (utf8mode && !utf8_unfinished(buf + echoed, cpos - echoed)) {
+                echochars(buf + echoed, cpos - echoed);
+                echoed = cpos;
+            }
+            quotef = false;
+            term.flush();
+            continue;
+        }
+        if ((key & KEY_SPEC) && key != terminator) {
+            // A cursor or function key has no character for the reply.
+            term.beep();
+            term.flush();
+            quotef = false;
+            continue;
+        }
 
         if (key == terminator && !quotef) {
             buf[cpos] = 0;

@@ -28,6 +28,9 @@ int mlreply(const char* prompt, char* buf, int size);
 int mlreplyt(const char* prompt, char* buf, int size, int terminator);
 // The interactive reader behind mlreply and mlreplyt.
 int getstring(const char* prompt, char* buf, int size, int terminator);
+// Writes the prompt being answered (prompt_shown) again with its reply so
+// far, after the whole screen was redrawn.
+void redrawprompt();
 // Echo of a reply past the prompt: one byte (counted in ttcol even where the
 // last column hides it), and the erasing of the `width` columns before ttcol.
 void echobyte(int c);

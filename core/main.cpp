@@ -32,6 +32,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -67,7 +68,46 @@ static void setcharset() {
     utf8mode = 0;
 }
 
+// The usage summary of --help.
+static const char usage[] = "Usage: brindlepad [options] [@startup-file] [+N] [file...]\n"
+                            "\n"
+                            "  -e          the files that follow are editable (undoes -v)\n"
+                            "  -v          the files that follow are opened in VIEW mode\n"
+                            "  -gN, +N     after start-up go to line N\n"
+                            "  -sTEXT      after start-up search forward for TEXT\n"
+                            "  -kKEY       the files that follow are enciphered with KEY\n"
+                            "  -r          restricted mode: no file or shell commands\n"
+                            "  -a          run the command file error.cmd after start-up\n"
+                            "  @FILE       run FILE as the startup file instead of .tovikrc\n"
+                            "  --help      show this summary and exit\n"
+                            "  --version   show the version and exit\n"
+                            "\n"
+                            "In the editor, F1 or M-? shows the help file tovik.hlp (looked for in\n"
+                            "$HOME, the working directory, $PATH, /usr/local/ and /usr/lib/);\n"
+                            "^X^C leaves.\n";
+
+// Whether s is "+" and one or more digits.
+static bool isplusline(const char* s) {
+    if (s[0] != '+' || s[1] == 0) return false;
+    for (const char* p = s + 1; *p; ++p)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
 void brindlepad_main(int argc, char** argv) {
+    // --help and --version answer on standard output before the terminal is
+    // touched.
+    for (int carg = 1; carg < argc; ++carg) {
+        if (std::strcmp(argv[carg], "--help") == 0) {
+            std::fputs(usage, stdout);
+            std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+        }
+        if (std::strcmp(argv[carg], "--version") == 0) {
+            std::fputs("Brindlepad 3.9e\n", stdout);
+            std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+        }
+    }
+
     bool viewflag = false;    // following files open in VIEW mode
     bool cryptfiles = false;  // following files are encrypted
     char ekey[NPAT];          // the encryption key, encrypted
@@ -124,6 +164,9 @@ void brindlepad_main(int argc, char** argv) {
             default:  // unknown options, and a lone "-", are ignored
                 break;
             }
+        } else if (isplusline(arg)) {
+            gotoflag = true;
+            gline = matoi(arg + 1);
         } else if (arg[0] == '@') {
             if (startup(arg + 1) == STATUS_TRUE) startflag = true;
         } else {
@@ -286,6 +329,29 @@ static int selfinsertseq(const char* seq, int len, int count) {
         gacount = gasave;
     }
     lastflag = thisflag;
+}
+
+// Inserts the text of the last bracketed paste at the point, exactly as it
+// came: a CR, an LF or a CR LF pair breaks the line, every other byte is
+// inserted as it is. Nothing a typed key would do runs: no word wrap, no C
+// indentation, no fence flash, no overwriting.
+static int insertpaste() {
+    if (curbp->modes & MODE_VIEW) return rdonly();
+    thisflag = 0;
+    const char* p = paste.text;
+    const char* end = p + paste.used;
+    int status = STATUS_TRUE;
+    while (p < end && status == STATUS_TRUE) {
+        const char* run = p;
+        while (p < end && *p != '\r' && *p != '\n') ++p;
+        if (p > run) status = linsertn(run, static_cast<int>(p - run));
+        if (status == STATUS_TRUE && p < end) {
+            if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+            ++p;
+            status = lnewline();
+        }
+    }
+    lastflag = 0;
     return status;
 }
 
@@ -317,6 +383,8 @@ void undo_step(int c, int has_arg) {
 }
 
 int execute(int key, int has_arg, int count) {
+    // A paste is text, whatever the bindings say.
+    if (key == KEY_PASTE) return insertpaste();
     CommandFn execfunc = getbind(key);
     if (execfunc) {
         thisflag = 0;

@@ -3,6 +3,7 @@
 #include "display/tcap.h"
 #include "core/edef.h"
 #include "display/display.h"
+#include "display/keymap.h"
 #include "display/termio.h"
 
 #include <sys/ioctl.h>
@@ -25,6 +26,37 @@ char* CL = nullptr;      // clear screen and home ("cl")
 char* SO = nullptr;      // start stand-out ("so"), null when absent
 char* SE = nullptr;      // end stand-out ("se"), null when absent
 bool tcapread = false;   // a complete description has been read once
+std::string TI;          // enter the alternate screen ("ti"), empty when absent
+std::string TE;          // leave it ("te")
+bool tipending = false;  // opened: "ti" goes out before the first drawing
+bool inalt = false;      // "ti" was sent and "te" is owed
+bool pastemode = false;  // the terminal takes the bracketed-paste switch
+
+// Sends bytes as they are, not through the padding routine.
+void sendraw(const char* s) {
+    while (*s) ttputc(static_cast<unsigned char>(*s++));
+}
+
+// Whether the terminal understands ESC[?2004h: xterm and the terminals
+// that share its name, tmux and screen, or a description that says so.
+bool haspaste(const char* tv) {
+    static const char* const prefixes[] = {"xterm", "rxvt", "tmux", "screen"};
+    for (const char* p : prefixes)
+        if (strncmp(tv, p, strlen(p)) == 0) return true;
+    for (const char* id : {"BE", "BD", "PS", "PE"})
+        if (tgetstr(id, nullptr) != nullptr) return true;
+    return false;
+}
+
+// The alternate screen is entered before the first drawing, not at open:
+// a shell command's output, shown at once after it with "[End]", stays on
+// the screen where it was written.
+void enterscreen() {
+    if (!tipending) return;
+    tipending = false;
+    putpad(TI.c_str());
+    inalt = true;
+}
 
 // Optional strings for inserting and deleting characters, each null when
 // absent (or when they do not fit the store).
@@ -183,6 +215,12 @@ bool tcapload() {
     eolexist = CE != nullptr;
 
     loadedit();
+    const char* ti = tgetstr("ti", nullptr);
+    const char* te = tgetstr("te", nullptr);
+    TI = ti != nullptr && te != nullptr ? ti : "";
+    TE = ti != nullptr && te != nullptr ? te : "";
+    pastemode = haspaste(tv);
+    kmload([](const char* id) -> const char* { return tgetstr(id, nullptr); });
 
     if (tcapread && (li - 1 != term.max_rows || co != term.max_cols)) vtsizechanged();
     term.rows = term.max_rows = li - 1;
@@ -196,18 +234,57 @@ bool tcapload() {
 void tcapopen() {
     tcapload();
     ttopen();
+    if (pastemode) sendraw("\x1b[?2004h");
+    tipending = !TI.empty();
+}
+
+void tcapclose() {
+    if (pastemode) sendraw("\x1b[?2004l");
+    tipending = false;
+    if (inalt) putpad(TE.c_str());
+    inalt = false;
+    ttflush();
+    ttclose();
+}
+
+int tcapgetc() {
+    static const KeySource src = {ttgetc, ttgetwithin};
+    int c = kmread(src);
+    if (c == KEY_RESIZE) tcapresize();
+    return c;
+}
+
+void tcapresize() {
+    int li, co;
+    if (!ttgetsize(&li, &co)) return;
+    // A screen needs a text row, a mode line and the message line, and one
+    // column: a smaller terminal is drawn as if it had those.
+    li = std::max(li, 3);
+    co = std::max(co, 1);
+    if (li - 1 == term.max_rows && co == term.max_cols && term.rows == li - 1 && term.cols == co) return;
+    term.rows = term.max_rows = li - 1;
+    term.cols = term.max_cols = co;
+    term.margin = co / 10;
+    term.scroll_size = co - 2 * term.margin;
+    vtsizechanged();
 }
 
 void tcapkopen() { sres = "NORMAL"; }
 void tcapkclose() { }
 
-void tcapmove(int row, int col) { putpad(tgoto(CM, col, row)); }
+void tcapmove(int row, int col) {
+    enterscreen();
+    putpad(tgoto(CM, col, row));
+}
 
 void tcapeeol() {
     if (CE) putpad(CE);
 }
 
-void tcapeeop() { putpad(CL); }
+void tcapeeop() {
+    enterscreen();
+    putpad(CL);
+}
 
 void tcapbeep() { ttputc(7); }
 
@@ -238,10 +315,10 @@ const TerminalDriver tcapdriver = {
     64,
     10,
     tcapopen,
-    ttclose,
+    tcapclose,
     tcapkopen,
     tcapkclose,
-    ttgetc,
+    tcapgetc,
     ttputc,
     ttflush,
     tcapmove,

@@ -7,7 +7,19 @@
 // fence pause; the editor copies it into `term` at start-up.
 extern const TerminalDriver tcapdriver;
 
+// Opens the terminal: reads the description and its key strings, raw
+// mode, bracketed paste on; the alternate screen is entered before the
+// first drawing.
 void tcapopen();
+// Gives the terminal back: bracketed paste off, the alternate screen left,
+// the tty's own settings restored.
+void tcapclose();
+// One key, decoded (see display/keymap.h); after KEY_RESIZE the driver's
+// geometry is the terminal's new size.
+int tcapgetc();
+// Reads the terminal's size into the driver's geometry, clamped to 3 rows
+// and 1 column, and marks the display for a refit when it changed.
+void tcapresize();
 void tcapkopen();
 void tcapkclose();
 void tcapmove(int row, int col);

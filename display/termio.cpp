@@ -21,10 +21,56 @@ bool havesaved = false;  // otermios holds settings read from a tty
 char obuf[TTBUFSIZ];     // standard output buffer
 bool obufset = false;    // obuf has been given to stdout
 
-volatile sig_atomic_t contseen = 0;  // SIGCONT arrived since the last ttresume
+volatile sig_atomic_t contseen = 0;   // SIGCONT arrived since the last ttresume
+volatile sig_atomic_t winchseen = 0;  // SIGWINCH arrived since ttgetc last reported it
 
 // The continue signal: only note it; ttresume and the redisplay act on it.
 void contcatch(int) { contseen = 1; }
+
+// The window-size signal: only note it; ttgetc reports it as KEY_RESIZE.
+void winchcatch(int) { winchseen = 1; }
+
+// Waits up to `ms` milliseconds (forever when negative) for one byte:
+// the byte, -1 when the time ran out, or KEY_RESIZE when `resize` is set and
+// the terminal changed size (the size signal interrupts the wait at once).
+int ttread(int ms, bool resize) {
+    // The fatal signals and the size signal are held back except while
+    // waiting for input, so one that arrives after the checks below cannot
+    // be missed while the read sleeps: ppoll lets it in and returns at once.
+    sigset_t held, waiting;
+    sigemptyset(&held);
+    sigaddset(&held, SIGHUP);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGQUIT);
+    sigaddset(&held, SIGWINCH);
+    for (;;) {
+        sigprocmask(SIG_BLOCK, &held, &waiting);
+        if (pending_signal) {
+            sigprocmask(SIG_SETMASK, &waiting, nullptr);
+            terminal_lost();
+        }
+        if (resize && winchseen) {
+            winchseen = 0;
+            sigprocmask(SIG_SETMASK, &waiting, nullptr);
+            return KEY_RESIZE;
+        }
+        struct pollfd p = {0, POLLIN, 0};
+        timespec limit = {ms / 1000, (ms % 1000) * 1000000L};
+        int r = ppoll(&p, 1, ms < 0 ? nullptr : &limit, &waiting);
+        int err = errno;
+        sigprocmask(SIG_SETMASK, &waiting, nullptr);
+        if (r < 0 && err == EINTR) continue;  // pending_signal and winchseen are checked above
+        if (r == 0) return -1;
+        unsigned char c;
+        ssize_t n = r < 0 ? -1 : read(0, &c, 1);
+        // All eight bits: a byte above 0x7F is text (UTF-8, Latin-1), never
+        // a control key with its top bit lost.
+        if (n == 1) return c;
+        if (n < 0 && errno == EINTR) continue;
+        // End of file, hang-up or a read error: the keyboard is gone.
+        terminal_lost();
+    }
+}
 
 // Applies the raw settings without discarding keys already typed.
 void applyraw() {
@@ -77,6 +123,12 @@ void ttopen() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGCONT, &sa, nullptr);
+    // No SA_RESTART: the size signal ends a wait for a key at once.
+    struct sigaction wa = {};
+    wa.sa_handler = winchcatch;
+    sigemptyset(&wa.sa_mask);
+    wa.sa_flags = 0;
+    sigaction(SIGWINCH, &wa, nullptr);
 
     ttisopen = true;
     ttrow = 999;
@@ -100,33 +152,16 @@ int ttresume() {
     return 1;
 }
 
-int ttgetc() {
-    // The fatal signals are held back except while waiting for input, so one
-    // that arrives after the check of pending_signal cannot be missed while
-    // the read sleeps: ppoll lets it in and returns at once.
-    sigset_t fatal, waiting;
-    sigemptyset(&fatal);
-    sigaddset(&fatal, SIGHUP);
-    sigaddset(&fatal, SIGTERM);
-    sigaddset(&fatal, SIGQUIT);
-    for (;;) {
-        sigprocmask(SIG_BLOCK, &fatal, &waiting);
-        if (pending_signal) {
-            sigprocmask(SIG_SETMASK, &waiting, nullptr);
-            terminal_lost();
-        }
-        struct pollfd p = {0, POLLIN, 0};
-        int r = ppoll(&p, 1, nullptr, &waiting);
-        int err = errno;
-        sigprocmask(SIG_SETMASK, &waiting, nullptr);
-        if (r < 0 && err == EINTR) continue;  // pending_signal is checked above
-        unsigned char c;
-        ssize_t n = r < 0 ? -1 : read(0, &c, 1);
-        if (n == 1) return utf8mode ? c : c & 0x7F;  // UTF-8 needs all eight bits
-        if (n < 0 && errno == EINTR) continue;
-        // End of file, hang-up or a read error: the keyboard is gone.
-        terminal_lost();
-    }
+int ttgetc() { return ttread(-1, true); }
+
+int ttgetwithin(int ms) { return ttread(ms, false); }
+
+bool ttgetsize(int* rows, int* cols) {
+    winsize ws = {};
+    if (ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    *rows = ws.ws_row;
+    *cols = ws.ws_col;
+    return true;
 }
 
 void ttputc(int c) { putc(c, stdout); }

@@ -215,7 +215,7 @@ int isearch(int, int direction) {
         int expc = get_char();
         int c = ectoc(expc);
 
-        if (c == CTRL('R') || c == CTRL('S') || c == CTRL('X')) {
+        if (!(expc & KEY_SPEC) && (c == CTRL('R') || c == CTRL('S') || c == CTRL('X'))) {
             // Search again for the previous pattern, extended by later bytes.
             cpos = static_cast<int>(strlen(pat));
             col = echobytes(pat, cpos, col);
@@ -232,7 +232,9 @@ int isearch(int, int direction) {
 
         bool restart = false;
         while (expc != metac) {
-            switch (c) {
+            // A decoded key (cursor, function key, paste) is no search byte:
+            // it ends the search and runs as a command.
+            switch (expc & KEY_SPEC ? -1 : c) {
             case CTRL('G'): return STATUS_FALSE;
             case CTRL('S'):
             case CTRL('X'):
@@ -265,8 +267,8 @@ int isearch(int, int direction) {
             case CTRL('I'):
             case CTRL('J'): break;
             default:
-                if (c < 0x20) {
-                    reeat(c);
+                if (c < 0x20 || (expc & KEY_SPEC)) {
+                    reeat(expc & KEY_SPEC ? expc : c);
                     return STATUS_TRUE;
                 }
                 break;

@@ -252,6 +252,7 @@ TEST(BindingList, LinesForOneCommand) {
         "delete-previous-word     M-^H\n"
         "                         M-\x7f\n"
         "previous-word            M-B\n"
+        "                         FN^B\n"
         "\n");  // the point's empty line after the last newline
 }
 

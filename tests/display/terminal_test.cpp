@@ -267,12 +267,12 @@ TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {
     EXPECT_EQ(ttrow, 999);
     EXPECT_EQ(ttcol, 999);
 
-    // Return, ^C and ^Z arrive as bytes; the eighth bit is cleared.
+    // Return, ^C and ^Z arrive as bytes; a byte above 0x7F keeps its eighth bit.
     ASSERT_EQ(write(master, "\r\x03\x1a\xe1", 4), 4);
     EXPECT_EQ(ttgetc(), 13);
     EXPECT_EQ(ttgetc(), 3);
     EXPECT_EQ(ttgetc(), 0x1A);
-    EXPECT_EQ(ttgetc(), 0x61);
+    EXPECT_EQ(ttgetc(), 0xE1);
 
     // Opened again without a close, closing still restores the first settings.
     ttopen();

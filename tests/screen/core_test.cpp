@@ -35,7 +35,8 @@ TEST(BindingList, AproposListsMatchingNamesWithTheirKeys) {
     EXPECT_EQ(s.row(1).substr(0, 27), "                         M-");  // then DEL, shown as ^?
     EXPECT_EQ(s.row(2), "previous-window          ^XP");
     EXPECT_EQ(s.row(3), "previous-word            M-B");
-    EXPECT_EQ(s.row(4), "");
+    EXPECT_EQ(s.row(4), "                         FN^B");  // Ctrl-Left
+    EXPECT_EQ(s.row(5), "");
 }
 
 // The first line of the project's help file.

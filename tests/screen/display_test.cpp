@@ -39,7 +39,9 @@ TEST(Suspension, ContinueAfterAnOutsideStopRedrawsEverything) {
 // again: a screen larger than the one found at start is drawn in full, and
 // nothing is drawn past the screen images.
 TEST(Reopen, ALargerTerminalAfterAShellCommandIsUsed) {
-    Screen s(fresh());
+    ScreenOptions o = fresh();
+    without_alternate_screen(o);  // "[End]" is seen below the command's output
+    Screen s(o);
     std::string line;
     for (int i = 0; i < 200; i++) line.push_back(static_cast<char>('a' + i % 26));
     s.type(line + "\rend");
@@ -47,7 +49,7 @@ TEST(Reopen, ALargerTerminalAfterAShellCommandIsUsed) {
     s.resize(40, 150);
     s.key("^X!");
     s.type("true\r");
-    EXPECT_EQ(s.row(24), "[End]");
+    EXPECT_EQ(s.row(39), "[End]");  // the editor had redrawn at the new size
     s.type(" ");
     EXPECT_EQ(s.row_full(0), line.substr(0, 149) + "$");
     EXPECT_EQ(s.row(1), "end");

@@ -50,12 +50,6 @@ TEST(Typing, TextAppearsAndTheModeLineGainsAStar) {
     EXPECT_EQ(s.cursor_col(), 5);
 }
 
-TEST(Typing, EighthBitIsDroppedFromKeys) {
-    Screen s(fresh());
-    s.send("\xe1\xe2");
-    EXPECT_EQ(s.row(0), "ab");
-}
-
 TEST(Typing, ControlCharactersShowAsCaretPairs) {
     Screen s(fresh());
     s.key("^Q ^A ^Q DEL");

@@ -304,7 +304,9 @@ TEST(UnbindKey, RemovesABinding) {
 }
 
 TEST(Leaving, UnchangedBufferExitsAtOnce) {
-    Screen s(fresh());
+    ScreenOptions o = fresh();
+    without_alternate_screen(o);  // the cursor is seen where the editor left it
+    Screen s(o);
     s.key("^X^C");
     EXPECT_EQ(s.wait_exit(), 0);
     EXPECT_EQ(s.cursor_row(), 23);

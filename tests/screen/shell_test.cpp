@@ -28,6 +28,9 @@ ScreenOptions on_file(const std::string& text, std::vector<std::string> extra = 
     std::ofstream(o.cwd + "/f", std::ios::binary) << text;
     o.args = std::move(extra);
     o.args.push_back("f");
+    // The commands' output is checked where it lands on the terminal's one
+    // screen; the alternate screen has its own test.
+    without_alternate_screen(o);
     return o;
 }
 

@@ -150,6 +150,7 @@ TEST(Terminal, EndOfFileOnStandardInputEndsTheEditor) {
     o.program = "/bin/sh";
     o.args = {"-c", std::string("exec ") + BRINDLEPAD_BIN + " </dev/null"};
     o.wait_for_start = false;
+    without_alternate_screen(o);
     Screen s(o);
     EXPECT_EQ(s.wait_exit(), 1);
     EXPECT_EQ(s.cursor_row(), 23);

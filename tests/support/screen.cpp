@@ -248,6 +248,10 @@ Screen::Screen(ScreenOptions options)
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
         unsetenv("LANG");
+        // Keys arrive whole in one write, so the editor need not wait after
+        // ESC; a wait would be a timed one that looks idle. Tests of the
+        // wait set ESCDELAY themselves.
+        setenv("ESCDELAY", "0", 1);
         for (auto& [k, v] : m.opt.env) setenv(k.c_str(), v.c_str(), 1);
         if (!m.opt.cwd.empty() && chdir(m.opt.cwd.c_str()) != 0) _exit(126);
         signal(SIGHUP, SIG_DFL);
@@ -379,6 +383,12 @@ std::string make_temp_dir() {
     }
     temp_dirs.push_back(d);
     return d;
+}
+
+void without_alternate_screen(ScreenOptions& o) {
+    o.terminfo_dir
+        = compile_terminfo("xterm-noalt|xterm without the alternate screen,\n\tsmcup@, rmcup@, use=xterm,\n");
+    o.term = "xterm-noalt";
 }
 
 std::string compile_terminfo(const std::string& source) {

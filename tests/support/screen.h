@@ -86,6 +86,11 @@ private:
 // returns the directory, for ScreenOptions::terminfo_dir.
 std::string compile_terminfo(const std::string& source);
 
+// Makes the editor's terminal xterm without the alternate screen (a
+// compiled entry), for tests of what stays on the terminal's one screen:
+// a shell command's output, the screen after leaving.
+void without_alternate_screen(ScreenOptions& o);
+
 // Options for an editor started in a new directory that is also its HOME,
 // holding `files` (name and contents), with `args` on its command line and
 // PATH set to the system's directories only, so that no startup or help
