@@ -247,6 +247,13 @@ void tcapclose() {
     ttclose();
 }
 
+void tcapleavescreen() {
+    if (!inalt) return;
+    putpad(TE.c_str());
+    inalt = false;
+    ttflush();
+}
+
 int tcapgetc() {
     static const KeySource src = {ttgetc, ttgetwithin};
     int c = kmread(src);

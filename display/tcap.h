@@ -14,6 +14,9 @@ void tcapopen();
 // Gives the terminal back: bracketed paste off, the alternate screen left,
 // the tty's own settings restored.
 void tcapclose();
+// Leaves the alternate screen now, if the editor is on it, so that what is
+// written next stays on the user's screen (the emergency reports).
+void tcapleavescreen();
 // One key, decoded (see display/keymap.h); after KEY_RESIZE the driver's
 // geometry is the terminal's new size.
 int tcapgetc();

@@ -6,6 +6,7 @@
 #include "core/input.h"
 #include "core/main.h"
 #include "display/display.h"
+#include "display/tcap.h"
 #include "files/crypt.h"
 #include "files/fileio.h"
 #include "text/buffer.h"
@@ -561,6 +562,8 @@ struct Text {
 // part is written in caret form, so no byte of a name reaches the shell's
 // terminal raw.
 void report(const char* a, const char* b = "", const char* c = "", const char* d = "") {
+    // The report must stay on the user's screen after the editor is gone.
+    tcapleavescreen();
     bool tty = isatty(2) != 0;
     char msg[4 * NFILEN];
     Text t(msg, sizeof msg);

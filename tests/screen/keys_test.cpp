@@ -110,10 +110,12 @@ TEST(DecodedKeys, TheDescriptionsOwnKeyStrings) {
         EXPECT_EQ(got.col, want.col);
         EXPECT_EQ(got.row, want.row);
     }
-    // ESC ! typed with nothing after it is still the meta prefix and "!".
+    // ESC ! with nothing after it is still the meta prefix and "!"
+    // (redraw-display); the next key is typed as ever.
     Screen s(on_lines("odd"));
     s.key("M-!");
-    EXPECT_EQ(s.message_line(), "[Key not bound]");
+    s.type("x");
+    EXPECT_EQ(s.row(s.cursor_row()), "xl30 alpha beta gamma");
 }
 
 TEST(DecodedKeys, UnknownAndModifiedSequencesInsertNothingAndRing) {
@@ -144,10 +146,13 @@ TEST(DecodedKeys, EscapeTypedByHandIsTheMetaPrefix) {
     o.env.push_back({"ESCDELAY", "25"});
     Screen s(o);
     s.key("ESC");
+    s.wait_untimed();
     s.type("f");  // after the editor waited: still next-word
-    EXPECT_EQ(s.cursor_col(), 3);
+    EXPECT_EQ(s.cursor_col(), 4);
     s.key("ESC");
+    s.wait_untimed();
     s.type("[");  // ESC [ typed slowly is M-[
+    s.wait_untimed();
     EXPECT_EQ(s.message_line(), "[Key not bound]");
     s.type("A");
     EXPECT_EQ(s.row(s.cursor_row()).substr(0, 5), "l30 A");
@@ -251,7 +256,7 @@ TEST(BracketedPaste, RefusedInViewModeAndMarkersNeverReachTheText) {
 
     Screen e(fresh());
     e.send("\x1b[201~a\x1b[200~b\x1b[20c\x1b[201~");  // a stray end; a partial marker inside
-    EXPECT_EQ(e.row(0), "ab\x1b[20c");
+    EXPECT_EQ(e.row(0), "ab^[[20c");
 }
 
 // The rows of a screen that hold a mode line.
@@ -259,7 +264,7 @@ std::vector<int> mode_rows(const Screen& s) {
     std::vector<int> r;
     auto rows = s.rows();
     for (int i = 0; i < static_cast<int>(rows.size()); i++)
-        if (rows[i].rfind("==", 0) == 0 || rows[i].rfind("=*", 0) == 0) r.push_back(i);
+        if (rows[i].find(" Brindlepad 3.9e (") != std::string::npos) r.push_back(i);
     return r;
 }
 
@@ -278,8 +283,9 @@ TEST(Resize, TheScreenIsRedrawnAtTheNewSizeWithTheTextKept) {
 
     s.resize(10, 40);
     s.wait_idle();
-    ASSERT_EQ(mode_rows(s).size(), 2u);
-    EXPECT_EQ(mode_rows(s).back(), 8);
+    // The lower window's rows are gone: the upper one takes the screen, as
+    // change-screen-size leaves it.
+    EXPECT_EQ(mode_rows(s), (std::vector<int> {8}));
     EXPECT_EQ(s.row_full(8).size(), 40u);
     EXPECT_EQ(s.row(s.cursor_row()), current);
     s.key("^N");
@@ -297,7 +303,7 @@ TEST(Resize, DuringAPromptThePromptIsRedrawn) {
     s.resize(3, 20);  // the smallest screen the editor draws
     s.wait_idle();
     EXPECT_EQ(s.message_line(), "Find file: ab");
-    EXPECT_EQ(s.row(1).substr(0, 3), "=* ");
+    EXPECT_EQ(s.row(1).substr(0, 3), "== ");
     s.resize(2, 20);  // smaller still: drawn as 3 rows, never past them
     s.wait_idle();
     s.resize(24, 80);

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "keys.h"
@@ -220,6 +221,7 @@ Screen::Screen(ScreenOptions options)
     m.vt = vterm_new(m.opt.rows, m.opt.cols);
     vterm_set_utf8(m.vt, 1);
     m.vs = vterm_obtain_screen(m.vt);
+    vterm_screen_enable_altscreen(m.vs, 1);  // as xterm: "ti" switches to a screen of its own
     vterm_screen_reset(m.vs, 1);
 
     // Build everything the child needs before forking.
@@ -287,6 +289,22 @@ void Screen::send(const std::string& bytes) { impl_->send(bytes); }
 void Screen::wait_idle() { impl_->wait_idle(); }
 void Screen::send_nowait(const std::string& bytes) { impl_->write_all(bytes); }
 void Screen::wait_busy() { impl_->wait_busy(); }
+
+void Screen::wait_untimed() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        wait_idle();
+        // ppoll(fds, nfds, timeout, ...): a timeout given means a timed wait.
+        std::istringstream in(pty_syscall_state(impl_->pid));
+        long nr = -1;
+        std::string a0, a1, a2;
+        if (!(in >> nr >> a0 >> a1 >> a2) || nr != SYS_ppoll || std::strtoul(a2.c_str(), nullptr, 16) == 0)
+            return;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("editor stayed in a timed wait");
+        usleep(1000);
+    }
+}
 
 std::string Screen::row(int r) const { return rstrip(impl_->row_full(r)); }
 std::string Screen::row_full(int r) const { return impl_->row_full(r); }

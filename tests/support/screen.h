@@ -41,6 +41,9 @@ public:
     void send(const std::string& bytes);
     // Waits until the editor is blocked on input with no output pending.
     void wait_idle();
+    // The same, and past any timed wait (as for the rest of a key after
+    // ESC): the editor waits for a key with no time limit.
+    void wait_untimed();
     // Sends raw bytes and returns without waiting: for a key that starts
     // long work, which wait_busy then confirms.
     void send_nowait(const std::string& bytes);
