@@ -82,9 +82,8 @@ static const char usage[] = "Usage: brindlepad [options] [@startup-file] [+N] [f
                             "  --help      show this summary and exit\n"
                             "  --version   show the version and exit\n"
                             "\n"
-                            "In the editor, F1 or M-? shows the help file tovik.hlp (looked for in\n"
-                            "$HOME, the working directory, $PATH, /usr/local/ and /usr/lib/);\n"
-                            "^X^C leaves.\n";
+                            "In the editor, F1 or M-? shows the help file tovik.hlp, ^X^C leaves;\n"
+                            "see also brindlepad(1).\n";
 
 // Whether s is "+" and one or more digits.
 static bool isplusline(const char* s) {

@@ -64,16 +64,14 @@ int modified(int code, int mod, bool fkey) {
     return KEY_UNKNOWN;
 }
 
-constexpr int fn(int ch) { return KEY_SPEC | ch; }
-
 // The keys of CSI n ~ (n from 1 to 24), 0 where none.
 int tildekey(int n, bool* fkey) {
-    static const int edit[] = {0, fn('<'), fn('C'), fn('D'), fn('>'), fn('Z'), fn('V'), fn('<'), fn('>')};
+    static const int edit[] = {0, FN('<'), FN('C'), FN('D'), FN('>'), FN('Z'), FN('V'), FN('<'), FN('>')};
     *fkey = false;
     if (n >= 1 && n <= 8) return edit[n];
     *fkey = true;
-    if (n >= 11 && n <= 15) return fn('1' + n - 11);                  // F1-F5
-    if (n >= 17 && n <= 21) return fn(n == 21 ? '0' : '6' + n - 17);  // F6-F10
+    if (n >= 11 && n <= 15) return FN('1' + n - 11);                  // F1-F5
+    if (n >= 17 && n <= 21) return FN(n == 21 ? '0' : '6' + n - 17);  // F6-F10
     return 0;
 }
 
@@ -81,15 +79,15 @@ int tildekey(int n, bool* fkey) {
 int letterkey(int f, bool* fkey) {
     *fkey = false;
     switch (f) {
-    case 'A': return fn('P');
-    case 'B': return fn('N');
-    case 'C': return fn('F');
-    case 'D': return fn('B');
-    case 'H': return fn('<');
-    case 'F': return fn('>');
+    case 'A': return FN('P');
+    case 'B': return FN('N');
+    case 'C': return FN('F');
+    case 'D': return FN('B');
+    case 'H': return FN('<');
+    case 'F': return FN('>');
     }
     *fkey = true;
-    if (f >= 'P' && f <= 'S') return fn('1' + f - 'P');
+    if (f >= 'P' && f <= 'S') return FN('1' + f - 'P');
     return 0;
 }
 
@@ -100,7 +98,7 @@ int builtin(const std::string& seq) {
     std::string body = seq.substr(2);
     // The Linux console's F1-F5: CSI [ A ... CSI [ E.
     if (intro == '[' && body.size() == 2 && body[0] == '[') {
-        if (body[1] >= 'A' && body[1] <= 'E') return fn('1' + body[1] - 'A');
+        if (body[1] >= 'A' && body[1] <= 'E') return FN('1' + body[1] - 'A');
         return KEY_UNKNOWN;
     }
     int f = static_cast<unsigned char>(body.back());
@@ -131,10 +129,10 @@ int builtin(const std::string& seq) {
     if (intro == 'O' && params.empty()) {
         // rxvt's Ctrl and the cursor keys: SS3 a-d.
         switch (f) {
-        case 'a': return ctrlform(fn('P'));
-        case 'b': return ctrlform(fn('N'));
-        case 'c': return ctrlform(fn('F'));
-        case 'd': return ctrlform(fn('B'));
+        case 'a': return ctrlform(FN('P'));
+        case 'b': return ctrlform(FN('N'));
+        case 'c': return ctrlform(FN('F'));
+        case 'd': return ctrlform(FN('B'));
         }
     }
     if (f == '~' || f == '^') {
@@ -249,26 +247,26 @@ void kmload(const char* (*getstr)(const char* id)) {
         const char* id;
         int code;
     } caps[] = {
-        {"ku", fn('P')},
-        {"kd", fn('N')},
-        {"kl", fn('B')},
-        {"kr", fn('F')},
-        {"kh", fn('<')},
-        {"@7", fn('>')},
-        {"kP", fn('Z')},
-        {"kN", fn('V')},
-        {"kD", fn('D')},
-        {"kI", fn('C')},
-        {"k1", fn('1')},
-        {"k2", fn('2')},
-        {"k3", fn('3')},
-        {"k4", fn('4')},
-        {"k5", fn('5')},
-        {"k6", fn('6')},
-        {"k7", fn('7')},
-        {"k8", fn('8')},
-        {"k9", fn('9')},
-        {"k;", fn('0')},
+        {"ku", FN('P')},
+        {"kd", FN('N')},
+        {"kl", FN('B')},
+        {"kr", FN('F')},
+        {"kh", FN('<')},
+        {"@7", FN('>')},
+        {"kP", FN('Z')},
+        {"kN", FN('V')},
+        {"kD", FN('D')},
+        {"kI", FN('C')},
+        {"k1", FN('1')},
+        {"k2", FN('2')},
+        {"k3", FN('3')},
+        {"k4", FN('4')},
+        {"k5", FN('5')},
+        {"k6", FN('6')},
+        {"k7", FN('7')},
+        {"k8", FN('8')},
+        {"k9", FN('9')},
+        {"k;", FN('0')},
     };
     kmclear();
     for (auto& c : caps) kmadd(getstr(c.id), c.code);

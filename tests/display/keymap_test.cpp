@@ -47,8 +47,7 @@ std::vector<int> readall(const std::string& bytes, size_t n) {
     return keys;
 }
 
-constexpr int FN(int c) { return KEY_SPEC | c; }
-constexpr int FNC(int c) { return KEY_SPEC | KEY_CTRL | c; }
+constexpr int FNC(int c) { return FN(CTL(c)); }
 constexpr int PAUSE = 0xFF;  // written as "\xff" in a script
 
 TEST(KeyDecoder, BuiltInForms) {

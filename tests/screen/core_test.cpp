@@ -73,12 +73,12 @@ TEST(Help, TheBuildTreeFindsItsHelpFile) {
 }
 
 TEST(Help, FunctionKeyOneShowsHelpWhenBound) {
-    // xterm's F1, once the editor decodes function keys and binds it.
+    // xterm's F1, decoded and bound to help.
     {
         Screen probe(fresh());
         probe.key("^X?");
         probe.send("\033OP");
-        if (probe.message_line() != ": describe-key FN1 help") GTEST_SKIP() << "F1 is not bound to help yet";
+        ASSERT_EQ(probe.message_line(), ": describe-key FN1 help");
     }
     Screen s(fresh());
     s.send("\033OP");
