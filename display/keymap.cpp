@@ -14,7 +14,7 @@
 namespace {
 
 std::vector<std::pair<std::string, int>> desc;  // the description's key strings and their codes
-int held[16];                                   // bytes read ahead and given back, oldest first
+int held[64];                                   // bytes read ahead and given back, oldest first
 int nheld = 0;                                  // bytes in held
 
 int takeheld() {
@@ -158,6 +158,10 @@ int builtin(const std::string& seq) {
 
 enum Read { COMPLETE, TIMEDOUT, BROKEN };
 
+// The longest sequence kept; a longer one is still read to its end, and
+// names no key.
+constexpr size_t MAXSEQ = 32;
+
 // Reads the rest of a control sequence whose introducer ends seq.
 Read readsequence(const KeySource& src, std::string& seq) {
     bool intermediates = false;
@@ -165,9 +169,9 @@ Read readsequence(const KeySource& src, std::string& seq) {
         int b = nextwithin(src, escdelay);
         if (b < 0) return TIMEDOUT;
         if (b >= 0x30 && b <= 0x3F && !intermediates) {
-            seq += static_cast<char>(b);
+            if (seq.size() < MAXSEQ) seq += static_cast<char>(b);
         } else if (b >= 0x20 && b <= 0x2F) {
-            seq += static_cast<char>(b);
+            if (seq.size() < MAXSEQ) seq += static_cast<char>(b);
             intermediates = true;
         } else if (b >= 0x40 && b <= 0x7E) {
             seq += static_cast<char>(b);

@@ -127,9 +127,10 @@ TEST(KeyDecoder, SequencesAreReadWholeByTheirGrammar) {
             {0x1B, 'f'}},  // ESC f at once: the meta prefix too
         {"\x1b[\xff"
          "A",
-            {0x1B, '[', 'A'}},            // ESC [ and a pause: M-[ then A
-        {"\x1b\x1b[B", {0x1B, FN('N')}},  // meta and Down
-        {"\xe9\x97", {0xE9, 0x97}},       // eight-bit bytes as they are
+            {0x1B, '[', 'A'}},                                          // ESC [ and a pause: M-[ then A
+        {"\x1b\x1b[B", {0x1B, FN('N')}},                                // meta and Down
+        {"\xe9\x97", {0xE9, 0x97}},                                     // eight-bit bytes as they are
+        {"\x1b[" + std::string(5000, '1') + "Ax", {KEY_UNKNOWN, 'x'}},  // endless parameters: one unknown key
     };
     for (auto& c : cases) EXPECT_EQ(readall(c.in, c.keys.size()), c.keys) << c.in.substr(1);
 }

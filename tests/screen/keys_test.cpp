@@ -306,6 +306,8 @@ TEST(Resize, DuringAPromptThePromptIsRedrawn) {
     EXPECT_EQ(s.row(1).substr(0, 3), "== ");
     s.resize(2, 20);  // smaller still: drawn as 3 rows, never past them
     s.wait_idle();
+    s.resize(5, 1);  // one column
+    s.wait_idle();
     s.resize(24, 80);
     s.wait_idle();
     s.key("^G");
