@@ -14,25 +14,25 @@
 namespace {
 
 std::vector<std::pair<std::string, int>> desc;  // the description's key strings and their codes
-int held[64];                                   // bytes read ahead and given back, oldest first
-int nheld = 0;                                  // bytes in held
+int ahead[64];                                  // bytes read ahead and given back, oldest first
+int nahead = 0;                                 // bytes in ahead
 
-int takeheld() {
-    int c = held[0];
-    std::memmove(held, held + 1, (--nheld) * sizeof held[0]);
+int takeahead() {
+    int c = ahead[0];
+    std::memmove(ahead, ahead + 1, (--nahead) * sizeof ahead[0]);
     return c;
 }
 
-// Puts a byte back in front of those held: it is the next one read.
+// Puts a byte back in front of those read ahead: it is the next one read.
 void giveback(int c) {
-    if (nheld == static_cast<int>(sizeof held / sizeof held[0])) return;
-    std::memmove(held + 1, held, nheld * sizeof held[0]);
-    held[0] = c;
-    nheld++;
+    if (nahead == static_cast<int>(sizeof ahead / sizeof ahead[0])) return;
+    std::memmove(ahead + 1, ahead, nahead * sizeof ahead[0]);
+    ahead[0] = c;
+    nahead++;
 }
 
-int nextwait(const KeySource& src) { return nheld ? takeheld() : src.wait(); }
-int nextwithin(const KeySource& src, int ms) { return nheld ? takeheld() : src.within(ms); }
+int nextwait(const KeySource& src) { return nahead ? takeahead() : src.wait(); }
+int nextwithin(const KeySource& src, int ms) { return nahead ? takeahead() : src.within(ms); }
 
 // Whether some description string begins with seq, and whether one is it.
 bool descprefix(const std::string& seq) {
@@ -227,7 +227,7 @@ void readpaste(const KeySource& src) {
 
 void kmclear() {
     desc.clear();
-    nheld = 0;
+    nahead = 0;
 }
 
 void kmadd(const char* seq, int code) {

@@ -329,6 +329,20 @@ const KeyRow expected_keys[] = {
     {0x025A, "M-Z", quickexit},     // quick-exit
     {0x027F, "M-\x7f", delbword},   // delete-previous-word
     {0x007F, "\x7f", backdel},      // delete-previous-character
+    {0x0850, "FNP", backline},      // previous-line (Up)
+    {0x084E, "FNN", forwline},      // next-line (Down)
+    {0x0842, "FNB", backchar},      // backward-character (Left)
+    {0x0846, "FNF", forwchar},      // forward-character (Right)
+    {0x083C, "FN<", gotobol},       // beginning-of-line (Home)
+    {0x083E, "FN>", gotoeol},       // end-of-line (End)
+    {0x085A, "FNZ", backpage},      // previous-page (PgUp)
+    {0x0856, "FNV", forwpage},      // next-page (PgDn)
+    {0x0844, "FND", forwdel},       // delete-next-character (Delete)
+    {0x0942, "FN^B", backword},     // previous-word (Ctrl-Left)
+    {0x0946, "FN^F", forwword},     // next-word (Ctrl-Right)
+    {0x0941, "FN^A", gotobob},      // beginning-of-file (Ctrl-Home)
+    {0x0945, "FN^E", gotoeob},      // end-of-file (Ctrl-End)
+    {0x0831, "FN1", help},          // help (F1)
     {0x0A57, "M-FNW", wrapword},    // wrap-word
     {0x0A43, "M-FNC", nullproc},    // nop
     {0x0A52, "M-FNR", nullproc},    // nop
