@@ -358,7 +358,8 @@ void redrawprompt() {
     if (utf8mode)
         echochars(prompt_shown.reply, prompt_shown.reply_len);
     else
-        for (int i = 0; i < prompt_shown.reply_len; i++) echo(static_cast<unsigned char>(prompt_shown.reply[i]));
+        for (int i = 0; i < prompt_shown.reply_len; i++)
+            echo(static_cast<unsigned char>(prompt_shown.reply[i]));
     term.flush();
 }
 

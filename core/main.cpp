@@ -328,6 +328,7 @@ static int selfinsertseq(const char* seq, int len, int count) {
         gacount = gasave;
     }
     lastflag = thisflag;
+    return status;
 }
 
 // Inserts the text of the last bracketed paste at the point, exactly as it
