@@ -338,6 +338,7 @@ static int selfinsertseq(const char* seq, int len, int count) {
 static int insertpaste() {
     if (curbp->modes & MODE_VIEW) return rdonly();
     thisflag = 0;
+    undo_group_begin();  // the whole paste is one step of undo
     const char* p = paste.text;
     const char* end = p + paste.used;
     int status = STATUS_TRUE;
@@ -351,6 +352,7 @@ static int insertpaste() {
             status = lnewline();
         }
     }
+    undo_group_end();
     lastflag = 0;
     return status;
 }

@@ -244,6 +244,9 @@ TEST(BracketedPaste, CTextArrivesUnchangedInCMode) {
     EXPECT_EQ(s.output_since(mark).find('\a'), std::string::npos);
     s.key("^X^S");
     EXPECT_EQ(slurp(o.cwd + "/f.c"), code + "// end\n");
+    s.key("^_");  // one undo takes the whole paste back
+    s.key("^X^S");
+    EXPECT_EQ(slurp(o.cwd + "/f.c"), "// end\n");
 }
 
 TEST(BracketedPaste, RefusedInViewModeAndMarkersNeverReachTheText) {
