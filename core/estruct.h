@@ -216,8 +216,9 @@ struct FileWriter {
     off_t old_size;       // size of the file before an in-place write
     off_t bytes;          // bytes written so far
     char target[NFILEN];  // the file being replaced or written
-    char temp[NFILEN];    // the temporary file (safe)
+    char temp[NFILEN];    // the temporary file (safe; also the copy's while it is written)
     int errnum;           // why a write failed (an errno), for the message
+    char copy[NFILEN];    // whole copy of the old text kept while written in place, "" when none
 };
 
 // One buffer readin is filling; the records chain outwards from `reading`

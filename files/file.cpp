@@ -67,6 +67,14 @@ void refuse_long_line(Buffer* bp, long line) {
     mlwrite("%s", msg);
 }
 
+// After a read: when an in-place save of the file was cut short, says where
+// the whole copy of its old text is (in place of the read summary).
+void tell_unfinished(const char* fname) {
+    char copy[NFILEN + 32];
+    if (fio_unfinished(fname, copy, sizeof copy))
+        mlwrite("[An unfinished save left %s: the old text is there]", copy);
+}
+
 // Tells why an existing file could not be opened for reading.
 void cannot_read() { mlwrite("Cannot read file: %s", strerror(ffrerrno)); }
 
@@ -230,6 +238,7 @@ int readin(const char* fname, int) {
         } else {
             summary("Read", s, nline, dropped, readonly);
         }
+        tell_unfinished(name);
         if (s == FIO_ERROR) status = STATUS_FALSE;
     }
     term.key_open();
@@ -357,6 +366,7 @@ int ifile(const char* fname) {
         refuse_long_line(bp, nline + 1);
     else
         summary("Inserted", s, nline, dropped);
+    tell_unfinished(fname);
     curwp->dot_line = curwp->dot_line->next;
     curwp->dot_offset = 0;
     curwp->flags |= WIN_HARD | WIN_MODE;

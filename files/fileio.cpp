@@ -20,15 +20,24 @@
 // links, an owner it cannot restore, a directory it cannot write, not a
 // regular file) the file is written in place, every step checked. An
 // existing regular file written in place keeps its old text until ffclose:
-// the new text is held in wbuf, the room for it is reserved on the disk, and
-// only then is the old text overwritten.
+// the new text is held in wbuf; the old text is copied whole to FILE.brindlepad-old
+// beside it (written under a temporary name, synced, then given its name),
+// the room for the new text is reserved on the disk, and only then is the
+// old text overwritten; once the new text is synced the copy is removed. A
+// kill at any moment leaves the file whole or the copy whole, and the next
+// read of the file says that the copy is there (fio_unfinished).
+//
+// A temporary file whose process is gone was left by a killed save; the
+// next save into its directory removes it.
 #include "files/fileio.h"
 #include "core/edef.h"
 #include "display/display.h"
 #include "files/crypt.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -42,8 +51,10 @@
 
 namespace {
 
-constexpr size_t RBLOCK = 256 * 1024;  // normal size of the read block
-constexpr size_t WBLOCK = 256 * 1024;  // size of the write buffer
+constexpr size_t RBLOCK = 256 * 1024;                   // normal size of the read block
+constexpr size_t WBLOCK = 256 * 1024;                   // size of the write buffer
+constexpr const char* COPY_SUFFIX = ".brindlepad-old";  // the old text's copy during an in-place write
+constexpr int NCOPIES = 10;  // names a copy may take: FILE.brindlepad-old, then .1 to .9
 
 // Writes all `n` bytes, retrying short writes and interrupted calls; adds
 // the bytes that did go out to `*done`.
@@ -146,6 +157,52 @@ int make_temp(const char* target) {
     return -1;
 }
 
+// True when `name` is a temporary file name of make_temp; its process id
+// into `*pid`.
+bool temp_name_pid(const char* name, long* pid) {
+    const char* prefix = ".brindlepad-";
+    size_t plen = strlen(prefix);
+    if (strncmp(name, prefix, plen) != 0) return false;
+    char* end;
+    errno = 0;
+    long p = strtol(name + plen, &end, 10);
+    if (errno != 0 || end == name + plen || p <= 0 || *end != '-') return false;
+    const char* n = end + 1;
+    strtol(n, &end, 10);
+    if (end == n || strcmp(end, ".tmp") != 0) return false;
+    *pid = p;
+    return true;
+}
+
+// Removes the temporary files of killed saves from the directory of
+// `target`: files of this user named by make_temp for a process that no
+// longer runs. A process of another user answers EPERM and counts as
+// running.
+void remove_stale_temps(const char* target) {
+    char dir[NFILEN];
+    dirname_of(target, dir, sizeof dir);
+    DIR* d = opendir(dir);
+    if (d == nullptr) return;
+    while (struct dirent* e = readdir(d)) {
+        long pid;
+        if (!temp_name_pid(e->d_name, &pid) || pid == static_cast<long>(getpid())) continue;
+        if (pid > INT_MAX || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+        unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
+// The name of the old text's copy number `i` of `target` into `out`; false
+// when it does not fit.
+bool copy_name(const char* target, int i, char* out, size_t size) {
+    int n = i == 0 ? snprintf(out, size, "%s%s", target, COPY_SUFFIX)
+                   : snprintf(out, size, "%s%s.%d", target, COPY_SUFFIX, i);
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
 // Gives the temporary file `tfd` the mode, owner, group and extended
 // attributes of the existing file `ofd` (whose status is `st`); false when
 // any of them cannot be given, so the file must be written in place.
@@ -178,6 +235,7 @@ void reset_write_state() {
     ffw.error = ffw.safe = ffw.created = ffw.inplace = ffw.whole = false;
     ffw.errnum = 0;
     ffw.bytes = ffw.old_size = 0;
+    ffw.copy[0] = '\0';
 }
 
 // Makes room for at least one more byte in wbuf: grows it while the whole
@@ -225,6 +283,7 @@ bool open_for_write(const char* fn) {
         if (errno != ENOENT) return false;
         // A new file: nothing to keep, so it is created under its own name
         // and removed again if writing it fails.
+        remove_stale_temps(ffw.target);
         ffw.fd = ::open(ffw.target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         ffw.created = ffw.fd >= 0;
         return ffw.fd >= 0;
@@ -241,6 +300,7 @@ bool open_for_write(const char* fn) {
     // plain open, even though replacing it would need only the directory.
     int ofd = ::open(ffw.target, O_WRONLY | O_CLOEXEC);
     if (ofd < 0) return false;
+    remove_stale_temps(ffw.target);
     if (st.st_nlink == 1) {
         int tfd = make_temp(ffw.target);
         if (tfd >= 0) {
@@ -340,32 +400,131 @@ static int failed(const char* msg, int err) {
     return FIO_ERROR;
 }
 
-// Reserves the disk room for the whole text held for an in-place write, so
-// that a full disk is found before the old text is touched. False (the file
-// as it was, ffw.errnum telling why) when there is no room.
+// Copies the old text of the file written in place, whole, to a copy
+// beside it (ffw.copy): written under a temporary name, synced, linked to
+// the first free copy name and the directory synced, so that the copy's
+// name never stands for a partial text. 1 when the copy is there, 0 when
+// the directory or the file does not allow it (the file is written in
+// place without one), -1 (ffw.errnum set) when it failed for another reason
+// (no space): the save must not go on.
+static int keep_old_copy() {
+    int rfd = ::open(ffw.target, O_RDONLY | O_CLOEXEC);
+    if (rfd < 0) return errno == EACCES || errno == EPERM ? 0 : (ffw.errnum = errno, -1);
+    int tfd = make_temp(ffw.target);
+    if (tfd < 0) {
+        int e = errno;
+        ::close(rfd);
+        if (e == EACCES || e == EPERM || e == EROFS || e == ENAMETOOLONG) return 0;
+        ffw.errnum = e;
+        return -1;
+    }
+    char* block = static_cast<char*>(malloc(WBLOCK));
+    bool ok = block != nullptr;
+    int e = ENOMEM;
+    off_t copied = 0;
+    while (ok) {
+        ssize_t n = ::read(rfd, block, WBLOCK);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            e = errno;
+        } else if (n == 0) {
+            break;
+        } else if (!write_all(tfd, block, static_cast<size_t>(n), &copied)) {
+            ok = false;
+            e = errno;
+        }
+    }
+    free(block);
+    ::close(rfd);
+    if (ok && fio_fsync(tfd) != 0 && errno != EINVAL && errno != EROFS) {
+        ok = false;
+        e = errno;
+    }
+    if (::close(tfd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    // link(2) never replaces an existing name: an older copy, left by a save
+    // that was itself cut short, keeps its text.
+    bool named = false;
+    for (int i = 0; ok && !named && i < NCOPIES; ++i) {
+        if (!copy_name(ffw.target, i, ffw.copy, sizeof ffw.copy)) {
+            ok = false;
+            e = ENAMETOOLONG;
+        } else if (::link(ffw.temp, ffw.copy) == 0) {
+            named = true;
+        } else if (errno != EEXIST) {
+            ok = false;
+            e = errno;
+        }
+    }
+    if (ok && !named) e = EEXIST;
+    ::unlink(ffw.temp);
+    if (!named) {
+        ffw.copy[0] = '\0';
+        ffw.errnum = e;
+        return -1;
+    }
+    if (!sync_dir_of(ffw.target)) {
+        ffw.errnum = errno;
+        ::unlink(ffw.copy);
+        ffw.copy[0] = '\0';
+        return -1;
+    }
+    return 1;
+}
+
+// Removes the copy of the old text once the file holds a whole text again.
+static void drop_copy() {
+    if (ffw.copy[0] == '\0') return;
+    ::unlink(ffw.copy);
+    ffw.copy[0] = '\0';
+}
+
+// Reserves the disk room for the whole text held for an in-place write
+// without changing the file's size, so that a full disk is found before the
+// old text is touched and a kill never leaves the file longer than its
+// text. False (the file as it was, ffw.errnum telling why) when there is no
+// room.
 static bool reserve_in_place() {
     if (ffw.used == 0) return true;
-    int e = posix_fallocate(ffw.fd, 0, static_cast<off_t>(ffw.used));
-    if (e == 0 || e == EOPNOTSUPP || e == EINVAL) return true;
-    ffw.errnum = e;
-    struct stat st;
-    if (fstat(ffw.fd, &st) == 0 && st.st_size != ffw.old_size) (void)!ftruncate(ffw.fd, ffw.old_size);
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_FSIZE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && ffw.used > rl.rlim_cur) {
+        ffw.errnum = EFBIG;
+        return false;
+    }
+    if (fallocate(ffw.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(ffw.used)) == 0) return true;
+    if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) return true;
+    ffw.errnum = errno;
     return false;
 }
 
-// Ends an in-place write of a regular file: reserves the room, then writes
-// over the old text. A failure after the old text was touched says so.
+// Ends an in-place write of a regular file: keeps a copy of the old text,
+// reserves the room, then writes over the old text. A failure after the old
+// text was touched says so, and where the old text is.
 static int close_in_place() {
-    if (ffw.error || !reserve_in_place()) return failed("Write I/O error", ffw.errnum);
+    if (ffw.error) return failed("Write I/O error", ffw.errnum);
+    if (keep_old_copy() < 0) return failed("Write I/O error", ffw.errnum);
+    if (!reserve_in_place()) {
+        drop_copy();
+        return failed("Write I/O error", ffw.errnum);
+    }
     bool flushed = wflush();
     if (!flushed || ftruncate(ffw.fd, ffw.bytes) != 0
         || (fio_fsync(ffw.fd) != 0 && errno != EINVAL && errno != EROFS)) {
         int e = flushed ? errno : ffw.errnum;
-        // Nothing went out: the old text is still all there, once the room
-        // reserved past its end is given back.
-        if (ffw.bytes == 0) (void)!ftruncate(ffw.fd, ffw.old_size);
-        return failed(ffw.bytes == 0 ? "Write I/O error" : "Write I/O error, file partly written", e);
+        if (ffw.bytes == 0) {
+            // Nothing went out: the old text is still all there.
+            drop_copy();
+            return failed("Write I/O error", e);
+        }
+        if (ffw.copy[0] == '\0') return failed("Write I/O error, file partly written", e);
+        char msg[NFILEN + 64];
+        snprintf(msg, sizeof msg, "Write I/O error, file partly written, the old text is in %s", ffw.copy);
+        return failed(msg, e);
     }
+    drop_copy();
     int fd = ffw.fd;
     ffw.fd = -1;
     if (::close(fd) != 0) return failed("Error closing file", errno);
@@ -566,6 +725,20 @@ int ffgetline() {
     flen = static_cast<int>(ffr.cap - start + 1);
     if (cryptflag) myencrypt(fline, static_cast<unsigned>(strlen(fline)));
     return FIO_SUCCESS;
+}
+
+bool fio_unfinished(const char* fname, char* copy, size_t size) {
+    char resolved[PATH_MAX];
+    const char* target = fname;
+    struct stat st;
+    if (lstat(fname, &st) == 0 && S_ISLNK(st.st_mode) && realpath(fname, resolved) != nullptr)
+        target = resolved;
+    for (int i = 0; i < NCOPIES; ++i) {
+        if (!copy_name(target, i, copy, size)) return false;
+        if (lstat(copy, &st) == 0 && S_ISREG(st.st_mode)) return true;
+    }
+    copy[0] = '\0';
+    return false;
 }
 
 int fexist(const char* fname) {

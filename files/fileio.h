@@ -14,7 +14,9 @@
 //
 // Reading goes in large blocks; line ends are found with memchr.
 // Writing for a file that exists goes to a new temporary file beside it
-// that replaces the old one only once its data is on disk (see ffwopen).
+// that replaces the old one only once its data is on disk; a file written in
+// place keeps a copy of its old text beside it until the new one is on disk
+// (see files/fileio.cpp).
 
 // Opens a file for reading: FIO_SUCCESS, or FIO_NOT_FOUND on any failure
 // (no message; ffrerrno tells why). A directory is refused with EISDIR.
@@ -38,5 +40,8 @@ int ffgetline();
 // with an error (EFBIG, EPIPE) instead of killing the editor with its text.
 // A caught signal returns to its default in programs the editor starts.
 void fio_catch_write_signals();
+// True when an in-place save of `fname` that was cut short left a whole
+// copy of the old text beside it; the copy's name into `copy`.
+bool fio_unfinished(const char* fname, char* copy, size_t size);
 // file exists: 1 when the file can be opened for reading, else 0.
 int fexist(const char* fname);
