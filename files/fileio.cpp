@@ -521,7 +521,7 @@ static int close_in_place() {
         }
         if (ffw.copy[0] == '\0') return failed("Write I/O error, file partly written", e);
         char msg[NFILEN + 64];
-        snprintf(msg, sizeof msg, "Write I/O error, file partly written, the old text is in %s", ffw.copy);
+        snprintf(msg, sizeof msg, "File partly written, old text in %s", ffw.copy);
         return failed(msg, e);
     }
     drop_copy();

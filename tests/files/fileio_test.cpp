@@ -342,17 +342,135 @@ TEST_F(FileIo, DiskFullInMidInPlaceSaveKeepsOldFile) {
     EXPECT_EQ(dir_entries(dir), (std::vector<std::string> {"f", "g"}));
 }
 
-TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSo) {
+namespace {
+// fsync that fails from its `fail_from`-th call on (counted in fsync_calls),
+// or, with `kill_at`, ends the process before its `kill_at`-th call runs.
+int fsync_calls = 0;
+int fail_from = 0;
+int kill_at = 0;
+int counting_fsync(int fd) {
+    ++fsync_calls;
+    if (kill_at != 0 && fsync_calls == kill_at) _exit(9);
+    if (fail_from != 0 && fsync_calls >= fail_from) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+}  // namespace
+
+TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSoAndKeepsTheOldText) {
     // Once the old text of a file written in place has been overwritten, a
-    // failure cannot leave it as it was: the message must not suggest it did.
+    // failure cannot leave it as it was: the message says where the old
+    // text is, and that copy stays.
     std::string f = path("f");
     write_file(f, "old old\n");
     ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
-    fio_fsync = fail_fsync;
-    EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
+    fio_fsync = counting_fsync;
+    fail_from = 3;  // the copy's, the directory's, then the file's
+    // Named from its directory, as a user working there names it.
+    char here[PATH_MAX];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_EQ(write_lines("f", {"new"}), FIO_ERROR);
+    ASSERT_EQ(chdir(here), 0);
     fio_fsync = ::fsync;
-    EXPECT_EQ(message(), "Write I/O error, file partly written: Input/output error");
+    std::string copy = f + ".brindlepad-old";
+    EXPECT_EQ(message(), "File partly written, old text in f.brindlepad-old: Input/output error");
     EXPECT_EQ(read_file(f), read_file(path("g")));
+    EXPECT_EQ(read_file(copy), "old old\n");
+    char found[NFILEN];
+    ASSERT_TRUE(fio_unfinished(f.c_str(), found, sizeof found));
+    EXPECT_EQ(found, copy);
+}
+
+TEST_F(FileIo, InPlaceSaveKilledAtEachSyncLeavesTheFileOrItsCopyWhole) {
+    // Killed before the copy's sync, the directory's, the file's, and not
+    // at all: the file is old or new, never a mixture, unless the copy holds
+    // the whole old text; the copy's name never stands for a partial copy.
+    std::string old(300000, 'o');
+    std::vector<std::string> lines(4000, std::string(99, 'n'));
+    std::string want_new;
+    for (const std::string& l : lines) want_new += l + "\n";
+    std::string f = path("f");
+    std::string copy = f + ".brindlepad-old";
+    for (int stage = 1; stage <= 4; ++stage) {
+        SCOPED_TRACE("killed at fsync " + std::to_string(stage));
+        write_file(f, old);
+        ::unlink(copy.c_str());
+        ::unlink(path("g").c_str());
+        ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            fio_fsync = counting_fsync;
+            kill_at = stage;
+            _exit(write_lines(f, lines) == FIO_SUCCESS ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), stage == 4 ? 0 : 9);
+        std::string now = read_file(f);
+        char found[NFILEN];
+        bool unfinished = fio_unfinished(f.c_str(), found, sizeof found);
+        if (unfinished) {
+            EXPECT_EQ(found, copy);
+            EXPECT_EQ(read_file(copy), old);
+        } else {
+            EXPECT_TRUE(now == old || now == want_new) << now.size() << " bytes";
+        }
+        EXPECT_EQ(unfinished, stage == 2 || stage == 3);
+        // The next save, by a process that is alive, removes what the killed
+        // one left half-made; a copy it did not make stays.
+        ASSERT_EQ(write_lines(f, {"next"}), FIO_SUCCESS);
+        EXPECT_EQ(read_file(f), "next\n");
+        std::vector<std::string> want = {"f", "g"};
+        if (unfinished) want.insert(want.begin() + 1, "f.brindlepad-old");
+        EXPECT_EQ(dir_entries(dir), want);
+    }
+}
+
+TEST_F(FileIo, SaveAfterAnUnfinishedOneKeepsTheOlderCopy) {
+    std::string f = path("f");
+    write_file(f, "second\n");
+    write_file(f + ".brindlepad-old", "first\n");
+    ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        fio_fsync = counting_fsync;
+        kill_at = 3;  // the new copy's, the directory's, then the file's
+        _exit(write_lines(f, {"third"}));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 9);
+    EXPECT_EQ(read_file(f + ".brindlepad-old"), "first\n");
+    EXPECT_EQ(read_file(f + ".brindlepad-old.1"), "second\n");
+    char found[NFILEN];
+    ASSERT_TRUE(fio_unfinished(f.c_str(), found, sizeof found));
+    EXPECT_EQ(found, f + ".brindlepad-old");
+}
+
+TEST_F(FileIo, KilledReplacingSaveLeavesItsTemporaryFileForTheNextSaveToRemove) {
+    std::string f = path("f");
+    write_file(f, "old\n");
+    write_file(path(".brindlepad-1-0.tmp"), "pid 1 runs: not ours to remove\n");
+    write_file(path(".brindlepad-x-0.tmp"), "not a name the editor makes\n");
+    pid_t pid = fork();
+    if (pid == 0) {
+        fio_fsync = counting_fsync;
+        kill_at = 1;  // the temporary file's sync, before it replaces f
+        _exit(write_lines(f, {"new"}));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 9);
+    std::string left = ".brindlepad-" + std::to_string(pid) + "-0.tmp";
+    EXPECT_EQ(read_file(f), "old\n");
+    EXPECT_EQ(read_file(path(left)), "new\n");
+    ASSERT_EQ(write_lines(f, {"next"}), FIO_SUCCESS);
+    EXPECT_EQ(
+        dir_entries(dir), (std::vector<std::string> {".brindlepad-1-0.tmp", ".brindlepad-x-0.tmp", "f"}));
 }
 
 TEST_F(FileIo, ReadOnlyFileIsRefusedThoughItsDirectoryIsWritable) {
