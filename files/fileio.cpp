@@ -72,11 +72,16 @@ bool write_all(int fd, const char* p, size_t n, off_t* done) {
     return true;
 }
 
+// Writes out wbuf, a block of at most WBLOCK bytes per write(2) as every
+// write of a file goes (the whole text held for an in-place write too).
 bool wflush() {
     if (ffw.used == 0 || ffw.error) return !ffw.error;
-    if (!write_all(ffw.fd, ffw.buf, ffw.used, &ffw.bytes)) {
-        ffw.error = true;
-        ffw.errnum = errno;
+    for (size_t off = 0; off < ffw.used && !ffw.error; off += WBLOCK) {
+        size_t n = ffw.used - off < WBLOCK ? ffw.used - off : WBLOCK;
+        if (!write_all(ffw.fd, ffw.buf + off, n, &ffw.bytes)) {
+            ffw.error = true;
+            ffw.errnum = errno;
+        }
     }
     ffw.used = 0;
     return !ffw.error;

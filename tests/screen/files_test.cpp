@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -495,13 +496,13 @@ TEST(FilesScreen, DiskFillingInMidSaveKeepsTheOldFileAndTheText) {
     Dir d;
     std::string old(100000, 'o');
     put(d / "f", old + "\n");
-    // The size limit, inherited by the editor, fails write(2) past 64 KiB
-    // the way a full disk does.
-    struct rlimit rl;
-    getrlimit(RLIMIT_FSIZE, &rl);
-    rl.rlim_cur = 65536;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &rl), 0);
+    // A size limit on the editor fails write(2) past 64 KiB the way a full
+    // disk does. It is set on the editor alone: the test's own limit stays.
     Screen s(in(d, {"f"}));
+    struct rlimit rl;
+    ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, nullptr, &rl), 0);
+    rl.rlim_cur = 65536;
+    ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, &rl, nullptr), 0);
     s.type("X");
     s.key("^X^S");
     EXPECT_FALSE(s.exited());
@@ -524,11 +525,11 @@ TEST(FilesScreen, DiskFillingInMidSaveOfAFileWithTwoNamesKeepsTheOldFile) {
     std::string old(100000, 'o');
     put(d / "f", old + "\n");
     ASSERT_EQ(link((d / "f").c_str(), (d / "g").c_str()), 0);
-    struct rlimit rl;
-    getrlimit(RLIMIT_FSIZE, &rl);
-    rl.rlim_cur = 65536;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &rl), 0);
     Screen s(in(d, {"f"}));
+    struct rlimit rl;
+    ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, nullptr, &rl), 0);
+    rl.rlim_cur = 65536;
+    ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, &rl, nullptr), 0);
     s.type("X");
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "Write I/O error: File too large");
@@ -555,10 +556,11 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
                 "inject=rename,renameat,renameat2:error=EXDEV:when=1"},
             "Error closing file: Invalid cross-device link"},
         // The file has a second name, so it is written in place; -P keeps
-        // the fault to the calls on that file (the first close is the read's).
+        // the fault to the calls on that file.
         {"write in place", {"-e", "trace=write", "-e", "inject=write:error=ENOSPC:when=1", "-P", "PATH"},
             "Write I/O error: No space left on device"},
-        {"close in place", {"-e", "trace=close", "-e", "inject=close:error=EIO:when=2", "-P", "PATH"},
+        // the file's closes: the read's, the old text copy's, then the save's
+        {"close in place", {"-e", "trace=close", "-e", "inject=close:error=EIO:when=3", "-P", "PATH"},
             "Error closing file: Input/output error"},
     };
     for (const auto& c : cases) {
@@ -597,6 +599,122 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
         EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
         EXPECT_EQ(get(d / "f"), "new old\n");
     }
+}
+
+namespace {
+// Temporary files of saves left in a directory.
+std::vector<std::string> temporaries(const std::string& dir) {
+    std::vector<std::string> v;
+    for (const std::string& e : entries(dir))
+        if (e.rfind(".brindlepad-", 0) == 0) v.push_back(e);
+    return v;
+}
+}  // namespace
+
+TEST(FilesScreen, InPlaceSaveKilledAtEveryStepLeavesTheFileOrItsCopyWhole) {
+    // The file has a second name, so it is written in place. strace kills
+    // the editor (SIGKILL) at the Nth call of one kind, before the call runs
+    // or just after it, for N = 1, 2, ... until a save gets through. Each
+    // time the file is whole, old or new, or the copy beside it holds the
+    // whole old text and reading the file says so; the next save removes
+    // the half-made temporary file a kill left.
+    std::string line(99, 'o');
+    std::string old;
+    for (int i = 0; i < 6000; ++i) old += line + "\n";  // three blocks written over the file
+    const std::string copy_message = "[An unfinished save left f.brindlepad-old: the old text is there]";
+    struct Way {
+        std::string calls;  // the calls counted (strace counts each apart), one of them used
+        const char* fault;  // the fault injected with the kill: none lets the call run first
+        bool on_file;       // only calls on the file itself count
+    } ways[] = {
+        {"fsync,fdatasync", ":error=EIO", false},
+        {"fsync,fdatasync", "", false},
+        {"link,linkat", ":error=EIO", false},
+        {"link,linkat", "", false},
+        {"unlink,unlinkat", ":error=EIO", false},
+        {"unlink,unlinkat", "", false},
+        {"fallocate", ":error=EIO", false},
+        {"fallocate", "", false},
+        {"ftruncate", ":error=EIO", false},
+        {"ftruncate", "", false},
+        {"write", ":error=EIO", true},
+        {"write", "", true},
+    };
+    int kills = 0;
+    for (const Way& w : ways) {
+        for (int n = 1; n <= 10; ++n) {
+            SCOPED_TRACE(w.calls + w.fault + " " + std::to_string(n));
+            Dir d;
+            put(d / "f", old);
+            ASSERT_EQ(link((d / "f").c_str(), (d / "g").c_str()), 0);
+            ScreenOptions o = in(d, {"f"});
+            std::vector<std::string> inject = {"-e", "trace=" + w.calls, "-e",
+                "inject=" + w.calls + w.fault + ":signal=SIGKILL:when=" + std::to_string(n)};
+            if (w.on_file) {
+                inject.push_back("-P");
+                inject.push_back(d / "f");
+            }
+            if (!under_strace(o, inject)) GTEST_SKIP() << "strace cannot run here";
+            bool killed;
+            {
+                Screen s(o);
+                s.type("new ");
+                s.key("^X^S");
+                killed = s.exited();
+                if (!killed) {
+                    EXPECT_EQ(s.message_line(), "[Wrote 6000 lines]");
+                    EXPECT_EQ(get(d / "f"), "new " + old);
+                }
+            }
+            if (!killed) break;
+            ++kills;
+            std::string now = get(d / "f");
+            bool copied = std::filesystem::exists(d / "f.brindlepad-old");
+            if (copied)
+                EXPECT_EQ(get(d / "f.brindlepad-old"), old);
+            else
+                EXPECT_TRUE(now == old || now == "new " + old) << now.size() << " bytes";
+            EXPECT_EQ(get(d / "g"), now);
+            Screen next(in(d));
+            next.key("^X^F");
+            next.type("f\r");
+            EXPECT_EQ(next.message_line(), copied ? copy_message : "[Read 6000 lines]");
+            next.type("x");
+            next.key("^X^S");
+            EXPECT_EQ(next.message_line(), "[Wrote 6000 lines]");
+            EXPECT_EQ(temporaries(d.path), std::vector<std::string> {});
+        }
+    }
+    // Each before and after: 3 syncs (the copy, the directory, the file),
+    // the copy's link, 2 removals (its temporary name, the copy), the room
+    // reserved, 3 writes over the file, the truncation.
+    EXPECT_EQ(kills, 2 * (3 + 1 + 2 + 1 + 3 + 1));
+}
+
+TEST(FilesScreen, ReplacingSaveKilledMidwayLeavesTheOldFileAndItsTemporaryFileGoesNextTime) {
+    Dir d;
+    put(d / "f", "old\n");
+    ScreenOptions o = in(d, {"f"});
+    if (!under_strace(o, {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:signal=SIGKILL:when=1"}))
+        GTEST_SKIP() << "strace cannot run here";
+    {
+        Screen s(o);
+        s.type("new ");
+        s.key("^X^S");
+        EXPECT_TRUE(s.exited());
+    }
+    EXPECT_EQ(get(d / "f"), "old\n");
+    std::vector<std::string> left = temporaries(d.path);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(get(d / left[0]), "new old\n");
+    Screen s(in(d));
+    s.key("^X^F");
+    s.type("f\r");
+    EXPECT_EQ(s.message_line(), "[Read 1 line]");
+    s.type("x");
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
+    EXPECT_EQ(entries(d.path), std::vector<std::string> {"f"});
 }
 
 TEST(FilesScreen, ReadOnlyFileIsRefusedAndKeptThoughTheDirectoryIsWritable) {
