@@ -689,9 +689,12 @@ void emergency_save_all() {
             if (Text(base, sizeof base).add(home).add("/").add(leaf).ok())
                 saved = save_at(base, bp, where, sizeof where);
         }
-        if (!saved) {
-            char base[NFILEN + 16];
-            if (Text(base, sizeof base).add("/tmp/").add(leaf).ok())
+        // Then the temporary directory the user named, then /tmp.
+        const char* tmpdirs[] = {getenv("TMPDIR"), "/tmp"};
+        for (const char* tmp : tmpdirs) {
+            if (saved || tmp == nullptr || tmp[0] == '\0') continue;
+            char base[2 * NFILEN + 8];
+            if (Text(base, sizeof base).add(tmp).add("/").add(leaf).ok())
                 saved = save_at(base, bp, where, sizeof where);
         }
         if (saved)

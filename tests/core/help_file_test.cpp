@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "core/edef.h"
 #include "core_support.h"
 #include "macro/exec.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -99,13 +99,11 @@ TEST(HelpFile, ExampleStartupFileRuns) {
         example += l.substr(6) + "\n";
     }
     ASSERT_NE(example, "");
-    std::string home = std::filesystem::temp_directory_path() / ("helpfile-" + std::to_string(getpid()));
-    std::filesystem::create_directory(home);
+    std::string home = make_temp_dir();
     std::ofstream(home + "/.tovikrc") << example;
     setenv("HOME", home.c_str(), 1);
     start_editor();
     EXPECT_EQ(startup(""), STATUS_TRUE) << message_line();
-    std::filesystem::remove_all(home);
     EXPECT_EQ(fillcol, 72);
     EXPECT_TRUE(gmode & MODE_WRAP);
     EXPECT_EQ(getbind(KEY_CTLX | KEY_CTRL | 'A'), cbuf1);

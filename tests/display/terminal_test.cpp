@@ -181,8 +181,9 @@ TEST(TcapOutput, ScreenOperationsSendTheEntrysStrings) {
     EXPECT_EXIT(
         {
             child_env(dir, "bp-out");
-            char path[] = "/tmp/bpout.XXXXXX";
-            int fd = mkstemp(path);
+            std::string out = dir + "/out";
+            const char* path = out.c_str();
+            int fd = open(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 1);
             tcapopen();
             tcapmove(2, 5);

@@ -570,7 +570,7 @@ TEST_F(Files, EmergencyCopyWithoutFileNameGoesToWorkingDirectory) {
     EXPECT_EQ(read_file(path("main.save")), "scratch\n");
 }
 
-TEST_F(Files, EmergencyCopyFallsBackToHomeThenTmp) {
+TEST_F(Files, EmergencyCopyFallsBackToHomeThenTheTemporaryDirectory) {
     std::string ro = path("ro");
     std::string home = path("home");
     mkdir(ro.c_str(), 0555);
@@ -588,9 +588,12 @@ TEST_F(Files, EmergencyCopyFallsBackToHomeThenTmp) {
         chmod(home.c_str(), 0555);
         emergency_save_all();
         struct stat st;
-        // The /tmp copy is named after the file; find it and remove it.
+        // The copy in $TMPDIR (else /tmp) is named after the file; find it
+        // and remove it.
+        const char* t = getenv("TMPDIR");
+        std::string tmp = t != nullptr && t[0] != '\0' ? t : "/tmp";
         for (int i = 0; i < 1000; ++i) {
-            std::string p = i == 0 ? "/tmp/file.save" : "/tmp/file.save." + std::to_string(i);
+            std::string p = tmp + (i == 0 ? "/file.save" : "/file.save." + std::to_string(i));
             if (lstat(p.c_str(), &st) == 0 && st.st_uid == 65534 && read_file(p) == "rescued\n") {
                 unlink(p.c_str());
                 return 0;

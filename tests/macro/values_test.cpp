@@ -4,11 +4,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 
 #include "core/edef.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "macro_support.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -173,10 +175,9 @@ TEST_F(Values, IndirectValue) {
 TEST_F(Values, EnvironmentAndFind) {
     setenv("BRINDLEPAD_TEST_VALUE", "some value", 1);
     EXPECT_EQ(value_of("&env BRINDLEPAD_TEST_VALUE"), "some value");
-    char tmpl[] = "/tmp/brindle-macro-XXXXXX";
-    int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    std::string name = make_temp_dir() + "/found";
+    const char* tmpl = name.c_str();
+    std::ofstream(name) << "";
     EXPECT_EQ(value_of(std::string("&exi ") + tmpl), "TRUE");
     EXPECT_EQ(value_of(std::string("&fin ") + tmpl), tmpl);
     unlink(tmpl);

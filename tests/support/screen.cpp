@@ -379,22 +379,29 @@ void Screen::resize(int rows, int cols) {
 }
 
 namespace {
-// Directories made by make_temp_dir in this process, removed at exit. A
-// forked child (death tests, helpers run as another user) exits without
-// running this, so only the process that made them removes them.
+// Directories made by make_temp_dir in this process, removed at exit (a
+// failed test returns from main as a passed one does) unless
+// BRINDLE_KEEP_TEST_FILES is set. A forked child (death tests, helpers run
+// as another user) exits without running this, so only the process that
+// made them removes them.
 std::vector<std::string> temp_dirs;
 pid_t temp_owner = 0;
 void remove_temp_dirs() {
     if (getpid() != temp_owner) return;
+    const char* keep = std::getenv("BRINDLE_KEEP_TEST_FILES");
+    if (keep != nullptr && keep[0] != '\0') return;
     std::error_code ec;
     for (const std::string& d : temp_dirs) std::filesystem::remove_all(d, ec);
 }
 }  // namespace
 
 std::string make_temp_dir() {
-    char tmpl[] = "/tmp/brindle-test-XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (!d) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    // Under $TMPDIR when set: scripts/test points it at one private
+    // directory for the whole run.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/brindle-test-XXXXXX";
+    char* d = mkdtemp(tmpl.data());
+    if (!d) throw std::runtime_error("mkdtemp " + tmpl + ": " + std::strerror(errno));
     if (temp_dirs.empty() && temp_owner != getpid()) {
         temp_owner = getpid();
         std::atexit(remove_temp_dirs);
