@@ -273,6 +273,11 @@ Screen::Screen(ScreenOptions options)
 Screen::~Screen() {
     Impl& m = *impl_;
     if (!m.done && m.pid > 0) {
+        // The child leads a session of its own (forkpty): the whole group
+        // goes, so that an editor run under another program (strace) cannot
+        // live on and write its emergency copies into a directory being
+        // removed.
+        kill(-m.pid, SIGKILL);
         kill(m.pid, SIGKILL);
         int st;
         waitpid(m.pid, &st, 0);
