@@ -270,14 +270,35 @@ Screen::Screen(ScreenOptions options)
     if (m.opt.wait_for_start) m.wait_idle();
 }
 
+namespace {
+// Kills every process of the session `sid` (the child leads one of its own,
+// forkpty): everything started for the screen, whatever process group a
+// job-control shell or strace put it in.
+void kill_session(pid_t sid) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string name = e.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long ppid = 0, pgrp = 0, session = 0;
+        if (fields >> state >> ppid >> pgrp >> session && session == sid) kill(std::stoi(name), SIGKILL);
+    }
+}
+}  // namespace
+
 Screen::~Screen() {
     Impl& m = *impl_;
     if (!m.done && m.pid > 0) {
-        // The child leads a session of its own (forkpty): the whole group
-        // goes, so that an editor run under another program (strace) cannot
-        // live on and write its emergency copies into a directory being
-        // removed.
-        kill(-m.pid, SIGKILL);
+        // The whole session goes, so that an editor run under another
+        // program (strace, a shell) cannot live on, get the hang-up and write
+        // its emergency copies into a directory being removed.
+        kill_session(m.pid);
         kill(m.pid, SIGKILL);
         int st;
         waitpid(m.pid, &st, 0);
