@@ -333,6 +333,16 @@ struct TerminalDriver {
     // and blanks in at the right edge; the cursor stays. Null when the
     // terminal cannot delete.
     void (*delete_chars)(int n);
+    // Moves the cursor from a row that is not the last (from any column,
+    // or from just past the last one) to the first column of the next row,
+    // by fewer bytes than a cursor motion. Null when the terminal has no
+    // such way.
+    void (*next_row)();
+    // Moves rows top..bottom (screen rows, the last included) up by n when
+    // n > 0 or down by -n when n < 0, blank rows coming in at the end they
+    // leave; the rows outside stay. The cursor is anywhere afterwards. Null
+    // when the terminal cannot scroll part of the screen.
+    void (*scroll)(int top, int bottom, int n);
 };
 
 // File I/O statuses.

@@ -49,8 +49,9 @@ int fillcol = 72;
 int tabsize = 0;
 
 // No operations until a driver is installed (core/main: the termcap driver).
-TerminalDriver term = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+TerminalDriver term
+    = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by core/bind.cpp
 
 // The build defines both data directories (see CMakeLists.txt).

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -327,6 +329,66 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
     return true;
 }
 
+// Bytes updateline would send to turn the terminal's row `was` into `want`
+// (roughly: the stretch from the first to the last differing column).
+int rowcost(const Cell* want, const Cell* was, int w) {
+    int first = 0;
+    while (first < w && want[first] == was[first]) first++;
+    if (first == w) return 0;
+    int last = w;
+    while (want[last - 1] == was[last - 1]) last--;
+    return last - first;
+}
+
+// When the text rows of a window are mostly the terminal's rows moved up or
+// down (paging, scrolling by lines), has the terminal move them, so that
+// only the rows coming in are sent. The window's rows must all be shown in
+// normal video and agree in colour, and the move must save more bytes than
+// it costs at most.
+void scrollwindow(const Window* wp) {
+    constexpr int WORTH = 40;  // bytes the move must save
+    int w = ncols();
+    int top = wp->top_row;
+    int h = std::min(wp->rows, nrows() - top);
+    if (h < 2 || w != term.max_cols) return;
+    int differing = 0;
+    for (int r = top; r < top + h; r++) {
+        const VideoRow* v = vscreen[r];
+        if (v->flags & (ROW_REVERSE | ROW_REQ_REVERSE)) return;
+        if (v->fg_color != v->req_fg_color || v->bg_color != v->req_bg_color) return;
+        if (!std::equal(v->cells, v->cells + w, pscreen[r]->cells)) differing++;
+    }
+    if (differing < 3) return;
+    int now = 0;
+    for (int r = top; r < top + h; r++) now += rowcost(vscreen[r]->cells, pscreen[r]->cells, w);
+    std::vector<Cell> blanks(w, Cell {' '});
+    int best = 0, shift = 0;
+    for (int k = 1 - h; k < h; k++) {
+        if (k == 0) continue;
+        // After moving up by k (down by -k), row r shows what row r + k shows now.
+        int after = 0;
+        for (int r = top; r < top + h && after < now; r++) {
+            int from = r + k;
+            const Cell* was = from >= top && from < top + h ? pscreen[from]->cells : blanks.data();
+            after += rowcost(vscreen[r]->cells, was, w);
+        }
+        if (now - after > best) best = now - after, shift = k;
+    }
+    if (best < WORTH) return;
+    term.scroll(top, top + h - 1, shift);
+    ttrow = ttcol = 1000;  // anywhere
+    // The physical image follows: the rows move, blank ones come in.
+    std::vector<VideoRow*> moved(h);
+    for (int r = top; r < top + h; r++) moved[r - top] = pscreen[r];
+    for (int r = top; r < top + h; r++) {
+        int from = r + shift;
+        bool kept = from >= top && from < top + h;
+        pscreen[r] = moved[kept ? from - top : (from - top + 2 * h) % h];
+        if (!kept) std::fill_n(pscreen[r]->cells, vscreen_cols, Cell {' '});
+        vscreen[r]->flags |= ROW_CHANGED;
+    }
+}
+
 }  // namespace
 
 int caretform(int c, char* out) {
@@ -533,6 +595,8 @@ int update(int force) {
     if (curwp) updpos();
     upddex();
     if (sgarbf) updgar();
+    if (term.scroll)
+        for (Window* wp = wheadp; wp; wp = wp->next) scrollwindow(wp);
     updupd(force);
     movecursor(currow, curcol - lbound);
     term.flush();
@@ -829,9 +893,16 @@ void upmode() {
 
 void movecursor(int row, int col) {
     if (row == ttrow && col == ttcol) return;
+    // To the start of the next row, from anywhere on the row above (past its
+    // last column too).
+    bool next = term.next_row && col == 0 && row == ttrow + 1 && ttrow >= 0 && row <= term.max_rows
+        && ttcol >= 0 && ttcol <= term.max_cols;
     ttrow = row;
     ttcol = col;
-    term.move(row, col);
+    if (next)
+        term.next_row();
+    else
+        term.move(row, col);
 }
 
 void mlerase() {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,22 @@ char* DCN = nullptr;  // delete n characters ("DC")
 char* DC1 = nullptr;  // delete one character ("dc")
 char* DM = nullptr;   // enter delete mode ("dm")
 char* ED = nullptr;   // leave delete mode ("ed")
+
+// Optional strings for moving to the next row and for scrolling part of the
+// screen, each null when absent (or when they do not fit the store).
+char movebuf[192];    // their store
+char* HO = nullptr;   // cursor to the top left corner ("ho")
+char* CR = nullptr;   // carriage return ("cr")
+char* DO = nullptr;   // cursor down one row ("do")
+char* CS = nullptr;   // set the scrolling region ("cs")
+char* SF1 = nullptr;  // scroll the region up one row, at its bottom ("sf")
+char* SFN = nullptr;  // scroll it up n rows ("SF")
+char* SR1 = nullptr;  // scroll it down one row, at its top ("sr")
+char* SRN = nullptr;  // scroll it down n rows ("SR")
+char* AL1 = nullptr;  // insert a blank row ("al")
+char* ALN = nullptr;  // insert n blank rows ("AL")
+char* DL1 = nullptr;  // delete a row ("dl")
+char* DLN = nullptr;  // delete n rows ("DL")
 
 // Ends the program on an unusable terminal description: at start-up the
 // message is printed and the program exits with status 1. When the terminal is
@@ -149,6 +166,89 @@ void loadedit() {
     term.delete_chars = DCN || DC1 ? tcapdelete : nullptr;
 }
 
+// The strings that do something n times: by the parameterised string or
+// by repeating the single one, whichever is shorter; empty when there is
+// neither.
+std::string ntimes(const char* by_n, const char* one, int n) {
+    std::string rep;
+    if (one)
+        for (int i = 0; i < n; i++) rep += one;
+    if (by_n) {
+        std::string once = tgoto(by_n, 0, n);
+        if (!one || once.size() < rep.size()) return once;
+    }
+    return rep;
+}
+
+std::string motion(int row) { return tgoto(CM, 0, row); }
+
+void tcapnextrow() {
+    enterscreen();
+    putpad(CR);
+    putpad(DO);
+}
+
+// The strings that scroll top..bottom by n, the cheapest of the ways the
+// terminal has: within a scrolling region, or by deleting rows at one end
+// and inserting as many at the other. Empty when it has none.
+std::vector<std::string> scrollway(int top, int bottom, int n) {
+    int k = n > 0 ? n : -n;
+    std::vector<std::string> best;
+    size_t cost = static_cast<size_t>(-1);
+    auto consider = [&](std::vector<std::string> way) {
+        size_t c = 0;
+        for (const std::string& s : way) {
+            if (s.empty()) return;
+            c += s.size();
+        }
+        if (c < cost) cost = c, best = std::move(way);
+    };
+    if (CS) {
+        std::string region = tgoto(CS, bottom, top);
+        std::string whole = tgoto(CS, term.max_rows, 0);
+        if (n > 0)
+            consider({region, motion(bottom), ntimes(SFN, SF1, k), whole});
+        else
+            consider({region, motion(top), ntimes(SRN, SR1, k), whole});
+    }
+    std::string del = ntimes(DLN, DL1, k), ins = ntimes(ALN, AL1, k);
+    if (n > 0)
+        consider({motion(top), del, motion(bottom - k + 1), ins});
+    else
+        consider({motion(bottom - k + 1), del, motion(top), ins});
+    return best;
+}
+
+void tcapscroll(int top, int bottom, int n) {
+    enterscreen();
+    for (const std::string& s : scrollway(top, bottom, n)) putpad(s.c_str());
+}
+
+// Loads the strings for moving and scrolling and installs the driver's
+// operations for those the terminal has.
+void loadmoves() {
+    static const char* const ids[] = {"ho", "cr", "do", "cs", "sf", "SF", "sr", "SR", "al", "AL", "dl", "DL"};
+    char** const into[] = {&HO, &CR, &DO, &CS, &SF1, &SFN, &SR1, &SRN, &AL1, &ALN, &DL1, &DLN};
+    char* p = movebuf;
+    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; i++) {
+        *into[i] = nullptr;
+        const char* got = tgetstr(ids[i], nullptr);
+        size_t n = plen(got) + 1;
+        if (got == nullptr || n > static_cast<size_t>(movebuf + sizeof movebuf - p)) continue;
+        memcpy(p, got, n);
+        *into[i] = p;
+        p += n;
+    }
+    // Scrolling must work both ways for the region to be of use.
+    if (!(SF1 || SFN) || !(SR1 || SRN)) CS = nullptr;
+    if (!(AL1 || ALN) || !(DL1 || DLN)) AL1 = ALN = DL1 = DLN = nullptr;
+    // From just past the last column a terminal with automatic margins and
+    // no newline glitch has already wrapped, so that the row would be skipped.
+    bool wrapsafe = !tgetflag("am") || tgetflag("xn");
+    term.next_row = CR && DO && wrapsafe ? tcapnextrow : nullptr;
+    term.scroll = CS || AL1 || ALN ? tcapscroll : nullptr;
+}
+
 // Reads the entry, checks it and fills tcapbuf; false when the description
 // already in use must be kept.
 bool tcapload() {
@@ -215,6 +315,7 @@ bool tcapload() {
     eolexist = CE != nullptr;
 
     loadedit();
+    loadmoves();
     const char* ti = tgetstr("ti", nullptr);
     const char* te = tgetstr("te", nullptr);
     TI = ti != nullptr && te != nullptr ? ti : "";
@@ -281,7 +382,8 @@ void tcapkclose() { }
 
 void tcapmove(int row, int col) {
     enterscreen();
-    putpad(tgoto(CM, col, row));
+    const char* to = tgoto(CM, col, row);
+    putpad(row == 0 && col == 0 && HO && strlen(HO) < strlen(to) ? HO : to);
 }
 
 void tcapeeol() {
@@ -336,6 +438,8 @@ const TerminalDriver tcapdriver = {
     tcapcres,
     tcapfcol,
     tcapbcol,
+    nullptr,
+    nullptr,
     nullptr,
     nullptr,
 };

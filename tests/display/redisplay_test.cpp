@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "display/termio.h"
 #include "text/line.h"
+#include "text/window.h"
 #include "fixture.h"
 
 namespace {
@@ -203,6 +204,72 @@ TEST(RedisplayShifts, TheScreenShownIsTheImageAfterEveryEdit) {
             ASSERT_EQ(screen_row(r), vtext(r)) << "row " << r << " step " << step;
     }
 }
+
+// Random paging, scrolling by lines, window splits and edits in a buffer
+// of lines of every length, on terminals that move to the next row and
+// scroll part of the screen (and insert and delete characters, or not):
+// after every update the terminal shows exactly the screen image.
+void row_moves_match_the_image(bool chars) {
+    {
+        start_editor();
+        enable_row_moves();
+        if (chars) enable_insert_delete();
+        std::mt19937 rng(chars ? 7 : 11);
+        for (int i = 0; i < 300; i++) {
+            int len = rng() % 6 == 0 ? 70 + rng() % 40 : rng() % 50;
+            for (int j = 0; j < len; j++) linsert(1, "abcdefgh  \t\x01xyz"[rng() % 15]);
+            lnewline();
+        }
+        curwp->dot_line = curbp->header->next;
+        curwp->dot_offset = 0;
+        curwp->flags |= WIN_HARD;
+        sgarbf = 1;  // the images may be left from an earlier test
+        update(1);
+        for (int step = 0; step < 1500; step++) {
+            int what = rng() % 12;
+            if (what < 3) {
+                movepage(rng() % 3 == 0, 1, rng() % 2 == 0);
+            } else if (what < 6) {
+                // Scroll by a few lines: the point and the top line both move.
+                int n = 1 + rng() % 8;
+                bool up = rng() % 2 == 0;
+                for (int i = 0; i < n; i++) {
+                    Line* lp = up ? curwp->dot_line->prev : curwp->dot_line->next;
+                    Line* tp = up ? curwp->top_line->prev : curwp->top_line->next;
+                    if (lp == curbp->header || tp == curbp->header) break;
+                    curwp->dot_line = lp;
+                    curwp->top_line = tp;
+                }
+                curwp->dot_offset = 0;
+                curwp->flags |= WIN_HARD;
+            } else if (what == 6) {
+                if (wheadp->next == nullptr)
+                    splitwind(false, 1);
+                else if (rng() % 2)
+                    nextwind(false, 1);
+                else
+                    onlywind(false, 1);
+            } else if (what < 9) {
+                linsert(1 + rng() % 3, 'a' + rng() % 26);
+            } else if (what == 9) {
+                ldelete(1 + rng() % 3, false);
+            } else if (what == 10) {
+                lnewline();
+            } else {
+                mvdnwind(true, static_cast<int>(rng() % 5) - 2);
+            }
+            update(1);
+            for (int r = 0; r < term.rows; r++)
+                ASSERT_EQ(screen_row(r), vtext(r)) << "row " << r << " step " << step;
+        }
+        EXPECT_GT(count_ops("scroll"), 0);
+        EXPECT_GT(count_ops("next_row"), 0);
+    }
+}
+
+TEST(RedisplayRowMoves, TheScreenShownIsTheImageAfterEveryUpdate) { row_moves_match_the_image(false); }
+
+TEST(RedisplayRowMoves, WithCharacterInsertAndDeleteToo) { row_moves_match_the_image(true); }
 
 TEST_F(RedisplayTest, UpdatelineSendsWholeRowWhenVideoOrColoursChange) {
     VideoRow* v = vscreen[0];

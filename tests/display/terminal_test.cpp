@@ -248,6 +248,65 @@ TEST(TcapOutput, InsertAndDeleteUseTheCheapestOfTheEntrysStrings) {
     }
 }
 
+// Moving to the next row and scrolling part of the screen take the entry's
+// cheapest strings; a terminal without them (or where a row written to the
+// last column may already have wrapped) gets no such operation.
+TEST(TcapOutput, NextRowAndScrollUseTheEntrysStrings) {
+    struct Case {
+        const char* caps;
+        const char* next;    // next_row, or "none"
+        const char* scroll;  // rows 0-21 up 20, then down 2; or "none"
+    };
+    const Case cases[] = {
+        {"csr=\\E[%i%p1%d;%p2%dr, ind=\\n, ri=\\EM, cr=\\r, cud1=\\n,", "\r\n",
+            "\x1b[1;22r\x1b[22;1H\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\x1b[1;24r"
+            "\x1b[1;22r\x1b[1;1H\x1bM\x1bM\x1b[1;24r"},
+        {"csr=\\E[%i%p1%d;%p2%dr, ind=\\n, indn=\\E[%p1%dS, ri=\\EM, il1=\\E[L, il=\\E[%p1%dL, "
+         "dl1=\\E[M, dl=\\E[%p1%dM, cr=\\r, cud1=\\n, am, xenl,",
+            "\r\n", "\x1b[1;1H\x1b[20M\x1b[3;1H\x1b[20L\x1b[21;1H\x1b[2M\x1b[1;1H\x1b[2L"},
+        {"il1=\\E[L, dl1=\\E[M, cr=\\r, cud1=\\n, am,", "none",
+            "\x1b[1;1H\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M"
+            "\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[M\x1b[3;1H\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b["
+            "L\x1b[L"
+            "\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L\x1b[L"
+            "\x1b[21;1H\x1b[M\x1b[M\x1b[1;1H\x1b[L\x1b[L"},
+        {"csr=\\E[%i%p1%d;%p2%dr, ind=\\n, il1=\\E[L, cr=\\r,", "none", "none"},
+        {"", "none", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caps);
+        std::string dir = compile_terminfo(
+            entry("bp-rows", kMinimal + "clear=\\E[H\\E[J, " + c.caps + " lines#24, cols#80,"));
+        EXPECT_EXIT(
+            {
+                child_env(dir, "bp-rows");
+                char path[] = "/tmp/bprows.XXXXXX";
+                int fd = mkstemp(path);
+                unlink(path);
+                dup2(fd, 1);
+                tcapopen();
+                bool ok = (term.next_row != nullptr) == (std::string(c.next) != "none")
+                    && (term.scroll != nullptr) == (std::string(c.scroll) != "none");
+                std::string want;
+                if (term.next_row) {
+                    term.next_row();
+                    want += c.next;
+                }
+                if (term.scroll) {
+                    term.scroll(0, 21, 20);
+                    term.scroll(0, 21, -2);
+                    want += c.scroll;
+                }
+                ttflush();
+                std::string got(1024, 0);
+                got.resize(static_cast<size_t>(pread(fd, got.data(), got.size(), 0)));
+                fprintf(stderr, ok && got == want ? "same\n" : "different\n");
+                _exit(0);
+            },
+            testing::ExitedWithCode(0), "^same\n$");
+    }
+}
+
 // --- raw mode and input ---
 
 TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {

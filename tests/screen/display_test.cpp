@@ -109,3 +109,47 @@ TEST(MidLineEditing, FewBytesWhereTheTerminalInsertsAndTheSameScreenWhereItCanno
     EXPECT_EQ(x.row(1), "Wlorem ipsum dQlor sit amet consectetur adipiscing elit sed");
     EXPECT_EQ(v.output().find("\x1b[1@"), std::string::npos);
 }
+
+// Paging and scrolling: xterm deletes and inserts rows, vt100 scrolls within
+// a region, an entry with neither (and no carriage return or cursor down)
+// gets every row sent again with a cursor motion each. The screens are the
+// same after every key, and xterm gets far fewer bytes (vt100's are padded).
+TEST(Paging, RowsMovedByTheTerminalWhereItCanAndTheSameScreenWhereItCannot) {
+    std::string text;
+    const char* words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit"};
+    for (int i = 1; i <= 200; i++) {
+        std::string line = std::to_string(i);
+        for (unsigned w = i; line.size() < (i % 7 == 0 ? 90u : 20u + i % 40); w = w * 5 + 3)
+            line += std::string(" ") + words[w % 8];
+        text += line + "\n";
+    }
+    ScreenOptions xo = fresh({{"f.txt", text}}, {"f.txt"});
+    ScreenOptions vo = xo, po = xo;
+    vo.term = "vt100";
+    po.terminfo_dir = compile_terminfo(
+        "brindle-plain|test terminal,\n\tcols#80, lines#24,\n"
+        "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A, el=\\E[K, smso=\\E[7m, rmso=\\E[m,\n");
+    po.term = "brindle-plain";
+    Screen x(xo), v(vo), p(po);
+    const char* keys[] = {"^V", "^V", "^Z", "M-^V", "^X2", "^V", "^N ^N ^N ^N ^N ^N ^N ^N ^N ^N ^N ^N", "^XO",
+        "^V", "M->", "^Z", "^Z", "^P ^P ^P ^P ^P ^P ^P ^P ^P ^P ^P ^P", "^X1", "M-<", "^V"};
+    size_t xbytes = 0, pbytes = 0;
+    for (const char* k : keys) {
+        size_t xm = x.output().size(), pm = p.output().size();
+        x.key(k);
+        v.key(k);
+        p.key(k);
+        ASSERT_EQ(x.rows(), p.rows()) << "after " << k;
+        ASSERT_EQ(v.rows(), p.rows()) << "after " << k;
+        ASSERT_EQ(x.cursor_row(), p.cursor_row()) << "after " << k;
+        ASSERT_EQ(x.cursor_col(), p.cursor_col()) << "after " << k;
+        ASSERT_EQ(v.cursor_row(), p.cursor_row()) << "after " << k;
+        ASSERT_EQ(v.cursor_col(), p.cursor_col()) << "after " << k;
+        xbytes += x.output_since(xm).size();
+        pbytes += p.output_since(pm).size();
+    }
+    EXPECT_EQ(p.row(0).substr(0, 3), "21 ");
+    EXPECT_NE(x.output().find("\x1b[20M"), std::string::npos);
+    EXPECT_NE(v.output().find("\x1b[1;22r"), std::string::npos);
+    EXPECT_LT(xbytes + 200, pbytes);
+}

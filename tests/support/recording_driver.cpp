@@ -111,6 +111,27 @@ void r_delete_chars(int n) {
         r.push_back(false);
     }
 }
+void r_next_row() {
+    RecordingTerminal& t = recording;
+    log("next_row");
+    t.cur_row++;
+    t.cur_col = 0;
+}
+void r_scroll(int top, int bottom, int n) {
+    RecordingTerminal& t = recording;
+    log("scroll " + std::to_string(top) + " " + std::to_string(bottom) + " " + std::to_string(n));
+    std::vector<std::string> g(t.grid.begin() + top, t.grid.begin() + bottom + 1);
+    std::vector<std::vector<bool>> rv(t.rev.begin() + top, t.rev.begin() + bottom + 1);
+    int h = bottom - top + 1;
+    for (int r = 0; r < h; r++) {
+        int from = r + n;
+        bool kept = from >= 0 && from < h;
+        t.grid[top + r] = kept ? g[from] : std::string(t.cols, ' ');
+        t.rev[top + r] = kept ? rv[from] : std::vector<bool>(t.cols, false);
+    }
+    // The cursor is anywhere afterwards.
+    t.cur_row = t.cur_col = -1;
+}
 int r_set_resolution(int) { return STATUS_TRUE; }
 void r_set_fg(int) { }
 void r_set_bg(int) { }
@@ -126,12 +147,18 @@ void install_recording_driver(int rows, int cols) {
     // instead of leaving a null operation for the editor to call.
     term = TerminalDriver {term.max_rows, term.rows, term.max_cols, term.cols, term.margin, term.scroll_size,
         term.pause, r_open, r_close, r_key_open, r_key_close, r_read_char, r_put_char, r_flush, r_move,
-        r_erase_eol, r_erase_page, r_beep, r_reverse, r_set_resolution, r_set_fg, r_set_bg, nullptr, nullptr};
+        r_erase_eol, r_erase_page, r_beep, r_reverse, r_set_resolution, r_set_fg, r_set_bg, nullptr, nullptr,
+        nullptr, nullptr};
 }
 
 void enable_insert_delete() {
     term.insert_text = r_insert_text;
     term.delete_chars = r_delete_chars;
+}
+
+void enable_row_moves() {
+    term.next_row = r_next_row;
+    term.scroll = r_scroll;
 }
 
 RecordingTerminal& rec() { return recording; }

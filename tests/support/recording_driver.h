@@ -31,6 +31,9 @@ RecordingTerminal& rec();
 // (logged as "insert TEXT" and "delete N"); without it the driver has
 // neither, as a terminal lacking them.
 void enable_insert_delete();
+// Gives the installed driver next-row and scroll operations (logged as
+// "next_row" and "scroll TOP BOTTOM N"); without it the driver has neither.
+void enable_row_moves();
 
 // Appends raw bytes to the driver's input queue.
 void feed(const std::string& bytes);
