@@ -189,16 +189,17 @@ struct UserVariable {
 // The file reader's state (files/fileio): one file open for reading, a block
 // of it in buf: [handed out | not yet read (pos..end) | free room (..cap)].
 struct FileReader {
-    int fd;       // file open for reading, -1 when none
-    char* buf;    // the read block (cap bytes, plus one for a NUL)
-    size_t cap;   // bytes of file data the block can hold
-    size_t pos;   // first byte not handed out yet
-    size_t end;   // end of the data in the block
-    bool eof;     // read(2) reported the end of the file
-    bool error;   // read(2) failed
-    int eofflag;  // the last line ended without a newline: next read is EOF
-    int errnum;   // why read(2) failed (an errno), for the message
+    int fd;               // file open for reading, -1 when none
+    char* buf;            // the read block (cap bytes, plus one for a NUL)
+    size_t cap;           // bytes of file data the block can hold
+    size_t pos;           // first byte not handed out yet
+    size_t end;           // end of the data in the block
+    bool eof;             // read(2) reported the end of the file
+    bool error;           // read(2) failed
+    int eofflag;          // the last line ended without a newline: next read is EOF
+    int errnum;           // why read(2) failed (an errno), for the message
     long long long_line;  // bytes of the line refused as too long (FIO_LONG_LINE)
+    bool nul;             // a NUL byte has been read from the file
 };
 
 // The file writer's state (files/fileio): lines collected in buf, written to

@@ -146,7 +146,10 @@ void prime_cipher(const char* stored) {
 int readlines(Line** after, int* nline, long* dropped) {
     int s;
     while ((s = ffgetline()) == FIO_SUCCESS) {
-        const char* nul = static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)));
+        // Deciphered text may hold a NUL the file's bytes did not.
+        const char* nul = ffr.nul || cryptflag
+            ? static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)))
+            : nullptr;
         int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
         Line* lp = lalloc_packed(n);
         if (lp == nullptr) {

@@ -338,7 +338,7 @@ bool open_for_write(const char* fn) {
 
 int ffropen(const char* fn) {
     ffr.eofflag = 0;
-    ffr.eof = ffr.error = false;
+    ffr.eof = ffr.error = ffr.nul = false;
     ffr.errnum = 0;
     ffr.pos = ffr.end = 0;
     // Without O_NONBLOCK a pipe with no writer would hold the editor in
@@ -611,6 +611,9 @@ static bool refill() {
     for (;;) {
         ssize_t n = fio_read(ffr.fd, ffr.buf + ffr.end, ffr.cap - ffr.end);
         if (n > 0) {
+            // One look for a NUL per block read, so that lines need none
+            // while the file has shown none.
+            if (!ffr.nul) ffr.nul = memchr(ffr.buf + ffr.end, '\0', static_cast<size_t>(n)) != nullptr;
             ffr.end += static_cast<size_t>(n);
             return true;
         }

@@ -320,6 +320,7 @@ std::map<char*, Slab> slabs;  // every slab, by start address
 char* slab_next = nullptr;    // free space in the newest slab
 size_t slab_room = 0;         // bytes left there
 char* slab_start = nullptr;   // start of the newest slab
+Slab* slab_newest = nullptr;  // its record in slabs
 constexpr size_t SLAB_MIN = 64 * 1024;
 constexpr size_t SLAB_MAX = 16 * 1024 * 1024;
 size_t slab_size = SLAB_MIN;  // size of the next slab; doubles up to SLAB_MAX
@@ -358,7 +359,7 @@ Line* lalloc_packed(int used) {
         while (slab_size < need) slab_size *= 2;
         auto* slab = slab_alloc(slab_size);
         if (!slab) return lalloc(used);
-        slabs.emplace(slab, Slab {slab_size, 0});
+        slab_newest = &slabs.emplace(slab, Slab {slab_size, 0}).first->second;
         slab_start = slab_next = slab;
         slab_room = slab_size;
         if (slab_size < SLAB_MAX) slab_size *= 2;
@@ -366,7 +367,7 @@ Line* lalloc_packed(int used) {
     auto* lp = reinterpret_cast<Line*>(slab_next);
     slab_next += need;
     slab_room -= need;
-    slabs[slab_start].live++;
+    slab_newest->live++;
     lp->size = static_cast<int>(room);
     lp->used = used;
     return lp;
