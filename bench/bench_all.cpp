@@ -478,6 +478,11 @@ int main(int argc, char** argv) {
     }
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, on_signal);
     setenv("HOME", work_dir, 1);
+    // A key sent as a lone Escape (Brindlepad's search terminator) is taken
+    // at once rather than after the wait for a following control sequence,
+    // which would otherwise be counted as search time, or end the wait for
+    // the result too early.
+    setenv("ESCDELAY", "0", 1);
 
     std::vector<Editor> eds = editors();
     std::printf("programs:");
