@@ -410,11 +410,34 @@ int caretform(int c, char* out) {
     return n;
 }
 
+int shownchar(const char* s, int n, char* out) {
+    int c = static_cast<unsigned char>(s[0]);
+    if (!utf8mode || c < 0x80) {
+        caretform(c, out);
+        return 1;
+    }
+    int code;
+    int len = utf8_seq(s, n, &code);
+    if (len > 0 && code >= 0xA0) {
+        std::memcpy(out, s, static_cast<size_t>(len));
+        out[len] = 0;
+        return len;
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    out[0] = '\\';
+    out[1] = 'x';
+    out[2] = hex[c >> 4];
+    out[3] = hex[c & 15];
+    out[4] = 0;
+    return 1;
+}
+
 std::string shownform(const char* s) {
     std::string out;
-    for (; *s; ++s) {
+    int n = static_cast<int>(std::strlen(s));
+    for (int i = 0; i < n;) {
         char shown[5];
-        caretform(static_cast<unsigned char>(*s), shown);
+        i += shownchar(s + i, n - i, shown);
         out += shown;
     }
     return out;

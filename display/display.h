@@ -17,9 +17,17 @@ void vttidy();
 // 0x80-0x9F as \xHH, any other byte as it is. Writes it and a terminator into
 // out (5 bytes at least); returns its length.
 int caretform(int c, char* out);
+// The character at s (n >= 1 bytes readable) of outside text as it may be
+// printed without driving the terminal: in UTF-8 mode a well-formed sequence
+// of a code point from U+00A0 up as itself and any other byte from 0x80 up
+// as \xHH; every other byte in its caretform. Writes it and a terminator into
+// out (5 bytes at least) and returns how many bytes of s it took. Only
+// formats, so the emergency copies may use it from a signal handler.
+int shownchar(const char* s, int n, char* out);
 // Outside text (a file name, a terminal name) as it may be printed on
-// standard output or standard error: every byte in its caretform, so that the
-// shell's terminal shows it like the message line does and is never driven.
+// standard output or standard error: every character in its shownchar form,
+// so that the shell's terminal shows it like the message line does and is
+// never driven.
 std::string shownform(const char* s);
 // The display column that follows the one-byte character c when it starts
 // at column col, by the column rule of core/chars (chcol).

@@ -557,11 +557,14 @@ struct Text {
         }
         return *this;
     }
-    // Appends s with every byte in its caret form (caretform only formats).
+    // Appends s with every character in its shownchar form (which only
+    // formats).
     Text& shown(const char* s) {
-        for (; *s != '\0'; ++s) {
+        int len = 0;
+        while (s[len] != '\0') len++;
+        for (int i = 0; i < len;) {
             char one[5];
-            one[caretform(static_cast<unsigned char>(*s), one)] = '\0';
+            i += shownchar(s + i, len - i, one);
             add(one);
         }
         return *this;

@@ -152,3 +152,30 @@ TEST_F(MessageTest, MovecursorSendsOnlyRealMoves) {
 }
 
 }  // namespace
+
+// Outside text printed on standard output or standard error: nothing in it
+// may drive the terminal, and a UTF-8 name stays readable in UTF-8 mode.
+TEST(ShownForm, PrintedNamesNeverDriveTheTerminal) {
+    struct Row {
+        const char* what;
+        bool utf8;
+        std::string in, out;
+    };
+    const Row rows[] = {
+        {"control bytes in caret form", false, "a\033]0;x\007b", "a^[]0;x^Gb"},
+        {"C1 bytes as hex, Latin-1 as it is", false,
+            "\x9b"
+            "1m\xe9",
+            "\\x9B1m\xe9"},
+        {"a UTF-8 name outside UTF-8 mode", false, "\xe6\x97\xa5", "\xe6\\x97\xa5"},
+        {"a UTF-8 name in UTF-8 mode", true, "caf\xc3\xa9 \xe6\x97\xa5", "caf\xc3\xa9 \xe6\x97\xa5"},
+        {"invalid bytes in UTF-8 mode", true, "\xe9t\xe6\x97", "\\xE9t\\xE6\\x97"},
+        {"a C1 code point in UTF-8 mode", true, "\xc2\x9b", "\\xC2\\x9B"},
+        {"control bytes in UTF-8 mode", true, "\033[2J", "^[[2J"},
+    };
+    for (const Row& row : rows) {
+        utf8mode = row.utf8;
+        EXPECT_EQ(shownform(row.in.c_str()), row.out) << row.what;
+    }
+    utf8mode = 0;
+}

@@ -84,6 +84,21 @@ TEST(SecurityScreen, EmergencyCopyMessageShowsAHostileFileNameInCaretForm) {
     EXPECT_TRUE(contains(dump(s), "brindlepad: buffer t^[]0 saved in t^[]0;owned^G.txt.save")) << dump(s);
 }
 
+TEST(SecurityScreen, EmergencyCopyMessageShowsAUtf8NameAsTextAndItsStrayBytesInHex) {
+    Place p;
+    const std::string name = "\xe6\x97\xa5\xe8\xa8\x98\xe9.txt";  // 日記 and a stray byte
+    put(p.cwd + "/" + name, "text\n");
+    ScreenOptions o = p.options({name});
+    o.env.push_back({"LANG", "C.UTF-8"});
+    Screen s(o);
+    s.type("changed ");
+    kill(s.pid(), SIGHUP);
+    s.wait_exit();
+    EXPECT_EQ(get(p.cwd + "/" + name + ".save"), "changed text\n");
+    EXPECT_FALSE(contains(s.output(), "\xe9.txt")) << "the stray byte reached the terminal raw";
+    EXPECT_TRUE(contains(s.output(), "saved in \xe6\x97\xa5\xe8\xa8\x98\\xE9.txt.save")) << dump(s);
+}
+
 TEST(SecurityScreen, PipeCommandEndingInADigitIsNotARedirection) {
     Place p;
     Screen s(p.options());
