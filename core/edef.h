@@ -125,6 +125,13 @@ extern void (*undo_listener)(Buffer* bp, long long pos, const char* del, size_t 
     size_t
         nins);  // told of every change to a buffer's text, undos and redos included, never of a CRYPT buffer's; null: none
 
+// --- recovery journal (files/journal) ---
+extern JournalFile* journals;       // the journals of this editor's buffers, a list
+extern JournalClock journal_clock;  // when changes are waiting and when the journals were last synced
+extern bool journal_off;            // a journal write failed: no journal is written any more
+extern char
+    journal_force[NFILEN];  // absolute name of a file to recover without asking (--recover FILE); empty: none
+
 // --- kill buffer (text/line) ---
 extern KillChunk* kbufh;  // first kill chunk, null when empty
 extern KillChunk* kbufp;  // last kill chunk
@@ -180,6 +187,10 @@ extern int (*activate)(
     Buffer* bp);  // reads the file of a buffer named at start-up when it is first shown (files/file readin)
 extern void (
     *terminal_lost)();  // keyboard gone or fatal signal caught: emergency copies, then exit; must not return (core/main emergency_exit)
+extern int (
+    *key_idle)();  // called by the key wait before it sleeps and when that sleep ran out: idle-time work; returns the ms it may sleep before the next call, -1 for as long as no key comes (files/journal journal_idle)
+extern void (*history_freed)(
+    Buffer* bp);  // bp goes away: its history is freed (files/journal: its journal goes too)
 extern int (*fit_windows)(int has_arg,
     int count);  // lays the windows out again for term.rows after the terminal changed size (text/window newsize)
 

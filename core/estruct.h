@@ -116,6 +116,17 @@ struct Line {
 
 // A buffer's edit history (text/undo). Its layout is private to that file.
 struct UndoHistory;
+// A buffer's recovery journal (files/journal); opaque outside it.
+struct JournalFile;
+
+// When the journals last saw a change, were written and were synced, in
+// milliseconds of the monotonic clock (files/journal).
+struct JournalClock {
+    long long first_pending;  // the oldest change not yet written, -1 when none
+    long long last_change;    // the newest change not yet written
+    long long last_sync;      // the last fdatasync of the journals
+    bool unsynced;            // written since the last fdatasync
+};
 struct Buffer;
 
 // A line of a buffer whose byte position is known: the position of its first

@@ -127,6 +127,10 @@ PatternElement tapcm[NPAT] = {};
 Reading* reading = nullptr;
 FileReader ffr = {-1, nullptr, 0, 0, 0, false, false, 0, 0, 0, false};
 FileWriter ffw = {-1, nullptr, 0, false, false, false, false, false, 0, 0, 0, {}, {}, 0, {}};
+JournalFile* journals = nullptr;
+JournalClock journal_clock = {-1, 0, 0, false};
+bool journal_off = false;
+char journal_force[NFILEN] = {};
 char* fline = nullptr;
 int flen = 0;
 int fline_len = 0;
@@ -157,6 +161,8 @@ int (*line_reply)(const char*, char*, int, int) = nullptr;
 int (*activate)(Buffer*) = nullptr;
 void (*terminal_lost)() = nullptr;
 int (*fit_windows)(int, int) = nullptr;
+int (*key_idle)() = nullptr;
+void (*history_freed)(Buffer*) = nullptr;
 
 const char* const modename[NUMMODES]
     = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE"};

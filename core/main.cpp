@@ -16,6 +16,7 @@
 #include "display/termio.h"
 #include "files/crypt.h"
 #include "files/file.h"
+#include "files/journal.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "search/search.h"
@@ -79,6 +80,8 @@ static const char usage[] = "Usage: brindlepad [options] [@startup-file] [+N] [f
                             "  -r          restricted mode: no file or shell commands\n"
                             "  -a          run the command file error.cmd after start-up\n"
                             "  @FILE       run FILE as the startup file instead of .tovikrc\n"
+                            "  --recover   list the journals of unsaved changes and exit\n"
+                            "  --recover FILE  open FILE and recover its unsaved changes\n"
                             "  --help      show this summary and exit\n"
                             "  --version   show the version and exit\n"
                             "\n"
@@ -116,11 +119,15 @@ void brindlepad_main(int argc, char** argv) {
     bool searchflag = false;    // search for pat after start-up
     bool startflag = false;     // a startup file has run
     Buffer* firstbp = nullptr;  // the first file named
+    bool recoverflag = false;   // the next file named is recovered without asking
 
     ekey[0] = 0;
+    // "--recover" alone lists the journals of unsaved changes and ends.
+    if (argc == 2 && std::strcmp(argv[1], "--recover") == 0) std::exit(journal_list());
     term = tcapdriver;
     install_seams();
     setcharset();
+    journal_start();
     install_fatal_signal_handlers();
     vtinit();
     if (!edinit("main")) fatal_exit(1);
@@ -128,6 +135,10 @@ void brindlepad_main(int argc, char** argv) {
 
     for (int carg = 1; carg < argc; ++carg) {
         const char* arg = argv[carg];
+        if (std::strcmp(arg, "--recover") == 0) {
+            recoverflag = true;  // --recover FILE
+            continue;
+        }
         if (arg[0] == '-') {
             switch (arg[1]) {
             case 'a':
@@ -176,6 +187,11 @@ void brindlepad_main(int argc, char** argv) {
             if (!bp) continue;  // bfind has reported the failure
             copystr(bp->file_name, arg, NFILEN);
             bp->active = 0;
+            if (recoverflag) {
+                // Its journal is applied without asking when the file is read.
+                copystr(journal_force, journal_abspath(arg).c_str(), NFILEN);
+                recoverflag = false;
+            }
             if (!firstbp) firstbp = bp;
             if (viewflag) bp->modes |= MODE_VIEW;
             if (cryptfiles) {
@@ -465,6 +481,7 @@ int quit(int has_arg, int count) {
             return status;
         }
     }
+    journal_exit();  // nothing is left to recover after leaving on purpose
     vttidy();
     std::exit(has_arg ? count : 0);
 }
@@ -589,7 +606,8 @@ void emergency_exit() {
     entered = 1;
     hung_up = terminal_gone();
 
-    tmpremove();  // a pipe or filter cut short leaves no file behind
+    tmpremove();          // a pipe or filter cut short leaves no file behind
+    journal_emergency();  // the journals are kept, complete
     emergency_save_all();
     vttidy();  // the terminal may be gone; its errors end up back here
     reraise();

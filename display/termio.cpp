@@ -54,12 +54,17 @@ int ttread(int ms, bool resize) {
             sigprocmask(SIG_SETMASK, &waiting, nullptr);
             return KEY_RESIZE;
         }
+        // A wait for as long as it takes lets idle-time work (the journal)
+        // run: the sleep ends when that work wants to run again.
+        int wait = ms;
+        if (ms < 0 && key_idle) wait = key_idle();
         struct pollfd p = {0, POLLIN, 0};
-        timespec limit = {ms / 1000, (ms % 1000) * 1000000L};
-        int r = ppoll(&p, 1, ms < 0 ? nullptr : &limit, &waiting);
+        timespec limit = {wait / 1000, (wait % 1000) * 1000000L};
+        int r = ppoll(&p, 1, wait < 0 ? nullptr : &limit, &waiting);
         int err = errno;
         sigprocmask(SIG_SETMASK, &waiting, nullptr);
         if (r < 0 && err == EINTR) continue;  // pending_signal and winchseen are checked above
+        if (r == 0 && ms < 0) continue;       // the idle work's time has come
         if (r == 0) return -1;
         unsigned char c;
         ssize_t n = r < 0 ? -1 : read(0, &c, 1);

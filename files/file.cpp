@@ -9,6 +9,7 @@
 #include "display/tcap.h"
 #include "files/crypt.h"
 #include "files/fileio.h"
+#include "files/journal.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -250,6 +251,8 @@ int readin(const char* fname, int) {
     // The text is in memory now; a later first display must not read again.
     bp->active = 1;
     show_from_top(bp);
+    // Unsaved changes of this file left by an editor that was killed.
+    journal_read(bp);
     return status;
 }
 
@@ -457,6 +460,7 @@ int filewrite(int, int) {
         set_file_name(curbp, fname);
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
         undo_saved(curbp);
+        journal_saved(curbp);
         flag_windows(curbp, WIN_MODE);
     }
     return s;
@@ -487,6 +491,7 @@ int filesave(int, int) {
     if (s == STATUS_TRUE) {
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
         undo_saved(curbp);
+        journal_saved(curbp);
         flag_windows(curbp, WIN_MODE);
     }
     return s;

@@ -463,6 +463,7 @@ void undo_reset(Buffer* bp) {
 }
 
 void undo_free(Buffer* bp) {
+    if (history_freed) history_freed(bp);
     delete bp->undo;
     bp->undo = nullptr;
     if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};
