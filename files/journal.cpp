@@ -45,11 +45,16 @@ constexpr uint32_t MAX_RECORD = 0x7fffffff;  // payload length a record may have
 struct JournalFile {
     JournalFile* next = nullptr;
     Buffer* bp = nullptr;
-    std::string path;         // absolute name of the file
-    std::string jpath;        // the journal's name
-    JournalHeader base;       // the file as read, for the header
-    bool blocked = false;     // no journal for this text (another's journal holds the name, ...)
-    int fd = -1;              // the journal once begun (this editor wrote it)
+    std::string path;      // absolute name of the file
+    std::string jpath;     // the journal's name
+    JournalHeader base;    // the file as read, for the header
+    bool blocked = false;  // no journal for this text (another's journal holds the name, ...)
+    bool missed = false;   // a change went by while blocked: the text no longer follows a journal
+    bool offer = false;    // a journal was found when the file was read: offered once the buffer is shown
+    std::string offered;   // its bytes
+    int fd = -1;           // the journal once begun (this editor wrote it)
+    bool adopted
+        = false;  // the journal under the name was recovered into this buffer: it is this editor's now
     std::string pending;      // encoded changes not yet written
     size_t written = 0;       // bytes in the journal file
     long long text_size = 0;  // size of the buffer's text
@@ -316,11 +321,10 @@ void forget(JournalFile* j) {
 
 // Removes the journal this editor wrote for j, if any; nothing is pending after.
 void remove_journal(JournalFile* j) {
-    if (j->fd >= 0) {
-        ::close(j->fd);
-        j->fd = -1;
-        ::unlink(j->jpath.c_str());
-    }
+    if (j->fd >= 0) ::close(j->fd);
+    if (j->fd >= 0 || j->adopted) ::unlink(j->jpath.c_str());
+    j->fd = -1;
+    j->adopted = false;
     j->pending.clear();
     j->written = 0;
 }
@@ -428,7 +432,9 @@ void flush_all(bool may_compact) {
 void listen(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
     if (journal_off) return;
     JournalFile* j = find(bp);
-    if (!j || j->blocked || (bp->modes & (MODE_VIEW | MODE_CRYPT))) return;
+    if (!j) return;
+    if (j->blocked) j->missed = true;
+    if (j->blocked || (bp->modes & (MODE_VIEW | MODE_CRYPT))) return;
     if ((ndel > 0 && !del) || (nins > 0 && !ins) || ndel + nins + 24 > MAX_RECORD) {
         // A change that cannot be recorded: the journal would mislead.
         remove_journal(j);
@@ -616,8 +622,9 @@ void recover(JournalFile* j, const std::string& bytes) {
     if (same) {
         // The changes go onto the text just read; this editor's journal
         // takes over from the old one when it is first written.
+        j->adopted = true;
         if (replace_text(now, r.text, r.last))
-            mlwrite("[Recovered %zu change%s from %s]", r.changes, r.changes == 1 ? "" : "s", date.c_str());
+            mlwrite("[Recovered %d change%s from %s]", static_cast<int>(r.changes), r.changes == 1 ? "" : "s", date.c_str());
         else
             mlwrite("[Recovery failed: the journal is left]");
         return;
@@ -761,6 +768,8 @@ void journal_read(Buffer* bp) {
     }
     remove_journal(j);
     j->blocked = (bp->modes & MODE_CRYPT) != 0;
+    j->missed = j->offer = false;
+    j->offered.clear();
     j->path = journal_abspath(bp->file_name);
     j->jpath = journal_name(j->path);
     j->base = describe(bp, j->path);
@@ -773,8 +782,28 @@ void journal_read(Buffer* bp) {
             return;
         }
     }
-    std::string bytes;
-    if (read_all(j->jpath, &bytes)) recover(j, bytes);
+    // A journal under the name: offered when the buffer is shown (the
+    // file may be read before its window is its own); until then this text
+    // writes none.
+    if (read_all(j->jpath, &j->offered)) {
+        j->offer = true;
+        j->blocked = true;
+    }
+}
+
+void journal_offer() {
+    for (JournalFile* j = journals; j; j = j->next) {
+        if (!j->offer || curwp->buffer != j->bp) continue;
+        j->offer = false;
+        std::string bytes = std::move(j->offered);
+        j->offered.clear();
+        // Changed before it could be offered: the journal is left for later.
+        if (j->missed || (j->bp->flags & BUF_CHANGED)) continue;
+        j->blocked = false;
+        update(false);  // the screen first (at start-up it is not drawn yet): the messages stand on it
+        recover(j, bytes);
+        return;  // one question per turn of the command loop
+    }
 }
 
 void journal_saved(Buffer* bp) {
@@ -787,6 +816,8 @@ void journal_saved(Buffer* bp) {
         journals = j;
     }
     remove_journal(j);
+    j->missed = j->offer = false;
+    j->offered.clear();
     j->path = journal_abspath(bp->file_name);
     j->jpath = journal_name(j->path);
     // A journal still under the name is another editor's (or one the user

@@ -27,9 +27,12 @@
 // buffers are journalled.
 void journal_start();
 // A file was read into bp (start-up, find-file, view-file, read-file): its
-// text is the base of a new journal; an old journal of the file left by an
-// editor that no longer runs is offered for recovery.
+// text is the base of a new journal; an old journal of the file is kept to
+// be offered by journal_offer.
 void journal_read(Buffer* bp);
+// Offers a journal found by journal_read once its buffer is the current
+// window's: asks whether to recover it (the command loop calls it).
+void journal_offer();
 // bp's whole text was written to its file: its journal goes, the written
 // text is the base of the next.
 void journal_saved(Buffer* bp);

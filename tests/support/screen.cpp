@@ -472,7 +472,8 @@ ScreenOptions fresh(
     const std::vector<std::pair<std::string, std::string>>& files, const std::vector<std::string>& args) {
     ScreenOptions o;
     o.cwd = make_temp_dir();
-    o.env = {{"HOME", o.cwd}, {"PATH", "/usr/bin:/bin"}};
+    // The journals of unsaved changes go to a private directory too.
+    o.env = {{"HOME", o.cwd}, {"PATH", "/usr/bin:/bin"}, {"XDG_STATE_HOME", make_temp_dir()}};
     for (const auto& [name, text] : files) std::ofstream(o.cwd + "/" + name, std::ios::binary) << text;
     o.args = args;
     return o;

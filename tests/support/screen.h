@@ -96,7 +96,8 @@ void without_alternate_screen(ScreenOptions& o);
 
 // Options for an editor started in a new directory that is also its HOME,
 // holding `files` (name and contents), with `args` on its command line and
-// PATH set to the system's directories only, so that no startup or help
+// PATH set to the system's directories only and XDG_STATE_HOME to a
+// directory of its own, so that no startup or help
 // file of the user's can change what a test sees.
 ScreenOptions fresh(const std::vector<std::pair<std::string, std::string>>& files = {},
     const std::vector<std::string>& args = {});

@@ -1,0 +1,269 @@
+// The recovery journal as a user meets it: an editor killed with SIGKILL
+// gives its unsaved text back when started again on the file; saving and
+// leaving normally leave nothing to be asked about; a file changed since,
+// another editor still running, a full state directory and an encrypted
+// buffer.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/keys.h"
+#include "support/screen.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const char QUESTION[] = "Recover them (y), discard the journal (d) or leave it (n)?";
+
+std::string env_of(const ScreenOptions& o, const std::string& name) {
+    for (const auto& [k, v] : o.env)
+        if (k == name) return v;
+    return "";
+}
+
+// The journals in the editor's state directory.
+std::vector<std::string> journals(const ScreenOptions& o) {
+    std::vector<std::string> v;
+    std::string dir = env_of(o, "XDG_STATE_HOME") + "/brindlepad/journal";
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') v.push_back(e->d_name);
+        closedir(d);
+    }
+    return v;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Rows top_rows(const Screen& s, int n) {
+    Rows v;
+    for (int r = 0; r < n; ++r) v.push_back(s.row(r));
+    return v;
+}
+
+// The journal is written once the typing has paused; a second is what a
+// user may lose.
+void pause_a_second(Screen& s) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    s.wait_idle();
+}
+
+// Waits (bounded) until the message line shows `text`.
+bool message_comes(Screen& s, const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+        s.wait_idle();
+        if (s.message_line().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Types into f.txt, waits a second and kills the editor; returns what the
+// screen showed.
+Rows type_and_kill(const ScreenOptions& o) {
+    Screen s(o);
+    s.key("^E");
+    s.type(" more");
+    s.key("RET");
+    s.type("new line");
+    s.key("^N ^E");
+    s.type("!");
+    pause_a_second(s);
+    Rows shown = top_rows(s, 4);
+    kill(s.pid(), SIGKILL);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGKILL);
+    return shown;
+}
+
+const Rows TYPED = {"one more", "new line", "two!", ""};
+
+TEST(JournalScreen, KilledEditorGivesItsTextBackWithOneQuestion) {
+    struct Case {
+        const char* answer;
+        bool recovered;     // the text is the one typed
+        bool left_on_exit;  // a journal is still there after a normal exit
+    };
+    for (const Case& c : {Case {"y", true, false}, Case {"d", false, false}, Case {"n", false, true}}) {
+        SCOPED_TRACE(c.answer);
+        ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+        EXPECT_EQ(type_and_kill(o), TYPED);
+        EXPECT_EQ(journals(o).size(), 1u);
+
+        Screen s(o);
+        EXPECT_NE(s.message_line().find(QUESTION), std::string::npos) << s.message_line();
+        EXPECT_EQ(top_rows(s, 2), Rows({"one", "two"}));
+        s.type(c.answer);
+        if (c.recovered) {
+            EXPECT_EQ(top_rows(s, 4), TYPED);
+            EXPECT_EQ(s.message_line().rfind("[Recovered ", 0), 0u) << s.message_line();
+            EXPECT_EQ(s.row(22)[1], '*');
+            // The point is at the last change.
+            EXPECT_EQ(s.cursor_row(), 2);
+            EXPECT_EQ(s.cursor_col(), 4);
+        } else {
+            EXPECT_EQ(top_rows(s, 2), Rows({"one", "two"}));
+        }
+        if (std::string(c.answer) == "n") {
+            EXPECT_NE(s.message_line().find("[Unsaved changes from "), std::string::npos);
+        }
+        if (std::string(c.answer) == "d") {
+            EXPECT_EQ(journals(o).size(), 0u);
+        }
+        s.key("^X^C");
+        if (c.recovered) s.type("y");  // modified buffers exist
+        s.wait_exit();
+        EXPECT_EQ(journals(o).size(), c.left_on_exit ? 1u : 0u);
+        EXPECT_EQ(read_file(o.cwd + "/f.txt"), "one\ntwo\n");
+    }
+}
+
+TEST(JournalScreen, RecoveredTextIsSavedAndTheJournalGoes) {
+    ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+    type_and_kill(o);
+    Screen s(o);
+    s.type("y");
+    s.key("^X^S");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "one more\nnew line\ntwo!\n");
+    EXPECT_EQ(journals(o).size(), 0u);
+}
+
+TEST(JournalScreen, RecoverOptionListsAndRecoversWithoutAsking) {
+    ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+    type_and_kill(o);
+    {
+        ScreenOptions list = o;
+        list.args = {"--recover"};
+        list.wait_for_start = false;
+        Screen s(list);
+        EXPECT_EQ(s.wait_exit(), 0);
+        std::string out = s.output();
+        EXPECT_NE(out.find(o.cwd + "/f.txt"), std::string::npos) << out;
+        EXPECT_NE(out.find("changes"), std::string::npos) << out;
+    }
+    ScreenOptions rec = o;
+    rec.args = {"--recover", "f.txt"};
+    Screen s(rec);
+    EXPECT_EQ(top_rows(s, 4), TYPED);
+    EXPECT_EQ(s.message_line().find(QUESTION), std::string::npos);
+}
+
+TEST(JournalScreen, FileChangedSinceGivesTheTextInABufferOfItsOwn) {
+    ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+    o.cols = 140;  // room for the notice beside the question
+    type_and_kill(o);
+    std::ofstream(o.cwd + "/f.txt", std::ios::binary) << "changed by another program\n";
+    Screen s(o);
+    EXPECT_NE(s.message_line().find("[f.txt changed since the unsaved changes from "), std::string::npos)
+        << s.message_line();
+    EXPECT_NE(s.message_line().find(QUESTION), std::string::npos);
+    s.type("y");
+    EXPECT_EQ(s.message_line(), "[f.txt changed since: the recovered text is in buffer f.tx<recovered>]");
+    EXPECT_EQ(s.row(0), "changed by another program");
+    s.key("^XB");
+    s.type("f.tx<recovered>");
+    s.key("RET");
+    EXPECT_EQ(top_rows(s, 4), TYPED);
+    // The file is untouched and the journal kept until the text is saved.
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "changed by another program\n");
+    EXPECT_EQ(journals(o).size(), 1u);
+}
+
+TEST(JournalScreen, AnotherEditorStillRunningIsLeftAlone) {
+    ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+    Screen a(o);
+    a.type("mine ");
+    pause_a_second(a);
+    Screen b(o);
+    EXPECT_EQ(b.message_line(), "[Another editor is editing f.txt]");
+    EXPECT_EQ(b.row(0), "one");
+    // The second editor writes none of its own over the first one's.
+    b.type("theirs ");
+    pause_a_second(b);
+    b.key("^X^C");
+    b.type("y");
+    b.wait_exit();
+    EXPECT_EQ(journals(o).size(), 1u);
+    EXPECT_EQ(a.row(0), "mine one");
+}
+
+TEST(JournalScreen, SavingAndLeavingNormallyLeaveNoJournal) {
+    ScreenOptions o = fresh({{"f.txt", "one\n"}}, {"f.txt"});
+    Screen s(o);
+    EXPECT_EQ(journals(o).size(), 0u);  // nothing is written for a text unchanged
+    s.type("a");
+    pause_a_second(s);
+    EXPECT_EQ(journals(o).size(), 1u);
+    s.key("^X^S");
+    EXPECT_EQ(journals(o).size(), 0u);
+    s.type("b");
+    pause_a_second(s);
+    EXPECT_EQ(journals(o).size(), 1u);
+    s.key("^X^C");
+    s.type("y");
+    s.wait_exit();
+    EXPECT_EQ(journals(o).size(), 0u);
+    // Started again: nothing to ask.
+    Screen again(o);
+    EXPECT_EQ(again.message_line().find(QUESTION), std::string::npos);
+}
+
+TEST(JournalScreen, EmergencyExitWritesWhatIsPendingAndKeepsTheJournal) {
+    ScreenOptions o = fresh({{"f.txt", "one\n"}}, {"f.txt"});
+    {
+        Screen s(o);
+        s.type("at once ");  // no pause: the change is still waiting to be written
+        kill(s.pid(), SIGTERM);
+        EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+    }
+    EXPECT_EQ(journals(o).size(), 1u);
+    EXPECT_EQ(read_file(o.cwd + "/f.txt.save"), "at once one\n");
+    Screen s(o);
+    s.type("y");
+    EXPECT_EQ(s.row(0), "at once one");
+}
+
+TEST(JournalScreen, EncryptedBufferWritesNoJournal) {
+    ScreenOptions o = fresh({{"f.txt", ""}}, {"-ksecret", "f.txt"});
+    Screen s(o);
+    s.type("clear text");
+    pause_a_second(s);
+    EXPECT_EQ(s.row(0), "clear text");
+    EXPECT_EQ(journals(o).size(), 0u);
+    kill(s.pid(), SIGKILL);
+    s.wait_exit();
+    EXPECT_EQ(journals(o).size(), 0u);
+}
+
+TEST(JournalScreen, FullStateDirectoryTurnsTheJournalOffAndEditingGoesOn) {
+    // A file size limit of 512 bytes (dash's ulimit counts 512-byte blocks),
+    // in the editor's process only: the file fits, its journal does not.
+    std::string text(400, 'x');
+    text += "\n";
+    ScreenOptions o = fresh({{"f.txt", text}});
+    o.program = "/bin/sh";
+    o.args = {"-c", std::string("ulimit -f 1; exec ") + BRINDLEPAD_BIN + " f.txt"};
+    Screen s(o);
+    s.type("abc");
+    EXPECT_TRUE(message_comes(s, "[Journal off: File too large]")) << s.message_line();
+    s.type("def");
+    EXPECT_EQ(s.row(0).substr(0, 6), "abcdef");
+    s.key("^X^S");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "abcdef" + text);
+    EXPECT_EQ(journals(o).size(), 0u);
+}
+
+}  // namespace
