@@ -9,6 +9,8 @@
 // just past the last line. Every line is followed by an implicit newline.
 #pragma once
 
+#include <atomic>
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -122,10 +124,11 @@ struct JournalFile;
 // When the journals last saw a change, were written and were synced, in
 // milliseconds of the monotonic clock (files/journal).
 struct JournalClock {
-    long long first_pending;  // the oldest change not yet written, -1 when none
-    long long last_change;    // the newest change not yet written
-    long long last_sync;      // the last fdatasync of the journals
-    bool unsynced;            // written since the last fdatasync
+    long long first_pending;    // the oldest change not yet written, -1 when none
+    long long last_change;      // the newest change not yet written
+    long long last_sync;        // the last fdatasync of the journals
+    bool unsynced;              // written since the last fdatasync
+    std::atomic<bool> syncing;  // a sync runs on its own thread
 };
 struct Buffer;
 

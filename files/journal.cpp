@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 constexpr char MAGIC[] = "BPJRNL01";
 constexpr size_t MAGIC_LEN = 8;
@@ -413,18 +414,47 @@ void flush_one(JournalFile* j, bool may_compact) {
     j->pending.clear();
 }
 
-void sync_all() {
-    for (JournalFile* j = journals; j; j = j->next)
-        if (j->fd >= 0) fdatasync(j->fd);
+// Syncs the journals to the disk. `wait` false: on a thread of its own, so
+// that a slow disk never holds up the keys (a sync still under way makes
+// this one wait for the next turn); it syncs copies of the descriptors, so
+// a journal closed meanwhile is no matter.
+void sync_all(bool wait) {
+    if (!wait && journal_clock.syncing.load()) return;
+    std::vector<int> fds;
+    for (JournalFile* j = journals; j; j = j->next) {
+        if (j->fd < 0) continue;
+        int fd = wait ? j->fd : dup(j->fd);
+        if (fd >= 0) fds.push_back(fd);
+    }
     journal_clock.unsynced = false;
     journal_clock.last_sync = now_ms();
+    if (wait) {
+        for (int fd : fds) fdatasync(fd);
+        return;
+    }
+    journal_clock.syncing.store(true);
+    try {
+        std::thread([fds] {
+            for (int fd : fds) {
+                fdatasync(fd);
+                ::close(fd);
+            }
+            journal_clock.syncing.store(false);
+        }).detach();
+    } catch (...) {  // no thread to be had: sync here
+        for (int fd : fds) {
+            fdatasync(fd);
+            ::close(fd);
+        }
+        journal_clock.syncing.store(false);
+    }
 }
 
 void flush_all(bool may_compact) {
     for (JournalFile* j = journals; j; j = j->next) flush_one(j, may_compact);
     journal_clock.first_pending = -1;
     if (!journal_off) journal_clock.unsynced = true;
-    if (now_ms() - journal_clock.last_sync >= SYNC_MS) sync_all();
+    if (now_ms() - journal_clock.last_sync >= SYNC_MS) sync_all(false);
 }
 
 // --- listening to the history ---
@@ -624,7 +654,8 @@ void recover(JournalFile* j, const std::string& bytes) {
         // takes over from the old one when it is first written.
         j->adopted = true;
         if (replace_text(now, r.text, r.last))
-            mlwrite("[Recovered %d change%s from %s]", static_cast<int>(r.changes), r.changes == 1 ? "" : "s", date.c_str());
+            mlwrite("[Recovered %d change%s from %s]", static_cast<int>(r.changes), r.changes == 1 ? "" : "s",
+                date.c_str());
         else
             mlwrite("[Recovery failed: the journal is left]");
         return;
@@ -835,12 +866,12 @@ void journal_exit() {
 void journal_emergency() {
     if (!journals) return;
     flush_all(false);
-    sync_all();
+    sync_all(true);
 }
 
 void journal_flush() {
     flush_all(true);
-    sync_all();
+    sync_all(true);
 }
 
 int journal_idle() {
@@ -860,8 +891,8 @@ int journal_idle() {
     if (journal_clock.unsynced) {
         long long since = t - journal_clock.last_sync;
         if (since >= SYNC_MS) {
-            sync_all();
-            return -1;
+            sync_all(false);
+            return journal_clock.unsynced ? static_cast<int>(SYNC_MS) : -1;
         }
         return static_cast<int>(SYNC_MS - since);
     }
