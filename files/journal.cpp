@@ -41,6 +41,8 @@ constexpr long long IDLE_MS = 300;           // write after this long without a 
 constexpr long long MAX_DELAY_MS = 1000;     // and at least this often while changes come
 constexpr long long SYNC_MS = 1000;          // fdatasync at most this often
 constexpr size_t COMPACT_MIN = 16u << 20;    // a journal is compacted only past this size
+constexpr uint64_t COPY_MAX = 16u << 20;     // a file up to this size has its text copied into its journal
+constexpr size_t WRITE_STEP = 4u << 20;      // bytes written per turn of the key wait while keys may come
 constexpr uint32_t MAX_RECORD = 0x7fffffff;  // payload length a record may have
 
 struct JournalFile {
@@ -57,6 +59,7 @@ struct JournalFile {
     bool adopted
         = false;  // the journal under the name was recovered into this buffer: it is this editor's now
     std::string pending;      // encoded changes not yet written
+    size_t pending_off = 0;   // bytes at its start already written
     size_t written = 0;       // bytes in the journal file
     long long text_size = 0;  // size of the buffer's text
 };
@@ -327,12 +330,20 @@ void remove_journal(JournalFile* j) {
     j->fd = -1;
     j->adopted = false;
     j->pending.clear();
+    j->pending_off = 0;
     j->written = 0;
+}
+
+// A change too big for one turn is being written.
+bool backlog() {
+    for (JournalFile* j = journals; j; j = j->next)
+        if (j->pending_off > 0) return true;
+    return false;
 }
 
 bool any_pending() {
     for (JournalFile* j = journals; j; j = j->next)
-        if (!j->pending.empty()) return true;
+        if (j->pending.size() > j->pending_off) return true;
     return false;
 }
 
@@ -341,7 +352,10 @@ bool any_pending() {
 void fail(const char* why) {
     if (journal_off) return;
     journal_off = true;
-    for (JournalFile* j = journals; j; j = j->next) j->pending.clear();
+    for (JournalFile* j = journals; j; j = j->next) {
+        j->pending.clear();
+        j->pending_off = 0;
+    }
     journal_clock.first_pending = -1;
     mlwrite("[Journal off: %s]", why);
 }
@@ -381,37 +395,53 @@ std::string text_record(const std::string& text) {
 
 // Writes j's pending changes: the first time after the header and the text
 // the changes apply to; a journal grown past its limit is begun afresh with
-// the buffer's whole text.
-void flush_one(JournalFile* j, bool may_compact) {
-    if (j->pending.empty() || journal_off) return;
+// the buffer's whole text. `step`: at most WRITE_STEP bytes of changes, so
+// that a huge change (a kill of the whole of a big buffer) is written in
+// pieces between keys.
+void flush_one(JournalFile* j, bool may_compact, bool step) {
+    if (j->pending.size() <= j->pending_off || journal_off) return;
     if (j->fd < 0) {
         fio_catch_write_signals();  // a file size limit gives an error, not a signal
         std::string bytes = header_bytes(j->base);
         std::string text;
         // The file is read again for the text the changes apply to; it is
-        // kept only when it is still the text that was read.
-        if (j->base.exists && file_text(j->path, &text)
+        // kept only when it is still the text that was read. A big file's
+        // is not copied: reading and writing it would hold up the keys.
+        if (j->base.exists && j->base.size <= COPY_MAX && file_text(j->path, &text)
             && journal_hash(text.data(), text.size()) == j->base.hash)
             bytes += text_record(text);
         else if (!j->base.exists && j->base.hash == journal_hash(nullptr, 0))
             bytes += text_record("");
-        bytes += j->pending;
-        if (begin_file(j, bytes)) j->pending.clear();
-        return;
+        // Small changes go in with the header; big ones follow in pieces.
+        bool all = j->pending.size() <= WRITE_STEP;
+        if (all) bytes += j->pending;
+        if (!begin_file(j, bytes)) return;
+        if (all) {
+            j->pending.clear();
+            return;
+        }
     }
+    size_t left = j->pending.size() - j->pending_off;
     size_t limit = static_cast<size_t>(2 * j->text_size);
-    if (may_compact && j->written + j->pending.size() > COMPACT_MIN
-        && j->written + j->pending.size() > limit) {
+    if (may_compact && j->written + left > COMPACT_MIN && j->written + left > limit) {
         std::string bytes = header_bytes(j->base) + text_record(buffer_text(j->bp));
-        if (begin_file(j, bytes)) j->pending.clear();
+        if (begin_file(j, bytes)) {
+            j->pending.clear();
+            j->pending_off = 0;
+        }
         return;
     }
-    if (!write_all(j->fd, j->pending.data(), j->pending.size())) {
+    size_t n = step && left > WRITE_STEP ? WRITE_STEP : left;
+    if (!write_all(j->fd, j->pending.data() + j->pending_off, n)) {
         fail(strerror(errno));
         return;
     }
-    j->written += j->pending.size();
-    j->pending.clear();
+    j->written += n;
+    j->pending_off += n;
+    if (j->pending_off == j->pending.size()) {
+        j->pending.clear();
+        j->pending_off = 0;
+    }
 }
 
 // Syncs the journals to the disk. `wait` false: on a thread of its own, so
@@ -450,9 +480,9 @@ void sync_all(bool wait) {
     }
 }
 
-void flush_all(bool may_compact) {
-    for (JournalFile* j = journals; j; j = j->next) flush_one(j, may_compact);
-    journal_clock.first_pending = -1;
+void flush_all(bool may_compact, bool step) {
+    for (JournalFile* j = journals; j; j = j->next) flush_one(j, may_compact, step);
+    if (!any_pending()) journal_clock.first_pending = -1;
     if (!journal_off) journal_clock.unsynced = true;
     if (now_ms() - journal_clock.last_sync >= SYNC_MS) sync_all(false);
 }
@@ -865,12 +895,12 @@ void journal_exit() {
 
 void journal_emergency() {
     if (!journals) return;
-    flush_all(false);
+    flush_all(false, false);
     sync_all(true);
 }
 
 void journal_flush() {
-    flush_all(true);
+    flush_all(true, false);
     sync_all(true);
 }
 
@@ -880,12 +910,13 @@ int journal_idle() {
     if (journal_clock.first_pending >= 0 && any_pending()) {
         long long idle = t - journal_clock.last_change;
         long long waited = t - journal_clock.first_pending;
-        if (idle < IDLE_MS && waited < MAX_DELAY_MS) {
+        if (idle < IDLE_MS && waited < MAX_DELAY_MS && !backlog()) {
             long long left = IDLE_MS - idle;
             if (MAX_DELAY_MS - waited < left) left = MAX_DELAY_MS - waited;
             return static_cast<int>(left);
         }
-        flush_all(true);
+        flush_all(true, true);
+        if (any_pending()) return 0;  // more of a big change: on at once unless a key comes
         t = now_ms();
     }
     if (journal_clock.unsynced) {

@@ -185,6 +185,43 @@ TEST_F(Journal, WrittenOnlyForChangesAndPrivate) {
     EXPECT_FALSE(file_exists(jname));
 }
 
+// A change of a big buffer is written in pieces between keys, and a journal
+// grown past twice the text (and 16 MB) is begun afresh with the text.
+TEST_F(Journal, BigChangeWrittenInPiecesThenCompacted) {
+    std::string file = dir + "/big.txt";
+    std::string line(99, 'b');
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += line + "\n";  // 20 MB: too big to be copied into the journal
+    write_file(file, text);
+    ASSERT_EQ(readin(file.c_str(), 1), STATUS_TRUE);
+    std::string jname = journal_name(journal_abspath(file.c_str()));
+    // Half the text killed: 10 MB of records, written a piece per turn.
+    curwp->dot_line = curbp->header->next;
+    curwp->dot_offset = 0;
+    ASSERT_EQ(ldelete(static_cast<long>(text.size() / 2), false), STATUS_TRUE);
+    journal_clock.last_change -= 1000;  // as if the typing had paused
+    EXPECT_EQ(journal_idle(), 0);       // more to write: on at once unless a key comes
+    size_t first = read_file(jname).size();
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, text.size() / 2);
+    int turns = 1;
+    while (journal_idle() == 0) ++turns;
+    EXPECT_GT(turns, 2);
+    JournalReplay r;
+    ASSERT_TRUE(journal_replay(read_file(jname), &text, &r));
+    EXPECT_FALSE(r.have_text);
+    EXPECT_EQ(r.text, text.substr(text.size() / 2));
+    // The rest killed too: the journal (over 16 MB, the text empty) begins afresh.
+    ASSERT_EQ(ldelete(static_cast<long>(text.size() / 2), false), STATUS_TRUE);
+    linsert(1, 'n');
+    journal_flush();
+    std::string j = read_file(jname);
+    EXPECT_LT(j.size(), 1000u);
+    ASSERT_TRUE(journal_replay(j, nullptr, &r));
+    EXPECT_TRUE(r.have_text);
+    EXPECT_EQ(r.text, "n\n");
+}
+
 TEST(JournalNames, FromTheAbsolutePath) {
     struct Case {
         std::string path, leaf;
