@@ -217,6 +217,11 @@ Screen::Screen(ScreenOptions options)
     : impl_(new Impl) {
     Impl& m = *impl_;
     m.opt = std::move(options);
+    // Journals of unsaved changes never go to the user's state directory,
+    // nor beside a test's own files: a private one unless the test gives one.
+    bool state_given = false;
+    for (const auto& kv : m.opt.env) state_given = state_given || kv.first == "XDG_STATE_HOME";
+    if (!state_given) m.opt.env.push_back({"XDG_STATE_HOME", make_temp_dir()});
 
     m.vt = vterm_new(m.opt.rows, m.opt.cols);
     vterm_set_utf8(m.vt, 1);
