@@ -255,7 +255,7 @@ static int adddigit(int value, int c) {
 void command_loop_turn() {
     if (pending_signal) emergency_exit();
     work_aborted = false;  // an abort of long work ended with that work
-    journal_offer();  // unsaved changes of a file just read, left by a killed editor
+    journal_offer();       // unsaved changes of a file just read, left by a killed editor
 
     int hookflag = lastflag;  // the hook is not a command
     execute(HOOK_COMMAND, false, 1);

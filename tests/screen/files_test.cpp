@@ -40,7 +40,7 @@ std::string get(const std::string& path) {
 ScreenOptions in(const Dir& dir, std::vector<std::string> args = {}) {
     ScreenOptions o;
     o.cwd = dir.path;
-    o.env = {{"HOME", dir.path}};
+    o.env = {{"HOME", dir.path}, {"XDG_STATE_HOME", make_temp_dir()}};  // journals away from the listed files
     o.args = std::move(args);
     return o;
 }

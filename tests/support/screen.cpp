@@ -217,11 +217,16 @@ Screen::Screen(ScreenOptions options)
     : impl_(new Impl) {
     Impl& m = *impl_;
     m.opt = std::move(options);
-    // Journals of unsaved changes never go to the user's state directory,
-    // nor beside a test's own files: a private one unless the test gives one.
-    bool state_given = false;
-    for (const auto& kv : m.opt.env) state_given = state_given || kv.first == "XDG_STATE_HOME";
-    if (!state_given) m.opt.env.push_back({"XDG_STATE_HOME", make_temp_dir()});
+    // Journals of unsaved changes and the trust list never go to the user's
+    // state directory: without a state directory of the test's own, one
+    // under the test's HOME, or a private one when it keeps the user's HOME.
+    bool state_given = false, home_given = false;
+    for (const auto& kv : m.opt.env) {
+        state_given = state_given || kv.first == "XDG_STATE_HOME";
+        home_given = home_given || kv.first == "HOME";
+    }
+    bool unset_state = !state_given && home_given;
+    if (!state_given && !home_given) m.opt.env.push_back({"XDG_STATE_HOME", make_temp_dir()});
 
     m.vt = vterm_new(m.opt.rows, m.opt.cols);
     vterm_set_utf8(m.vt, 1);
@@ -249,6 +254,7 @@ Screen::Screen(ScreenOptions options)
             setenv("TERM", m.opt.term.c_str(), 1);
         if (!m.opt.terminfo_dir.empty()) setenv("TERMINFO", m.opt.terminfo_dir.c_str(), 1);
         unsetenv("TERMCAP");
+        if (unset_state) unsetenv("XDG_STATE_HOME");
         unsetenv("XDG_STATE_HOME");  // the trust list stays under the test's HOME
         // The character set is chosen by each test (LANG=C.UTF-8 in `env`
         // for UTF-8 mode), never inherited from whoever runs the tests.
