@@ -228,7 +228,6 @@ struct FileWriter {
     bool inplace;         // writing over the existing file
     bool whole;           // inplace on a regular file: hold the text until ffclose
     size_t cap;           // capacity of buf
-    off_t old_size;       // size of the file before an in-place write
     off_t bytes;          // bytes written so far
     char target[NFILEN];  // the file being replaced or written
     char temp[NFILEN];    // the temporary file (safe; also the copy's while it is written)

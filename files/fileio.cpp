@@ -239,7 +239,7 @@ void reset_write_state() {
     ffw.fd = -1;
     ffw.error = ffw.safe = ffw.created = ffw.inplace = ffw.whole = false;
     ffw.errnum = 0;
-    ffw.bytes = ffw.old_size = 0;
+    ffw.bytes = 0;
     ffw.copy[0] = '\0';
 }
 
@@ -330,7 +330,6 @@ bool open_for_write(const char* fn) {
     // the end.
     ffw.fd = ofd;
     ffw.inplace = ffw.whole = true;
-    ffw.old_size = st.st_size;
     return true;
 }
 
