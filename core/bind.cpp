@@ -313,8 +313,7 @@ int deskey(int, int) {
 static const char* const pathname[] = {".tovikrc", "tovik.hlp", "/usr/local/", "/usr/lib/", ""};
 constexpr int NPATHNAME = sizeof pathname / sizeof pathname[0];
 
-// Candidate paths are built here; flook may return a pointer into it.
-static char fspec[128];
+// Candidate paths are built in fspec; flook may return a pointer into it.
 
 // Whether the file layer can open `fn` for reading (closing it again).
 static bool readable(const char* fn) {

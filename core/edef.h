@@ -25,7 +25,10 @@ extern int gbcolor;                    // default background colour for new wind
 extern int gasave;                     // self-inserted keys between automatic saves
 extern int gacount;                    // keys left before the next automatic save
 extern volatile sig_atomic_t hung_up;  // the terminal had hung up when the emergency exit began (core/main)
-extern volatile sig_atomic_t pending_signal;  // fatal signal caught, handled by the loop (0: none)
+extern volatile sig_atomic_t pending_signal;     // fatal signal caught, handled by the loop (0: none)
+extern volatile sig_atomic_t crashing;           // catch_crash began the emergency copies (core/main)
+extern volatile sig_atomic_t emergency_entered;  // emergency_exit began: entered again, it stops at once
+extern void* altstack;                           // the crash handler's signal stack, allocated once
 
 // --- keys and keyboard macros (core/input, core/bind) ---
 extern int lastkey;                // last character read from the terminal
@@ -44,6 +47,7 @@ extern int nheld;                  // keys kept in heldkeys
 extern int work_aborted;           // abort key typed during long work; cleared each command
 extern long long next_work_check;  // clock (ns) of work_stopped's next keyboard check
 extern KeyBinding keytab[NBINDS];  // key binding table
+extern char fspec[128];  // candidate paths of the startup and help file search; flook returns it (core/bind)
 // Installed data directories help searches after the startup search, each
 // ending in "/", null-ended (at most 2): a relative one is taken from the
 // running program's directory (an installed bin/, or the build tree's), an
@@ -52,6 +56,7 @@ extern const char* helpdirs[3];
 extern PasteText paste;            // text of the last bracketed paste (display/keymap fills it)
 extern PromptShown prompt_shown;   // the prompt being answered, for a redraw (core/input)
 extern int escdelay;               // ms to wait after ESC for the rest of a key's sequence (display/keymap)
+extern KeyDecoder keydec;          // the key decoder's key strings and bytes read ahead (display/keymap)
 extern const NameBinding names[];  // command name table
 
 // --- cursor movement and editing (commands/) ---
@@ -82,6 +87,9 @@ extern VideoRow** pscreen;  // physical screen image
 extern int vscreen_rows;    // rows allocated in the screen images
 extern int vscreen_cols;    // text bytes allocated in each screen row
 extern const char* sres;    // screen resolution name
+extern TtyState ttystate;   // the tty's settings and output buffer (display/termio)
+extern volatile sig_atomic_t contseen;   // SIGCONT arrived since the last ttresume (display/termio)
+extern volatile sig_atomic_t winchseen;  // SIGWINCH arrived since ttgetc last reported it (display/termio)
 
 // --- macro language (macro/) ---
 extern const char* execstr;       // the rest of the command line being run (macro/exec)
@@ -94,15 +102,16 @@ extern int cmdstatus;   // status of the last command run from a command line
 extern int execlevel;   // depth of skipped !if parts; docmd runs nothing while non-zero (macro/exec)
 extern int mstore;      // macro storing mode: interpreted lines go into bstore (macro/exec)
 extern Buffer* bstore;  // the macro buffer being filled while mstore (macro/exec)
-extern char golabel[NSTRING];  // label of the last !goto (macro/exec)
-extern int macbug;             // macro debugging ($debug): trace lines and assignments (macro/eval)
-extern char outline[NSTRING];  // where debug traces are built (macro/exec, macro/eval)
-extern int seed;               // state of the random generator of &rnd ($seed, macro/eval)
-extern int saveflag;           // lastflag remembered by reading $target (macro/eval)
-extern int flickcode;          // $flicker; nothing else uses it (macro/eval)
-extern int envram;             // memory in use for $ram, always 0
-extern int rval;               // $rval, always 0
-extern char palstr[49];        // colour palette text of $palette (macro/eval)
+extern char golabel[NSTRING];     // label of the last !goto (macro/exec)
+extern int macbug;                // macro debugging ($debug): trace lines and assignments (macro/eval)
+extern char outline[NSTRING];     // where debug traces are built (macro/exec, macro/eval)
+extern int seed;                  // state of the random generator of &rnd ($seed, macro/eval)
+extern int saveflag;              // lastflag remembered by reading $target (macro/eval)
+extern int flickcode;             // $flicker; nothing else uses it (macro/eval)
+extern int envram;                // memory in use for $ram, always 0
+extern int rval;                  // $rval, always 0
+extern char palstr[49];           // colour palette text of $palette (macro/eval)
+extern ExprResults expr_results;  // where the expression functions build their values (macro/eval)
 
 // Line records released so far (text/line): a holder of line pointers that
 // sees this count unchanged knows none of them went away.
@@ -156,6 +165,11 @@ extern int (*fio_fsync)(int fd);  // fsync used when a written file is put in pl
 extern int (*fio_rename)(
     const char* from, const char* to);  // rename used to put a written file in place (tests make it fail)
 
+// --- file cipher (files/crypt) ---
+// Shared by every buffer and meaningful only within one file transfer.
+extern int32_t crypt_key_reg;  // the feedback register
+extern int32_t crypt_salt;     // the salt counter
+
 // --- search (search/) ---
 extern char pat[NPAT];                   // search pattern
 extern char tap[NPAT];                   // pat reversed
@@ -169,11 +183,16 @@ extern Line* matchline;                  // line of the first byte of the last m
 extern int matchoff;                     // offset of the first byte of the last match
 extern int matchlen;                     // bytes of the last match, line ends counting one
 extern char* patmatch;                   // owned copy of the last matched text, null before any
-extern int cmd_buff[256];                // keys read by the running incremental search, 0-ended
-extern int cmd_offset;                   // keys recorded in cmd_buff
-extern int cmd_reexecute;                // next recorded key to replay, -1 when not replaying
-extern int eaten_char;                   // character pushed back for the command loop, -1 none
-extern int (*saved_get_char)();          // terminal read operation saved while eaten_char is pending
+extern const char* counted_match;  // the patmatch whose length counted_len holds (it may hold NULs), or null
+extern long counted_len;           // bytes of counted_match
+extern long delins_inserted;       // bytes inserted by the last delins
+extern MagicScan magic_scan;       // folding and closure memo of the running MAGIC scan
+extern bool own_message;           // isearch ended with a message of its own (search/isearch)
+extern int cmd_buff[256];          // keys read by the running incremental search, 0-ended
+extern int cmd_offset;             // keys recorded in cmd_buff
+extern int cmd_reexecute;          // next recorded key to replay, -1 when not replaying
+extern int eaten_char;             // character pushed back for the command loop, -1 none
+extern int (*saved_get_char)();    // terminal read operation saved while eaten_char is pending
 
 // --- shell (shell/spawn) ---
 extern char shell_tmp[2][NFILEN];  // temporary files of the running pipe or filter, "" when none

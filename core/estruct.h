@@ -14,8 +14,12 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
+#include <termios.h>
 
 // Statuses returned by every command function.
 enum { STATUS_FALSE = 0, STATUS_TRUE = 1, STATUS_ABORT = 2 };
@@ -105,6 +109,13 @@ constexpr int NHELD = 256;        // keys typed during long work and kept for la
 constexpr int NBINDS = 256;       // key binding table entries
 constexpr int KBLOCK = 250;       // bytes of text per kill chunk
 constexpr int NCOLORS = 8;        // colour indices 0 … 7
+constexpr int TTBUFSIZ = 4096;    // standard output buffer set up by ttopen
+
+// The three fixed values of the file cipher. Files enciphered with one set
+// can be read back only with the same set, so they live here and nowhere else.
+constexpr int CRYPT_START = 1013;       // reset value of key and salt
+constexpr int CRYPT_MASK = 0x1A2B3C4D;  // feedback mask; three top bits clear
+constexpr int CRYPT_SALT_LIMIT = 977;   // salt counts 0..CRYPT_SALT_LIMIT
 
 // One line of text: a node of its buffer's ring, allocated in one block
 // together with its `size` text bytes (see lalloc).
@@ -390,4 +401,47 @@ struct PatternElement {
 struct ReplacementElement {
     int type;    // PAT_LITERAL, PAT_DITTO or PAT_END
     char* text;  // PAT_LITERAL: owned NUL-terminated literal piece
+};
+
+// A closure's knowledge in the running MAGIC scan: the run of bytes it
+// matches and where the rest of the pattern fails after it.
+struct ClosureMemo {
+    Line* run_line;        // line of the cached run of this closure
+    int run_lo, run_hi;    // offsets: the run covers bytes [lo, hi) of run_line
+    Line* fail_line;       // line of the failure interval
+    int fail_lo, fail_hi;  // the rest after this closure fails at each offset in [lo, hi]
+};
+
+// The running MAGIC scan.
+struct MagicScan {
+    bool fold_on;            // case folding for the scan
+    ClosureMemo memo[NPAT];  // by pattern element; cleared at the start of each scan
+};
+
+// The tty on standard input and output.
+struct TtyState {
+    termios otermios;     // tty settings found at open, restored at close
+    termios ntermios;     // the editor's raw settings
+    bool ttisopen;        // raw mode is applied (between ttopen and ttclose)
+    bool havesaved;       // otermios holds settings read from a tty
+    bool obufset;         // obuf has been given to stdout
+    char obuf[TTBUFSIZ];  // standard output buffer
+};
+
+// The key decoder's working state.
+struct KeyDecoder {
+    std::vector<std::pair<std::string, int>> desc;  // the description's key strings and their codes
+    int ahead[64];                                  // bytes read ahead and given back, oldest first
+    int nahead;                                     // bytes in ahead
+};
+
+// Where the expression functions build the values they return; a value
+// stays valid until the next one built in the same place.
+struct ExprResults {
+    char numbuf[13];         // itoa's result
+    char resbuf[256];        // string results of functions
+    char replybuf[NSTRING];  // reply of "@", line read by "#"
+    char xlatbuf[NSTRING];   // xlat's result
+    char killbuf[NSTRING];   // getkill's result
+    char rline[NSTRING];     // getctext's result: the current line
 };

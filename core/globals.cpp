@@ -24,6 +24,9 @@ int gasave = 256;
 int gacount = 256;
 volatile sig_atomic_t hung_up = 0;
 volatile sig_atomic_t pending_signal = 0;
+volatile sig_atomic_t crashing = 0;
+volatile sig_atomic_t emergency_entered = 0;
+void* altstack = nullptr;
 
 int lastkey = 0;
 int metac = KEY_CTRL | '[';
@@ -38,6 +41,7 @@ int kbdmode = KBD_STOP;
 PasteText paste = {nullptr, 0, 0};
 PromptShown prompt_shown = {nullptr, nullptr, 0};
 int escdelay = 25;
+KeyDecoder keydec = {{}, {}, 0};
 int kbdrep = 0;
 int heldkeys[NHELD];
 int nheld = 0;
@@ -53,6 +57,7 @@ TerminalDriver term
     = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by core/bind.cpp
+char fspec[128] = "";
 
 // The build defines both data directories (see CMakeLists.txt).
 #if !defined(BRINDLEPAD_DATADIR) || !defined(BRINDLEPAD_DATADIR_FROM_BIN)
@@ -78,6 +83,9 @@ VideoRow** pscreen = nullptr;
 int vscreen_rows = 0;
 int vscreen_cols = 0;
 const char* sres = "NORMAL";
+TtyState ttystate = {{}, {}, false, false, false, {}};
+volatile sig_atomic_t contseen = 0;
+volatile sig_atomic_t winchseen = 0;
 
 const char* execstr = nullptr;
 UserVariable uv[MAXVARS] = {};
@@ -98,6 +106,7 @@ int flickcode = 0;
 int envram = 0;
 int rval = 0;
 char palstr[49] = "";
+ExprResults expr_results = {};
 
 unsigned long lreleased = 0;
 
@@ -149,6 +158,11 @@ Line* matchline = nullptr;
 int matchoff = 0;
 int matchlen = 0;
 char* patmatch = nullptr;
+const char* counted_match = nullptr;
+long counted_len = 0;
+long delins_inserted = 0;
+MagicScan magic_scan = {true, {}};
+bool own_message = false;
 int cmd_buff[256] = {};
 int cmd_offset = 0;
 int cmd_reexecute = -1;
@@ -156,6 +170,9 @@ int eaten_char = -1;
 int (*saved_get_char)() = nullptr;
 
 char shell_tmp[2][NFILEN] = {};
+
+int32_t crypt_key_reg = CRYPT_START;
+int32_t crypt_salt = CRYPT_START;
 
 int (*line_reply)(const char*, char*, int, int) = nullptr;
 int (*activate)(Buffer*) = nullptr;

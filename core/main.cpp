@@ -528,7 +528,6 @@ static void catch_fatal(int sig) { pending_signal = sig; }
 // enabled). emergency_save_all only makes async-signal-safe calls; the
 // terminal settings are put back with tcsetattr alone.
 static void catch_crash(int sig) {
-    static volatile sig_atomic_t crashing = 0;
     if (!crashing) {
         crashing = 1;
         emergency_save_all();
@@ -550,7 +549,6 @@ static void catch_crash(int sig) {
 void install_fatal_signal_handlers() {
     // The alternate stack is allocated once, here, never in a handler.
     constexpr std::size_t ALTSTACK = 256 * 1024;
-    static void* altstack = nullptr;
     if (!altstack) altstack = std::malloc(ALTSTACK);
     if (altstack) {
         stack_t ss;
@@ -602,9 +600,8 @@ static void reraise() {
 }
 
 void emergency_exit() {
-    static volatile sig_atomic_t entered = 0;
-    if (entered) die();  // the save or the tidy-up failed again: stop now
-    entered = 1;
+    if (emergency_entered) die();  // the save or the tidy-up failed again: stop now
+    emergency_entered = 1;
     hung_up = terminal_gone();
 
     tmpremove();          // a pipe or filter cut short leaves no file behind

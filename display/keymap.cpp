@@ -13,36 +13,32 @@
 
 namespace {
 
-std::vector<std::pair<std::string, int>> desc;  // the description's key strings and their codes
-int ahead[64];                                  // bytes read ahead and given back, oldest first
-int nahead = 0;                                 // bytes in ahead
-
 int takeahead() {
-    int c = ahead[0];
-    std::memmove(ahead, ahead + 1, (--nahead) * sizeof ahead[0]);
+    int c = keydec.ahead[0];
+    std::memmove(keydec.ahead, keydec.ahead + 1, (--keydec.nahead) * sizeof keydec.ahead[0]);
     return c;
 }
 
 // Puts a byte back in front of those read ahead: it is the next one read.
 void giveback(int c) {
-    if (nahead == static_cast<int>(sizeof ahead / sizeof ahead[0])) return;
-    std::memmove(ahead + 1, ahead, nahead * sizeof ahead[0]);
-    ahead[0] = c;
-    nahead++;
+    if (keydec.nahead == static_cast<int>(sizeof keydec.ahead / sizeof keydec.ahead[0])) return;
+    std::memmove(keydec.ahead + 1, keydec.ahead, keydec.nahead * sizeof keydec.ahead[0]);
+    keydec.ahead[0] = c;
+    keydec.nahead++;
 }
 
-int nextwait(const KeySource& src) { return nahead ? takeahead() : src.wait(); }
-int nextwithin(const KeySource& src, int ms) { return nahead ? takeahead() : src.within(ms); }
+int nextwait(const KeySource& src) { return keydec.nahead ? takeahead() : src.wait(); }
+int nextwithin(const KeySource& src, int ms) { return keydec.nahead ? takeahead() : src.within(ms); }
 
 // Whether some description string begins with seq, and whether one is it.
 bool descprefix(const std::string& seq) {
-    for (auto& d : desc)
+    for (auto& d : keydec.desc)
         if (d.first.compare(0, seq.size(), seq) == 0) return true;
     return false;
 }
 
 int descexact(const std::string& seq) {
-    for (auto& d : desc)
+    for (auto& d : keydec.desc)
         if (d.first == seq) return d.second;
     return 0;
 }
@@ -226,13 +222,13 @@ void readpaste(const KeySource& src) {
 }  // namespace
 
 void kmclear() {
-    desc.clear();
-    nahead = 0;
+    keydec.desc.clear();
+    keydec.nahead = 0;
 }
 
 void kmadd(const char* seq, int code) {
     if (seq == nullptr || seq[0] != 0x1B || seq[1] == 0) return;
-    desc.emplace_back(seq, code);
+    keydec.desc.emplace_back(seq, code);
 }
 
 void kmsetdelay(const char* text) {

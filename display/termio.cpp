@@ -14,16 +14,6 @@
 
 namespace {
 
-termios otermios;        // tty settings found at open, restored at close
-termios ntermios;        // the editor's raw settings
-bool ttisopen = false;   // raw mode is applied (between ttopen and ttclose)
-bool havesaved = false;  // otermios holds settings read from a tty
-char obuf[TTBUFSIZ];     // standard output buffer
-bool obufset = false;    // obuf has been given to stdout
-
-volatile sig_atomic_t contseen = 0;   // SIGCONT arrived since the last ttresume
-volatile sig_atomic_t winchseen = 0;  // SIGWINCH arrived since ttgetc last reported it
-
 // The continue signal: only note it; ttresume and the redisplay act on it.
 void contcatch(int) { contseen = 1; }
 
@@ -79,7 +69,7 @@ int ttread(int ms, bool resize) {
 
 // Applies the raw settings without discarding keys already typed.
 void applyraw() {
-    if (havesaved) tcsetattr(0, TCSADRAIN, &ntermios);
+    if (ttystate.havesaved) tcsetattr(0, TCSADRAIN, &ttystate.ntermios);
 }
 
 }  // namespace
@@ -88,38 +78,38 @@ void ttopen() {
     // Opened twice without a close, the settings to restore stay the first.
     termios now;
     bool havenow = tcgetattr(0, &now) == 0;
-    if (!ttisopen) {
-        otermios = now;
-        havesaved = havenow;
+    if (!ttystate.ttisopen) {
+        ttystate.otermios = now;
+        ttystate.havesaved = havenow;
     }
-    ntermios = now;
-    if (havesaved && havenow) {
+    ttystate.ntermios = now;
+    if (ttystate.havesaved && havenow) {
         // Raw input byte by byte: no line editing, no signal or flow-control
         // characters, no echo, no CR/NL translation either way.
-        ntermios.c_iflag
+        ttystate.ntermios.c_iflag
             &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
-        ntermios.c_oflag &= ~OPOST;
-        ntermios.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
-        ntermios.c_cflag &= ~(CSIZE | PARENB);
-        ntermios.c_cflag |= CS8;
+        ttystate.ntermios.c_oflag &= ~OPOST;
+        ttystate.ntermios.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+        ttystate.ntermios.c_cflag &= ~(CSIZE | PARENB);
+        ttystate.ntermios.c_cflag |= CS8;
         // The special characters are switched off as well (VEOF and VEOL are
         // left alone: without ICANON they are unused, and on some systems
         // they share their slots with VMIN and VTIME).
-        ntermios.c_cc[VINTR] = _POSIX_VDISABLE;
-        ntermios.c_cc[VQUIT] = _POSIX_VDISABLE;
-        ntermios.c_cc[VSTART] = _POSIX_VDISABLE;
-        ntermios.c_cc[VSTOP] = _POSIX_VDISABLE;
-        ntermios.c_cc[VSUSP] = _POSIX_VDISABLE;
-        ntermios.c_cc[VMIN] = 1;
-        ntermios.c_cc[VTIME] = 0;
+        ttystate.ntermios.c_cc[VINTR] = _POSIX_VDISABLE;
+        ttystate.ntermios.c_cc[VQUIT] = _POSIX_VDISABLE;
+        ttystate.ntermios.c_cc[VSTART] = _POSIX_VDISABLE;
+        ttystate.ntermios.c_cc[VSTOP] = _POSIX_VDISABLE;
+        ttystate.ntermios.c_cc[VSUSP] = _POSIX_VDISABLE;
+        ttystate.ntermios.c_cc[VMIN] = 1;
+        ttystate.ntermios.c_cc[VTIME] = 0;
         applyraw();
     }
 
     // Output goes out in blocks, or when the display flushes.
-    if (!obufset) {
+    if (!ttystate.obufset) {
         fflush(stdout);
-        setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
-        obufset = true;
+        setvbuf(stdout, ttystate.obuf, _IOFBF, sizeof ttystate.obuf);
+        ttystate.obufset = true;
     }
 
     signal(SIGTSTP, SIG_DFL);
@@ -135,25 +125,25 @@ void ttopen() {
     wa.sa_flags = 0;
     sigaction(SIGWINCH, &wa, nullptr);
 
-    ttisopen = true;
+    ttystate.ttisopen = true;
     ttrow = 999;
     ttcol = 999;
 }
 
 void ttclose() {
-    if (havesaved) tcsetattr(0, TCSADRAIN, &otermios);
-    ttisopen = false;
+    if (ttystate.havesaved) tcsetattr(0, TCSADRAIN, &ttystate.otermios);
+    ttystate.ttisopen = false;
 }
 
 void ttrestore() {
-    if (ttisopen && havesaved) tcsetattr(0, TCSANOW, &otermios);
+    if (ttystate.ttisopen && ttystate.havesaved) tcsetattr(0, TCSANOW, &ttystate.otermios);
 }
 
 int ttresume() {
     if (!contseen) return 0;
     contseen = 0;
     // A stop from outside leaves the tty as the shell set it.
-    if (ttisopen) applyraw();
+    if (ttystate.ttisopen) applyraw();
     return 1;
 }
 
@@ -176,7 +166,7 @@ void ttflush() {
 }
 
 int ttlost() {
-    if (!ttisopen || !havesaved) return 0;
+    if (!ttystate.ttisopen || !ttystate.havesaved) return 0;
     struct pollfd p = {0, POLLIN, 0};
     return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

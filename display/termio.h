@@ -25,6 +25,3 @@ void ttrestore();
 // True once after the process was continued (SIGCONT): raw mode is applied
 // again when the terminal is open, and the caller must redraw everything.
 int ttresume();
-
-// Size of the standard output buffer set up by ttopen.
-constexpr int TTBUFSIZ = 4096;

@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-// Cipher state, shared by every buffer and meaningful only within one file
-// transfer: the feedback register and the salt counter.
-static int32_t crypt_key_reg = CRYPT_START;
-static int32_t crypt_salt = CRYPT_START;
+// The cipher state (crypt_key_reg, crypt_salt) is shared by every buffer and
+// meaningful only within one file transfer.
 
 int mod95(int n) {
     int r = n % 95;

@@ -6,11 +6,8 @@
 // 32..126. Every other byte passes through unchanged and leaves the state
 // alone, so enciphered text keeps its length and its line structure.
 
-// The three fixed values of the cipher. Files enciphered with one set can be
-// read back only with the same set, so they live here and nowhere else.
-constexpr int CRYPT_START = 1013;       // reset value of key and salt
-constexpr int CRYPT_MASK = 0x1A2B3C4D;  // feedback mask; three top bits clear
-constexpr int CRYPT_SALT_LIMIT = 977;   // salt counts 0..CRYPT_SALT_LIMIT
+// Its three fixed values (CRYPT_START, CRYPT_MASK, CRYPT_SALT_LIMIT) are in
+// core/estruct.h, where the shared state takes its start value.
 
 // Enciphers or deciphers `len` bytes in place, advancing the cipher state.
 // A null `bptr` resets the state: key and salt both become `len` (callers

@@ -151,12 +151,6 @@ const char errorm[] = "ERROR";
 
 namespace {
 
-char numbuf[13];         // itoa's result
-char resbuf[256];        // string results of functions
-char replybuf[NSTRING];  // reply of "@", line read by "#"
-char xlatbuf[NSTRING];   // xlat's result
-char killbuf[NSTRING];   // getkill's result
-
 // Copies at most size - 1 characters of src and a terminator.
 void copyn(char* dst, const char* src, int size) {
     std::snprintf(dst, static_cast<std::size_t>(size), "%s", src);
@@ -188,8 +182,8 @@ int matoi(const char* s) {
 }
 
 const char* itoa(int n) {
-    std::snprintf(numbuf, sizeof numbuf, "%d", n);
-    return numbuf;
+    std::snprintf(expr_results.numbuf, sizeof expr_results.numbuf, "%d", n);
+    return expr_results.numbuf;
 }
 
 int stol(const char* s) {
@@ -239,10 +233,10 @@ const char* xlat(const char* source, const char* lookup, const char* trans) {
         // A character whose place in lookup has no counterpart in trans
         // stays as it is.
         if (found && static_cast<std::size_t>(found - lookup) < tlen) c = trans[found - lookup];
-        xlatbuf[n] = c;
+        expr_results.xlatbuf[n] = c;
     }
-    xlatbuf[n] = 0;
-    return xlatbuf;
+    expr_results.xlatbuf[n] = 0;
+    return expr_results.xlatbuf;
 }
 
 // ---------------------------------------------------------------------------
@@ -267,10 +261,10 @@ const char* getkill() {
     int n = 0;
     for (KillChunk* kp = kbufh; kp && n < NSTRING - 1; kp = kp->next) {
         int used = kp->next ? KBLOCK : kused;
-        for (int i = 0; i < used && n < NSTRING - 1; ++i) killbuf[n++] = kp->text[i];
+        for (int i = 0; i < used && n < NSTRING - 1; ++i) expr_results.killbuf[n++] = kp->text[i];
     }
-    killbuf[n] = 0;
-    return killbuf;
+    expr_results.killbuf[n] = 0;
+    return expr_results.killbuf;
 }
 
 const char* gtenv(const char* name) {
@@ -515,11 +509,11 @@ const char* askvalue(char* rest) {
     copyn(prompt, getval(rest), NSTRING);
     int saved = discmd;
     discmd = true;
-    int s = getstring(prompt, replybuf, NSTRING, ctoec('\n'));
+    int s = getstring(prompt, expr_results.replybuf, NSTRING, ctoec('\n'));
     discmd = saved;
     if (s == STATUS_ABORT) return errorm;
-    if (s != STATUS_TRUE) replybuf[0] = 0;  // an empty reply
-    return replybuf;
+    if (s != STATUS_TRUE) expr_results.replybuf[0] = 0;  // an empty reply
+    return expr_results.replybuf;
 }
 
 // The value of "#buffer": the rest of the line at the buffer's point, which
@@ -549,8 +543,8 @@ const char* readbuffer(char* rest) {
     if (off > lp->used) off = lp->used;
     int n = lp->used - off;
     if (n > NSTRING - 1) n = NSTRING - 1;
-    std::memcpy(replybuf, lp->text + off, static_cast<std::size_t>(n));
-    replybuf[n] = 0;
+    std::memcpy(expr_results.replybuf, lp->text + off, static_cast<std::size_t>(n));
+    expr_results.replybuf[n] = 0;
 
     bp->dot_line = lp->next;
     bp->dot_offset = 0;
@@ -559,7 +553,7 @@ const char* readbuffer(char* rest) {
         wp->dot_offset = 0;
         wp->flags |= WIN_MOVE;
     }
-    return replybuf;
+    return expr_results.replybuf;
 }
 
 // Copies at most n bytes of s (already bounded by the argument size).
@@ -569,9 +563,9 @@ const char* substring(const char* s, int start, int n) {
     if (start > len) start = len;
     if (n < 0) n = 0;
     if (n > len - start) n = len - start;
-    std::memcpy(resbuf, s + start, static_cast<std::size_t>(n));
-    resbuf[n] = 0;
-    return resbuf;
+    std::memcpy(expr_results.resbuf, s + start, static_cast<std::size_t>(n));
+    expr_results.resbuf[n] = 0;
+    return expr_results.resbuf;
 }
 
 }  // namespace
@@ -636,7 +630,9 @@ static const char* gtfun1(const char* fname) {
         if (i2 == -1) return itoa(0);
         return itoa(i1 % i2);
     case UF_NEG: return itoa(wrap(0u - n1));
-    case UF_CAT: std::snprintf(resbuf, sizeof resbuf, "%s%s", arg1, arg2); return resbuf;
+    case UF_CAT:
+        std::snprintf(expr_results.resbuf, sizeof expr_results.resbuf, "%s%s", arg1, arg2);
+        return expr_results.resbuf;
     case UF_LEFT: return substring(arg1, 0, i2);
     case UF_RIGHT: {
         int len = static_cast<int>(std::strlen(arg1));
@@ -657,24 +653,28 @@ static const char* gtfun1(const char* fname) {
     case UF_IND: {
         // The value may point into arg1, which ends with this call.
         const char* v = getval(arg1);
-        if (v != resbuf) copyn(resbuf, v, sizeof resbuf);
-        return resbuf;
+        if (v != expr_results.resbuf) copyn(expr_results.resbuf, v, sizeof expr_results.resbuf);
+        return expr_results.resbuf;
     }
     case UF_AND: return ltos(stol(arg1) && stol(arg2));
     case UF_OR: return ltos(stol(arg1) || stol(arg2));
     case UF_LENGTH: return itoa(static_cast<int>(std::strlen(arg1)));
-    case UF_UPPER: copyn(resbuf, mkupper(arg1), sizeof resbuf); return resbuf;
-    case UF_LOWER: copyn(resbuf, mklower(arg1), sizeof resbuf); return resbuf;
+    case UF_UPPER:
+        copyn(expr_results.resbuf, mkupper(arg1), sizeof expr_results.resbuf);
+        return expr_results.resbuf;
+    case UF_LOWER:
+        copyn(expr_results.resbuf, mklower(arg1), sizeof expr_results.resbuf);
+        return expr_results.resbuf;
     case UF_TRUTH: return ltos(i1 == 42);
     case UF_ASCII: return itoa(static_cast<signed char>(arg1[0]));
     case UF_CHR:
-        resbuf[0] = static_cast<char>(n1 & 0xFF);
-        resbuf[1] = 0;
-        return resbuf;
+        expr_results.resbuf[0] = static_cast<char>(n1 & 0xFF);
+        expr_results.resbuf[1] = 0;
+        return expr_results.resbuf;
     case UF_GTKEY:
-        resbuf[0] = static_cast<char>(tgetc() & 0xFF);
-        resbuf[1] = 0;
-        return resbuf;
+        expr_results.resbuf[0] = static_cast<char>(tgetc() & 0xFF);
+        expr_results.resbuf[1] = 0;
+        return expr_results.resbuf;
     case UF_RND: {
         // abs(N1) in a wider type, so that the most negative number has a
         // divisor too; 0 has none.
@@ -686,15 +686,15 @@ static const char* gtfun1(const char* fname) {
     case UF_SINDEX: return itoa(sindex(arg1, arg2));
     case UF_ENV: {
         const char* e = std::getenv(arg1);
-        copyn(resbuf, e ? e : "", sizeof resbuf);
-        return resbuf;
+        copyn(expr_results.resbuf, e ? e : "", sizeof expr_results.resbuf);
+        return expr_results.resbuf;
     }
     case UF_BIND: return transbind(arg1);
     case UF_EXIST: return ltos(fexist(arg1));
     case UF_FIND: {
         const char* path = flook(arg1, true);
-        copyn(resbuf, path ? path : "", sizeof resbuf);
-        return resbuf;
+        copyn(expr_results.resbuf, path ? path : "", sizeof expr_results.resbuf);
+        return expr_results.resbuf;
     }
     case UF_BAND: return itoa(wrap(n1 & n2));
     case UF_BOR: return itoa(wrap(n1 | n2));
@@ -706,12 +706,11 @@ static const char* gtfun1(const char* fname) {
 }
 
 char* getctext() {
-    static char rline[NSTRING];
     Line* lp = curwp->dot_line;
     int n = lp->used < NSTRING - 1 ? lp->used : NSTRING - 1;
-    std::memcpy(rline, lp->text, n);
-    rline[n] = '\0';
-    return rline;
+    std::memcpy(expr_results.rline, lp->text, n);
+    expr_results.rline[n] = '\0';
+    return expr_results.rline;
 }
 
 int putctext(const char* s) {

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int CTRL(int c) { return c & 0x1f; }
+// The control character typed with c (not CTRL: <termios.h> defines a macro of that name).
+constexpr int CONTROL(int c) { return c & 0x1f; }
 
 // The text of the prompt as the message line shows it ("%%" shows as one
 // "%"), so the echo column can be counted.
@@ -86,8 +87,6 @@ void pattern_changed() {
     rvstrcpy(tap, pat);
     mcclear();
 }
-
-bool own_message = false;  // isearch ended with a message of its own
 
 }  // namespace
 
@@ -215,12 +214,12 @@ int isearch(int, int direction) {
         int expc = get_char();
         int c = ectoc(expc);
 
-        if (!(expc & KEY_SPEC) && (c == CTRL('R') || c == CTRL('S') || c == CTRL('X'))) {
+        if (!(expc & KEY_SPEC) && (c == CONTROL('R') || c == CONTROL('S') || c == CONTROL('X'))) {
             // Search again for the previous pattern, extended by later bytes.
             cpos = static_cast<int>(strlen(pat));
             col = echobytes(pat, cpos, col);
             echoed = cpos;
-            if (c == CTRL('R')) {
+            if (c == CONTROL('R')) {
                 direction = -1;
                 backchar(true, 1);
             } else {
@@ -235,19 +234,19 @@ int isearch(int, int direction) {
             // A decoded key (cursor, function key, paste) is no search byte:
             // it ends the search and runs as a command.
             switch (expc & KEY_SPEC ? -1 : c) {
-            case CTRL('G'): return STATUS_FALSE;
-            case CTRL('S'):
-            case CTRL('X'):
+            case CONTROL('G'): return STATUS_FALSE;
+            case CONTROL('S'):
+            case CONTROL('X'):
                 direction = 1;
                 status = scanmore(pat, direction);
                 c = ectoc(expc = get_char());
                 continue;
-            case CTRL('R'):
+            case CONTROL('R'):
                 direction = -1;
                 status = scanmore(pat, direction);
                 c = ectoc(expc = get_char());
                 continue;
-            case CTRL('H'):
+            case CONTROL('H'):
             case 0x7f:
                 if (cmd_offset <= 1) return STATUS_TRUE;
                 cmd_offset -= 2;
@@ -261,11 +260,11 @@ int isearch(int, int direction) {
                 cmd_reexecute = 0;
                 restart = true;
                 break;
-            case CTRL('Q'):
-            case CTRL('V'): c = ectoc(expc = get_char()); break;
-            case CTRL('M'): c = '\n'; break;
-            case CTRL('I'):
-            case CTRL('J'): break;
+            case CONTROL('Q'):
+            case CONTROL('V'): c = ectoc(expc = get_char()); break;
+            case CONTROL('M'): c = '\n'; break;
+            case CONTROL('I'):
+            case CONTROL('J'): break;
             default:
                 if (c < 0x20 || (expc & KEY_SPEC)) {
                     reeat(expc & KEY_SPEC ? expc : c);

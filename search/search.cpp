@@ -64,15 +64,15 @@ void setbit(int c, unsigned char* bits) {
 }
 bool biteq(int c, const unsigned char* bits) { return c >= 0 && c < 256 && (bits[c >> 3] & (1 << (c & 7))); }
 
-bool fold_on = true;  // folding for the running MAGIC scan
-
 // Matches one byte against one element.
 bool mceq(int c, const PatternElement* e) {
     switch (e->type & 0xff) {
     case PAT_LITERAL: return eq(c, e->value);
     case PAT_ANY: return c != '\n';
-    case PAT_CLASS: return biteq(c, e->bits) || (fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
-    case PAT_NOT_CLASS: return !biteq(c, e->bits) && !(fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
+    case PAT_CLASS:
+        return biteq(c, e->bits) || (magic_scan.fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
+    case PAT_NOT_CLASS:
+        return !biteq(c, e->bits) && !(magic_scan.fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
     default: mlwrite("mceq: what is %d?", e->type); return false;
     }
 }
@@ -133,14 +133,6 @@ bool cclmake(const unsigned char** pp, PatternElement* e) {
 
 // --- MAGIC matching with bounded backtracking ---
 
-struct ClosureMemo {
-    Line* run_line;        // line of the cached run of this closure
-    int run_lo, run_hi;    // offsets: the run covers bytes [lo, hi) of run_line
-    Line* fail_line;       // line of the failure interval
-    int fail_lo, fail_hi;  // the rest after this closure fails at each offset in [lo, hi]
-};
-ClosureMemo memo[NPAT];
-
 // True when reading one byte at (lp, off) in `dir` would step between the
 // header and the first line. No such line end is in the text (the one read
 // from the last line onto the header is the file's final newline), and a
@@ -166,7 +158,7 @@ bool amatch_rest(
         }
         if (e->type & PAT_CLOSURE) {
             // The run of matching bytes from off, never taking a line end.
-            ClosureMemo& m = memo[i];
+            ClosureMemo& m = magic_scan.memo[i];
             const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
             int s = off, end;
             if (dir == DIR_FORWARD) {
@@ -648,8 +640,8 @@ void rmcstr() {
 }
 
 int mcscanner(PatternElement* compiled, int direction, int placement) {
-    fold_on = folding();
-    for (int i = 0; i < NPAT; i++) memo[i].run_line = memo[i].fail_line = nullptr;
+    magic_scan.fold_on = folding();
+    for (ClosureMemo& m : magic_scan.memo) m.run_line = m.fail_line = nullptr;
     Line* lp = curwp->dot_line;
     int off = curwp->dot_offset;
     unsigned steps = 0;
@@ -824,10 +816,7 @@ int readpattern(const char* prompt, char* pattern_text, int is_search) {
 
 namespace {
 // The length of patmatch: a match may hold NUL bytes (MAGIC "." and classes
-// match them), so the copy's length is kept beside it.
-const char* counted_match = nullptr;  // the patmatch whose length is known
-long counted_len = 0;
-
+// match them), so the copy's length is kept beside it (counted_len).
 long patmatch_len() {
     if (!patmatch) return 0;
     return patmatch == counted_match ? counted_len : (long)strlen(patmatch);
@@ -915,17 +904,13 @@ int backhunt(int has_arg, int count) {
     return hunt(DIR_REVERSE, DOT_AT_BEGIN, count);
 }
 
-namespace {
-long inserted;  // bytes inserted by the last delins
-}
-
 int delins(long length, const char* text, int use_compiled) {
     int status = ldelete(length, false);
     if (status != STATUS_TRUE) {
         mlwrite("%%ERROR while deleting");
         return status;
     }
-    inserted = 0;
+    delins_inserted = 0;
     if (use_compiled && rmagical && (curwp->buffer->modes & MODE_MAGIC)) {
         status = STATUS_TRUE;
         for (int i = 0; rmcpat[i].type != PAT_END; i++) {
@@ -933,23 +918,23 @@ int delins(long length, const char* text, int use_compiled) {
                 long n = patmatch_len();
                 status = insert_bytes(patmatch, n);
                 if (status != STATUS_TRUE) break;
-                inserted += n;
+                delins_inserted += n;
                 continue;
             }
             status = linstr(rmcpat[i].text);
             if (status != STATUS_TRUE) break;
-            inserted += (long)strlen(rmcpat[i].text);
+            delins_inserted += (long)strlen(rmcpat[i].text);
         }
         return status;
     }
     if (text && text == patmatch) {  // undo puts back the matched text, NUL bytes and all
         long n = patmatch_len();
         status = insert_bytes(text, n);
-        if (status == STATUS_TRUE) inserted = n;
+        if (status == STATUS_TRUE) delins_inserted = n;
         return status;
     }
     status = linstr(text);
-    if (status == STATUS_TRUE) inserted = (long)strlen(text);
+    if (status == STATUS_TRUE) delins_inserted = (long)strlen(text);
     return status;
 }
 
@@ -1045,11 +1030,11 @@ int replaces(int query, int has_arg, int count) {
                     nummatch = undo_nummatch;
                     Line* lp = curwp->dot_line;
                     int off = curwp->dot_offset;
-                    back_bytes(&lp, &off, inserted);  // the restored text
+                    back_bytes(&lp, &off, delins_inserted);  // the restored text
                     setdot(lp, off);
                     matchline = lp;
                     matchoff = off;
-                    matchlen = (int)inserted;
+                    matchlen = (int)delins_inserted;
                     nlrepl = lp->next == curbp->header;
                     continue;
                 }
@@ -1087,7 +1072,7 @@ int replaces(int query, int has_arg, int count) {
             can_undo = true;
             undo_line = curwp->dot_line;
             undo_off = curwp->dot_offset;
-            undo_inserted = inserted;
+            undo_inserted = delins_inserted;
             undo_nummatch = nummatch;
         }
         numsub++;
