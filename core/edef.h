@@ -87,6 +87,7 @@ extern VideoRow** pscreen;  // physical screen image
 extern int vscreen_rows;    // rows allocated in the screen images
 extern int vscreen_cols;    // text bytes allocated in each screen row
 extern const char* sres;    // screen resolution name
+extern Termcap tcap;        // the termcap driver's entry, control strings and screen state (display/tcap)
 extern TtyState ttystate;   // the tty's settings and output buffer (display/termio)
 extern volatile sig_atomic_t contseen;   // SIGCONT arrived since the last ttresume (display/termio)
 extern volatile sig_atomic_t winchseen;  // SIGWINCH arrived since ttgetc last reported it (display/termio)
@@ -116,6 +117,13 @@ extern ExprResults expr_results;  // where the expression functions build their 
 // Line records released so far (text/line): a holder of line pointers that
 // sees this count unchanged knows none of them went away.
 extern unsigned long lreleased;
+// The slabs lines read from files are carved out of (text/line).
+extern std::map<char*, Slab>& slabs;  // every slab, by start address; never destroyed
+extern char* slab_next;               // free space in the newest slab
+extern size_t slab_room;              // bytes left there
+extern char* slab_start;              // start of the newest slab, null before the first
+extern Slab* slab_newest;             // its record in slabs
+extern size_t slab_size;              // size of the next slab; doubles up to SLAB_MAX
 
 // --- edit history (text/undo) ---
 extern long undo_max_steps;         // steps a buffer's history keeps at most; 0 records nothing
@@ -151,12 +159,12 @@ extern int kused;         // bytes used in the last chunk
 extern char emergency_block[65536];
 
 // --- file reading and writing (files/file, files/fileio) ---
-extern Reading* reading;          // innermost buffer readin is filling, null when none
-extern FileReader ffr;            // the file open for reading and its block
-extern FileWriter ffw;            // the file open for writing and its buffer
-extern char* fline;               // the line just read, NUL-terminated (valid until the next read)
-extern int flen;                  // bytes of room behind fline
-extern int fline_len;             // bytes of the line just read, NULs included, newline excluded
+extern Reading* reading;    // innermost buffer readin is filling, null when none
+extern FileReader ffr;      // the file open for reading and its block
+extern FileWriter ffw;      // the file open for writing and its buffer
+extern char* fline;         // the line just read, NUL-terminated (valid until the next read)
+extern int flen;            // bytes of room behind fline
+extern int fline_len;       // bytes of the line just read, NULs included, newline excluded
 extern int fio_line_limit;  // longest line the reader takes, in bytes (tests lower it)
 extern ssize_t (*fio_read)(int fd, void* buf, size_t n);  // read used by the file reader (tests make it fail)
 extern int ffrerrno;              // errno of the last failed ffropen (ENOENT: no such file)
@@ -164,6 +172,7 @@ extern int cryptflag;             // lines are enciphered/deciphered on their wa
 extern int (*fio_fsync)(int fd);  // fsync used when a written file is put in place (tests make it fail)
 extern int (*fio_rename)(
     const char* from, const char* to);  // rename used to put a written file in place (tests make it fail)
+extern bool write_signals_caught;       // SIGXFSZ and SIGPIPE are ignored (fio_catch_write_signals)
 
 // --- file cipher (files/crypt) ---
 // Shared by every buffer and meaningful only within one file transfer.

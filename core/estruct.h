@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,14 @@ struct Line {
     int used;     // bytes of text in use: the line's length
     char text[];  // the characters; no terminator, no newline
 };
+
+// A slab that lines read from files are carved out of (text/line).
+struct Slab {
+    size_t capacity;  // bytes in the slab
+    long live;        // lines carved out of it and not yet released
+};
+constexpr size_t SLAB_MIN = 64 * 1024;         // size of the first slab
+constexpr size_t SLAB_MAX = 16 * 1024 * 1024;  // size slabs double up to
 
 // A buffer's edit history (text/undo). Its layout is private to that file.
 struct UndoHistory;
@@ -444,4 +453,52 @@ struct ExprResults {
     char xlatbuf[NSTRING];   // xlat's result
     char killbuf[NSTRING];   // getkill's result
     char rline[NSTRING];     // getctext's result: the current line
+};
+
+// The termcap driver's working state (display/tcap): the terminal's entry,
+// the control strings copied out of it, and what is owed to the terminal.
+constexpr int TCAPSLEN = 315;  // bytes of the capability store
+struct Termcap {
+    char tcbuf[1024];        // the entry as tgetent read it
+    char tcapbuf[TCAPSLEN];  // the capability strings, copied from the entry
+    char* CM;                // cursor motion ("cm")
+    char* CE;                // clear to end of line ("ce"), null when absent
+    char* CL;                // clear screen and home ("cl")
+    char* SO;                // start stand-out ("so"), null when absent
+    char* SE;                // end stand-out ("se"), null when absent
+    bool tcapread;           // a complete description has been read once
+    std::string TI;          // enter the alternate screen ("ti"), empty when absent
+    std::string TE;          // leave it ("te")
+    bool tipending;          // opened: "ti" goes out before the first drawing
+    bool inalt;              // "ti" was sent and "te" is owed
+    bool pastemode;          // the terminal takes the bracketed-paste switch
+
+    // Optional strings for inserting and deleting characters, each null when
+    // absent (or when they do not fit the store).
+    char editbuf[128];  // their store
+    char* ICN;          // insert n blanks ("IC")
+    char* IC1;          // insert one character ("ic"): alone, or before each one in insert mode
+    char* IM;           // enter insert mode ("im")
+    char* EI;           // leave insert mode ("ei")
+    char* IP;           // padding after an inserted character ("ip")
+    char* DCN;          // delete n characters ("DC")
+    char* DC1;          // delete one character ("dc")
+    char* DM;           // enter delete mode ("dm")
+    char* ED;           // leave delete mode ("ed")
+
+    // Optional strings for moving to the next row and for scrolling part of
+    // the screen, each null when absent (or when they do not fit the store).
+    char movebuf[192];  // their store
+    char* HO;           // cursor to the top left corner ("ho")
+    char* CR;           // carriage return ("cr")
+    char* DO;           // cursor down one row ("do")
+    char* CS;           // set the scrolling region ("cs")
+    char* SF1;          // scroll the region up one row, at its bottom ("sf")
+    char* SFN;          // scroll it up n rows ("SF")
+    char* SR1;          // scroll it down one row, at its top ("sr")
+    char* SRN;          // scroll it down n rows ("SR")
+    char* AL1;          // insert a blank row ("al")
+    char* ALN;          // insert n blank rows ("AL")
+    char* DL1;          // delete a row ("dl")
+    char* DLN;          // delete n rows ("DL")
 };

@@ -83,6 +83,7 @@ VideoRow** pscreen = nullptr;
 int vscreen_rows = 0;
 int vscreen_cols = 0;
 const char* sres = "NORMAL";
+Termcap tcap = {};  // no entry read, every string absent, nothing owed
 TtyState ttystate = {{}, {}, false, false, false, {}};
 volatile sig_atomic_t contseen = 0;
 volatile sig_atomic_t winchseen = 0;
@@ -109,6 +110,14 @@ char palstr[49] = "";
 ExprResults expr_results = {};
 
 unsigned long lreleased = 0;
+// Allocated once and never freed: lines in buffers still belong to slabs when
+// the process exits, and whatever releases them then needs the index.
+std::map<char*, Slab>& slabs = *new std::map<char*, Slab>;
+char* slab_next = nullptr;
+size_t slab_room = 0;
+char* slab_start = nullptr;
+Slab* slab_newest = nullptr;
+size_t slab_size = SLAB_MIN;
 
 long undo_max_steps = 10000;
 size_t undo_max_bytes = 64u * 1024 * 1024;
@@ -148,6 +157,7 @@ ssize_t (*fio_read)(int fd, void* buf, size_t n) = ::read;
 int ffrerrno = 0;
 char emergency_block[65536];
 int cryptflag = 0;
+bool write_signals_caught = false;
 int (*fio_fsync)(int fd) = ::fsync;
 int (*fio_rename)(const char* from, const char* to) = ::rename;
 

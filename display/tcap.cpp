@@ -18,21 +18,6 @@
 
 namespace {
 
-constexpr int TCAPSLEN = 315;  // bytes of the capability store
-
-char tcapbuf[TCAPSLEN];  // the capability strings, copied from the entry
-char* CM = nullptr;      // cursor motion ("cm")
-char* CE = nullptr;      // clear to end of line ("ce"), null when absent
-char* CL = nullptr;      // clear screen and home ("cl")
-char* SO = nullptr;      // start stand-out ("so"), null when absent
-char* SE = nullptr;      // end stand-out ("se"), null when absent
-bool tcapread = false;   // a complete description has been read once
-std::string TI;          // enter the alternate screen ("ti"), empty when absent
-std::string TE;          // leave it ("te")
-bool tipending = false;  // opened: "ti" goes out before the first drawing
-bool inalt = false;      // "ti" was sent and "te" is owed
-bool pastemode = false;  // the terminal takes the bracketed-paste switch
-
 // Sends bytes as they are, not through the padding routine.
 void sendraw(const char* s) {
     while (*s) ttputc(static_cast<unsigned char>(*s++));
@@ -53,47 +38,18 @@ bool haspaste(const char* tv) {
 // a shell command's output, shown at once after it with "[End]", stays on
 // the screen where it was written.
 void enterscreen() {
-    if (!tipending) return;
-    tipending = false;
-    putpad(TI.c_str());
-    inalt = true;
+    if (!tcap.tipending) return;
+    tcap.tipending = false;
+    putpad(tcap.TI.c_str());
+    tcap.inalt = true;
 }
-
-// Optional strings for inserting and deleting characters, each null when
-// absent (or when they do not fit the store).
-char editbuf[128];    // their store
-char* ICN = nullptr;  // insert n blanks ("IC")
-char* IC1 = nullptr;  // insert one character ("ic"): alone, or before each one in insert mode
-char* IM = nullptr;   // enter insert mode ("im")
-char* EI = nullptr;   // leave insert mode ("ei")
-char* IP = nullptr;   // padding after an inserted character ("ip")
-char* DCN = nullptr;  // delete n characters ("DC")
-char* DC1 = nullptr;  // delete one character ("dc")
-char* DM = nullptr;   // enter delete mode ("dm")
-char* ED = nullptr;   // leave delete mode ("ed")
-
-// Optional strings for moving to the next row and for scrolling part of the
-// screen, each null when absent (or when they do not fit the store).
-char movebuf[192];    // their store
-char* HO = nullptr;   // cursor to the top left corner ("ho")
-char* CR = nullptr;   // carriage return ("cr")
-char* DO = nullptr;   // cursor down one row ("do")
-char* CS = nullptr;   // set the scrolling region ("cs")
-char* SF1 = nullptr;  // scroll the region up one row, at its bottom ("sf")
-char* SFN = nullptr;  // scroll it up n rows ("SF")
-char* SR1 = nullptr;  // scroll it down one row, at its top ("sr")
-char* SRN = nullptr;  // scroll it down n rows ("SR")
-char* AL1 = nullptr;  // insert a blank row ("al")
-char* ALN = nullptr;  // insert n blank rows ("AL")
-char* DL1 = nullptr;  // delete a row ("dl")
-char* DLN = nullptr;  // delete n rows ("DL")
 
 // Ends the program on an unusable terminal description: at start-up the
 // message is printed and the program exits with status 1. When the terminal is
 // opened again later (after a shell escape) the description already in use
 // stays, so that no text is lost.
 bool tcapfail(const char* msg) {
-    if (tcapread) return false;
+    if (tcap.tcapread) return false;
     fatal_exit(1, msg);
 }
 
@@ -108,9 +64,11 @@ size_t plen(const char* s) { return s ? strlen(s) : 0; }
 // by "ic" before each, -1 when there is none.
 int insertway(int n, size_t* cost) {
     const size_t none = static_cast<size_t>(-1);
-    size_t by_n = ICN ? strlen(tgoto(ICN, 0, n)) : none;
-    size_t by_mode = IM && EI ? strlen(IM) + strlen(EI) + n * (plen(IC1) + plen(IP)) : none;
-    size_t by_one = IC1 && !IM ? n * (strlen(IC1) + plen(IP)) : none;
+    size_t by_n = tcap.ICN ? strlen(tgoto(tcap.ICN, 0, n)) : none;
+    size_t by_mode = tcap.IM && tcap.EI
+        ? strlen(tcap.IM) + strlen(tcap.EI) + n * (plen(tcap.IC1) + plen(tcap.IP))
+        : none;
+    size_t by_one = tcap.IC1 && !tcap.IM ? n * (strlen(tcap.IC1) + plen(tcap.IP)) : none;
     size_t best = std::min({by_n, by_mode, by_one});
     *cost = best;
     if (best == none) return -1;
@@ -121,49 +79,50 @@ void tcapinsert(const char* s, int n) {
     size_t cost;
     int way = insertway(n, &cost);
     if (way == 0) {
-        putpad(tgoto(ICN, 0, n));
+        putpad(tgoto(tcap.ICN, 0, n));
         for (int i = 0; i < n; i++) ttputc(static_cast<unsigned char>(s[i]));
         return;
     }
-    if (way == 1) putpad(IM);
+    if (way == 1) putpad(tcap.IM);
     for (int i = 0; i < n; i++) {
-        putpad(IC1);
+        putpad(tcap.IC1);
         ttputc(static_cast<unsigned char>(s[i]));
-        putpad(IP);
+        putpad(tcap.IP);
     }
-    if (way == 1) putpad(EI);
+    if (way == 1) putpad(tcap.EI);
 }
 
 void tcapdelete(int n) {
-    putpad(DM);
-    if (DCN && (!DC1 || strlen(tgoto(DCN, 0, n)) < n * strlen(DC1)))
-        putpad(tgoto(DCN, 0, n));
+    putpad(tcap.DM);
+    if (tcap.DCN && (!tcap.DC1 || strlen(tgoto(tcap.DCN, 0, n)) < n * strlen(tcap.DC1)))
+        putpad(tgoto(tcap.DCN, 0, n));
     else
-        for (int i = 0; i < n; i++) putpad(DC1);
-    putpad(ED);
+        for (int i = 0; i < n; i++) putpad(tcap.DC1);
+    putpad(tcap.ED);
 }
 
 // Loads the strings for inserting and deleting characters and installs the
 // driver's operations for those the terminal has.
 void loadedit() {
     static const char* const ids[] = {"IC", "ic", "im", "ei", "ip", "DC", "dc", "dm", "ed"};
-    char** const into[] = {&ICN, &IC1, &IM, &EI, &IP, &DCN, &DC1, &DM, &ED};
-    char* p = editbuf;
+    char** const into[]
+        = {&tcap.ICN, &tcap.IC1, &tcap.IM, &tcap.EI, &tcap.IP, &tcap.DCN, &tcap.DC1, &tcap.DM, &tcap.ED};
+    char* p = tcap.editbuf;
     for (size_t i = 0; i < sizeof ids / sizeof ids[0]; i++) {
         *into[i] = nullptr;
         const char* got = tgetstr(ids[i], nullptr);
         size_t n = plen(got) + 1;
-        if (got == nullptr || n > static_cast<size_t>(editbuf + sizeof editbuf - p)) continue;
+        if (got == nullptr || n > static_cast<size_t>(tcap.editbuf + sizeof tcap.editbuf - p)) continue;
         memcpy(p, got, n);
         *into[i] = p;
         p += n;
     }
     // Insert mode must be left again, and delete mode too.
-    if (!EI) IM = nullptr;
-    if (!ED) DM = nullptr;
+    if (!tcap.EI) tcap.IM = nullptr;
+    if (!tcap.ED) tcap.DM = nullptr;
     size_t cost;
     term.insert_text = insertway(1, &cost) >= 0 ? tcapinsert : nullptr;
-    term.delete_chars = DCN || DC1 ? tcapdelete : nullptr;
+    term.delete_chars = tcap.DCN || tcap.DC1 ? tcapdelete : nullptr;
 }
 
 // The strings that do something n times: by the parameterised string or
@@ -180,12 +139,12 @@ std::string ntimes(const char* by_n, const char* one, int n) {
     return rep;
 }
 
-std::string motion(int row) { return tgoto(CM, 0, row); }
+std::string motion(int row) { return tgoto(tcap.CM, 0, row); }
 
 void tcapnextrow() {
     enterscreen();
-    putpad(CR);
-    putpad(DO);
+    putpad(tcap.CR);
+    putpad(tcap.DO);
 }
 
 // The strings that scroll top..bottom by n, the cheapest of the ways the
@@ -203,15 +162,15 @@ std::vector<std::string> scrollway(int top, int bottom, int n) {
         }
         if (c < cost) cost = c, best = std::move(way);
     };
-    if (CS) {
-        std::string region = tgoto(CS, bottom, top);
-        std::string whole = tgoto(CS, term.max_rows, 0);
+    if (tcap.CS) {
+        std::string region = tgoto(tcap.CS, bottom, top);
+        std::string whole = tgoto(tcap.CS, term.max_rows, 0);
         if (n > 0)
-            consider({region, motion(bottom), ntimes(SFN, SF1, k), whole});
+            consider({region, motion(bottom), ntimes(tcap.SFN, tcap.SF1, k), whole});
         else
-            consider({region, motion(top), ntimes(SRN, SR1, k), whole});
+            consider({region, motion(top), ntimes(tcap.SRN, tcap.SR1, k), whole});
     }
-    std::string del = ntimes(DLN, DL1, k), ins = ntimes(ALN, AL1, k);
+    std::string del = ntimes(tcap.DLN, tcap.DL1, k), ins = ntimes(tcap.ALN, tcap.AL1, k);
     if (n > 0)
         consider({motion(top), del, motion(bottom - k + 1), ins});
     else
@@ -228,25 +187,27 @@ void tcapscroll(int top, int bottom, int n) {
 // operations for those the terminal has.
 void loadmoves() {
     static const char* const ids[] = {"ho", "cr", "do", "cs", "sf", "SF", "sr", "SR", "al", "AL", "dl", "DL"};
-    char** const into[] = {&HO, &CR, &DO, &CS, &SF1, &SFN, &SR1, &SRN, &AL1, &ALN, &DL1, &DLN};
-    char* p = movebuf;
+    char** const into[] = {&tcap.HO, &tcap.CR, &tcap.DO, &tcap.CS, &tcap.SF1, &tcap.SFN, &tcap.SR1, &tcap.SRN,
+        &tcap.AL1, &tcap.ALN, &tcap.DL1, &tcap.DLN};
+    char* p = tcap.movebuf;
     for (size_t i = 0; i < sizeof ids / sizeof ids[0]; i++) {
         *into[i] = nullptr;
         const char* got = tgetstr(ids[i], nullptr);
         size_t n = plen(got) + 1;
-        if (got == nullptr || n > static_cast<size_t>(movebuf + sizeof movebuf - p)) continue;
+        if (got == nullptr || n > static_cast<size_t>(tcap.movebuf + sizeof tcap.movebuf - p)) continue;
         memcpy(p, got, n);
         *into[i] = p;
         p += n;
     }
     // Scrolling must work both ways for the region to be of use.
-    if (!(SF1 || SFN) || !(SR1 || SRN)) CS = nullptr;
-    if (!(AL1 || ALN) || !(DL1 || DLN)) AL1 = ALN = DL1 = DLN = nullptr;
+    if (!(tcap.SF1 || tcap.SFN) || !(tcap.SR1 || tcap.SRN)) tcap.CS = nullptr;
+    if (!(tcap.AL1 || tcap.ALN) || !(tcap.DL1 || tcap.DLN))
+        tcap.AL1 = tcap.ALN = tcap.DL1 = tcap.DLN = nullptr;
     // From just past the last column a terminal with automatic margins and
     // no newline glitch has already wrapped, so that the row would be skipped.
     bool wrapsafe = !tgetflag("am") || tgetflag("xn");
-    term.next_row = CR && DO && wrapsafe ? tcapnextrow : nullptr;
-    term.scroll = CS || AL1 || ALN ? tcapscroll : nullptr;
+    term.next_row = tcap.CR && tcap.DO && wrapsafe ? tcapnextrow : nullptr;
+    term.scroll = tcap.CS || tcap.AL1 || tcap.ALN ? tcapscroll : nullptr;
 }
 
 // Reads the entry, checks it and fills tcapbuf; false when the description
@@ -255,8 +216,7 @@ bool tcapload() {
     const char* tv = getenv("TERM");
     if (tv == nullptr) return tcapfail("Environment variable TERM not defined!");
 
-    static char tcbuf[1024];
-    if (tgetent(tcbuf, tv) != 1) {
+    if (tgetent(tcap.tcbuf, tv) != 1) {
         // The name comes from the environment; fatal_exit prints it in
         // caret form, so that it cannot drive the terminal it is shown on.
         std::string msg = std::string("Unknown terminal type ") + tv + "!";
@@ -265,7 +225,7 @@ bool tcapload() {
 
     int li = tgetnum("li");
     int co = tgetnum("co");
-    if (tcapread) {
+    if (tcap.tcapread) {
         // Opened again (after a shell command or a suspension): the library
         // answers from the entry it loaded first, with the size the terminal
         // had then. The terminal's own size, when it tells it, is the one now.
@@ -292,10 +252,10 @@ bool tcapload() {
     const char* pc = got[0];
     if (got[1] == nullptr || got[2] == nullptr || got[4] == nullptr)
         return tcapfail("Incomplete termcap entry\n");
-    if (total > sizeof tcapbuf) return tcapfail("Terminal description too big!\n");
+    if (total > sizeof tcap.tcapbuf) return tcapfail("Terminal description too big!\n");
 
     char* copies[NIDS];
-    char* p = tcapbuf;
+    char* p = tcap.tcapbuf;
     for (int i = 0; i < NIDS; i++) {
         copies[i] = nullptr;
         if (got[i] == nullptr) continue;
@@ -305,28 +265,28 @@ bool tcapload() {
         p += n;
     }
     PC = pc != nullptr ? pc[0] : 0;
-    CL = copies[1];
-    CM = copies[2];
-    CE = copies[3];
+    tcap.CL = copies[1];
+    tcap.CM = copies[2];
+    tcap.CE = copies[3];
     UP = copies[4];
-    SE = copies[5];
-    SO = copies[6];
-    revexist = SO != nullptr;
-    eolexist = CE != nullptr;
+    tcap.SE = copies[5];
+    tcap.SO = copies[6];
+    revexist = tcap.SO != nullptr;
+    eolexist = tcap.CE != nullptr;
 
     loadedit();
     loadmoves();
     const char* ti = tgetstr("ti", nullptr);
     const char* te = tgetstr("te", nullptr);
-    TI = ti != nullptr && te != nullptr ? ti : "";
-    TE = ti != nullptr && te != nullptr ? te : "";
-    pastemode = haspaste(tv);
+    tcap.TI = ti != nullptr && te != nullptr ? ti : "";
+    tcap.TE = ti != nullptr && te != nullptr ? te : "";
+    tcap.pastemode = haspaste(tv);
     kmload([](const char* id) -> const char* { return tgetstr(id, nullptr); });
 
-    if (tcapread && (li - 1 != term.max_rows || co != term.max_cols)) vtsizechanged();
+    if (tcap.tcapread && (li - 1 != term.max_rows || co != term.max_cols)) vtsizechanged();
     term.rows = term.max_rows = li - 1;
     term.cols = term.max_cols = co;
-    tcapread = true;
+    tcap.tcapread = true;
     return true;
 }
 
@@ -335,28 +295,28 @@ bool tcapload() {
 void tcapopen() {
     tcapload();
     ttopen();
-    if (pastemode) sendraw("\x1b[?2004h");
-    tipending = !TI.empty();
+    if (tcap.pastemode) sendraw("\x1b[?2004h");
+    tcap.tipending = !tcap.TI.empty();
 }
 
 void tcapclose() {
-    if (pastemode) sendraw("\x1b[?2004l");
-    tipending = false;
-    if (inalt) putpad(TE.c_str());
-    inalt = false;
+    if (tcap.pastemode) sendraw("\x1b[?2004l");
+    tcap.tipending = false;
+    if (tcap.inalt) putpad(tcap.TE.c_str());
+    tcap.inalt = false;
     ttflush();
     ttclose();
 }
 
 void tcapleavescreen() {
-    if (!inalt) return;
-    putpad(TE.c_str());
-    inalt = false;
+    if (!tcap.inalt) return;
+    putpad(tcap.TE.c_str());
+    tcap.inalt = false;
     ttflush();
 }
 
 int tcapgetc() {
-    static const KeySource src = {ttgetc, ttgetwithin};
+    const KeySource src = {ttgetc, ttgetwithin};
     int c = kmread(src);
     if (c == KEY_RESIZE) tcapresize();
     return c;
@@ -382,26 +342,26 @@ void tcapkclose() { }
 
 void tcapmove(int row, int col) {
     enterscreen();
-    const char* to = tgoto(CM, col, row);
-    putpad(row == 0 && col == 0 && HO && strlen(HO) < strlen(to) ? HO : to);
+    const char* to = tgoto(tcap.CM, col, row);
+    putpad(row == 0 && col == 0 && tcap.HO && strlen(tcap.HO) < strlen(to) ? tcap.HO : to);
 }
 
 void tcapeeol() {
-    if (CE) putpad(CE);
+    if (tcap.CE) putpad(tcap.CE);
 }
 
 void tcapeeop() {
     enterscreen();
-    putpad(CL);
+    putpad(tcap.CL);
 }
 
 void tcapbeep() { ttputc(7); }
 
 void tcaprev(int on) {
     if (on) {
-        if (SO) putpad(SO);
-    } else if (SE) {
-        putpad(SE);
+        if (tcap.SO) putpad(tcap.SO);
+    } else if (tcap.SE) {
+        putpad(tcap.SE);
     }
 }
 

@@ -360,9 +360,8 @@ int ffropen(const char* fn) {
 }
 
 void fio_catch_write_signals() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (write_signals_caught) return;
+    write_signals_caught = true;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = ignore_signal;

@@ -311,20 +311,6 @@ bool lroom(long count, long bytes, long lines) {
 // last line is released.
 namespace {
 
-struct Slab {
-    size_t capacity;  // bytes in the slab
-    long live;        // lines carved out of it and not yet released
-};
-
-std::map<char*, Slab> slabs;  // every slab, by start address
-char* slab_next = nullptr;    // free space in the newest slab
-size_t slab_room = 0;         // bytes left there
-char* slab_start = nullptr;   // start of the newest slab
-Slab* slab_newest = nullptr;  // its record in slabs
-constexpr size_t SLAB_MIN = 64 * 1024;
-constexpr size_t SLAB_MAX = 16 * 1024 * 1024;
-size_t slab_size = SLAB_MIN;  // size of the next slab; doubles up to SLAB_MAX
-
 // A new slab. Big slabs are aligned for huge pages and ask for them: filling
 // a slab then takes one page fault per 2 MB instead of one per 4 KB.
 char* slab_alloc(size_t size) {

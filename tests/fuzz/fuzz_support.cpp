@@ -212,9 +212,8 @@ std::vector<std::string> fuzz_lines() {
 }
 
 // The editor keeps its buffers until the process ends and never frees them
-// at exit; the index of line slabs is a global destroyed at exit, after
-// which the lines still in buffers look unreferenced. Leaks are checked after
-// each input (libFuzzer's own check), not at exit.
+// at exit. Leaks are checked after each input (libFuzzer's own check), not at
+// exit.
 extern "C" const char* __asan_default_options() { return "leak_check_at_exit=0"; }
 
 void fuzz_check_windows() {
