@@ -514,10 +514,13 @@ static int close_in_place() {
         return failed("Write I/O error", ffw.errnum);
     }
     bool flushed = wflush();
+    // The old text is touched once a byte went over it or the file was cut
+    // to its new length, which for an empty text is the whole change.
+    bool touched = ffw.bytes > 0 || flushed;
     if (!flushed || ftruncate(ffw.fd, ffw.bytes) != 0
         || (fio_fsync(ffw.fd) != 0 && errno != EINVAL && errno != EROFS)) {
         int e = flushed ? errno : ffw.errnum;
-        if (ffw.bytes == 0) {
+        if (!touched) {
             // Nothing went out: the old text is still all there.
             drop_copy();
             return failed("Write I/O error", e);

@@ -384,6 +384,25 @@ TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSoAndKeepsTheOldText) {
     EXPECT_EQ(found, copy);
 }
 
+TEST_F(FileIo, FailingSyncOfAnEmptyTextWrittenInPlaceKeepsTheOldTextsCopy) {
+    // Writing an empty text in place cuts the file to nothing before its
+    // sync: when that sync fails the old text exists only in the copy,
+    // which must stay and be named.
+    std::string f = path("f");
+    write_file(f, "old old\n");
+    ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
+    fio_fsync = counting_fsync;
+    fail_from = 3;  // the copy's, the directory's, then the file's
+    char here[PATH_MAX];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_EQ(write_lines("f", {}), FIO_ERROR);
+    ASSERT_EQ(chdir(here), 0);
+    fio_fsync = ::fsync;
+    EXPECT_EQ(message(), "File partly written, old text in f.brindlepad-old: Input/output error");
+    EXPECT_EQ(read_file(f + ".brindlepad-old"), "old old\n");
+}
+
 TEST_F(FileIo, InPlaceSaveKilledAtEachSyncLeavesTheFileOrItsCopyWhole) {
     // Killed before the copy's sync, the directory's, the file's, and not
     // at all: the file is old or new, never a mixture, unless the copy holds
