@@ -328,6 +328,21 @@ void command_loop_turn() {
     execute(c, has_arg, count);
 }
 
+// Counts one self-inserting command towards the automatic save of an
+// ASAVE buffer and saves when the count runs out. A count set below 1
+// saves at once and is never itself counted down, so $acount -2147483648
+// cannot wrap.
+static void autosave_tick() {
+    if (!(curbp->modes & MODE_ASAVE)) return;
+    if (gacount <= 1) {
+        upscreen(false, 0);
+        filesave(false, 0);
+        gacount = gasave;
+    } else {
+        --gacount;
+    }
+}
+
 // Inserts the len bytes of one typed character count times, overwriting the
 // character under dot in overwrite mode, as a typed byte would be.
 static int selfinsertseq(const char* seq, int len, int count) {
@@ -339,11 +354,7 @@ static int selfinsertseq(const char* seq, int len, int count) {
     if (curbp->modes & MODE_OVER) loverdel();
     int status = STATUS_TRUE;
     while (count-- > 0 && status == STATUS_TRUE) status = linsertn(seq, len);
-    if ((curbp->modes & MODE_ASAVE) && --gacount <= 0) {
-        upscreen(false, 0);
-        filesave(false, 0);
-        gacount = gasave;
-    }
+    autosave_tick();
     lastflag = thisflag;
     return status;
 }
@@ -455,17 +466,7 @@ int execute(int key, int has_arg, int count) {
     if ((curbp->modes & MODE_CMODE) && status == STATUS_TRUE && (key == '}' || key == ')' || key == ']'))
         fmatch(key);
 
-    if (curbp->modes & MODE_ASAVE) {
-        // counted once per command; a count set below 1 saves at once (and
-        // is never itself counted down, so $acount -2147483648 cannot wrap)
-        if (gacount <= 1) {
-            upscreen(false, 0);
-            filesave(false, 0);
-            gacount = gasave;
-        } else {
-            --gacount;
-        }
-    }
+    autosave_tick();
 
     lastflag = thisflag;
     return status;
