@@ -584,7 +584,10 @@ struct Text {
 // terminal raw.
 void report(const char* a, const char* b = "", const char* c = "", const char* d = "") {
     // The report must stay on the user's screen after the editor is gone.
-    tcapleavescreen();
+    // Leaving the alternate screen goes through the terminal's output
+    // buffer, which a crash may have hit in the middle: a crash writes its
+    // reports where the screen is.
+    if (!crashing) tcapleavescreen();
     bool tty = isatty(2) != 0;
     char msg[4 * NFILEN];
     Text t(msg, sizeof msg);
