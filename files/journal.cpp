@@ -453,7 +453,7 @@ void sync_all(bool wait) {
     std::vector<int> fds;
     for (JournalFile* j = journals; j; j = j->next) {
         if (j->fd < 0) continue;
-        int fd = wait ? j->fd : dup(j->fd);
+        int fd = wait ? j->fd : fcntl(j->fd, F_DUPFD_CLOEXEC, 0);
         if (fd >= 0) fds.push_back(fd);
     }
     journal_clock.unsynced = false;
@@ -591,9 +591,13 @@ Buffer* recovered_buffer(const JournalFile* j, const std::string& text) {
         size_t nl = text.find('\n', i);
         if (nl == std::string::npos) nl = text.size();
         size_t n = nl - i;
-        if (n > static_cast<size_t>(INT_MAX)) return bp;
-        Line* lp = lalloc(static_cast<int>(n));
-        if (!lp) return bp;
+        Line* lp = n > static_cast<size_t>(INT_MAX) ? nullptr : lalloc(static_cast<int>(n));
+        if (!lp) {
+            // A part of the text would be missing: no buffer rather than a
+            // cut one that looks complete.
+            zotbuf(bp);
+            return nullptr;
+        }
         memcpy(lp->text, text.data() + i, n);
         lp->used = static_cast<int>(n);
         Line* last = bp->header->prev;
@@ -636,6 +640,10 @@ void recover(JournalFile* j, const std::string& bytes) {
             return;
         }
         h = &probe.header;
+        if (h->path != j->path) {
+            j->blocked = true;  // another file's journal (a hashed name shared): left alone
+            return;
+        }
         if (process_runs(*h)) {
             mlwrite("[Another editor is editing %s]", j->bp->file_name);
             j->blocked = true;
@@ -715,20 +723,22 @@ std::string journal_dir() {
         base = state;
     } else {
         const char* home = getenv("HOME");
-        base = std::string(home ? home : "") + "/.local/state";
+        if (!home || home[0] != '/') return "";  // nowhere of the user's own: no journal
+        base = std::string(home) + "/.local/state";
     }
     return base + "/brindlepad/journal";
 }
 
 std::string journal_name(const std::string& abspath) {
-    // "/" becomes "%", "%" doubles; a name too long for a directory entry
-    // keeps its end and gets the hash of the whole in front.
+    // "/" becomes "%2F" and "%" "%25", so no two paths share a name; a name
+    // too long for a directory entry keeps its end and gets the hash of the
+    // whole in front.
     std::string leaf;
     for (char c : abspath) {
         if (c == '/')
-            leaf += '%';
+            leaf += "%2F";
         else if (c == '%')
-            leaf += "%%";
+            leaf += "%25";
         else
             leaf += c;
     }
@@ -813,6 +823,7 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
 }
 
 void journal_start() {
+    if (journal_dir().empty()) return;  // no home directory to keep journals in
     undo_listener = listen;
     history_freed = freed;
     key_idle = journal_idle;

@@ -51,7 +51,9 @@ int journal_list();
 
 // --- the format, for the recovery and its tests ---
 
-// The directory of the journals (not created).
+// The directory of the journals (not created); "" when there is no home
+// directory (HOME unset or relative, XDG_STATE_HOME not absolute), and then
+// no journal is kept.
 std::string journal_dir();
 // The journal file of a file with this absolute name.
 std::string journal_name(const std::string& abspath);

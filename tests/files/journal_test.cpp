@@ -227,16 +227,18 @@ TEST(JournalNames, FromTheAbsolutePath) {
         std::string path, leaf;
     };
     for (const Case& c :
-        std::vector<Case> {{"/a/b.txt", "%a%b.txt.journal"}, {"/x%y/z", "%x%%y%z.journal"}}) {
+        std::vector<Case> {{"/a/b.txt", "%2Fa%2Fb.txt.journal"}, {"/x%y/z", "%2Fx%25y%2Fz.journal"}}) {
         std::string n = journal_name(c.path);
         EXPECT_EQ(n.substr(n.find_last_of('/') + 1), c.leaf);
     }
+    // A "%" beside a "/" must not make two files share a journal.
+    EXPECT_NE(journal_name("/x/%b"), journal_name("/x%/b"));
     // Too long for a directory entry: the hash of the whole, and the end.
     std::string longpath = "/" + std::string(300, 'd') + "/end.txt";
     std::string n = journal_name(longpath);
     std::string leaf = n.substr(n.find_last_of('/') + 1);
     EXPECT_LT(leaf.size(), 255u);
-    EXPECT_EQ(leaf.substr(leaf.size() - 16), "%end.txt.journal");
+    EXPECT_EQ(leaf.substr(leaf.size() - 18), "%2Fend.txt.journal");
     EXPECT_NE(journal_name(longpath + "x"), n);
 }
 
