@@ -315,17 +315,14 @@ static void echochars(const char* s, int n) {
                 for (int k = 0; k < ci.len; k++) term.put_char(static_cast<unsigned char>(s[i + k]));
             ttcol += ci.width;
         } else {
-            static const char hex[] = "0123456789ABCDEF";
             for (int k = 0; k < ci.len; k++) {
-                int b = static_cast<unsigned char>(s[i + k]);
+                char shown[5];
+                int w = hexform(static_cast<unsigned char>(s[i + k]), shown);
                 if (!disinp) {
-                    ttcol += 4;
+                    ttcol += w;
                     continue;
                 }
-                echobyte('\\');
-                echobyte('x');
-                echobyte(hex[b >> 4]);
-                echobyte(hex[b & 15]);
+                for (const char* p = shown; *p; ++p) echobyte(*p);
             }
         }
         i += ci.len;

@@ -173,11 +173,9 @@ void mlsend(int c) {
 
 // Sends a byte as \xHH on the message line.
 void mlhex(int c) {
-    static const char hex[] = "0123456789ABCDEF";
-    mlsend('\\');
-    mlsend('x');
-    mlsend(hex[(c >> 4) & 15]);
-    mlsend(hex[c & 15]);
+    char shown[5];
+    hexform(c, shown);
+    for (const char* p = shown; *p; ++p) mlsend(*p);
 }
 
 // Sends a byte of outside text on the message line in a form that cannot
@@ -391,18 +389,24 @@ void scrollwindow(const Window* wp) {
 
 }  // namespace
 
-int caretform(int c, char* out) {
+int hexform(int b, char* out) {
     static const char hex[] = "0123456789ABCDEF";
+    out[0] = '\\';
+    out[1] = 'x';
+    out[2] = hex[(b >> 4) & 15];
+    out[3] = hex[b & 15];
+    out[4] = 0;
+    return 4;
+}
+
+int caretform(int c, char* out) {
     c &= 0xFF;
     int n = 0;
     if (c < 0x20 || c == 0x7F) {
         out[n++] = '^';
         out[n++] = static_cast<char>(c ^ 0x40);
     } else if (c >= 0x80 && c <= 0x9F) {
-        out[n++] = '\\';
-        out[n++] = 'x';
-        out[n++] = hex[c >> 4];
-        out[n++] = hex[c & 15];
+        return hexform(c, out);
     } else {
         out[n++] = static_cast<char>(c);
     }
@@ -423,12 +427,7 @@ int shownchar(const char* s, int n, char* out) {
         out[len] = 0;
         return len;
     }
-    static const char hex[] = "0123456789ABCDEF";
-    out[0] = '\\';
-    out[1] = 'x';
-    out[2] = hex[c >> 4];
-    out[3] = hex[c & 15];
-    out[4] = 0;
+    hexform(c, out);
     return 1;
 }
 
@@ -554,12 +553,9 @@ int vtputch(const char* s, int n) {
     case FORM_SUBST: vtcell(CELL_SUBST); break;
     case FORM_HEX:
         for (int i = 0; i < ci.len; i++) {
-            static const char hex[] = "0123456789ABCDEF";
-            int b = static_cast<unsigned char>(s[i]);
-            vtcell('\\');
-            vtcell('x');
-            vtcell(hex[b >> 4]);
-            vtcell(hex[b & 15]);
+            char shown[5];
+            hexform(static_cast<unsigned char>(s[i]), shown);
+            for (const char* p = shown; *p; ++p) vtcell(*p);
         }
         break;
     default:

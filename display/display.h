@@ -12,6 +12,9 @@ void vttidy();
 // screen images exist, prints msg on a line of its own when given (every byte
 // but its line breaks in caretform) and exits with `status`.
 [[noreturn]] void fatal_exit(int status, const char* msg = nullptr);
+// Byte b as \xHH, the form of a byte that is no character: writes it and a
+// terminator into out (5 bytes at least) and returns 4.
+int hexform(int b, char* out);
 // The form in which byte c of outside text is shown without driving the
 // terminal: a control byte or DEL in caret form (^X), a byte of the C1 range
 // 0x80-0x9F as \xHH, any other byte as it is. Writes it and a terminator into

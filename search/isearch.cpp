@@ -59,14 +59,10 @@ int echobytes(const char* s, int n, int col) {
             for (int k = 0; k < ci.len; k++) term.put_char(static_cast<unsigned char>(s[i + k]));
             col += ci.width;
         } else {
-            static const char hex[] = "0123456789ABCDEF";
             for (int k = 0; k < ci.len; k++) {
-                int b = static_cast<unsigned char>(s[i + k]);
-                term.put_char('\\');
-                term.put_char('x');
-                term.put_char(hex[b >> 4]);
-                term.put_char(hex[b & 15]);
-                col += 4;
+                char shown[5];
+                col += hexform(static_cast<unsigned char>(s[i + k]), shown);
+                for (const char* p = shown; *p; ++p) term.put_char(*p);
             }
         }
         ttcol = col;
