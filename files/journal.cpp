@@ -16,6 +16,7 @@
 #include "display/display.h"
 #include "files/file.h"
 #include "files/fileio.h"
+#include "files/trust.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -215,15 +216,6 @@ std::string hostname() {
     return h;
 }
 
-// Makes the directory and those above it that are missing, 0700.
-bool make_dirs(const std::string& dir) {
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
-    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 bool read_all(const std::string& name, std::string* out) {
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -364,7 +356,7 @@ void fail(const char* why) {
 // it, renamed into place, so that an old journal is replaced whole or not at all.
 bool begin_file(JournalFile* j, const std::string& bytes) {
     std::string dir = journal_dir();
-    if (!make_dirs(dir)) {
+    if (!makedirs(dir)) {
         fail(strerror(errno));
         return false;
     }
@@ -717,16 +709,8 @@ uint64_t journal_hash(const char* p, size_t n, uint64_t h) {
 }
 
 std::string journal_dir() {
-    const char* state = getenv("XDG_STATE_HOME");
-    std::string base;
-    if (state && state[0] == '/') {
-        base = state;
-    } else {
-        const char* home = getenv("HOME");
-        if (!home || home[0] != '/') return "";  // nowhere of the user's own: no journal
-        base = std::string(home) + "/.local/state";
-    }
-    return base + "/brindlepad/journal";
+    std::string dir = statedir();
+    return dir.empty() ? "" : dir + "/journal";
 }
 
 std::string journal_name(const std::string& abspath) {

@@ -61,16 +61,6 @@ void block(uint32_t h[8], const unsigned char* p) {
     h[7] += k;
 }
 
-// Makes the directory `dir` (and the missing ones above it) private to the
-// user; true when it exists afterwards.
-bool makedirs(const std::string& dir) {
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !makedirs(dir.substr(0, slash))) return false;
-    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // The lines of the trust list ("" when there is none).
 std::string readlist(const std::string& list) {
     std::ifstream in(list, std::ios::binary);
@@ -101,12 +91,25 @@ std::string sha256hex(const std::string& data) {
     return std::string(hex, 64);
 }
 
-std::string trustpath() {
+bool makedirs(const std::string& dir) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !makedirs(dir.substr(0, slash))) return false;
+    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string statedir() {
     const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/brindlepad/trust";
+    if (state != nullptr && state[0] == '/') return std::string(state) + "/brindlepad";
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/brindlepad/trust";
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/brindlepad";
     return "";
+}
+
+std::string trustpath() {
+    std::string dir = statedir();
+    return dir.empty() ? "" : dir + "/trust";
 }
 
 bool trusted(const std::string& path, const std::string& hash) {

@@ -12,6 +12,14 @@
 // per file: 64 hex digits of the SHA-256 of its text, a blank, its path.
 // The list and its directories are private to the user (0600 and 0700).
 
+// The editor's own state directory, which holds the trust list and the
+// recovery journals: $XDG_STATE_HOME/brindlepad (an absolute XDG_STATE_HOME
+// only), else $HOME/.local/state/brindlepad (an absolute HOME only); "" when
+// neither gives one. Not created.
+std::string statedir();
+// Makes the directory `dir` and the missing ones above it, private to the
+// user (0700); true when it exists afterwards.
+bool makedirs(const std::string& dir);
 // SHA-256 of `data` as 64 lowercase hex digits.
 std::string sha256hex(const std::string& data);
 // The trust list's path, "" when neither XDG_STATE_HOME nor HOME gives one.
