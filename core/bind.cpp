@@ -454,17 +454,6 @@ static bool askrun(const char* shown) {
     }
 }
 
-// The text of a buffer as the hash of its file sees it: each line and a
-// newline.
-static std::string buftext(Buffer* bp) {
-    std::string text;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-        text.append(lp->text, static_cast<size_t>(lp->used));
-        text += '\n';
-    }
-    return text;
-}
-
 int autostartup(const char* name) {
     if (!name || !*name) name = pathname[0];
     int status = STATUS_TRUE;
@@ -495,7 +484,7 @@ int autostartup(const char* name) {
         status = readcmdfile(found, &bp);
         if (status != STATUS_TRUE) return true;
         if (here) {
-            std::string hash = sha256hex(buftext(bp));
+            std::string hash = sha256hex(undo_text(bp->header->next, bp->header));
             if (!trusted(abs, hash)) {
                 if (!askrun(shown.c_str())) {
                     dropcmdfile(bp);
