@@ -149,6 +149,7 @@ struct JournalClock {
     long long last_sync;        // the last fdatasync of the journals
     bool unsynced;              // written since the last fdatasync
     std::atomic<bool> syncing;  // a sync runs on its own thread
+    std::atomic<int> sync_error;  // errno of a failed sync on that thread, 0 when none
 };
 struct Buffer;
 

@@ -440,6 +440,12 @@ void flush_one(JournalFile* j, bool may_compact, bool step) {
 // that a slow disk never holds up the keys (a sync still under way makes
 // this one wait for the next turn); it syncs copies of the descriptors, so
 // a journal closed meanwhile is no matter.
+// Syncs fd's data; a failure that means more than "this file system cannot
+// sync" is kept in journal_clock.sync_error for the key wait to report.
+void sync_one(int fd) {
+    if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) journal_clock.sync_error.store(errno);
+}
+
 void sync_all(bool wait) {
     if (!wait && journal_clock.syncing.load()) return;
     std::vector<int> fds;
@@ -451,21 +457,21 @@ void sync_all(bool wait) {
     journal_clock.unsynced = false;
     journal_clock.last_sync = now_ms();
     if (wait) {
-        for (int fd : fds) fdatasync(fd);
+        for (int fd : fds) sync_one(fd);
         return;
     }
     journal_clock.syncing.store(true);
     try {
         std::thread([fds] {
             for (int fd : fds) {
-                fdatasync(fd);
+                sync_one(fd);
                 ::close(fd);
             }
             journal_clock.syncing.store(false);
         }).detach();
     } catch (...) {  // no thread to be had: sync here
         for (int fd : fds) {
-            fdatasync(fd);
+            sync_one(fd);
             ::close(fd);
         }
         journal_clock.syncing.store(false);
@@ -901,6 +907,10 @@ void journal_flush() {
 
 int journal_idle() {
     if (journal_off) return -1;
+    if (int e = journal_clock.sync_error.exchange(0)) {  // a journal that may not be on the disk
+        fail(strerror(e));
+        return -1;
+    }
     long long t = now_ms();
     if (journal_clock.first_pending >= 0 && any_pending()) {
         long long idle = t - journal_clock.last_change;
