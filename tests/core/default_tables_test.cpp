@@ -392,10 +392,10 @@ TEST(Tables, NamesTableRowByRow) {
 TEST(Tables, DefaultKeyTableRowByRow) {
     int n = 0;
     while (keytab[n].fn) n++;
-    const int designed = static_cast<int>(std::size(expected_keys));
-    ASSERT_EQ(n, designed + static_cast<int>(std::size(added_keys)));
+    const int first = static_cast<int>(std::size(expected_keys));
+    ASSERT_EQ(n, first + static_cast<int>(std::size(added_keys)));
     for (int i = 0; i < n; i++) {
-        const KeyRow& want = i < designed ? expected_keys[i] : added_keys[i - designed];
+        const KeyRow& want = i < first ? expected_keys[i] : added_keys[i - first];
         EXPECT_EQ(keytab[i].code, want.code) << "row " << i << " " << want.spelling;
         EXPECT_EQ(keytab[i].fn, want.fn) << "row " << i << " " << want.spelling;
         char spelled[NSTRING];

@@ -19,5 +19,5 @@ TEST(Tables, EveryDefaultBindingNamesACommand) {
         for (int i = 0; names[i].fn; i++) found |= names[i].fn == keytab[n].fn;
         EXPECT_TRUE(found) << std::hex << keytab[n].code;
     }
-    EXPECT_EQ(n, 138);  // the design's 120, 4 undo and redo keys, 14 decoded keys
+    EXPECT_EQ(n, 138);  // the 120 first bindings, 4 undo and redo keys, 14 decoded keys
 }

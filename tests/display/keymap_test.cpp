@@ -140,7 +140,7 @@ TEST(KeyDecoder, TheDescriptionsStringsComeFirst) {
     kmadd("\x1b!a", FN('P'));
     kmadd("\x1b[92~", FN('N'));
     kmadd("\x1bOA", FN('<'));  // a description may name a built-in form another key
-    kmadd("\x08", FN('B'));    // a control byte stays the design's key
+    kmadd("\x08", FN('B'));    // a control byte keeps its own binding
     EXPECT_EQ(kmread(src), FN('P'));
     EXPECT_EQ(kmread(src), 'x');
     EXPECT_EQ(kmread(src), 0x1B);  // ESC ! b: no string; meta, then ! and b

@@ -62,7 +62,7 @@ Seen after(const std::string& term, const std::string& bytes) {
 struct KeyCase {
     const char* key;
     std::vector<std::string> sent;  // every form a terminal sends for it
-    const char* design;             // the design's key with the same command
+    const char* control;            // the control key bound to the same command
 };
 
 const std::vector<KeyCase> kKeys = {
@@ -85,7 +85,7 @@ const std::vector<KeyCase> kKeys = {
 TEST(DecodedKeys, EveryKeyOfTheTableInBothCursorModes) {
     for (const char* term : {"xterm-256color", "tmux-256color", "odd"}) {
         for (const KeyCase& k : kKeys) {
-            Seen want = after(term, keys(k.design));
+            Seen want = after(term, keys(k.control));
             for (const std::string& form : k.sent) {
                 SCOPED_TRACE(std::string(term) + " " + k.key + " as ESC" + form.substr(1));
                 Seen got = after(term, form);
@@ -100,11 +100,11 @@ TEST(DecodedKeys, EveryKeyOfTheTableInBothCursorModes) {
 TEST(DecodedKeys, TheDescriptionsOwnKeyStrings) {
     struct Case {
         const char* sent;
-        const char* design;
+        const char* control;
     } cases[] = {{"\x1b!a", "^P"}, {"\x1b[92~", "^N"}};
     for (auto& c : cases) {
-        SCOPED_TRACE(c.design);
-        Seen want = after("odd", keys(c.design));
+        SCOPED_TRACE(c.control);
+        Seen want = after("odd", keys(c.control));
         Seen got = after("odd", c.sent);
         EXPECT_EQ(got.rows, want.rows);
         EXPECT_EQ(got.col, want.col);

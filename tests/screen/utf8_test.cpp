@@ -244,7 +244,7 @@ TEST(Utf8Screen, CurcharIsTheCodePoint) {
 }
 
 // The same bytes with no locale: every byte is a character of one column
-// (as the design's column rule has it), and 0x80-0x9F never reach the
+// (the byte column rule), and 0x80-0x9F never reach the
 // terminal raw but show as a stand-out "?" in their column.
 TEST(ByteScreen, WithoutALocaleBytesAreCharacters) {
     ScreenOptions o = fresh({{"f.txt",
