@@ -799,9 +799,14 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
             out->have_text = true;
             continue;
         }
-        if (type != 'C' || !have_base) break;
+        if (type != 'C') break;
         uint64_t pos = p.num(8), ndel = p.num(8), nins = p.num(8);
         if (p.bad || ndel > p.n || nins != p.n - ndel) break;
+        if (!have_base) {  // no text to apply it to: only counted
+            ++out->changes;
+            out->change_bytes += ndel + nins;
+            continue;
+        }
         if (!text.apply(pos, p.p, ndel, p.p + ndel, nins)) break;
         ++out->changes;
         out->change_bytes += ndel + nins;
@@ -947,29 +952,14 @@ int journal_list() {
             JournalReplay r;
             std::string jpath = dir + "/" + name;
             if (!read_all(jpath, &bytes) || !journal_replay(bytes, nullptr, &r)) continue;
-            // Without the text in the journal the changes count only by their records.
-            size_t changes = 0, change_bytes = 0;
-            {
-                size_t at = MAGIC_LEN;
-                while (bytes.size() - at >= 9) {
-                    uint64_t len = get_n(bytes.data() + at, 4);
-                    if (len > bytes.size() - at - 9) break;
-                    const char* rec = bytes.data() + at;
-                    if (static_cast<uint32_t>(get_n(rec + 5 + len, 4)) != checksum(rec, 5 + len)) break;
-                    if (rec[4] == 'C') {
-                        ++changes;
-                        change_bytes += len >= 24 ? len - 24 : 0;
-                    }
-                    at += 9 + len;
-                }
-            }
-            printf("%s  %s  %zu change%s, %zu bytes%s\n", r.header.path.c_str(), date_of(jpath).c_str(),
-                changes, changes == 1 ? "" : "s", change_bytes,
+            // The path comes from the journal: printed so that it cannot drive the terminal.
+            printf("%s  %s  %zu change%s, %zu bytes%s\n", shownform(r.header.path.c_str()).c_str(),
+                date_of(jpath).c_str(), r.changes, r.changes == 1 ? "" : "s", r.change_bytes,
                 process_runs(r.header) ? "  (its editor is running)" : "");
             ++found;
         }
         closedir(d);
     }
-    if (!found) printf("No journals in %s\n", dir.c_str());
+    if (!found) printf("No journals in %s\n", shownform(dir.c_str()).c_str());
     return 0;
 }

@@ -78,7 +78,7 @@ struct JournalReplay {
     JournalHeader header;
     bool have_text = false;   // the text as read was in the journal
     std::string text;         // the text after the records applied
-    size_t changes = 0;       // records applied
+    size_t changes = 0;       // records applied (only counted when there is no text)
     size_t change_bytes = 0;  // bytes deleted and inserted by them
     long long last = -1;      // where the last change ended, -1 when none
 };

@@ -161,6 +161,20 @@ TEST(JournalScreen, RecoverOptionListsAndRecoversWithoutAsking) {
     EXPECT_EQ(s.message_line().find(QUESTION), std::string::npos);
 }
 
+TEST(JournalScreen, RecoverListShowsAHostileFileNameInCaretForm) {
+    const std::string name = "t\x1b]0;owned\x07.txt";
+    ScreenOptions o = fresh({{name, "one\ntwo\n"}}, {name});
+    type_and_kill(o);
+    ScreenOptions list = o;
+    list.args = {"--recover"};
+    list.wait_for_start = false;
+    Screen s(list);
+    EXPECT_EQ(s.wait_exit(), 0);
+    std::string out = s.output();
+    EXPECT_EQ(out.find("\x1b]0;"), std::string::npos) << "the title sequence reached the terminal raw";
+    EXPECT_NE(out.find("/t^[]0;owned^G.txt"), std::string::npos) << out;
+}
+
 TEST(JournalScreen, FileChangedSinceGivesTheTextInABufferOfItsOwn) {
     ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
     o.cols = 140;  // room for the notice beside the question
