@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,6 +35,24 @@ std::string entry(const std::string& name, const std::string& caps) {
 // Child-side set-up: the terminal is chosen by TERM (and TERMINFO when
 // dir is set), standard output goes where the death test reads (stderr),
 // standard input is not a tty.
+// In a test's child: sends standard output to an unnamed temporary file
+// and returns it, so that what the driver sent can be read back.
+int stdout_to_file() {
+    char path[] = "/tmp/bpsent.XXXXXX";
+    int fd = mkstemp(path);
+    unlink(path);
+    dup2(fd, 1);
+    return fd;
+}
+
+// Everything written to the file of stdout_to_file (flushed first).
+std::string sent_to(int fd) {
+    ttflush();
+    std::string got(4096, 0);
+    got.resize(static_cast<size_t>(pread(fd, got.data(), got.size(), 0)));
+    return got;
+}
+
 void child_env(const std::string& dir, const char* termname) {
     if (!dir.empty()) setenv("TERMINFO", dir.c_str(), 1);
     if (termname)
@@ -181,10 +198,7 @@ TEST(TcapOutput, ScreenOperationsSendTheEntrysStrings) {
     EXPECT_EXIT(
         {
             child_env(dir, "bp-out");
-            std::string out = dir + "/out";
-            const char* path = out.c_str();
-            int fd = open(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
+            int fd = stdout_to_file();
             tcapopen();
             tcapmove(2, 5);
             tcaprev(1);
@@ -192,10 +206,7 @@ TEST(TcapOutput, ScreenOperationsSendTheEntrysStrings) {
             tcapeeol();
             tcapeeop();
             tcapbeep();
-            ttflush();
-            std::ifstream in(path);
-            std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            bool ok = got == "\x1b[3;6H\x1b[7m\x1b[27m\x1b[K\x1b[H\x1b[J\x07";
+            bool ok = sent_to(fd) == "\x1b[3;6H\x1b[7m\x1b[27m\x1b[K\x1b[H\x1b[J\x07";
             fprintf(stderr, ok ? "same\n" : "different\n");
             _exit(0);
         },
@@ -224,10 +235,7 @@ TEST(TcapOutput, InsertAndDeleteUseTheCheapestOfTheEntrysStrings) {
         EXPECT_EXIT(
             {
                 child_env(dir, "bp-ins");
-                char path[] = "/tmp/bpins.XXXXXX";
-                int fd = mkstemp(path);
-                unlink(path);
-                dup2(fd, 1);
+                int fd = stdout_to_file();
                 tcapopen();
                 std::string want = c.sent;
                 if (want == "none") {
@@ -238,9 +246,7 @@ TEST(TcapOutput, InsertAndDeleteUseTheCheapestOfTheEntrysStrings) {
                 term.insert_text("xyz", 3);
                 term.delete_chars(1);
                 term.delete_chars(3);
-                ttflush();
-                std::string got(256, 0);
-                got.resize(static_cast<size_t>(pread(fd, got.data(), got.size(), 0)));
+                std::string got = sent_to(fd);
                 fprintf(stderr, got == want ? "same\n" : "different\n");
                 _exit(0);
             },
@@ -280,10 +286,7 @@ TEST(TcapOutput, NextRowAndScrollUseTheEntrysStrings) {
         EXPECT_EXIT(
             {
                 child_env(dir, "bp-rows");
-                char path[] = "/tmp/bprows.XXXXXX";
-                int fd = mkstemp(path);
-                unlink(path);
-                dup2(fd, 1);
+                int fd = stdout_to_file();
                 tcapopen();
                 bool ok = (term.next_row != nullptr) == (std::string(c.next) != "none")
                     && (term.scroll != nullptr) == (std::string(c.scroll) != "none");
@@ -297,9 +300,7 @@ TEST(TcapOutput, NextRowAndScrollUseTheEntrysStrings) {
                     term.scroll(0, 21, -2);
                     want += c.scroll;
                 }
-                ttflush();
-                std::string got(1024, 0);
-                got.resize(static_cast<size_t>(pread(fd, got.data(), got.size(), 0)));
+                std::string got = sent_to(fd);
                 fprintf(stderr, ok && got == want ? "same\n" : "different\n");
                 _exit(0);
             },

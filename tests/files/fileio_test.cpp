@@ -360,47 +360,43 @@ int counting_fsync(int fd) {
 }  // namespace
 
 TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSoAndKeepsTheOldText) {
-    // Once the old text of a file written in place has been overwritten, a
-    // failure cannot leave it as it was: the message says where the old
-    // text is, and that copy stays.
-    std::string f = path("f");
-    write_file(f, "old old\n");
-    ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
-    fio_fsync = counting_fsync;
-    fail_from = 3;  // the copy's, the directory's, then the file's
-    // Named from its directory, as a user working there names it.
-    char here[PATH_MAX];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    EXPECT_EQ(write_lines("f", {"new"}), FIO_ERROR);
-    ASSERT_EQ(chdir(here), 0);
-    fio_fsync = ::fsync;
-    std::string copy = f + ".brindlepad-old";
-    EXPECT_EQ(message(), "File partly written, old text in f.brindlepad-old: Input/output error");
-    EXPECT_EQ(read_file(f), read_file(path("g")));
-    EXPECT_EQ(read_file(copy), "old old\n");
-    char found[NFILEN];
-    ASSERT_TRUE(fio_unfinished(f.c_str(), found, sizeof found));
-    EXPECT_EQ(found, copy);
-}
-
-TEST_F(FileIo, FailingSyncOfAnEmptyTextWrittenInPlaceKeepsTheOldTextsCopy) {
-    // Writing an empty text in place cuts the file to nothing before its
-    // sync: when that sync fails the old text exists only in the copy,
-    // which must stay and be named.
-    std::string f = path("f");
-    write_file(f, "old old\n");
-    ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
-    fio_fsync = counting_fsync;
-    fail_from = 3;  // the copy's, the directory's, then the file's
-    char here[PATH_MAX];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    EXPECT_EQ(write_lines("f", {}), FIO_ERROR);
-    ASSERT_EQ(chdir(here), 0);
-    fio_fsync = ::fsync;
-    EXPECT_EQ(message(), "File partly written, old text in f.brindlepad-old: Input/output error");
-    EXPECT_EQ(read_file(f + ".brindlepad-old"), "old old\n");
+    // Once the old text of a file written in place has been overwritten (or,
+    // for an empty text, the file cut to nothing), a failure cannot leave it
+    // as it was: the message says where the old text is, and that copy stays.
+    struct Row {
+        const char* what;
+        const char* name;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"some text over the old", "f", {"new"}},
+        {"an empty text: the cut is the whole change", "e", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string f = path(row.name);
+        write_file(f, "old old\n");
+        ASSERT_EQ(link(f.c_str(), (f + "-link").c_str()), 0);
+        fio_fsync = counting_fsync;
+        fsync_calls = 0;
+        fail_from = 3;  // the copy's, the directory's, then the file's
+        // Named from its directory, as a user working there names it.
+        char here[PATH_MAX];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        EXPECT_EQ(write_lines(row.name, row.lines), FIO_ERROR);
+        ASSERT_EQ(chdir(here), 0);
+        fio_fsync = ::fsync;
+        std::string copy = f + ".brindlepad-old";
+        EXPECT_EQ(message(),
+            std::string("File partly written, old text in ") + row.name
+                + ".brindlepad-old: Input/output error");
+        EXPECT_EQ(read_file(f), read_file(f + "-link"));
+        EXPECT_EQ(read_file(copy), "old old\n");
+        char found[NFILEN];
+        ASSERT_TRUE(fio_unfinished(f.c_str(), found, sizeof found));
+        EXPECT_EQ(found, copy);
+    }
 }
 
 TEST_F(FileIo, InPlaceSaveKilledAtEachSyncLeavesTheFileOrItsCopyWhole) {

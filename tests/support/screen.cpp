@@ -157,7 +157,10 @@ struct Screen::Impl {
         }
     }
 
-    void write_all(const std::string& bytes) {
+    // Writes every byte to the terminal, reading the editor's output
+    // meanwhile. With `may_end`, an editor that ends (the keys may quit it)
+    // stops the writing; otherwise a gone terminal is a failure.
+    void write_all(const std::string& bytes, bool may_end = false) {
         if (master < 0) fail("send after the terminal was hung up");
         size_t off = 0;
         auto deadline
@@ -169,31 +172,19 @@ struct Screen::Impl {
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN) fail("the terminal is gone");
+            if (n < 0 && errno != EAGAIN) {
+                if (may_end) break;  // the pty is gone
+                fail("the terminal is gone");
+            }
             drain();
+            if (may_end && reap()) break;
             if (std::chrono::steady_clock::now() > deadline) fail("editor stopped reading its terminal");
             short_wait(master);
         }
     }
 
     void send(const std::string& bytes) {
-        if (master < 0) fail("send after the terminal was hung up");
-        size_t off = 0;
-        auto deadline
-            = std::chrono::steady_clock::now() + std::chrono::duration<double>(step_timeout_seconds());
-        while (off < bytes.size()) {
-            ssize_t n = write(master, bytes.data() + off, bytes.size() - off);
-            if (n > 0) {
-                off += static_cast<size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN) break;  // the pty is gone
-            drain();
-            if (reap()) break;
-            if (std::chrono::steady_clock::now() > deadline) fail("editor stopped reading its terminal");
-            short_wait(master);
-        }
+        write_all(bytes, true);
         wait_idle();
     }
 
