@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/text_file.h"
 #include "tests/support/ptydrive.h"
 
 namespace {
@@ -31,40 +32,8 @@ bool on_path(const std::string& prog) {
     return std::system(cmd.c_str()) == 0;
 }
 
-// Lines of 20 to 134 bytes (about 77 on average), mixed text.
 std::string make_file(long megabytes, long* lines) {
-    std::string path = "/tmp/brindlepad-bench-open.txt";
-    struct stat st;
-    long want = megabytes * 1000 * 1000;
-    if (stat(path.c_str(), &st) == 0 && st.st_size == want) {
-        std::ifstream in(path, std::ios::binary);
-        *lines = std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
-        return path;
-    }
-    std::ofstream out(path, std::ios::binary);
-    std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor ";
-    unsigned seed = 12345;
-    long written = 0;
-    *lines = 0;
-    std::string buf;
-    while (written < want) {
-        seed = seed * 1103515245u + 12345u;
-        long len = 20 + static_cast<long>((seed >> 8) % 115);
-        if (written + len + 1 > want) len = want - written - 1;
-        std::string line;
-        size_t at = (seed >> 4) % words.size();
-        while (static_cast<long>(line.size()) < len) line += words[at++ % words.size()];
-        buf += line;
-        buf += '\n';
-        written += len + 1;
-        ++*lines;
-        if (buf.size() > (1 << 20)) {
-            out << buf;
-            buf.clear();
-        }
-    }
-    out << buf;
-    return path;
+    return make_text_file("/tmp/brindlepad-bench-open.txt", megabytes, lines);
 }
 
 double time_wc(const std::string& path) {
