@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -37,7 +38,12 @@
 
 constexpr char MAGIC[] = "BPJRNL01";
 constexpr size_t MAGIC_LEN = 8;
+// The header's version names the hash of its text: version 1 journals hash
+// the bytes one by one (journal_hash), version 2 journals hash each line with
+// text_hash and chain the lines, several times faster on a big file. Both
+// are read; version 2 is written.
 constexpr uint32_t VERSION_1 = 1;
+constexpr uint32_t VERSION_2 = 2;
 constexpr long long IDLE_MS = 300;           // write after this long without a change
 constexpr long long MAX_DELAY_MS = 1000;     // and at least this often while changes come
 constexpr long long SYNC_MS = 1000;          // fdatasync at most this often
@@ -269,10 +275,45 @@ bool file_text(const std::string& name, std::string* out) {
     return true;
 }
 
-// The header of bp's text as it is now, the file as it is on disk now.
-JournalHeader describe(Buffer* bp, const std::string& path) {
+// The hash of a text as a header of `version` keeps it, from its lines:
+// `next` gives each line's bytes in turn and returns false after the last.
+template <typename Next>
+uint64_t lines_hash(uint32_t version, Next next) {
+    const char* p;
+    size_t n;
+    if (version == VERSION_1) {
+        uint64_t h = journal_hash(nullptr, 0);
+        while (next(&p, &n)) {
+            h = journal_hash(p, n, h);
+            h = journal_hash("\n", 1, h);
+        }
+        return h;
+    }
+    uint64_t h = 0x6A09E667F3BCC909ull;
+    while (next(&p, &n)) h = (h ^ text_hash(p, n)) * 0x9E3779B97F4A7C15ull;
+    return h;
+}
+
+// The hash of a text of whole lines (each ending in a newline), as kept.
+uint64_t text_lines_hash(uint32_t version, const std::string& text) {
+    size_t at = 0;
+    return lines_hash(version, [&](const char** p, size_t* n) {
+        if (at >= text.size()) return false;
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        *p = text.data() + at;
+        *n = nl - at;
+        at = nl + 1;
+        return true;
+    });
+}
+
+// The header of bp's text as it is now, the file as it is on disk now, with
+// the hash of `version`; *size gets the text's size (every line with its
+// newline) from the same walk.
+JournalHeader describe(Buffer* bp, const std::string& path, uint32_t version, long long* size = nullptr) {
     JournalHeader h;
-    h.version = VERSION_1;
+    h.version = version;
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
         h.exists = true;
@@ -281,23 +322,23 @@ JournalHeader describe(Buffer* bp, const std::string& path) {
         h.mtime_nsec = st.st_mtim.tv_nsec;
         h.inode = st.st_ino;
     }
-    uint64_t hash = journal_hash(nullptr, 0);
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-        hash = journal_hash(lp->text, static_cast<size_t>(lp->used), hash);
-        hash = journal_hash("\n", 1, hash);
-    }
-    h.hash = hash;
+    long long bytes = 0;
+    Line* lp = bp->header;
+    h.hash = lines_hash(version, [&](const char** p, size_t* n) {
+        lp = lp->next;
+        if (lp == bp->header) return false;
+        *p = lp->text;
+        *n = static_cast<size_t>(lp->used);
+        bytes += lp->used + 1;
+        return true;
+    });
+    if (size) *size = bytes;
     h.pid = getpid();
     h.host = hostname();
     h.path = path;
     return h;
 }
 
-long long text_size(Buffer* bp) {
-    long long n = 0;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) n += lp->used + 1;
-    return n;
-}
 
 JournalFile* find(Buffer* bp) {
     for (JournalFile* j = journals; j; j = j->next)
@@ -400,9 +441,9 @@ void flush_one(JournalFile* j, bool may_compact, bool step) {
         // kept only when it is still the text that was read. A big file's
         // is not copied: reading and writing it would hold up the keys.
         if (j->base.exists && j->base.size <= COPY_MAX && file_text(j->path, &text)
-            && journal_hash(text.data(), text.size()) == j->base.hash)
+            && text_lines_hash(j->base.version, text) == j->base.hash)
             bytes += text_record(text);
-        else if (!j->base.exists && j->base.hash == journal_hash(nullptr, 0))
+        else if (!j->base.exists && j->base.hash == text_lines_hash(j->base.version, ""))
             bytes += text_record("");
         // Small changes go in with the header; big ones follow in pieces.
         bool all = j->pending.size() <= WRITE_STEP;
@@ -629,7 +670,7 @@ int ask(const char* notice) {
 void recover(JournalFile* j, const std::string& bytes) {
     std::string now = buffer_text(j->bp);
     JournalReplay r;
-    JournalHeader cur = describe(j->bp, j->path);
+    JournalHeader cur;
     const JournalHeader* h = nullptr;
     {
         JournalReplay probe;
@@ -642,6 +683,7 @@ void recover(JournalFile* j, const std::string& bytes) {
             j->blocked = true;  // another file's journal (a hashed name shared): left alone
             return;
         }
+        cur = describe(j->bp, j->path, h->version);
         if (process_runs(*h)) {
             mlwrite("[Another editor is editing %s]", j->bp->file_name);
             j->blocked = true;
@@ -711,6 +753,47 @@ uint64_t journal_hash(const char* p, size_t n, uint64_t h) {
         h ^= static_cast<unsigned char>(p[i]);
         h *= 1099511628211ull;
     }
+    return h;
+}
+
+namespace {
+
+uint64_t word_at(const char* p) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+uint64_t mix(uint64_t lane, uint64_t w) { return std::rotl((lane ^ w) * 0xC2B2AE3D27D4EB4Full, 31); }
+
+}  // namespace
+
+uint64_t text_hash(const char* p, size_t n) {
+    // Four lanes of 8-byte words, so that the multiplies of a long text
+    // overlap; then the words left, the last one padded; then a final mix
+    // (that of MurmurHash3) so that every bit of the input reaches every bit.
+    uint64_t a = 0x9E3779B97F4A7C15ull ^ n, b = 0x165667B19E3779F9ull, c = 0x27D4EB2F165667C5ull,
+             d = 0x85EBCA77C2B2AE63ull;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        a = mix(a, word_at(p + i));
+        b = mix(b, word_at(p + i + 8));
+        c = mix(c, word_at(p + i + 16));
+        d = mix(d, word_at(p + i + 24));
+    }
+    for (; i + 8 <= n; i += 8) a = mix(a, word_at(p + i));
+    if (i < n) {
+        char last[8] = {};
+        memcpy(last, p + i, n - i);
+        b = mix(b, word_at(last));
+    }
+    uint64_t h = a ^ std::rotl(b, 17) ^ std::rotl(c, 31) ^ std::rotl(d, 47);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
     return h;
 }
 
@@ -785,7 +868,7 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
             h.pid = static_cast<int64_t>(p.num(8));
             h.host = p.str();
             h.path = p.str();
-            if (p.bad || h.version != VERSION_1) return false;
+            if (p.bad || (h.version != VERSION_1 && h.version != VERSION_2)) return false;
             have_header = true;
             if (base) {
                 text.set(*base);
@@ -839,8 +922,7 @@ void journal_read(Buffer* bp) {
     j->offered.clear();
     j->path = journal_abspath(bp->file_name);
     j->jpath = journal_name(j->path);
-    j->base = describe(bp, j->path);
-    j->text_size = text_size(bp);
+    j->base = describe(bp, j->path, VERSION_2, &j->text_size);
     if (j->blocked) return;
     // Another buffer of this editor journals the same file: this one does not.
     for (JournalFile* o = journals; o; o = o->next) {
@@ -891,8 +973,7 @@ void journal_saved(Buffer* bp) {
     // left for later): it keeps its name, this text writes none.
     struct stat st;
     j->blocked = (bp->modes & MODE_CRYPT) != 0 || stat(j->jpath.c_str(), &st) == 0;
-    j->base = describe(bp, j->path);
-    j->text_size = text_size(bp);
+    j->base = describe(bp, j->path, VERSION_2, &j->text_size);
 }
 
 void journal_exit() {

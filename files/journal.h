@@ -88,5 +88,9 @@ struct JournalReplay {
 // as read now; when null and the journal has no text, none are applied).
 // Stops at the first torn or inconsistent record.
 bool journal_replay(const std::string& bytes, const std::string* base, JournalReplay* out);
-// The hash kept in headers, of a text.
+// FNV-1a, byte by byte: the records' checksums, the journals' names and the
+// text hash of version 1 headers.
 uint64_t journal_hash(const char* p, size_t n, uint64_t h = 14695981039346656037ull);
+// A fast hash of n bytes (8-byte words in four lanes): version 2 headers
+// hash each line of the text with it.
+uint64_t text_hash(const char* p, size_t n);

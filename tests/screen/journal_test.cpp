@@ -141,6 +141,39 @@ TEST(JournalScreen, RecoveredTextIsSavedAndTheJournalGoes) {
     EXPECT_EQ(journals(o).size(), 0u);
 }
 
+// Journals written before the header's text hash changed (version 1: FNV-1a
+// over the bytes) still apply to the file they were written for.
+TEST(JournalScreen, VersionOneJournalStillRecovers) {
+    ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+    type_and_kill(o);
+    ASSERT_EQ(journals(o).size(), 1u);
+    std::string path = env_of(o, "XDG_STATE_HOME") + "/brindlepad/journal/" + journals(o)[0];
+    std::string j = read_file(path);
+    auto fnv = [](const std::string& s) {
+        uint64_t h = 14695981039346656037ull;
+        for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
+        return h;
+    };
+    auto put = [&](size_t at, uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) j[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    // The header record: length at 8, type at 12, version at 13, the text's
+    // hash at 50, its checksum after the payload.
+    size_t len = static_cast<unsigned char>(j[8]) | static_cast<size_t>(static_cast<unsigned char>(j[9])) << 8;
+    ASSERT_EQ(j[12], 'H');
+    put(13, 1, 4);
+    put(50, fnv("one\ntwo\n"), 8);
+    uint64_t sum = fnv(j.substr(8, 5 + len));
+    put(13 + len, static_cast<uint32_t>(sum ^ (sum >> 32)), 4);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << j;
+
+    Screen s(o);
+    EXPECT_NE(s.message_line().find(QUESTION), std::string::npos) << s.message_line();
+    s.type("y");
+    EXPECT_EQ(top_rows(s, 4), TYPED);
+    EXPECT_EQ(s.message_line().rfind("[Recovered ", 0), 0u) << s.message_line();
+}
+
 TEST(JournalScreen, RecoverOptionListsAndRecoversWithoutAsking) {
     ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
     type_and_kill(o);
