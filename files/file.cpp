@@ -144,7 +144,7 @@ void prime_cipher(const char* stored) {
 
 }  // namespace
 
-int readlines(Line** after, int* nline, long* dropped) {
+int readlines(Line** after, int* nline, long* dropped, TextSum* sum) {
     int s;
     while ((s = ffgetline()) == FIO_SUCCESS) {
         // Deciphered text may hold a NUL the file's bytes did not.
@@ -158,6 +158,7 @@ int readlines(Line** after, int* nline, long* dropped) {
             break;
         }
         memcpy(lp->text, fline, static_cast<size_t>(n));
+        if (sum) text_sum_add(sum, lp->text, static_cast<size_t>(n));
         *dropped += fline_len - n;
         Line* a = *after;
         lp->next = a->next;
@@ -212,6 +213,8 @@ int readin(const char* fname, int) {
 
     term.key_close();
     int status = STATUS_TRUE;
+    TextSum sum;         // of the text read, for the journal
+    bool summed = true;  // sum is of the buffer's whole text
     if (ffropen(name) != FIO_SUCCESS) {
         if (ffrerrno == ENOENT) {
             if (directory_exists(name))
@@ -228,9 +231,10 @@ int readin(const char* fname, int) {
     } else {
         mlwrite("[Reading file]");
         Line* after = bp->header->prev;
+        summed = after == bp->header;  // the read hook may have put text in
         int nline = 0;
         long dropped = 0;
-        s = readlines(&after, &nline, &dropped);
+        s = readlines(&after, &nline, &dropped, &sum);
         ffclose();
         if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
         bp->flags &= ~(BUF_UNREAD | BUF_READONLY);
@@ -252,7 +256,7 @@ int readin(const char* fname, int) {
     bp->active = 1;
     show_from_top(bp);
     // Unsaved changes of this file left by an editor that was killed.
-    journal_read(bp);
+    journal_read(bp, summed ? &sum : nullptr);
     return status;
 }
 

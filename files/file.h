@@ -2,6 +2,8 @@
 
 #include "core/edef.h"
 
+struct TextSum;  // files/journal.h
+
 // The file commands and the routines under them.
 //
 // readin, ifile and writeout work on curbp (and curwp). File names are
@@ -16,8 +18,9 @@ int getfile(const char* fname, int lockfl);
 int readin(const char* fname, int lockfl);
 // Reads the open file's lines (each one's text up to a NUL), linking each
 // after *after, which advances to it. Counts the lines and the bytes dropped
-// after NULs; returns the status that ended the reading.
-int readlines(Line** after, int* nline, long* dropped);
+// after NULs; adds each line to *sum when one is given; returns the status
+// that ended the reading.
+int readlines(Line** after, int* nline, long* dropped, TextSum* sum = nullptr);
 // Derives a buffer name from a file name: its last component up to the first
 // ";", at most 15 characters.
 void makename(char* bname, const char* fname);

@@ -275,29 +275,30 @@ bool file_text(const std::string& name, std::string* out) {
     return true;
 }
 
-// The hash of a text as a header of `version` keeps it, from its lines:
+// The sum of a text as a header of `version` keeps it, from its lines:
 // `next` gives each line's bytes in turn and returns false after the last.
 template <typename Next>
-uint64_t lines_hash(uint32_t version, Next next) {
+TextSum lines_sum(uint32_t version, Next next) {
     const char* p;
     size_t n;
+    TextSum sum;
     if (version == VERSION_1) {
-        uint64_t h = journal_hash(nullptr, 0);
+        sum.hash = journal_hash(nullptr, 0);
         while (next(&p, &n)) {
-            h = journal_hash(p, n, h);
-            h = journal_hash("\n", 1, h);
+            sum.hash = journal_hash(p, n, sum.hash);
+            sum.hash = journal_hash("\n", 1, sum.hash);
+            sum.bytes += static_cast<long long>(n) + 1;
         }
-        return h;
+        return sum;
     }
-    uint64_t h = 0x6A09E667F3BCC909ull;
-    while (next(&p, &n)) h = (h ^ text_hash(p, n)) * 0x9E3779B97F4A7C15ull;
-    return h;
+    while (next(&p, &n)) text_sum_add(&sum, p, n);
+    return sum;
 }
 
 // The hash of a text of whole lines (each ending in a newline), as kept.
 uint64_t text_lines_hash(uint32_t version, const std::string& text) {
     size_t at = 0;
-    return lines_hash(version, [&](const char** p, size_t* n) {
+    return lines_sum(version, [&](const char** p, size_t* n) {
         if (at >= text.size()) return false;
         size_t nl = text.find('\n', at);
         if (nl == std::string::npos) nl = text.size();
@@ -305,13 +306,24 @@ uint64_t text_lines_hash(uint32_t version, const std::string& text) {
         *n = nl - at;
         at = nl + 1;
         return true;
+    }).hash;
+}
+
+// The sum of bp's text as a header of `version` keeps it.
+TextSum buffer_sum(Buffer* bp, uint32_t version) {
+    Line* lp = bp->header;
+    return lines_sum(version, [&](const char** p, size_t* n) {
+        lp = lp->next;
+        if (lp == bp->header) return false;
+        *p = lp->text;
+        *n = static_cast<size_t>(lp->used);
+        return true;
     });
 }
 
-// The header of bp's text as it is now, the file as it is on disk now, with
-// the hash of `version`; *size gets the text's size (every line with its
-// newline) from the same walk.
-JournalHeader describe(Buffer* bp, const std::string& path, uint32_t version, long long* size = nullptr) {
+// The header of a text with `hash` (by `version`'s rule) read from the file
+// at `path`, the file as it is on disk now.
+JournalHeader describe(const std::string& path, uint32_t version, uint64_t hash) {
     JournalHeader h;
     h.version = version;
     struct stat st;
@@ -322,23 +334,12 @@ JournalHeader describe(Buffer* bp, const std::string& path, uint32_t version, lo
         h.mtime_nsec = st.st_mtim.tv_nsec;
         h.inode = st.st_ino;
     }
-    long long bytes = 0;
-    Line* lp = bp->header;
-    h.hash = lines_hash(version, [&](const char** p, size_t* n) {
-        lp = lp->next;
-        if (lp == bp->header) return false;
-        *p = lp->text;
-        *n = static_cast<size_t>(lp->used);
-        bytes += lp->used + 1;
-        return true;
-    });
-    if (size) *size = bytes;
+    h.hash = hash;
     h.pid = getpid();
     h.host = hostname();
     h.path = path;
     return h;
 }
-
 
 JournalFile* find(Buffer* bp) {
     for (JournalFile* j = journals; j; j = j->next)
@@ -683,7 +684,7 @@ void recover(JournalFile* j, const std::string& bytes) {
             j->blocked = true;  // another file's journal (a hashed name shared): left alone
             return;
         }
-        cur = describe(j->bp, j->path, h->version);
+        cur = describe(j->path, h->version, buffer_sum(j->bp, h->version).hash);
         if (process_runs(*h)) {
             mlwrite("[Another editor is editing %s]", j->bp->file_name);
             j->blocked = true;
@@ -758,43 +759,59 @@ uint64_t journal_hash(const char* p, size_t n, uint64_t h) {
 
 namespace {
 
-uint64_t word_at(const char* p) {
+uint64_t load64(const char* p) {
     uint64_t w;
     memcpy(&w, p, 8);
     if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     return w;
 }
 
-uint64_t mix(uint64_t lane, uint64_t w) { return std::rotl((lane ^ w) * 0xC2B2AE3D27D4EB4Full, 31); }
+uint64_t load32(const char* p) {
+    uint32_t w;
+    memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+    return w;
+}
+
+// The two halves of a 128-bit product, folded: every bit of both inputs
+// reaches the result.
+uint64_t fold(uint64_t a, uint64_t b) {
+    unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
+}
+
+constexpr uint64_t HASH_K0 = 0xA0761D6478BD642Full;
+constexpr uint64_t HASH_K1 = 0xE7037ED1A0B428DBull;
+constexpr uint64_t HASH_K2 = 0x8EBC6AF09C88C6E3ull;
 
 }  // namespace
 
 uint64_t text_hash(const char* p, size_t n) {
-    // Four lanes of 8-byte words, so that the multiplies of a long text
-    // overlap; then the words left, the last one padded; then a final mix
-    // (that of MurmurHash3) so that every bit of the input reaches every bit.
-    uint64_t a = 0x9E3779B97F4A7C15ull ^ n, b = 0x165667B19E3779F9ull, c = 0x27D4EB2F165667C5ull,
-             d = 0x85EBCA77C2B2AE63ull;
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        a = mix(a, word_at(p + i));
-        b = mix(b, word_at(p + i + 8));
-        c = mix(c, word_at(p + i + 16));
-        d = mix(d, word_at(p + i + 24));
+    // Steps of 16 bytes; the last 16 (or fewer) are read as two words that
+    // may overlap the step before, so no byte is copied.
+    uint64_t h = HASH_K0 ^ n;
+    uint64_t a = 0, b = 0;
+    if (n > 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) h = fold(load64(p + i) ^ HASH_K1, load64(p + i + 8) ^ h);
+        a = load64(p + n - 16);
+        b = load64(p + n - 8);
+    } else if (n >= 8) {
+        a = load64(p);
+        b = load64(p + n - 8);
+    } else if (n >= 4) {
+        a = load32(p);
+        b = load32(p + n - 4);
+    } else if (n > 0) {
+        auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+        a = byte(0) << 16 | byte(n >> 1) << 8 | byte(n - 1);
     }
-    for (; i + 8 <= n; i += 8) a = mix(a, word_at(p + i));
-    if (i < n) {
-        char last[8] = {};
-        memcpy(last, p + i, n - i);
-        b = mix(b, word_at(last));
-    }
-    uint64_t h = a ^ std::rotl(b, 17) ^ std::rotl(c, 31) ^ std::rotl(d, 47);
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return h;
+    h = fold(a ^ HASH_K1, b ^ h);
+    return fold(h ^ HASH_K2, n ^ HASH_K1);
+}
+
+void text_sum_add(TextSum* sum, const char* p, size_t n) {
+    sum->hash = (sum->hash ^ text_hash(p, n)) * 0x9E3779B97F4A7C15ull;
+    sum->bytes += static_cast<long long>(n) + 1;
 }
 
 std::string journal_dir() {
@@ -907,7 +924,7 @@ void journal_start() {
     key_idle = journal_idle;
 }
 
-void journal_read(Buffer* bp) {
+void journal_read(Buffer* bp, const TextSum* sum) {
     if (bp->file_name[0] == '\0' || undo_listener != listen) return;
     JournalFile* j = find(bp);
     if (!j) {
@@ -922,7 +939,10 @@ void journal_read(Buffer* bp) {
     j->offered.clear();
     j->path = journal_abspath(bp->file_name);
     j->jpath = journal_name(j->path);
-    j->base = describe(bp, j->path, VERSION_2, &j->text_size);
+    TextSum walked = sum ? TextSum() : buffer_sum(bp, VERSION_2);
+    if (!sum) sum = &walked;
+    j->base = describe(j->path, VERSION_2, sum->hash);
+    j->text_size = sum->bytes;
     if (j->blocked) return;
     // Another buffer of this editor journals the same file: this one does not.
     for (JournalFile* o = journals; o; o = o->next) {
@@ -973,7 +993,9 @@ void journal_saved(Buffer* bp) {
     // left for later): it keeps its name, this text writes none.
     struct stat st;
     j->blocked = (bp->modes & MODE_CRYPT) != 0 || stat(j->jpath.c_str(), &st) == 0;
-    j->base = describe(bp, j->path, VERSION_2, &j->text_size);
+    TextSum sum = buffer_sum(bp, VERSION_2);
+    j->base = describe(j->path, VERSION_2, sum.hash);
+    j->text_size = sum.bytes;
 }
 
 void journal_exit() {

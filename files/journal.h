@@ -26,10 +26,17 @@
 // Installs the listener and the idle hook: from now on changes of file
 // buffers are journalled.
 void journal_start();
+// A text's size and the hash version 2 headers keep of it, summed line by
+// line as the text is read (text_sum_add).
+struct TextSum {
+    uint64_t hash = 0x6A09E667F3BCC909ull;
+    long long bytes = 0;  // every line with its newline
+};
 // A file was read into bp (start-up, find-file, view-file, read-file): its
-// text is the base of a new journal; an old journal of the file is kept to
-// be offered by journal_offer.
-void journal_read(Buffer* bp);
+// text is the base of a new journal; `sum` is its sum, taken while it was
+// read (null: the text is walked for it). An old journal of the file is kept
+// to be offered by journal_offer.
+void journal_read(Buffer* bp, const TextSum* sum);
 // Offers a journal found by journal_read once its buffer is the current
 // window's: asks whether to recover it (the command loop calls it).
 void journal_offer();
@@ -91,6 +98,8 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
 // FNV-1a, byte by byte: the records' checksums, the journals' names and the
 // text hash of version 1 headers.
 uint64_t journal_hash(const char* p, size_t n, uint64_t h = 14695981039346656037ull);
-// A fast hash of n bytes (8-byte words in four lanes): version 2 headers
-// hash each line of the text with it.
+// A fast hash of n bytes (16 bytes a step, folded by a 128-bit product).
 uint64_t text_hash(const char* p, size_t n);
+// Adds a line of n bytes (its newline implied) to a sum: the line's
+// text_hash, chained by a multiply so that the lines' order counts.
+void text_sum_add(TextSum* sum, const char* p, size_t n);
