@@ -384,7 +384,7 @@ int ifile(const char* fname) {
     return s == FIO_ERROR || s == FIO_LONG_LINE ? STATUS_FALSE : STATUS_TRUE;
 }
 
-int writeout(const char* fn) {
+int writeout(const char* fn, TextSum* sum) {
     int s = resetkey();
     if (s != STATUS_TRUE) return s;
     term.key_close();
@@ -397,6 +397,7 @@ int writeout(const char* fn) {
     s = FIO_SUCCESS;
     for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
         if ((s = ffputline(lp->text, lp->used)) != FIO_SUCCESS) break;
+        if (sum) text_sum_add(sum, lp->text, static_cast<size_t>(lp->used));
         ++nline;
     }
     if (s == FIO_SUCCESS) {
@@ -460,11 +461,12 @@ int filewrite(int, int) {
     if (strcmp(fname, curbp->file_name) == 0
         && (confirm_unread(curbp) != STATUS_TRUE || confirm_readonly(curbp) != STATUS_TRUE))
         return STATUS_FALSE;
-    if ((s = writeout(fname)) == STATUS_TRUE) {
+    TextSum sum;
+    if ((s = writeout(fname, &sum)) == STATUS_TRUE) {
         set_file_name(curbp, fname);
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
         undo_saved(curbp);
-        journal_saved(curbp);
+        journal_saved(curbp, sum);
         flag_windows(curbp, WIN_MODE);
     }
     return s;
@@ -491,11 +493,12 @@ int filesave(int, int) {
         }
     }
     if (confirm_unread(curbp) != STATUS_TRUE || confirm_readonly(curbp) != STATUS_TRUE) return STATUS_FALSE;
-    int s = writeout(curbp->file_name);
+    TextSum sum;
+    int s = writeout(curbp->file_name, &sum);
     if (s == STATUS_TRUE) {
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
         undo_saved(curbp);
-        journal_saved(curbp);
+        journal_saved(curbp, sum);
         flag_windows(curbp, WIN_MODE);
     }
     return s;

@@ -26,8 +26,9 @@ int readlines(Line** after, int* nline, long* dropped, TextSum* sum = nullptr);
 void makename(char* bname, const char* fname);
 // unique name: changes a buffer name until no buffer has it.
 void unqname(char* name);
-// Writes the current buffer to a file; STATUS_TRUE once it is on disk.
-int writeout(const char* fn);
+// Writes the current buffer to a file; STATUS_TRUE once it is on disk. Each
+// line written is added to *sum when one is given.
+int writeout(const char* fn, TextSum* sum = nullptr);
 // insert file: inserts a file's lines above the dot line.
 int ifile(const char* fname);
 // reset key: prepares the cipher for curbp (asks for a key when a CRYPT

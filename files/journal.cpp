@@ -975,7 +975,7 @@ void journal_offer() {
     }
 }
 
-void journal_saved(Buffer* bp) {
+void journal_saved(Buffer* bp, const TextSum& sum) {
     JournalFile* j = find(bp);
     if (!j) {
         if (undo_listener != listen) return;
@@ -993,7 +993,6 @@ void journal_saved(Buffer* bp) {
     // left for later): it keeps its name, this text writes none.
     struct stat st;
     j->blocked = (bp->modes & MODE_CRYPT) != 0 || stat(j->jpath.c_str(), &st) == 0;
-    TextSum sum = buffer_sum(bp, VERSION_2);
     j->base = describe(j->path, VERSION_2, sum.hash);
     j->text_size = sum.bytes;
 }

@@ -27,7 +27,7 @@
 // buffers are journalled.
 void journal_start();
 // A text's size and the hash version 2 headers keep of it, summed line by
-// line as the text is read (text_sum_add).
+// line as the text is read or written (text_sum_add).
 struct TextSum {
     uint64_t hash = 0x6A09E667F3BCC909ull;
     long long bytes = 0;  // every line with its newline
@@ -41,8 +41,9 @@ void journal_read(Buffer* bp, const TextSum* sum);
 // window's: asks whether to recover it (the command loop calls it).
 void journal_offer();
 // bp's whole text was written to its file: its journal goes, the written
-// text is the base of the next.
-void journal_saved(Buffer* bp);
+// text (whose sum, taken while it was written, is `sum`) is the base of the
+// next.
+void journal_saved(Buffer* bp, const TextSum& sum);
 // Leaving normally: every journal this editor wrote is removed.
 void journal_exit();
 // Leaving in an emergency: what is pending is written and the journals kept.

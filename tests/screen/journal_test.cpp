@@ -141,6 +141,29 @@ TEST(JournalScreen, RecoveredTextIsSavedAndTheJournalGoes) {
     EXPECT_EQ(journals(o).size(), 0u);
 }
 
+// After a save the saved text is the journal's base: changes made after it
+// are recovered onto the file as saved.
+TEST(JournalScreen, ChangesAfterASaveAreRecoveredOntoTheSavedFile) {
+    ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+    {
+        Screen s(o);
+        s.key("^E");
+        s.type(" saved");
+        s.key("^X^S");
+        s.key("^N ^E");
+        s.type(" unsaved");
+        pause_a_second(s);
+        kill(s.pid(), SIGKILL);
+        EXPECT_EQ(s.wait_exit(), 128 + SIGKILL);
+    }
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "one saved\ntwo\n");
+    Screen s(o);
+    EXPECT_NE(s.message_line().find(QUESTION), std::string::npos) << s.message_line();
+    s.type("y");
+    EXPECT_EQ(s.message_line().rfind("[Recovered ", 0), 0u) << s.message_line();
+    EXPECT_EQ(top_rows(s, 2), Rows({"one saved", "two unsaved"}));
+}
+
 // Journals written before the header's text hash changed (version 1: FNV-1a
 // over the bytes) still apply to the file they were written for.
 TEST(JournalScreen, VersionOneJournalStillRecovers) {
