@@ -237,6 +237,16 @@ struct FileReader {
     bool nul;             // a NUL byte has been read from the file
 };
 
+// A hash of a stream of bytes that does not depend on how the stream is cut
+// into pieces (files/fileio: stream_hash_add): two lanes over 32-byte
+// blocks, the bytes of a block not yet complete kept aside.
+struct StreamHash {
+    uint64_t lane[2];
+    uint64_t total;          // bytes added so far
+    unsigned char part[32];  // the bytes of the block not yet complete
+    unsigned npart;          // how many
+};
+
 // The file writer's state (files/fileio): lines collected in buf, written to
 // a temporary file beside the target, or over the target in place.
 struct FileWriter {
@@ -254,6 +264,7 @@ struct FileWriter {
     char temp[NFILEN];    // the temporary file (safe; also the copy's while it is written)
     int errnum;           // why a write failed (an errno), for the message
     char copy[NFILEN];    // whole copy of the old text kept while written in place, "" when none
+    StreamHash sum;       // the bytes written so far; kept after ffclose until the next ffwopen
 };
 
 // One buffer readin is filling; the records chain outwards from `reading`

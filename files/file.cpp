@@ -144,31 +144,60 @@ void prime_cipher(const char* stored) {
 
 }  // namespace
 
-int readlines(Line** after, int* nline, long* dropped, TextSum* sum) {
-    int s;
-    while ((s = ffgetline()) == FIO_SUCCESS) {
+namespace {
+
+// Links a new line of n bytes at text after *after, which advances to it.
+bool linkline(Line** after, const char* text, int n) {
+    Line* lp = lalloc_packed(n);
+    if (lp == nullptr) return false;
+    memcpy(lp->text, text, static_cast<size_t>(n));
+    Line* a = *after;
+    lp->next = a->next;
+    lp->prev = a;
+    a->next->prev = lp;
+    a->next = lp;
+    *after = lp;
+    return true;
+}
+
+}  // namespace
+
+int readlines(Line** after, int* nline, long* dropped, StreamHash* sum) {
+    for (;;) {
+        // The whole lines waiting in the read block go in one sweep when
+        // their bytes are the text as it is (no cipher, no NUL).
+        const char* run;
+        size_t len;
+        if (!cryptflag && ffgetrun(&run, &len)) {
+            const char* p = run;
+            const char* end = run + len;
+            while (p < end) {
+                auto* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+                if (!linkline(after, p, static_cast<int>(nl - p))) {
+                    if (sum) stream_hash_add(sum, run, static_cast<size_t>(p - run));
+                    return FIO_NO_MEMORY;
+                }
+                ++*nline;
+                p = nl + 1;
+            }
+            if (sum) stream_hash_add(sum, run, len);
+            continue;
+        }
+        int s = ffgetline();
+        if (s != FIO_SUCCESS) return s;
         // Deciphered text may hold a NUL the file's bytes did not.
         const char* nul = ffr.nul || cryptflag
             ? static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)))
             : nullptr;
         int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
-        Line* lp = lalloc_packed(n);
-        if (lp == nullptr) {
-            s = FIO_NO_MEMORY;
-            break;
+        if (!linkline(after, fline, n)) return FIO_NO_MEMORY;
+        if (sum) {
+            stream_hash_add(sum, fline, static_cast<size_t>(n));
+            stream_hash_add(sum, "\n", 1);
         }
-        memcpy(lp->text, fline, static_cast<size_t>(n));
-        if (sum) text_sum_add(sum, lp->text, static_cast<size_t>(n));
         *dropped += fline_len - n;
-        Line* a = *after;
-        lp->next = a->next;
-        lp->prev = a;
-        a->next->prev = lp;
-        a->next = lp;
-        *after = lp;
         ++*nline;
     }
-    return s;
 }
 
 int resetkey() {
@@ -213,8 +242,9 @@ int readin(const char* fname, int) {
 
     term.key_close();
     int status = STATUS_TRUE;
-    TextSum sum;         // of the text read, for the journal
+    StreamHash sum;      // of the text read, for the journal
     bool summed = true;  // sum is of the buffer's whole text
+    stream_hash_start(&sum);
     if (ffropen(name) != FIO_SUCCESS) {
         if (ffrerrno == ENOENT) {
             if (directory_exists(name))
@@ -384,7 +414,7 @@ int ifile(const char* fname) {
     return s == FIO_ERROR || s == FIO_LONG_LINE ? STATUS_FALSE : STATUS_TRUE;
 }
 
-int writeout(const char* fn, TextSum* sum) {
+int writeout(const char* fn, StreamHash* sum) {
     int s = resetkey();
     if (s != STATUS_TRUE) return s;
     term.key_close();
@@ -397,12 +427,12 @@ int writeout(const char* fn, TextSum* sum) {
     s = FIO_SUCCESS;
     for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
         if ((s = ffputline(lp->text, lp->used)) != FIO_SUCCESS) break;
-        if (sum) text_sum_add(sum, lp->text, static_cast<size_t>(lp->used));
         ++nline;
     }
     if (s == FIO_SUCCESS) {
         s = ffclose();
         if (s == FIO_SUCCESS) {
+            if (sum) *sum = ffw.sum;
             if (nline == 1)
                 mlwrite("[Wrote 1 line]");
             else
@@ -461,7 +491,7 @@ int filewrite(int, int) {
     if (strcmp(fname, curbp->file_name) == 0
         && (confirm_unread(curbp) != STATUS_TRUE || confirm_readonly(curbp) != STATUS_TRUE))
         return STATUS_FALSE;
-    TextSum sum;
+    StreamHash sum;
     if ((s = writeout(fname, &sum)) == STATUS_TRUE) {
         set_file_name(curbp, fname);
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
@@ -493,7 +523,7 @@ int filesave(int, int) {
         }
     }
     if (confirm_unread(curbp) != STATUS_TRUE || confirm_readonly(curbp) != STATUS_TRUE) return STATUS_FALSE;
-    TextSum sum;
+    StreamHash sum;
     int s = writeout(curbp->file_name, &sum);
     if (s == STATUS_TRUE) {
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);

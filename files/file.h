@@ -2,8 +2,6 @@
 
 #include "core/edef.h"
 
-struct TextSum;  // files/journal.h
-
 // The file commands and the routines under them.
 //
 // readin, ifile and writeout work on curbp (and curwp). File names are
@@ -18,17 +16,17 @@ int getfile(const char* fname, int lockfl);
 int readin(const char* fname, int lockfl);
 // Reads the open file's lines (each one's text up to a NUL), linking each
 // after *after, which advances to it. Counts the lines and the bytes dropped
-// after NULs; adds each line to *sum when one is given; returns the status
-// that ended the reading.
-int readlines(Line** after, int* nline, long* dropped, TextSum* sum = nullptr);
+// after NULs; adds the text (each line with its newline) to *sum when one is
+// given; returns the status that ended the reading.
+int readlines(Line** after, int* nline, long* dropped, StreamHash* sum = nullptr);
 // Derives a buffer name from a file name: its last component up to the first
 // ";", at most 15 characters.
 void makename(char* bname, const char* fname);
 // unique name: changes a buffer name until no buffer has it.
 void unqname(char* name);
-// Writes the current buffer to a file; STATUS_TRUE once it is on disk. Each
-// line written is added to *sum when one is given.
-int writeout(const char* fn, TextSum* sum = nullptr);
+// Writes the current buffer to a file; STATUS_TRUE once it is on disk, and
+// then *sum (when given) is the hash of the bytes written.
+int writeout(const char* fn, StreamHash* sum = nullptr);
 // insert file: inserts a file's lines above the dot line.
 int ifile(const char* fname);
 // reset key: prepares the cipher for curbp (asks for a key when a CRYPT

@@ -42,6 +42,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -76,6 +77,7 @@ bool write_all(int fd, const char* p, size_t n, off_t* done) {
 // write of a file goes (the whole text held for an in-place write too).
 bool wflush() {
     if (ffw.used == 0 || ffw.error) return !ffw.error;
+    stream_hash_add(&ffw.sum, ffw.buf, ffw.used);
     for (size_t off = 0; off < ffw.used && !ffw.error; off += WBLOCK) {
         size_t n = ffw.used - off < WBLOCK ? ffw.used - off : WBLOCK;
         if (!write_all(ffw.fd, ffw.buf + off, n, &ffw.bytes)) {
@@ -374,6 +376,7 @@ void fio_catch_write_signals() {
 int ffwopen(const char* fn) {
     fio_catch_write_signals();
     reset_write_state();
+    stream_hash_start(&ffw.sum);
     ffw.buf = static_cast<char*>(malloc(WBLOCK));
     ffw.cap = WBLOCK;
     if (ffw.buf == nullptr || !open_for_write(fn)) {
@@ -734,6 +737,80 @@ int ffgetline() {
     flen = static_cast<int>(ffr.cap - start + 1);
     if (cryptflag) myencrypt(fline, static_cast<unsigned>(strlen(fline)));
     return FIO_SUCCESS;
+}
+
+bool ffgetrun(const char** p, size_t* n) {
+    if (ffr.buf == nullptr || ffr.nul || ffr.pos >= ffr.end) return false;
+    // A block no longer than the longest line taken holds no line too long.
+    if (ffr.cap > static_cast<size_t>(fio_line_limit) + 1) return false;
+    const char* start = ffr.buf + ffr.pos;
+    const char* last = static_cast<const char*>(memrchr(start, '\n', ffr.end - ffr.pos));
+    if (last == nullptr) return false;
+    *p = start;
+    *n = static_cast<size_t>(last + 1 - start);
+    ffr.pos += *n;
+    return true;
+}
+
+namespace {
+
+uint64_t load64(const unsigned char* p) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// The two halves of a 128-bit product, folded: every bit of both inputs
+// reaches the result.
+uint64_t fold(uint64_t a, uint64_t b) {
+    unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
+}
+
+constexpr uint64_t HASH_K0 = 0xA0761D6478BD642Full;
+constexpr uint64_t HASH_K1 = 0xE7037ED1A0B428DBull;
+constexpr uint64_t HASH_K2 = 0x8EBC6AF09C88C6E3ull;
+
+void hash_block(StreamHash* h, const unsigned char* p) {
+    h->lane[0] = fold(load64(p) ^ h->lane[0], load64(p + 8) ^ HASH_K1);
+    h->lane[1] = fold(load64(p + 16) ^ h->lane[1], load64(p + 24) ^ HASH_K2);
+}
+
+}  // namespace
+
+void stream_hash_start(StreamHash* h) {
+    h->lane[0] = HASH_K0;
+    h->lane[1] = HASH_K2;
+    h->total = 0;
+    h->npart = 0;
+}
+
+void stream_hash_add(StreamHash* h, const char* p, size_t n) {
+    auto* q = reinterpret_cast<const unsigned char*>(p);
+    h->total += n;
+    if (h->npart > 0) {
+        size_t take = n < 32 - h->npart ? n : 32 - h->npart;
+        memcpy(h->part + h->npart, q, take);
+        h->npart += static_cast<unsigned>(take);
+        q += take;
+        n -= take;
+        if (h->npart < 32) return;
+        hash_block(h, h->part);
+        h->npart = 0;
+    }
+    for (; n >= 32; q += 32, n -= 32) hash_block(h, q);
+    memcpy(h->part, q, n);
+    h->npart = static_cast<unsigned>(n);
+}
+
+uint64_t stream_hash_end(const StreamHash* h) {
+    // The last block padded with zeros; the count of bytes tells a stream
+    // from the same one with zeros after it.
+    StreamHash last = *h;
+    memset(last.part + last.npart, 0, 32 - last.npart);
+    hash_block(&last, last.part);
+    return fold(last.lane[0] ^ last.total ^ HASH_K0, last.lane[1] ^ HASH_K1);
 }
 
 bool fio_unfinished(const char* fname, char* copy, size_t size) {

@@ -36,6 +36,17 @@ int ffputline(const char* buf, int nbuf);
 // fio_line_limit, which is read past but not kept (its length in
 // ffr.long_line).
 int ffgetline();
+// The whole lines waiting in the read block, handed out at once: *p and *n
+// get bytes that end with a newline, and are used up. False when none are
+// waiting, when the file has shown a NUL, or when a line there might be
+// longer than fio_line_limit; ffgetline then reads the next line (and the
+// next block). The bytes are valid until the next read.
+bool ffgetrun(const char** p, size_t* n);
+// A hash of a stream of bytes, the same however the stream is cut: started
+// empty, added to piece by piece, read at any point.
+void stream_hash_start(StreamHash* h);
+void stream_hash_add(StreamHash* h, const char* p, size_t n);
+uint64_t stream_hash_end(const StreamHash* h);
 // Makes a write past the file size limit, or into a pipe nobody reads, fail
 // with an error (EFBIG, EPIPE) instead of killing the editor with its text.
 // A caught signal returns to its default in programs the editor starts.

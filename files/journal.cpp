@@ -27,7 +27,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -39,9 +38,9 @@
 constexpr char MAGIC[] = "BPJRNL01";
 constexpr size_t MAGIC_LEN = 8;
 // The header's version names the hash of its text: version 1 journals hash
-// the bytes one by one (journal_hash), version 2 journals hash each line with
-// text_hash and chain the lines, several times faster on a big file. Both
-// are read; version 2 is written.
+// the bytes one by one (journal_hash), version 2 journals keep their
+// stream_hash (32 bytes a step, taken while the text is read or written).
+// Both are read; version 2 is written.
 constexpr uint32_t VERSION_1 = 1;
 constexpr uint32_t VERSION_2 = 2;
 constexpr long long IDLE_MS = 300;           // write after this long without a change
@@ -275,50 +274,33 @@ bool file_text(const std::string& name, std::string* out) {
     return true;
 }
 
-// The sum of a text as a header of `version` keeps it, from its lines:
-// `next` gives each line's bytes in turn and returns false after the last.
-template <typename Next>
-TextSum lines_sum(uint32_t version, Next next) {
-    const char* p;
-    size_t n;
-    TextSum sum;
-    if (version == VERSION_1) {
-        sum.hash = journal_hash(nullptr, 0);
-        while (next(&p, &n)) {
-            sum.hash = journal_hash(p, n, sum.hash);
-            sum.hash = journal_hash("\n", 1, sum.hash);
-            sum.bytes += static_cast<long long>(n) + 1;
+// The hash of bp's text as a header of `version` keeps it, and its size.
+uint64_t buffer_hash(Buffer* bp, uint32_t version, long long* size = nullptr) {
+    StreamHash sum;
+    stream_hash_start(&sum);
+    uint64_t fnv = journal_hash(nullptr, 0);
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+        if (version == VERSION_1) {
+            fnv = journal_hash(lp->text, static_cast<size_t>(lp->used), fnv);
+            fnv = journal_hash("\n", 1, fnv);
+            sum.total += static_cast<uint64_t>(lp->used) + 1;
+        } else {
+            stream_hash_add(&sum, lp->text, static_cast<size_t>(lp->used));
+            stream_hash_add(&sum, "\n", 1);
         }
-        return sum;
     }
-    while (next(&p, &n)) text_sum_add(&sum, p, n);
-    return sum;
+    if (size) *size = static_cast<long long>(sum.total);
+    return version == VERSION_1 ? fnv : stream_hash_end(&sum);
 }
 
-// The hash of a text of whole lines (each ending in a newline), as kept.
-uint64_t text_lines_hash(uint32_t version, const std::string& text) {
-    size_t at = 0;
-    return lines_sum(version, [&](const char** p, size_t* n) {
-        if (at >= text.size()) return false;
-        size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) nl = text.size();
-        *p = text.data() + at;
-        *n = nl - at;
-        at = nl + 1;
-        return true;
-    }).hash;
-}
-
-// The sum of bp's text as a header of `version` keeps it.
-TextSum buffer_sum(Buffer* bp, uint32_t version) {
-    Line* lp = bp->header;
-    return lines_sum(version, [&](const char** p, size_t* n) {
-        lp = lp->next;
-        if (lp == bp->header) return false;
-        *p = lp->text;
-        *n = static_cast<size_t>(lp->used);
-        return true;
-    });
+// The hash of a text of whole lines (each ending in a newline), as a header
+// of `version` keeps it.
+uint64_t text_hash(uint32_t version, const std::string& text) {
+    if (version == VERSION_1) return journal_hash(text.data(), text.size());
+    StreamHash sum;
+    stream_hash_start(&sum);
+    stream_hash_add(&sum, text.data(), text.size());
+    return stream_hash_end(&sum);
 }
 
 // The header of a text with `hash` (by `version`'s rule) read from the file
@@ -442,9 +424,9 @@ void flush_one(JournalFile* j, bool may_compact, bool step) {
         // kept only when it is still the text that was read. A big file's
         // is not copied: reading and writing it would hold up the keys.
         if (j->base.exists && j->base.size <= COPY_MAX && file_text(j->path, &text)
-            && text_lines_hash(j->base.version, text) == j->base.hash)
+            && text_hash(j->base.version, text) == j->base.hash)
             bytes += text_record(text);
-        else if (!j->base.exists && j->base.hash == text_lines_hash(j->base.version, ""))
+        else if (!j->base.exists && j->base.hash == text_hash(j->base.version, ""))
             bytes += text_record("");
         // Small changes go in with the header; big ones follow in pieces.
         bool all = j->pending.size() <= WRITE_STEP;
@@ -684,7 +666,7 @@ void recover(JournalFile* j, const std::string& bytes) {
             j->blocked = true;  // another file's journal (a hashed name shared): left alone
             return;
         }
-        cur = describe(j->path, h->version, buffer_sum(j->bp, h->version).hash);
+        cur = describe(j->path, h->version, buffer_hash(j->bp, h->version));
         if (process_runs(*h)) {
             mlwrite("[Another editor is editing %s]", j->bp->file_name);
             j->blocked = true;
@@ -755,63 +737,6 @@ uint64_t journal_hash(const char* p, size_t n, uint64_t h) {
         h *= 1099511628211ull;
     }
     return h;
-}
-
-namespace {
-
-uint64_t load64(const char* p) {
-    uint64_t w;
-    memcpy(&w, p, 8);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;
-}
-
-uint64_t load32(const char* p) {
-    uint32_t w;
-    memcpy(&w, p, 4);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
-    return w;
-}
-
-// The two halves of a 128-bit product, folded: every bit of both inputs
-// reaches the result.
-uint64_t fold(uint64_t a, uint64_t b) {
-    unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
-    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
-}
-
-constexpr uint64_t HASH_K0 = 0xA0761D6478BD642Full;
-constexpr uint64_t HASH_K1 = 0xE7037ED1A0B428DBull;
-constexpr uint64_t HASH_K2 = 0x8EBC6AF09C88C6E3ull;
-
-}  // namespace
-
-uint64_t text_hash(const char* p, size_t n) {
-    // Steps of 16 bytes; the last 16 (or fewer) are read as two words that
-    // may overlap the step before, so no byte is copied.
-    uint64_t h = HASH_K0 ^ n;
-    uint64_t a = 0, b = 0;
-    if (n > 16) {
-        for (size_t i = 0; i + 16 < n; i += 16) h = fold(load64(p + i) ^ HASH_K1, load64(p + i + 8) ^ h);
-        a = load64(p + n - 16);
-        b = load64(p + n - 8);
-    } else if (n >= 8) {
-        a = load64(p);
-        b = load64(p + n - 8);
-    } else if (n >= 4) {
-        a = load32(p);
-        b = load32(p + n - 4);
-    } else if (n > 0) {
-        auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
-        a = byte(0) << 16 | byte(n >> 1) << 8 | byte(n - 1);
-    }
-    h = fold(a ^ HASH_K1, b ^ h);
-    return fold(h ^ HASH_K2, n ^ HASH_K1);
-}
-
-void text_sum_add(TextSum* sum, const char* p, size_t n) {
-    sum->hash = (sum->hash ^ text_hash(p, n)) * 0x9E3779B97F4A7C15ull;
-    sum->bytes += static_cast<long long>(n) + 1;
 }
 
 std::string journal_dir() {
@@ -924,7 +849,7 @@ void journal_start() {
     key_idle = journal_idle;
 }
 
-void journal_read(Buffer* bp, const TextSum* sum) {
+void journal_read(Buffer* bp, const StreamHash* sum) {
     if (bp->file_name[0] == '\0' || undo_listener != listen) return;
     JournalFile* j = find(bp);
     if (!j) {
@@ -939,10 +864,12 @@ void journal_read(Buffer* bp, const TextSum* sum) {
     j->offered.clear();
     j->path = journal_abspath(bp->file_name);
     j->jpath = journal_name(j->path);
-    TextSum walked = sum ? TextSum() : buffer_sum(bp, VERSION_2);
-    if (!sum) sum = &walked;
-    j->base = describe(j->path, VERSION_2, sum->hash);
-    j->text_size = sum->bytes;
+    if (sum) {
+        j->base = describe(j->path, VERSION_2, stream_hash_end(sum));
+        j->text_size = static_cast<long long>(sum->total);
+    } else {
+        j->base = describe(j->path, VERSION_2, buffer_hash(bp, VERSION_2, &j->text_size));
+    }
     if (j->blocked) return;
     // Another buffer of this editor journals the same file: this one does not.
     for (JournalFile* o = journals; o; o = o->next) {
@@ -975,7 +902,7 @@ void journal_offer() {
     }
 }
 
-void journal_saved(Buffer* bp, const TextSum& sum) {
+void journal_saved(Buffer* bp, const StreamHash& sum) {
     JournalFile* j = find(bp);
     if (!j) {
         if (undo_listener != listen) return;
@@ -993,8 +920,8 @@ void journal_saved(Buffer* bp, const TextSum& sum) {
     // left for later): it keeps its name, this text writes none.
     struct stat st;
     j->blocked = (bp->modes & MODE_CRYPT) != 0 || stat(j->jpath.c_str(), &st) == 0;
-    j->base = describe(j->path, VERSION_2, sum.hash);
-    j->text_size = sum.bytes;
+    j->base = describe(j->path, VERSION_2, stream_hash_end(&sum));
+    j->text_size = static_cast<long long>(sum.total);
 }
 
 void journal_exit() {

@@ -26,24 +26,19 @@
 // Installs the listener and the idle hook: from now on changes of file
 // buffers are journalled.
 void journal_start();
-// A text's size and the hash version 2 headers keep of it, summed line by
-// line as the text is read or written (text_sum_add).
-struct TextSum {
-    uint64_t hash = 0x6A09E667F3BCC909ull;
-    long long bytes = 0;  // every line with its newline
-};
 // A file was read into bp (start-up, find-file, view-file, read-file): its
-// text is the base of a new journal; `sum` is its sum, taken while it was
-// read (null: the text is walked for it). An old journal of the file is kept
-// to be offered by journal_offer.
-void journal_read(Buffer* bp, const TextSum* sum);
+// text is the base of a new journal; `sum` is the stream hash of the text
+// (every line with its newline), taken while it was read (null: the text is
+// walked for it). An old journal of the file is kept to be offered by
+// journal_offer.
+void journal_read(Buffer* bp, const StreamHash* sum);
 // Offers a journal found by journal_read once its buffer is the current
 // window's: asks whether to recover it (the command loop calls it).
 void journal_offer();
 // bp's whole text was written to its file: its journal goes, the written
-// text (whose sum, taken while it was written, is `sum`) is the base of the
-// next.
-void journal_saved(Buffer* bp, const TextSum& sum);
+// text (whose stream hash, taken while it was written, is `sum`) is the base
+// of the next.
+void journal_saved(Buffer* bp, const StreamHash& sum);
 // Leaving normally: every journal this editor wrote is removed.
 void journal_exit();
 // Leaving in an emergency: what is pending is written and the journals kept.
@@ -97,10 +92,7 @@ struct JournalReplay {
 // Stops at the first torn or inconsistent record.
 bool journal_replay(const std::string& bytes, const std::string* base, JournalReplay* out);
 // FNV-1a, byte by byte: the records' checksums, the journals' names and the
-// text hash of version 1 headers.
+// text hash of version 1 headers (version 2 headers keep the text's
+// stream_hash, files/fileio).
 uint64_t journal_hash(const char* p, size_t n, uint64_t h = 14695981039346656037ull);
-// A fast hash of n bytes (16 bytes a step, folded by a 128-bit product).
-uint64_t text_hash(const char* p, size_t n);
-// Adds a line of n bytes (its newline implied) to a sum: the line's
-// text_hash, chained by a multiply so that the lines' order counts.
-void text_sum_add(TextSum* sum, const char* p, size_t n);
+

@@ -11,6 +11,7 @@
 #include "core/edef.h"
 #include "files/crypt.h"
 #include "files/file.h"
+#include "files/fileio.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "files_support.h"
@@ -531,6 +532,45 @@ TEST_F(Files, TenMegabyteFile) {
     EXPECT_EQ(read_file(path("big2")), text);
     unlink(path("big").c_str());
     unlink(path("big2").c_str());
+}
+
+// The reader takes whole lines a block at a time while the file has shown no
+// NUL, and line by line after one: either way every line comes in, and the
+// hash it gives is the hash of the text in one piece.
+TEST_F(Files, ReadingInBlocksAndLineByLineGivesEveryLineAndTheHashOfTheText) {
+    std::string file, text;
+    std::vector<std::string> want;
+    unsigned rng = 11;
+    for (int i = 0; i < 30000; ++i) {
+        rng = rng * 1103515245u + 12345u;
+        std::string l(rng % 301, static_cast<char>('a' + i % 26));
+        if (i == 4000) l = std::string(1 << 20, 'M');  // grows the block
+        std::string kept = l;
+        if (i == 20000) {
+            l = "before" + std::string(1, '\0') + "after";
+            kept = "before";
+        }
+        file += l + (i == 29999 ? "" : "\n");  // the last line has no newline
+        text += kept + "\n";
+        want.push_back(kept);
+    }
+    write_file(path("f"), file);
+    ASSERT_EQ(ffropen(path("f").c_str()), FIO_SUCCESS);
+    StreamHash sum;
+    stream_hash_start(&sum);
+    Line* after = curbp->header;
+    int nline = 0;
+    long dropped = 0;
+    EXPECT_EQ(readlines(&after, &nline, &dropped, &sum), FIO_EOF);
+    ffclose();
+    EXPECT_EQ(nline, 30000);
+    EXPECT_EQ(dropped, 6);  // the NUL and "after"
+    EXPECT_EQ(lines(), want);
+    StreamHash whole;
+    stream_hash_start(&whole);
+    stream_hash_add(&whole, text.data(), text.size());
+    EXPECT_EQ(stream_hash_end(&sum), stream_hash_end(&whole));
+    EXPECT_EQ(sum.total, text.size());
 }
 
 TEST_F(Files, MegabyteLineIsHeldWhole) {

@@ -124,6 +124,32 @@ TEST_F(FileIo, LinesAcrossBlockBoundariesAndHugeLines) {
     EXPECT_EQ(read_file(path("copy")), file);
 }
 
+// The stream hash depends on the bytes only, not on how they come in pieces;
+// a byte changed, or zeros added, change it.
+TEST(StreamHash, SameForEveryCutAndDifferentForOtherBytes) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += static_cast<char>(i * 37 + 1);
+    auto hash = [](const std::string& t, std::vector<size_t> cuts) {
+        StreamHash h;
+        stream_hash_start(&h);
+        size_t at = 0;
+        cuts.push_back(t.size());
+        for (size_t c : cuts) {
+            stream_hash_add(&h, t.data() + at, c - at);
+            at = c;
+        }
+        return stream_hash_end(&h);
+    };
+    uint64_t whole = hash(text, {});
+    for (size_t a = 0; a <= text.size(); a += 7)
+        for (size_t b = a; b <= text.size(); b += 13) EXPECT_EQ(hash(text, {a, b}), whole) << a << " " << b;
+    std::string other = text;
+    other[100] ^= 1;
+    EXPECT_NE(hash(other, {}), whole);
+    EXPECT_NE(hash(text + std::string(1, '\0'), {}), whole);
+    EXPECT_NE(hash("", {}), hash(std::string(1, '\0'), {}));
+}
+
 TEST_F(FileIo, FexistAndOpenFailures) {
     write_file(path("f"), "x");
     EXPECT_EQ(fexist(path("f").c_str()), 1);
