@@ -12,14 +12,11 @@
 // in the middle of a line; 20,000 keys into an empty buffer), save (100 MB,
 // flushed to the disk).
 //
-// The files are made in a private temporary directory, which is also every
-// program's HOME and working directory (so no startup file of the user's is
-// read), and removed at the end, also when interrupted.
+// The files are made in a private temporary directory (bench/bench_dir.h),
+// which is also every program's HOME and working directory (so no startup
+// file of the user's is read), and removed at the end, also when interrupted.
 #include <fcntl.h>
-#include <ftw.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,48 +24,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/bench_dir.h"
 #include "tests/support/ptydrive.h"
 
 namespace {
-
-// --- the private directory ---
-
-char work_dir[64];
-std::vector<std::string> made;  // files made by this run, removed at the end
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-void remove_work_dir() {
-    if (work_dir[0]) nftw(work_dir, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-// An interrupted run removes the directory in a child (the removal is not
-// safe inside a signal handler), then ends by the same signal.
-void on_signal(int sig) {
-    pid_t p = fork();
-    if (p == 0) {
-        execlp("rm", "rm", "-rf", work_dir, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (p > 0) waitpid(p, nullptr, 0);
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-std::string in_work(const std::string& name) { return std::string(work_dir) + "/" + name; }
 
 // --- files ---
 
 // Ordinary text: lines of 20 to 100 bytes of words (about 60 on average),
 // `needle` (when given) as one line at 99% of the file.
 std::string make_text(const std::string& name, long bytes, const char* needle = nullptr) {
-    std::string path = in_work(name);
+    std::string path = in_bench_dir(name);
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) throw std::runtime_error("cannot create " + path);
     const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
@@ -100,13 +71,12 @@ std::string make_text(const std::string& name, long bytes, const char* needle = 
     }
     std::fwrite(buf.data(), 1, buf.size(), out);
     std::fclose(out);
-    made.push_back(path);
     return path;
 }
 
 // `count` lines each holding `line` (its newline included).
 std::string make_repeated(const std::string& name, long count, const std::string& line) {
-    std::string path = in_work(name);
+    std::string path = in_bench_dir(name);
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) throw std::runtime_error("cannot create " + path);
     std::string block;
@@ -117,7 +87,6 @@ std::string make_repeated(const std::string& name, long count, const std::string
         std::fwrite(block.data(), 1, static_cast<size_t>(n) * line.size(), out);
     }
     std::fclose(out);
-    made.push_back(path);
     return path;
 }
 
@@ -228,7 +197,7 @@ double time_shell(const std::string& cmd) {
 PtyDrive start(const Editor& e, const std::string& file) {
     std::vector<std::string> args = e.argv;
     args.push_back(file);
-    return PtyDrive(args, 24, 80, "xterm", work_dir);
+    return PtyDrive(args, 24, 80, "xterm", bench_dir_path);
 }
 
 // --- the table ---
@@ -422,7 +391,7 @@ void typing_empty(const Editor& e) {
     for (int i = 0; i < 20000; i++)
         keys.push_back((i + 1) % 60 == 0 ? '\r' : static_cast<char>('a' + i % 26));
     try {
-        PtyDrive d(e.argv, 24, 80, "xterm", work_dir);
+        PtyDrive d(e.argv, 24, 80, "xterm", bench_dir_path);
         d.send(e.insert);
         for (char c : keys) d.send(std::string(1, c));
         d.send(e.quit_changed);
@@ -441,7 +410,7 @@ void typing_empty(const Editor& e) {
 // save keys to idle. Every peer flushes its file to the disk except nano.
 void save(const Editor& e, const std::string& source) {
     std::string work = "save 100 MB";
-    std::string file = in_work("save.txt");
+    std::string file = in_bench_dir("save.txt");
     try {
         copy_flushed(source, file);
         PtyDrive d = start(e, file);
@@ -471,13 +440,7 @@ int main(int argc, char** argv) {
     if (rounds <= 0) rounds = 7;
     std::vector<std::string> groups(argv + std::min(argc, 2), argv + argc);
 
-    std::strcpy(work_dir, "/tmp/brindlepad-bench-XXXXXX");
-    if (!mkdtemp(work_dir)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, on_signal);
-    setenv("HOME", work_dir, 1);
+    std::string work_dir = make_bench_dir();
     // A key sent as a lone Escape (Brindlepad's search terminator) is taken
     // at once rather than after the wait for a following control sequence,
     // which would otherwise be counted as search time, or end the wait for
@@ -487,7 +450,7 @@ int main(int argc, char** argv) {
     std::vector<Editor> eds = editors();
     std::printf("programs:");
     for (const Editor& e : eds) std::printf(" %s", e.name.c_str());
-    std::printf("\nfiles in %s\n", work_dir);
+    std::printf("\nfiles in %s\n", work_dir.c_str());
     std::fflush(stdout);
 
     int status = 0;
@@ -555,7 +518,7 @@ int main(int argc, char** argv) {
                 rotated(round, each_editor([&](const Editor& e) { typing_empty(e); }, nullptr));
             }
             if (wanted(groups, "save")) {
-                std::string copy = in_work("copy.txt");
+                std::string copy = in_bench_dir("copy.txt");
                 rotated(round,
                     each_editor([&](const Editor& e) { save(e, text100); },
                         [&] {
@@ -570,6 +533,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_all: %s\n", ex.what());
         status = 1;
     }
-    remove_work_dir();
     return status;
 }

@@ -8,7 +8,12 @@
 //     with key repeat), the time from writing each key to the first byte
 //     of the screen's answer; median and 99th percentile.
 //
+// Its files, the journal among them, are in a private directory
+// (bench/bench_dir.h), the editor's HOME and working directory, removed at
+// the end.
+//
 //   bench_journal [keys] [paced keys]     (default 20000 3000)
+#include "bench/bench_dir.h"
 #include "tests/support/ptydrive.h"
 
 #include <sys/stat.h>
@@ -92,14 +97,7 @@ int main(int argc, char** argv) {
     if (count <= 0) count = 20000;
     if (pacedkeys <= 0) pacedkeys = 3000;
 
-    char tmpl[] = "/tmp/brindle-bench-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    if (!made) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    std::string dir = made;
-    setenv("HOME", dir.c_str(), 1);
+    std::string dir = make_bench_dir();
     std::ofstream(dir + "/notes") << "";  // not a directory: the journal's state home under it cannot be made
 
     std::printf(
@@ -147,7 +145,5 @@ int main(int argc, char** argv) {
             at(cpu[on], 0.5), at(lat[on], 0.5), at(lat[on], 0.99), at(lat[on], 1));
     std::printf("\njournal after %d keys: %zu bytes; paced keys timed: %zu per mode\n", count, journal_bytes,
         lat[0].size());
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
     return 0;
 }

@@ -2,11 +2,11 @@
 // opened, the cursor goes to its end and the editor quits. Brindlepad, vim
 // and nano (when installed) take turns, three runs each; every run reports
 // wall time, CPU time, peak memory (VmHWM) and the bytes written to the
-// terminal. `wc -l` on the same file is timed as a floor.
+// terminal. `wc -l` on the same file is timed as a floor. The file is made
+// in a private directory (bench/bench_dir.h), the editors' HOME and working
+// directory, removed at the end.
 //
 //   bench_open [megabytes] [runs]
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dir.h"
 #include "bench/text_file.h"
 #include "tests/support/ptydrive.h"
 
@@ -32,10 +33,6 @@ bool on_path(const std::string& prog) {
     return std::system(cmd.c_str()) == 0;
 }
 
-std::string make_file(long megabytes, long* lines) {
-    return make_text_file("/tmp/brindlepad-bench-open.txt", megabytes, lines);
-}
-
 double time_wc(const std::string& path) {
     auto t0 = std::chrono::steady_clock::now();
     std::string cmd = "wc -l " + path + " >/dev/null";
@@ -48,8 +45,9 @@ double time_wc(const std::string& path) {
 int main(int argc, char** argv) {
     long mb = argc > 1 ? std::atol(argv[1]) : 100;
     int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    std::string dir = make_bench_dir();
     long lines = 0;
-    std::string file = make_file(mb, &lines);
+    std::string file = make_text_file(in_bench_dir("open.txt"), mb, &lines);
     std::printf("file %s: %ld MB, %ld lines\n", file.c_str(), mb, lines);
     std::printf("wc -l: %.3f s\n", time_wc(file));
 
@@ -65,12 +63,11 @@ int main(int argc, char** argv) {
         long peak = 0;
     };
     std::vector<Sum> best(editors.size(), Sum {1e9, 1e9, 0});
-    std::string home = "/tmp";
     for (int run = 0; run < runs; ++run) {
         for (size_t e = 0; e < editors.size(); ++e) {
             std::vector<std::string> args = editors[e].argv;
             args.push_back(file);
-            PtyDrive d(args, 24, 80, "xterm", home);
+            PtyDrive d(args, 24, 80, "xterm", dir);
             d.send(editors[e].to_end);
             d.send(editors[e].quit);
             PtyDrive::Result r = d.finish(120);

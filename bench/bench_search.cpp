@@ -12,9 +12,10 @@
 // backtrack for a time growing with a power of the line length, so this
 // shows that the work stays bounded (about linear in the text).
 //
+// The files are made in a private directory (bench/bench_dir.h), the
+// editors' HOME and working directory, removed at the end.
+//
 //   bench_search [megabytes ...]      (default: 100 10)
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dir.h"
 #include "tests/support/ptydrive.h"
 
 namespace {
@@ -45,10 +47,8 @@ bool on_path(const std::string& prog) {
 
 // Lines of 20 to 134 bytes of words, with the NEAR_END line at 99%.
 std::string make_file(long megabytes) {
-    std::string path = "/tmp/brindlepad-bench-search-" + std::to_string(megabytes) + ".txt";
-    struct stat st;
+    std::string path = in_bench_dir("search-" + std::to_string(megabytes) + ".txt");
     long want = megabytes * 1000 * 1000;
-    if (stat(path.c_str(), &st) == 0 && st.st_size == want) return path;
     std::ofstream out(path, std::ios::binary);
     std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
                         "incididunt ut labore et dolore magna aliqua ";
@@ -102,11 +102,11 @@ Run run_editor(const Editor& e, const std::string& file, const char* pattern) {
     std::vector<std::string> args = e.argv;
     args.push_back(file);
     {
-        PtyDrive d(args, 24, 80, "xterm", "/tmp");
+        PtyDrive d(args, 24, 80, "xterm", bench_dir_path);
         d.send(e.quit);
         r.open_quit = d.finish(300).wall_seconds;
     }
-    PtyDrive d(args, 24, 80, "xterm", "/tmp");
+    PtyDrive d(args, 24, 80, "xterm", bench_dir_path);
     d.send(e.start + pattern);
     auto t0 = std::chrono::steady_clock::now();
     d.send(e.go);
@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) sizes.push_back(std::atol(argv[i]));
     if (sizes.empty()) sizes = {100, 10};
     const int runs = 3;
+    make_bench_dir();
 
     std::vector<Editor> editors = {
         // ^S prompt, pattern, ESC runs it; ^X^C quits (the search moved nothing).
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     }
     // Stacked closures over long lines that never match.
     {
-        std::string path = "/tmp/brindlepad-bench-search-closures.txt";
+        std::string path = in_bench_dir("closures.txt");
         const int lines = 300, width = 30000;
         {
             std::ofstream out(path, std::ios::binary);

@@ -3,8 +3,12 @@
 // Compares brindlepad with vim and nano when they are installed and prints
 // the child's CPU time, wall time, peak memory and bytes sent to the terminal.
 // BRINDLEPAD_BASELINE may name another build of brindlepad to compare with.
+// Every editor starts in a private directory (bench/bench_dir.h) that is also
+// its HOME, so no startup file, history or swap file of the user's is
+// involved; it is removed at the end.
 //
 //   bench_typing [keys]     (default 20000)
+#include "bench/bench_dir.h"
 #include "tests/support/ptydrive.h"
 
 #include <sys/stat.h>
@@ -51,15 +55,7 @@ int main(int argc, char** argv) {
     int count = argc > 1 ? std::atoi(argv[1]) : 20000;
     if (count <= 0) count = 20000;
 
-    // Every editor starts in an empty directory that is also its HOME, so no
-    // startup file, history or swap file of the user's is involved.
-    char tmpl[] = "/tmp/brindle-bench-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    setenv("HOME", dir, 1);
+    std::string dir = make_bench_dir();
 
     std::vector<Editor> editors = {
         {"brindlepad", {BRINDLEPAD_BIN}, "", "\x18\x03y"},

@@ -3,10 +3,11 @@
 // CPU and wall time of the kill and of the undo (each measured around its
 // key, from the child's /proc counters), and the resident memory after each
 // step. With BRINDLEPAD_BASELINE naming another build of the editor (one
-// without the edit history), its kill is measured the same way.
+// without the edit history), its kill is measured the same way. The file is
+// made in a private directory (bench/bench_dir.h), the editor's HOME and
+// working directory, removed at the end.
 //
 //   bench_undo [megabytes] [runs]
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,14 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dir.h"
 #include "bench/text_file.h"
 #include "tests/support/ptydrive.h"
 
 namespace {
-
-std::string make_file(long megabytes) {
-    return make_text_file("/tmp/brindlepad-bench-undo.txt", megabytes);
-}
 
 // User + system CPU seconds of a process so far.
 double cpu_of(pid_t pid) {
@@ -80,7 +78,8 @@ void show(const char* what, const Measure& m) {
 int main(int argc, char** argv) {
     long mb = argc > 1 ? std::atol(argv[1]) : 100;
     int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    std::string file = make_file(mb);
+    std::string dir = make_bench_dir();
+    std::string file = make_text_file(in_bench_dir("undo.txt"), mb);
     std::printf("file %s: %ld MB; keys: M-< M-SPC M-> (mark the whole buffer), ^W, ^_\n\n", file.c_str(), mb);
     const char* baseline = std::getenv("BRINDLEPAD_BASELINE");
 
@@ -88,7 +87,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         std::printf("run %d, brindlepad:\n", run + 1);
         {
-            PtyDrive d({BRINDLEPAD_BIN, file}, 24, 80, "xterm", "/tmp");
+            PtyDrive d({BRINDLEPAD_BIN, file}, 24, 80, "xterm", dir);
             Measure open = timed(d, "\033<\033 \033>");
             show("open and mark", open);
             Measure kill = timed(d, "\027");
@@ -103,7 +102,7 @@ int main(int argc, char** argv) {
         }
         if (baseline) {
             std::printf("run %d, baseline %s:\n", run + 1, baseline);
-            PtyDrive d({baseline, file}, 24, 80, "xterm", "/tmp");
+            PtyDrive d({baseline, file}, 24, 80, "xterm", dir);
             timed(d, "\033<\033 \033>");
             Measure kill = timed(d, "\027");
             show("kill-region (^W)", kill);

@@ -3,6 +3,8 @@
 // 1 MiB. Each case runs once with the keys and once opening and quitting
 // only; the difference is the CPU time the keys cost. Every run reports the
 // child's CPU time, wall time, peak memory and bytes sent to the terminal.
+// The files are made in a private directory (bench/bench_dir.h), the
+// editor's HOME and working directory, removed at the end.
 //
 //   bench_utf8 [megabytes] [runs]     (default 100, 3)
 #include <sys/stat.h>
@@ -14,13 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dir.h"
 #include "tests/support/ptydrive.h"
 
 namespace {
 
-// A file of `bytes` bytes made of `line` repeated, a line break after each.
+// A file of `bytes` bytes made of `line` repeated, a line break after each
+// (made once for the cases that share it).
 std::string make_file(const std::string& name, const std::string& line, long bytes) {
-    std::string path = "/tmp/brindlepad-bench-utf8-" + name;
+    std::string path = in_bench_dir(name);
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && st.st_size >= bytes) return path;
     std::ofstream out(path, std::ios::binary);
@@ -70,7 +74,7 @@ struct Run {
     size_t out;
 };
 
-Run run(const std::string& file, const std::string& keys, const char* dir, bool utf8) {
+Run run(const std::string& file, const std::string& keys, const std::string& dir, bool utf8) {
     if (utf8)
         setenv("LANG", "C.UTF-8", 1);
     else
@@ -90,13 +94,7 @@ int main(int argc, char** argv) {
     if (mb <= 0) mb = 100;
     if (runs <= 0) runs = 3;
 
-    char tmpl[] = "/tmp/brindle-bench-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    if (!dir) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    setenv("HOME", dir, 1);
+    std::string dir = make_bench_dir();
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
 
@@ -142,6 +140,5 @@ int main(int argc, char** argv) {
             best.cpu, best.peak, best.out);
         std::fflush(stdout);
     }
-    std::string rm = std::string("rm -rf ") + dir;
-    return std::system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

@@ -1,25 +1,13 @@
-// The ordinary text the benchmarks open: a file of lines of words, made
-// once at a fixed path and reused while it has the size asked for.
+// The ordinary text the benchmarks open: a file of lines of words.
 #pragma once
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 // Lines of 20 to 134 bytes (about 77 on average), mixed text: `megabytes`
 // million bytes at `path`; *lines, when asked for, gets the number of lines.
 inline std::string make_text_file(const std::string& path, long megabytes, long* lines = nullptr) {
-    struct stat st;
     long want = megabytes * 1000 * 1000;
-    if (stat(path.c_str(), &st) == 0 && st.st_size == want) {
-        if (!lines) return path;
-        std::ifstream in(path, std::ios::binary);
-        *lines = std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
-        return path;
-    }
     std::ofstream out(path, std::ios::binary);
     std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor ";
     unsigned seed = 12345;
