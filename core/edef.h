@@ -42,6 +42,7 @@ extern int* kbdptr;                // playback/record position in kbdm
 extern int* kbdend;                // one past the last recorded key
 extern int kbdmode;                // KBD_STOP, KBD_PLAY or KBD_RECORD
 extern int kbdrep;                 // playbacks still to run, the current one included
+extern MacroPastes kbdpastes;      // texts of the pastes the keyboard macro recorded (core/input)
 extern int heldkeys[NHELD];        // keys read by work_stopped, kept for tgetc (core/input)
 extern int nheld;                  // keys kept in heldkeys
 extern int work_aborted;           // abort key typed during long work; cleared each command
@@ -54,6 +55,7 @@ extern char fspec[128];  // candidate paths of the startup and help file search;
 // absolute one is the configured prefix's. Set by the build; tests change it.
 extern const char* helpdirs[3];
 extern PasteText paste;            // text of the last bracketed paste (display/keymap fills it)
+extern const PasteText* pastein;   // text of the KEY_PASTE tgetc gave last: `paste` or a macro's (core/input)
 extern PromptShown prompt_shown;   // the prompt being answered, for a redraw (core/input)
 extern int escdelay;               // ms to wait after ESC for the rest of a key's sequence (display/keymap)
 extern KeyDecoder keydec;          // the key decoder's key strings and bytes read ahead (display/keymap)

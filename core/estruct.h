@@ -54,7 +54,7 @@ enum {
 // are no character a spelling uses, so no decoded key or hook has them.
 enum {
     KEY_UNKNOWN = KEY_SPEC | 0xFE,  // a complete control sequence of no known key
-    KEY_PASTE = KEY_SPEC | 0xFD,    // a bracketed paste: its text is in `paste`
+    KEY_PASTE = KEY_SPEC | 0xFD,    // a bracketed paste: its text is in `pastein`
     KEY_RESIZE = KEY_SPEC | 0xFC,   // the terminal changed size (never recorded or bound)
 };
 
@@ -279,6 +279,14 @@ struct PasteText {
     char* text;   // the bytes, owned; null before the first paste
     size_t used;  // bytes of text
     size_t cap;   // bytes allocated
+};
+
+// The texts of the pastes a keyboard macro recorded, one for each KEY_PASTE
+// in its keys, in their order; a playback hands them out again.
+struct MacroPastes {
+    PasteText texts[NKBDM];  // each owned (taken over from `paste` as it was recorded)
+    int count;               // texts recorded
+    int next;                // the text the playback's next KEY_PASTE stands for
 };
 
 // The prompt showing on the message line, so that a redraw of the whole

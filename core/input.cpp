@@ -5,7 +5,8 @@
 //
 // tgetc plays back and records keyboard macros at the raw-character level,
 // so a macro captures everything typed while it records: command keys,
-// prefixes, arguments and the replies typed at prompts.
+// prefixes, arguments and the replies typed at prompts. A paste is one key
+// there, and the macro keeps its text beside its keys.
 #include "core/input.h"
 #include "core/chars.h"
 #include "core/edef.h"
@@ -15,6 +16,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // ---------------------------------------------------------------------------
@@ -28,17 +30,27 @@ static int heldorread() {
     return c;
 }
 
+// A played KEY_PASTE stands for the next text the macro recorded.
+static int played(int c) {
+    if (c == KEY_PASTE) {
+        static const PasteText none = {nullptr, 0, 0};
+        pastein = kbdpastes.next < kbdpastes.count ? &kbdpastes.texts[kbdpastes.next++] : &none;
+    }
+    return c;
+}
+
 int tgetc() {
     // A macro played with a large count is long work: a typed abort key
     // stops the playback (work_stopped says "[Aborted]").
     if (kbdmode == KBD_PLAY && work_stopped()) kbdmode = KBD_STOP;
     if (kbdmode == KBD_PLAY) {
-        if (kbdptr < kbdend) return *kbdptr++;
+        if (kbdptr < kbdend) return played(*kbdptr++);
         // One playback has ended; start the next one, if any. A macro with
         // no keys at all has nothing to replay (kbdm[0] would be stale).
         if (--kbdrep > 0 && kbdend > &kbdm[0]) {
             kbdptr = &kbdm[1];
-            return kbdm[0];
+            kbdpastes.next = 0;
+            return played(kbdm[0]);
         }
         kbdmode = KBD_STOP;
         update(false);  // nothing is drawn during playback; catch up now
@@ -54,8 +66,17 @@ int tgetc() {
         c = heldorread();
     }
     lastkey = c;
+    if (c == KEY_PASTE) pastein = &paste;
 
     if (kbdmode == KBD_RECORD) {
+        if (c == KEY_PASTE) {
+            // The macro keeps the text itself: a later paste must not
+            // change what it inserts when played.
+            PasteText& kept = kbdpastes.texts[kbdpastes.count++];
+            kept = paste;
+            paste = {nullptr, 0, 0};
+            pastein = &kept;
+        }
         *kbdptr++ = c;
         kbdend = kbdptr;
         if (kbdptr == &kbdm[NKBDM - 1]) {  // 255 keys: the macro is full
@@ -149,6 +170,12 @@ int ctlxlp(int, int) {
         return STATUS_FALSE;
     }
     mlwrite("[Start macro]");
+    // The texts the last macro pasted go with it.
+    for (int i = 0; i < kbdpastes.count; i++) {
+        std::free(kbdpastes.texts[i].text);
+        kbdpastes.texts[i] = {nullptr, 0, 0};
+    }
+    kbdpastes.count = 0;
     kbdptr = &kbdm[0];
     kbdend = kbdptr;
     kbdmode = KBD_RECORD;
@@ -176,6 +203,7 @@ int ctlxe(int, int count) {
     kbdrep = count;
     kbdmode = KBD_PLAY;
     kbdptr = &kbdm[0];
+    kbdpastes.next = 0;
     return STATUS_TRUE;
 }
 
@@ -374,8 +402,8 @@ int getstring(const char* prompt, char* buf, int size, int terminator) {
 
         if (key == KEY_PASTE) {
             // Pasted text joins the reply as it is, as far as it fits.
-            for (size_t i = 0; i < paste.used && cpos < size - 1; i++) {
-                int b = static_cast<unsigned char>(paste.text[i]);
+            for (size_t i = 0; i < pastein->used && cpos < size - 1; i++) {
+                int b = static_cast<unsigned char>(pastein->text[i]);
                 if (b == '\r') b = '\n';
                 buf[cpos++] = static_cast<char>(b);
                 if (!utf8mode) echo(b);

@@ -359,16 +359,17 @@ static int selfinsertseq(const char* seq, int len, int count) {
     return status;
 }
 
-// Inserts the text of the last bracketed paste at the point, exactly as it
-// came: a CR, an LF or a CR LF pair breaks the line, every other byte is
-// inserted as it is. Nothing a typed key would do runs: no word wrap, no C
-// indentation, no fence flash, no overwriting.
+// Inserts the text of the last bracketed paste (or of the one a keyboard
+// macro recorded) at the point, exactly as it came: a CR, an LF or a CR LF
+// pair breaks the line, every other byte is inserted as it is. Nothing a
+// typed key would do runs: no word wrap, no C indentation, no fence flash,
+// no overwriting.
 static int insertpaste() {
     if (curbp->modes & MODE_VIEW) return rdonly();
     thisflag = 0;
     undo_group_begin();  // the whole paste is one step of undo
-    const char* p = paste.text;
-    const char* end = p + paste.used;
+    const char* p = pastein->text;
+    const char* end = p + pastein->used;
     int status = STATUS_TRUE;
     while (p < end && status == STATUS_TRUE) {
         const char* run = p;

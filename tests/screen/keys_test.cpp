@@ -262,6 +262,24 @@ TEST(BracketedPaste, RefusedInViewModeAndMarkersNeverReachTheText) {
     EXPECT_EQ(e.row(0), "ab^[[20c");
 }
 
+TEST(BracketedPaste, AKeyboardMacroReplaysTheTextsPastedWhileItRecorded) {
+    auto pasted = [](const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; };
+    ScreenOptions o = fresh({{"f", "end\n"}}, {"f"});
+    Screen s(o);
+    s.key("^X(");
+    s.send(pasted("one "));
+    s.type("+");
+    s.send(pasted("two\r"));
+    s.key("^X)");
+    s.send(pasted("new "));  // a later paste leaves the macro's texts alone
+    s.key("^U 2 ^XE");
+    s.key("^X^S");
+    EXPECT_EQ(slurp(o.cwd + "/f"), "one +two\nnew one +two\none +two\nend\n");
+    s.key("^_");  // each paste played is a step of undo of its own
+    s.key("^X^S");
+    EXPECT_EQ(slurp(o.cwd + "/f"), "one +two\nnew one +two\none +end\n");
+}
+
 // The rows of a screen that hold a mode line.
 std::vector<int> mode_rows(const Screen& s) {
     std::vector<int> r;
