@@ -276,9 +276,10 @@ struct Reading {
 
 // Text received in one bracketed paste, markers left out.
 struct PasteText {
-    char* text;   // the bytes, owned; null before the first paste
-    size_t used;  // bytes of text
-    size_t cap;   // bytes allocated
+    char* text;       // the bytes, owned; null before the first paste
+    size_t used;      // bytes of text
+    size_t cap;       // bytes allocated
+    bool incomplete;  // memory ran out while it came: the text is only its start
 };
 
 // The texts of the pastes a keyboard macro recorded, one for each KEY_PASTE

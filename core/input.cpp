@@ -33,7 +33,7 @@ static int heldorread() {
 // A played KEY_PASTE stands for the next text the macro recorded.
 static int played(int c) {
     if (c == KEY_PASTE) {
-        static const PasteText none = {nullptr, 0, 0};
+        static const PasteText none = {nullptr, 0, 0, false};
         pastein = kbdpastes.next < kbdpastes.count ? &kbdpastes.texts[kbdpastes.next++] : &none;
     }
     return c;
@@ -74,7 +74,7 @@ int tgetc() {
             // change what it inserts when played.
             PasteText& kept = kbdpastes.texts[kbdpastes.count++];
             kept = paste;
-            paste = {nullptr, 0, 0};
+            paste = {nullptr, 0, 0, false};
             pastein = &kept;
         }
         *kbdptr++ = c;
@@ -173,7 +173,7 @@ int ctlxlp(int, int) {
     // The texts the last macro pasted go with it.
     for (int i = 0; i < kbdpastes.count; i++) {
         std::free(kbdpastes.texts[i].text);
-        kbdpastes.texts[i] = {nullptr, 0, 0};
+        kbdpastes.texts[i] = {nullptr, 0, 0, false};
     }
     kbdpastes.count = 0;
     kbdptr = &kbdm[0];
@@ -401,7 +401,9 @@ int getstring(const char* prompt, char* buf, int size, int terminator) {
         if (key == (KEY_CTRL | 'M')) key = KEY_CTRL | 'J';
 
         if (key == KEY_PASTE) {
-            // Pasted text joins the reply as it is, as far as it fits.
+            // Pasted text joins the reply as it is, as far as it fits; a
+            // paste that memory could not hold whole rings the bell.
+            if (pastein->incomplete) term.beep();
             for (size_t i = 0; i < pastein->used && cpos < size - 1; i++) {
                 int b = static_cast<unsigned char>(pastein->text[i]);
                 if (b == '\r') b = '\n';

@@ -363,7 +363,9 @@ static int selfinsertseq(const char* seq, int len, int count) {
 // macro recorded) at the point, exactly as it came: a CR, an LF or a CR LF
 // pair breaks the line, every other byte is inserted as it is. Nothing a
 // typed key would do runs: no word wrap, no C indentation, no fence flash,
-// no overwriting.
+// no overwriting. A paste that memory could not hold whole goes in as far as
+// it was kept, and then the bell and "[OUT OF MEMORY]" say that the rest is
+// missing.
 static int insertpaste() {
     if (curbp->modes & MODE_VIEW) return rdonly();
     thisflag = 0;
@@ -383,6 +385,11 @@ static int insertpaste() {
     }
     undo_group_end();
     lastflag = 0;
+    if (status == STATUS_TRUE && pastein->incomplete) {
+        term.beep();
+        mlwrite("[OUT OF MEMORY]");
+        status = STATUS_FALSE;
+    }
     return status;
 }
 

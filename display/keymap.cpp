@@ -181,12 +181,18 @@ Read readsequence(const KeySource& src, std::string& seq) {
     }
 }
 
-// Adds one byte to the paste text; a byte that finds no memory is dropped.
+// Adds one byte to the paste text. When the text finds no more memory the
+// paste is marked incomplete and the rest of it is dropped, so that what is
+// kept is its start, without a gap, and its insertion can say so.
 void pastebyte(int c) {
+    if (paste.incomplete) return;
     if (paste.used == paste.cap) {
         size_t ncap = paste.cap ? paste.cap * 2 : 256;
         char* n = static_cast<char*>(std::realloc(paste.text, ncap));
-        if (n == nullptr) return;
+        if (n == nullptr) {
+            paste.incomplete = true;
+            return;
+        }
         paste.text = n;
         paste.cap = ncap;
     }
@@ -199,6 +205,7 @@ void readpaste(const KeySource& src) {
     static const char endmark[] = "\x1b[201~";
     constexpr size_t ENDLEN = sizeof endmark - 1;
     paste.used = 0;
+    paste.incomplete = false;
     size_t matched = 0;  // bytes of the end marker seen, held out of the text
     for (;;) {
         int b = nextwithin(src, KM_PASTE_GAP);

@@ -1,7 +1,9 @@
 // Bracketed pastes as the editor takes them: the texts a keyboard macro
-// keeps for its playback.
+// keeps for its playback, and a paste that memory could not hold whole.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <fstream>
 #include <string>
 
 #include "core/edef.h"
@@ -9,13 +11,27 @@
 #include "core_support.h"
 #include "display/keymap.h"
 
+// The allocator returns null when the address space runs out, as the C
+// library's does, instead of ending the test program.
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+#if ADDRESS_SANITIZER
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace {
 
 constexpr int PROBE_KEY = KEY_CTLX | 'Q';
 
 // The terminal's bytes, read through the key decoder as the terminal
 // driver reads them, so that a bracketed paste arrives as KEY_PASTE with its
-// text in `paste`.
+// text in `paste`. They are read from a string that frees nothing as it is
+// read (a test of a paste that finds no memory must not give it any).
 std::string sent;
 size_t at = 0;
 int waitbyte() {
@@ -57,6 +73,61 @@ TEST(PastedText, AMacroKeepsItsPastesForItsPlaybackUntilTheNextRecording) {
     send(keys("^X(") + pasted("new") + keys("^X) ^U 2 ^XE"));
     EXPECT_EQ(buffer_text(), "zznewnewnew\n");
     EXPECT_EQ(replies, "hi;hi;");
+}
+
+// Bytes of address space the process has now.
+rlim_t address_space() {
+    std::ifstream in("/proc/self/status");
+    std::string word;
+    while (in >> word)
+        if (word == "VmSize:") {
+            rlim_t kb = 0;
+            in >> kb;
+            return kb * 1024;
+        }
+    return RLIM_INFINITY;
+}
+
+// Holds the address space to what the process has and `room` bytes more,
+// while it lives; the limit the process had comes back after.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t room) {
+        getrlimit(RLIMIT_AS, &saved_);
+        struct rlimit rl = saved_;
+        rl.rlim_cur = address_space() + room;
+        EXPECT_EQ(setrlimit(RLIMIT_AS, &rl), 0);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+
+private:
+    struct rlimit saved_;
+};
+
+TEST(PastedText, OneThatFoundNoMemoryGoesInAsFarAsKeptAndSaysSo) {
+    const size_t size = 4 << 20;
+    start_sending(pasted(std::string(size, 'x')) + "y");
+    int key;
+    {
+        AddressSpaceLimit limit(1 << 20);
+        key = tgetc();
+    }
+    ASSERT_EQ(key, KEY_PASTE);
+    EXPECT_TRUE(paste.incomplete);
+    const size_t kept = paste.used;
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, size);
+    EXPECT_EQ(at, sent.size() - 1);  // the rest of the paste was read and dropped
+
+    EXPECT_EQ(execute(key, false, 1), STATUS_FALSE);
+    EXPECT_TRUE(buffer_text() == std::string(kept, 'x') + "\n");
+    EXPECT_EQ(message_line(), "[OUT OF MEMORY]");
+    EXPECT_EQ(rec().beeps, 1);
+
+    send(pasted("ok"));  // the next paste is whole again
+    EXPECT_FALSE(paste.incomplete);
+    EXPECT_EQ(rec().beeps, 1);
+    EXPECT_TRUE(buffer_text() == std::string(kept, 'x') + "yok\n");
 }
 
 }  // namespace
