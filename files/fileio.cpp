@@ -10,7 +10,12 @@
 // is overwritten by the NUL and fline points into the block. A line that
 // runs past rend is moved to the front, the block is refilled (and doubled
 // when the line fills it), and the search goes on. After a long line the
-// block is cut back to its normal size.
+// block is cut back to its normal size. ffgetrun hands out every whole line
+// between rpos and the block's last newline at once, for a reader that
+// splits them itself.
+//
+// Writing hashes each buffer it flushes (ffw.sum), so that the journal knows
+// the saved text's hash without reading it again.
 //
 // Writing collects lines in `wbuf` and writes it out with write(2) when it
 // fills. Where the file already exists, the text goes to a new temporary
