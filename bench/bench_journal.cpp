@@ -113,6 +113,9 @@ int main(int argc, char** argv) {
         try {
             PtyDrive d({BRINDLEPAD_BIN, "typed.txt"}, 24, 80, "xterm", dir);
             d.keys(typing(count));
+            // The journal is written once the typing has paused (300 ms),
+            // then synced: its size is read after that.
+            if (on) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             std::string jdir = state + "/brindlepad/journal";
             if (DIR* dd = opendir(jdir.c_str())) {
                 struct stat st;
