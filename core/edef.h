@@ -45,6 +45,7 @@ extern int kbdrep;                 // playbacks still to run, the current one in
 extern MacroPastes kbdpastes;      // texts of the pastes the keyboard macro recorded (core/input)
 extern int heldkeys[NHELD];        // keys read by work_stopped, kept for tgetc (core/input)
 extern int nheld;                  // keys kept in heldkeys
+extern HeldPastes heldpastes;      // texts of the pastes kept in heldkeys (core/input)
 extern int work_aborted;           // abort key typed during long work; cleared each command
 extern long long next_work_check;  // clock (ns) of work_stopped's next keyboard check
 extern KeyBinding keytab[NBINDS];  // key binding table

@@ -290,6 +290,14 @@ struct MacroPastes {
     int next;                // the text the playback's next KEY_PASTE stands for
 };
 
+// The texts of the pastes among the keys work_stopped keeps for later, one
+// for each KEY_PASTE in heldkeys, in their order; tgetc hands each out with
+// its key.
+struct HeldPastes {
+    PasteText texts[NHELD];  // each owned (taken over from `paste` as it was read)
+    int count;               // texts kept
+};
+
 // The prompt showing on the message line, so that a redraw of the whole
 // screen (after a resize) can write it again with the reply typed so far.
 struct PromptShown {

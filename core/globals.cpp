@@ -47,6 +47,7 @@ int kbdrep = 0;
 MacroPastes kbdpastes = {};
 int heldkeys[NHELD];
 int nheld = 0;
+HeldPastes heldpastes = {};
 int work_aborted = 0;
 long long next_work_check = 0;
 

@@ -22,11 +22,20 @@
 // ---------------------------------------------------------------------------
 // Key reading
 
-// The next key: one kept by work_stopped, else one from the terminal.
+// The next key: one kept by work_stopped, else one from the terminal. A
+// kept paste's text goes back into `paste` (whose last text, used by now,
+// is freed), so that it is where a paste just read would be.
 static int heldorread() {
     if (nheld == 0) return term.read_char();
     int c = heldkeys[0];
     std::memmove(heldkeys, heldkeys + 1, sizeof heldkeys[0] * static_cast<std::size_t>(--nheld));
+    if (c == KEY_PASTE && heldpastes.count > 0) {
+        std::free(paste.text);
+        paste = heldpastes.texts[0];
+        std::memmove(heldpastes.texts, heldpastes.texts + 1,
+            sizeof heldpastes.texts[0] * static_cast<std::size_t>(--heldpastes.count));
+        heldpastes.texts[heldpastes.count] = {nullptr, 0, 0, false};
+    }
     return c;
 }
 
@@ -110,6 +119,12 @@ int work_stopped() {
         if (c == abortchar && !work_aborted) {
             work_aborted = true;
             continue;
+        }
+        if (c == KEY_PASTE) {
+            // The key keeps its own text: a paste read after it would
+            // write over it in `paste`.
+            heldpastes.texts[heldpastes.count++] = paste;
+            paste = {nullptr, 0, 0, false};
         }
         heldkeys[nheld++] = c;
     }

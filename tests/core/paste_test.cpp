@@ -1,7 +1,9 @@
 // Bracketed pastes as the editor takes them: the texts a keyboard macro
-// keeps for its playback, and a paste that memory could not hold whole.
+// keeps for its playback, pastes typed during long work, and a paste that
+// memory could not hold whole.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/input.h"
 #include "core_support.h"
 #include "display/keymap.h"
+#include "display/termio.h"
 
 // The allocator returns null when the address space runs out, as the C
 // library's does, instead of ending the test program.
@@ -73,6 +76,57 @@ TEST(PastedText, AMacroKeepsItsPastesForItsPlaybackUntilTheNextRecording) {
     send(keys("^X(") + pasted("new") + keys("^X) ^U 2 ^XE"));
     EXPECT_EQ(buffer_text(), "zznewnewnew\n");
     EXPECT_EQ(replies, "hi;hi;");
+}
+
+// Long work during which `meanwhile` is typed, the first time it runs:
+// standard input is a pipe holding a byte until the keys typed are read
+// (from `sent`), so that work_stopped sees them waiting and keeps them for
+// after the work.
+std::string meanwhile;
+int typing[2] = {-1, -1};
+int typedkey() {
+    int key = decodedkey();
+    char b;
+    if (at == sent.size() && typahead() > 0 && read(typing[0], &b, 1) != 1)
+        ADD_FAILURE() << "no typing to read";
+    return key;
+}
+int longwork(int, int) {
+    if (!meanwhile.empty()) {
+        sent += meanwhile;
+        meanwhile.clear();
+        if (write(typing[1], "k", 1) != 1) ADD_FAILURE() << "the typing pipe is full";
+    }
+    next_work_check = 0;  // the keyboard is looked at on this step
+    return work_stopped() ? STATUS_ABORT : STATUS_TRUE;
+}
+
+TEST(PastedText, PastesTypedDuringLongWorkGoInEachWithItsOwnText) {
+    int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(pipe(typing), 0);
+    ASSERT_EQ(dup2(typing[0], 0), 0);
+    start_sending("");
+    term.read_char = typedkey;
+    add_binding(PROBE_KEY, longwork);
+
+    meanwhile = pasted("one ") + "x" + pasted("two ") + "y";
+    send(keys("^XQ"));
+    EXPECT_EQ(nheld, 0);
+    EXPECT_EQ(heldpastes.count, 0);  // each text went out with its key
+    EXPECT_EQ(buffer_text(), "one xtwo y\n");
+
+    // Recorded into a keyboard macro, they go with it as pastes typed then do.
+    meanwhile = pasted("3 ") + "z" + pasted("4 ");
+    send(keys("^X("));
+    send(keys("^XQ"));
+    send(keys("^X)") + pasted("later ") + keys("^XE"));
+    EXPECT_EQ(buffer_text(), "one xtwo y3 z4 later 3 z4 \n");
+
+    dup2(saved, 0);
+    close(saved);
+    close(typing[0]);
+    close(typing[1]);
 }
 
 // Bytes of address space the process has now.

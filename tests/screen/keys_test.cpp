@@ -280,6 +280,21 @@ TEST(BracketedPaste, AKeyboardMacroReplaysTheTextsPastedWhileItRecorded) {
     EXPECT_EQ(slurp(o.cwd + "/f"), "one +two\nnew one +two\none +end\n");
 }
 
+TEST(BracketedPaste, PastesTypedDuringLongWorkGoInEachWithItsOwnText) {
+    auto pasted = [](const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; };
+    const char* spin = "store-procedure spin\n!while TRUE\n!endwhile\n!endm\n";
+    ScreenOptions o = fresh({{"f", "end\n"}, {"spin.cmd", spin}}, {"@spin.cmd", "f"});
+    Screen s(o);
+    s.key("M-x");
+    s.type("execute-procedure\rspin");
+    s.send_nowait("\r");
+    s.wait_busy();
+    // The loop never ends by itself: all that comes before the abort key is
+    // read while it runs and kept for after it.
+    s.send(pasted("one ") + "x" + pasted("two\r") + "y" + keys("^G"));
+    s.key("^X^S");
+    EXPECT_EQ(slurp(o.cwd + "/f"), "one xtwo\nyend\n");
+}
 // The rows of a screen that hold a mode line.
 std::vector<int> mode_rows(const Screen& s) {
     std::vector<int> r;
