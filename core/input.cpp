@@ -22,11 +22,13 @@
 // ---------------------------------------------------------------------------
 // Key reading
 
-// The next key: one kept by work_stopped, else one from the terminal. A
-// kept paste's text goes back into `paste` (whose last text, used by now,
-// is freed), so that it is where a paste just read would be.
+// The next key: one put back by an incremental search (eaten_char, which
+// term.read_char gives while it waits), else one kept by work_stopped, else
+// one from the terminal. A kept paste's text goes back into `paste` (whose
+// last text, used by now, is freed), so that it is where a paste just read
+// would be.
 static int heldorread() {
-    if (nheld == 0) return term.read_char();
+    if (nheld == 0 || eaten_char != -1) return term.read_char();
     int c = heldkeys[0];
     std::memmove(heldkeys, heldkeys + 1, sizeof heldkeys[0] * static_cast<std::size_t>(--nheld));
     if (c == KEY_PASTE && heldpastes.count > 0) {

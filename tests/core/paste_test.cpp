@@ -123,6 +123,12 @@ TEST(PastedText, PastesTypedDuringLongWorkGoInEachWithItsOwnText) {
     send(keys("^X)") + pasted("later ") + keys("^XE"));
     EXPECT_EQ(buffer_text(), "one xtwo y3 z4 later 3 z4 \n");
 
+    // A paste that ends an incremental search is put back, and goes in
+    // before the keys held after it, with its own text.
+    meanwhile = keys("^XS") + "q" + pasted("A ") + "x" + pasted("B ");
+    send(keys("^XQ"));
+    EXPECT_EQ(buffer_text(), "one xtwo y3 z4 later 3 z4 A xB \n");
+
     dup2(saved, 0);
     close(saved);
     close(typing[0]);
