@@ -22,13 +22,11 @@
 // ---------------------------------------------------------------------------
 // Key reading
 
-// The next key: one put back by an incremental search (eaten_char, which
-// term.read_char gives while it waits), else one kept by work_stopped, else
-// one from the terminal. A kept paste's text goes back into `paste` (whose
-// last text, used by now, is freed), so that it is where a paste just read
-// would be.
+// The next key: one kept by work_stopped, else one from the terminal. A
+// kept paste's text goes back into `paste` (whose last text, used by now, is
+// freed), so that it is where a paste just read would be.
 static int heldorread() {
-    if (nheld == 0 || eaten_char != -1) return term.read_char();
+    if (nheld == 0) return term.read_char();
     int c = heldkeys[0];
     std::memmove(heldkeys, heldkeys + 1, sizeof heldkeys[0] * static_cast<std::size_t>(--nheld));
     if (c == KEY_PASTE && heldpastes.count > 0) {
@@ -51,6 +49,14 @@ static int played(int c) {
 }
 
 int tgetc() {
+    // A key an incremental search put back (reeat) is the next key, before
+    // any key held, recorded or played. It was recorded, or played, when it
+    // was first read, so it is neither recorded again nor taken from the
+    // macro a second time; a paste keeps the text it stood for then.
+    if (eaten_char != -1) {
+        lastkey = term.read_char();  // uneat
+        return lastkey;
+    }
     // A macro played with a large count is long work: a typed abort key
     // stops the playback (work_stopped says "[Aborted]").
     if (kbdmode == KBD_PLAY && work_stopped()) kbdmode = KBD_STOP;

@@ -416,3 +416,25 @@ TEST(Prompt, EchoOnANarrowScreenStopsAtTheEdge) {
     EXPECT_EQ(s.row_full(23), ": " + std::string(27, 'q') + " ");
     EXPECT_EQ(s.row(0), "abc");
 }
+
+// A key that ends an incremental search runs as the next command; a macro
+// recording it replays it once, at the same place.
+TEST(KeyboardMacro, KeyEndingAnIncrementalSearchIsReplayedOnce) {
+    Screen s(fresh({{"f", "abc abc abc\n"}}, {"f"}));
+    s.key("^X( ^XS");
+    s.type("b");
+    s.key("^F ^X)");
+    EXPECT_EQ(s.cursor_col(), 3);
+    s.key("^XE");
+    EXPECT_EQ(s.cursor_col(), 7);
+    s.type("X");
+    EXPECT_EQ(s.row(0), "abc abcX abc");
+    // A paste that ends the search goes in, and is replayed with its text.
+    s.key("^X( ^XS");
+    s.type("c");
+    s.send("\x1b[200~P\x1b[201~");
+    s.key("^X)");
+    EXPECT_EQ(s.row(0), "abc abcX abcP");
+    s.key("M-< ^XE");
+    EXPECT_EQ(s.row(0), "abcP abcX abcP");
+}
