@@ -597,10 +597,7 @@ int ldelete(long n, int kflag) {
             continue;
         }
         lchange(WIN_EDIT);
-        if (kflag) {
-            for (int i = 0; i < chunk; ++i)
-                if (kinsert(lp->text[doto + i]) != STATUS_TRUE) return STATUS_FALSE;
-        }
+        if (kflag && kinsertn(lp->text + doto, chunk) != STATUS_TRUE) return STATUS_FALSE;
         long long p = undo_pos(lp, doto);
         if (p >= 0) undo_record(p, lp->text + doto, static_cast<size_t>(chunk), nullptr, 0);
         std::memmove(lp->text + doto, lp->text + doto + chunk, lp->used - doto - chunk);
@@ -712,18 +709,29 @@ void kstart() {
 }
 
 int kinsert(int c) {
-    if (kused >= KBLOCK) {
-        auto* kp = static_cast<KillChunk*>(std::malloc(sizeof(KillChunk)));
-        if (!kp) return STATUS_FALSE;
-        if (!kbufh)
-            kbufh = kp;
-        else
-            kbufp->next = kp;
-        kbufp = kp;
-        kp->next = nullptr;
-        kused = 0;
+    char b = static_cast<char>(c);
+    return kinsertn(&b, 1);
+}
+
+int kinsertn(const char* s, int n) {
+    while (n > 0) {
+        if (kused >= KBLOCK) {
+            auto* kp = static_cast<KillChunk*>(std::malloc(sizeof(KillChunk)));
+            if (!kp) return STATUS_FALSE;
+            if (!kbufh)
+                kbufh = kp;
+            else
+                kbufp->next = kp;
+            kbufp = kp;
+            kp->next = nullptr;
+            kused = 0;
+        }
+        int take = std::min(n, KBLOCK - kused);
+        std::memcpy(kbufp->text + kused, s, static_cast<size_t>(take));
+        kused += take;
+        s += take;
+        n -= take;
     }
-    kbufp->text[kused++] = static_cast<char>(c);
     return STATUS_TRUE;
 }
 

@@ -98,6 +98,9 @@ void kstart();
 // kinsert: kill insert. Appends one byte to the kill buffer; STATUS_FALSE
 // (no message) when no chunk can be allocated.
 int kinsert(int c);
+// kinsertn: kill insert n bytes. The n bytes at s, as n calls of kinsert
+// would append them (those that found room stay when one does not).
+int kinsertn(const char* s, int n);
 
 // Commands
 int yank(int has_arg, int count);  // "yank"
