@@ -95,4 +95,3 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
 // text hash of version 1 headers (version 2 headers keep the text's
 // stream_hash, files/fileio).
 uint64_t journal_hash(const char* p, size_t n, uint64_t h = 14695981039346656037ull);
-

@@ -182,7 +182,8 @@ TEST(JournalScreen, VersionOneJournalStillRecovers) {
     };
     // The header record: length at 8, type at 12, version at 13, the text's
     // hash at 50, its checksum after the payload.
-    size_t len = static_cast<unsigned char>(j[8]) | static_cast<size_t>(static_cast<unsigned char>(j[9])) << 8;
+    size_t len
+        = static_cast<unsigned char>(j[8]) | static_cast<size_t>(static_cast<unsigned char>(j[9])) << 8;
     ASSERT_EQ(j[12], 'H');
     put(13, 1, 4);
     put(50, fnv("one\ntwo\n"), 8);
