@@ -231,6 +231,7 @@ TEST(SecurityScreen, StartupFilesOthersMayWriteOrOwnAreSkipped) {
         }
         ScreenOptions o = p.options();
         if (c.in_path) o.env[1].second = dir + ":/usr/bin:/bin";
+        o.cols = 200;  // room for the whole name, however long the temporary directory's is
         Screen s(o);
         std::string shown = c.in_path ? file : "./.tovikrc";
         EXPECT_EQ(s.message_line(), "[Startup file " + shown + " not trusted: skipped]") << dump(s);
