@@ -22,6 +22,14 @@
 // ---------------------------------------------------------------------------
 // Key reading
 
+// The text of the paste just read, taken out of `paste` (which is left
+// empty for the next paste) by a record that keeps it.
+static PasteText takepaste() {
+    PasteText t = paste;
+    paste = {nullptr, 0, 0, false};
+    return t;
+}
+
 // The next key: one kept by work_stopped, else one from the terminal. A
 // kept paste's text goes back into `paste` (whose last text, used by now, is
 // freed), so that it is where a paste just read would be.
@@ -90,8 +98,7 @@ int tgetc() {
             // The macro keeps the text itself: a later paste must not
             // change what it inserts when played.
             PasteText& kept = kbdpastes.texts[kbdpastes.count++];
-            kept = paste;
-            paste = {nullptr, 0, 0, false};
+            kept = takepaste();
             pastein = &kept;
         }
         *kbdptr++ = c;
@@ -131,8 +138,7 @@ int work_stopped() {
         if (c == KEY_PASTE) {
             // The key keeps its own text: a paste read after it would
             // write over it in `paste`.
-            heldpastes.texts[heldpastes.count++] = paste;
-            paste = {nullptr, 0, 0, false};
+            heldpastes.texts[heldpastes.count++] = takepaste();
         }
         heldkeys[nheld++] = c;
     }

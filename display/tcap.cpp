@@ -101,22 +101,29 @@ void tcapdelete(int n) {
     putpad(tcap.ED);
 }
 
+// Copies the description's strings named by ids[0..n) into the store buf of
+// `size` bytes, setting *into[i] to each copy; a string the description
+// lacks, or one that no longer fits, is null.
+void loadstrings(const char* const ids[], char** const into[], size_t n, char* buf, size_t size) {
+    char* p = buf;
+    for (size_t i = 0; i < n; i++) {
+        *into[i] = nullptr;
+        const char* got = tgetstr(ids[i], nullptr);
+        size_t len = plen(got) + 1;
+        if (got == nullptr || len > static_cast<size_t>(buf + size - p)) continue;
+        memcpy(p, got, len);
+        *into[i] = p;
+        p += len;
+    }
+}
+
 // Loads the strings for inserting and deleting characters and installs the
 // driver's operations for those the terminal has.
 void loadedit() {
     static const char* const ids[] = {"IC", "ic", "im", "ei", "ip", "DC", "dc", "dm", "ed"};
     char** const into[]
         = {&tcap.ICN, &tcap.IC1, &tcap.IM, &tcap.EI, &tcap.IP, &tcap.DCN, &tcap.DC1, &tcap.DM, &tcap.ED};
-    char* p = tcap.editbuf;
-    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; i++) {
-        *into[i] = nullptr;
-        const char* got = tgetstr(ids[i], nullptr);
-        size_t n = plen(got) + 1;
-        if (got == nullptr || n > static_cast<size_t>(tcap.editbuf + sizeof tcap.editbuf - p)) continue;
-        memcpy(p, got, n);
-        *into[i] = p;
-        p += n;
-    }
+    loadstrings(ids, into, sizeof ids / sizeof ids[0], tcap.editbuf, sizeof tcap.editbuf);
     // Insert mode must be left again, and delete mode too.
     if (!tcap.EI) tcap.IM = nullptr;
     if (!tcap.ED) tcap.DM = nullptr;
@@ -189,16 +196,7 @@ void loadmoves() {
     static const char* const ids[] = {"ho", "cr", "do", "cs", "sf", "SF", "sr", "SR", "al", "AL", "dl", "DL"};
     char** const into[] = {&tcap.HO, &tcap.CR, &tcap.DO, &tcap.CS, &tcap.SF1, &tcap.SFN, &tcap.SR1, &tcap.SRN,
         &tcap.AL1, &tcap.ALN, &tcap.DL1, &tcap.DLN};
-    char* p = tcap.movebuf;
-    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; i++) {
-        *into[i] = nullptr;
-        const char* got = tgetstr(ids[i], nullptr);
-        size_t n = plen(got) + 1;
-        if (got == nullptr || n > static_cast<size_t>(tcap.movebuf + sizeof tcap.movebuf - p)) continue;
-        memcpy(p, got, n);
-        *into[i] = p;
-        p += n;
-    }
+    loadstrings(ids, into, sizeof ids / sizeof ids[0], tcap.movebuf, sizeof tcap.movebuf);
     // Scrolling must work both ways for the region to be of use.
     if (!(tcap.SF1 || tcap.SFN) || !(tcap.SR1 || tcap.SRN)) tcap.CS = nullptr;
     if (!(tcap.AL1 || tcap.ALN) || !(tcap.DL1 || tcap.DLN))

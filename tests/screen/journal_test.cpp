@@ -72,6 +72,12 @@ bool message_comes(Screen& s, const std::string& text) {
     return false;
 }
 
+// Kills the editor as a crash would, with no chance to tidy up.
+void kill_editor(Screen& s) {
+    kill(s.pid(), SIGKILL);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGKILL);
+}
+
 // Types into f.txt, waits a second and kills the editor; returns what the
 // screen showed.
 Rows type_and_kill(const ScreenOptions& o) {
@@ -84,8 +90,7 @@ Rows type_and_kill(const ScreenOptions& o) {
     s.type("!");
     pause_a_second(s);
     Rows shown = top_rows(s, 4);
-    kill(s.pid(), SIGKILL);
-    EXPECT_EQ(s.wait_exit(), 128 + SIGKILL);
+    kill_editor(s);
     return shown;
 }
 
@@ -153,8 +158,7 @@ TEST(JournalScreen, ChangesAfterASaveAreRecoveredOntoTheSavedFile) {
         s.key("^N ^E");
         s.type(" unsaved");
         pause_a_second(s);
-        kill(s.pid(), SIGKILL);
-        EXPECT_EQ(s.wait_exit(), 128 + SIGKILL);
+        kill_editor(s);
     }
     EXPECT_EQ(read_file(o.cwd + "/f.txt"), "one saved\ntwo\n");
     Screen s(o);
@@ -314,8 +318,7 @@ TEST(JournalScreen, EncryptedBufferWritesNoJournal) {
     pause_a_second(s);
     EXPECT_EQ(s.row(0), "clear text");
     EXPECT_EQ(journals(o).size(), 0u);
-    kill(s.pid(), SIGKILL);
-    s.wait_exit();
+    kill_editor(s);
     EXPECT_EQ(journals(o).size(), 0u);
 }
 
