@@ -1,6 +1,6 @@
 // The test programs of the editor layer run with the seams installed, as the
 // editor installs them at start-up; the tests of the lower layers go without.
-#include "core/main.h"
+#include "editor/loop/main.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 //   windows: 0 --swbuffer--> 1 --split--> 2 --delete--> 1 --swbuffer--> 0
 //            buf->win                                      win->buf
 #include "text/buffer.h"
-#include "core/edef.h"
-#include "core/input.h"
-#include "display/display.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/edef.h"
 #include "text/line.h"
 #include "text/undo.h"
 #include "text/window.h"

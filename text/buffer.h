@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/edef.h"
+#include "state/edef.h"
 
 // Finds a buffer by name; creates it with `bflag` when absent and cflag.
 Buffer* bfind(const char* bname, int cflag, int bflag);

@@ -23,10 +23,10 @@
 // The kill buffer is a chain of KBLOCK-byte chunks: every chunk but the last
 // is full, the last holds `kused` bytes. A line end is kept as a newline byte.
 #include "text/line.h"
-#include "core/chars.h"
-#include "core/edef.h"
-#include "core/input.h"
-#include "display/display.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/chars.h"
+#include "state/edef.h"
 #include "text/undo.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/edef.h"
+#include "state/edef.h"
 
 #include <cstddef>
 

@@ -17,8 +17,8 @@
 // file was last read or written in is `saved_id`; reaching it again clears
 // the changed flag, leaving it sets the flag.
 #include "text/undo.h"
-#include "core/edef.h"
-#include "display/display.h"
+#include "screen/display.h"
+#include "state/edef.h"
 #include "text/line.h"
 
 #include <algorithm>

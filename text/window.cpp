@@ -13,8 +13,8 @@
 // window leaving the last place its buffer is shown first saves its dot and
 // mark into the buffer.
 #include "text/window.h"
-#include "core/edef.h"
-#include "display/display.h"
+#include "screen/display.h"
+#include "state/edef.h"
 #include "text/buffer.h"
 
 #include <climits>

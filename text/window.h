@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/edef.h"
+#include "state/edef.h"
 
 // Copies a window's dot and mark into its buffer, which keeps them while no
 // window shows it.

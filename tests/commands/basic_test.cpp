@@ -3,8 +3,8 @@
 #include <climits>
 #include <string>
 
-#include "commands/basic.h"
-#include "core/edef.h"
+#include "editor/commands/basic.h"
+#include "state/edef.h"
 #include "text/line_fixture.h"
 
 using namespace linefix;

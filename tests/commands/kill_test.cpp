@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/basic.h"
-#include "commands/random.h"
-#include "core/edef.h"
+#include "editor/commands/basic.h"
+#include "editor/commands/random.h"
+#include "state/edef.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
 

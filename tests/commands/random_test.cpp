@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/basic.h"
-#include "commands/random.h"
-#include "core/edef.h"
-#include "display/display.h"
-#include "text/line.h"
+#include "editor/commands/basic.h"
+#include "editor/commands/random.h"
+#include "screen/display.h"
+#include "state/edef.h"
 #include "support/recording_driver.h"
+#include "text/line.h"
 #include "text/line_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/basic.h"
-#include "commands/region.h"
-#include "core/edef.h"
+#include "editor/commands/basic.h"
+#include "editor/commands/region.h"
+#include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_fixture.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/core_support.h"
-#include "core/edef.h"
-#include "files/file.h"
+#include "editor/files/file.h"
+#include "state/edef.h"
 #include "support/buffers.h"
 #include "support/screen.h"
 #include "text/buffer.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/word.h"
-#include "core/edef.h"
-#include "core/main.h"
+#include "editor/commands/word.h"
+#include "editor/loop/main.h"
+#include "state/edef.h"
 #include "support/recording_driver.h"
 #include "text/line_fixture.h"
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "commands/basic.h"
-#include "commands/word.h"
-#include "core/bind.h"
-#include "core/edef.h"
-#include "core/input.h"
-#include "core/main.h"
-#include "files/file.h"
-#include "macro/exec.h"
-#include "text/buffer.h"
-#include "text/window.h"
-#include "text/line.h"
 #include "core_support.h"
+#include "editor/commands/basic.h"
+#include "editor/commands/word.h"
+#include "editor/files/file.h"
+#include "editor/loop/bind.h"
+#include "editor/loop/main.h"
+#include "editor/macro/exec.h"
+#include "screen/input.h"
+#include "state/edef.h"
 #include "support/screen.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/chars.h"
-#include "core/edef.h"
+#include "state/chars.h"
+#include "state/edef.h"
 
 namespace {
 

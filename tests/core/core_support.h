@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/edef.h"
-#include "core/main.h"
+#include "editor/loop/main.h"
+#include "state/edef.h"
 #include "support/buffers.h"
 #include "support/keys.h"
 #include "support/recording_driver.h"

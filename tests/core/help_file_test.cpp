@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/bind.h"
-#include "core/edef.h"
 #include "core_support.h"
-#include "macro/exec.h"
+#include "editor/loop/bind.h"
+#include "editor/macro/exec.h"
+#include "state/edef.h"
 #include "support/screen.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Keyboard macros: recording, playback with a count, overflow, refusals.
 #include <gtest/gtest.h>
 
-#include "core/edef.h"
-#include "core/input.h"
 #include "core_support.h"
+#include "screen/input.h"
+#include "state/edef.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "core/bind.h"
-#include "core/edef.h"
-#include "core/input.h"
 #include "core_support.h"
+#include "editor/loop/bind.h"
+#include "screen/input.h"
+#include "state/edef.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include <csignal>
 
-#include "core/edef.h"
-#include "core/input.h"
-#include "core/main.h"
-#include "display/display.h"
+#include "core_support.h"
+#include "editor/loop/main.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/edef.h"
+#include "support/screen.h"
 #include "text/buffer.h"
 #include "text/line.h"
-#include "core_support.h"
-#include "support/screen.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/edef.h"
-#include "core/input.h"
 #include "core_support.h"
-#include "display/keymap.h"
-#include "display/termio.h"
+#include "screen/input.h"
+#include "screen/keymap.h"
+#include "screen/termio.h"
+#include "state/edef.h"
 
 // The allocator returns null when the address space runs out, as the C
 // library's does, instead of ending the test program.

@@ -2,16 +2,16 @@
 // command names with completion.
 #include <gtest/gtest.h>
 
-#include "commands/basic.h"
-#include "core/bind.h"
-#include "core/edef.h"
-#include "core/input.h"
-#include "display/display.h"
-#include "files/file.h"
-#include "macro/eval.h"
-#include "macro/exec.h"
-#include "text/line.h"
 #include "core_support.h"
+#include "editor/commands/basic.h"
+#include "editor/files/file.h"
+#include "editor/loop/bind.h"
+#include "editor/macro/eval.h"
+#include "editor/macro/exec.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/edef.h"
+#include "text/line.h"
 
 namespace {
 

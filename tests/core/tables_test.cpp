@@ -2,7 +2,7 @@
 // and every bound command named.
 #include <gtest/gtest.h>
 
-#include "core/edef.h"
+#include "state/edef.h"
 
 TEST(Tables, NamesHaveTheirFixedSizeAndUniqueNames) {
     int n = 0;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/edef.h"
-#include "display/display.h"
+#include "screen/display.h"
+#include "state/edef.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
-#include "display/keymap.h"
+#include "screen/keymap.h"
+#include "state/edef.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <climits>
 #include <functional>
 
-#include "core/edef.h"
-#include "display/display.h"
 #include "fixture.h"
+#include "screen/display.h"
+#include "state/edef.h"
 
 namespace {
 

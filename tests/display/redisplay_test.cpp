@@ -7,12 +7,12 @@
 #include <csignal>
 #include <random>
 
-#include "core/edef.h"
-#include "display/display.h"
-#include "display/termio.h"
+#include "fixture.h"
+#include "screen/display.h"
+#include "screen/termio.h"
+#include "state/edef.h"
 #include "text/line.h"
 #include "text/window.h"
-#include "fixture.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/edef.h"
-#include "display/tcap.h"
-#include "display/termio.h"
+#include "screen/tcap.h"
+#include "screen/termio.h"
+#include "state/edef.h"
 #include "support/screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/crypt.h"
+#include "editor/files/crypt.h"
 
 namespace {
 

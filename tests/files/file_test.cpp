@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <climits>
 
-#include "commands/basic.h"
-#include "core/edef.h"
-#include "files/crypt.h"
-#include "files/file.h"
-#include "files/fileio.h"
+#include "editor/commands/basic.h"
+#include "editor/files/crypt.h"
+#include "editor/files/file.h"
+#include "editor/files/fileio.h"
+#include "files_support.h"
+#include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
-#include "files_support.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <csignal>
 
-#include "core/edef.h"
-#include "display/display.h"
-#include "files/crypt.h"
-#include "files/fileio.h"
+#include "editor/files/crypt.h"
+#include "editor/files/fileio.h"
 #include "files_support.h"
+#include "screen/display.h"
+#include "state/edef.h"
 
 namespace {
 

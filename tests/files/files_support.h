@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
+#include "state/edef.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"

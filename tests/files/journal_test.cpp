@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
-#include "files/file.h"
-#include "files/journal.h"
+#include "editor/files/file.h"
+#include "editor/files/journal.h"
 #include "files_support.h"
+#include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
 

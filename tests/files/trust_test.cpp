@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "files/trust.h"
+#include "editor/files/trust.h"
 #include "support/screen.h"
 
 namespace {

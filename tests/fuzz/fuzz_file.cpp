@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/basic.h"
-#include "files/file.h"
+#include "editor/commands/basic.h"
+#include "editor/files/file.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "macro/exec.h"
+#include "editor/macro/exec.h"
+#include "fuzz_support.h"
+#include "screen/display.h"
 #include "text/buffer.h"
 #include "text/line.h"
-#include "fuzz_support.h"
 
 namespace {
 

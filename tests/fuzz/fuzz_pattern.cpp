@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/basic.h"
-#include "search/search.h"
+#include "editor/commands/basic.h"
+#include "editor/search/search.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "search/search.h"
-#include "text/line.h"
+#include "editor/search/search.h"
 #include "fuzz_support.h"
+#include "text/line.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <deque>
 #include <unordered_set>
 
-#include "core/main.h"
-#include "display/display.h"
-#include "files/fileio.h"
-#include "macro/eval.h"
-#include "macro/exec.h"
-#include "search/search.h"
+#include "editor/files/fileio.h"
+#include "editor/loop/main.h"
+#include "editor/macro/eval.h"
+#include "editor/macro/exec.h"
+#include "editor/search/search.h"
+#include "screen/display.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/window.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/edef.h"
+#include "state/edef.h"
 
 // Thrown by the terminal when the editor releases it to leave or suspend
 // itself: the target catches it instead of letting the process exit.

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "core/bind.h"
-#include "core/edef.h"
-#include "core/input.h"
-#include "macro/exec.h"
+#include "editor/loop/bind.h"
+#include "editor/macro/exec.h"
 #include "macro_support.h"
+#include "screen/input.h"
+#include "state/edef.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include <fstream>
 
-#include "core/bind.h"
-#include "core/edef.h"
-#include "display/display.h"
-#include "macro/eval.h"
-#include "macro/exec.h"
+#include "editor/loop/bind.h"
+#include "editor/macro/eval.h"
+#include "editor/macro/exec.h"
+#include "macro_support.h"
+#include "screen/display.h"
+#include "state/edef.h"
+#include "support/screen.h"
 #include "text/buffer.h"
 #include "text/window.h"
-#include "macro_support.h"
-#include "support/screen.h"
 
 namespace {
 

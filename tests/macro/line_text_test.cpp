@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "macro/eval.h"
+#include "editor/macro/eval.h"
 #include "text/line_fixture.h"
 
 using namespace linefix;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "macro/exec.h"
-#include "text/buffer.h"
+#include "editor/macro/exec.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
+#include "text/buffer.h"
 
 // The message line of the recording screen, trailing blanks removed.
 inline std::string message_line() {

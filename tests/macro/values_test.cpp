@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "core/edef.h"
-#include "macro/eval.h"
-#include "macro/exec.h"
+#include "editor/macro/eval.h"
+#include "editor/macro/exec.h"
 #include "macro_support.h"
+#include "state/edef.h"
 #include "support/screen.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <functional>
 
-#include "core/edef.h"
-#include "core/main.h"
-#include "macro/eval.h"
-#include "macro/exec.h"
+#include "editor/loop/main.h"
+#include "editor/macro/eval.h"
+#include "editor/macro/exec.h"
+#include "macro_support.h"
+#include "state/edef.h"
 #include "text/line.h"
 #include "text/window.h"
-#include "macro_support.h"
 
 namespace {
 

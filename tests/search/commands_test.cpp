@@ -4,9 +4,9 @@
 
 #include <climits>
 
-#include "core/edef.h"
-#include "search/search.h"
+#include "editor/search/search.h"
 #include "search/fixture.h"
+#include "state/edef.h"
 
 namespace {
 

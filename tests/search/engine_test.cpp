@@ -3,10 +3,10 @@
 
 #include <random>
 
-#include "core/edef.h"
-#include "display/display.h"
-#include "search/search.h"
+#include "editor/search/search.h"
+#include "screen/display.h"
 #include "search/fixture.h"
+#include "state/edef.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
-#include "search/search.h"
+#include "editor/search/search.h"
+#include "state/edef.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 

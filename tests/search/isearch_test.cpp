@@ -2,10 +2,10 @@
 // driver's input queue.
 #include <gtest/gtest.h>
 
-#include "core/edef.h"
-#include "search/isearch.h"
-#include "search/search.h"
+#include "editor/search/isearch.h"
+#include "editor/search/search.h"
 #include "search/fixture.h"
+#include "state/edef.h"
 
 namespace {
 

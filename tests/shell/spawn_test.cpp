@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
-#include "display/display.h"
-#include "shell/spawn.h"
-#include "text/buffer.h"
-#include "text/line.h"
-#include "text/window.h"
+#include "editor/shell/spawn.h"
+#include "screen/display.h"
+#include "state/edef.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/window.h"
 
 namespace {
 

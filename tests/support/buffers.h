@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
+#include "state/edef.h"
 
 // A new line holding `s`, linked to itself.
 Line* new_line(const std::string& s);

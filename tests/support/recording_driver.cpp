@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "core/edef.h"
-#include "display/display.h"
+#include "screen/display.h"
+#include "state/edef.h"
 #include "text/window.h"
 
 #pragma GCC diagnostic error "-Wmissing-field-initializers"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
+#include "state/edef.h"
 
 struct RecordingTerminal {
     int rows = 24;                       // screen height, message line included

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
-#include "text/buffer.h"
-#include "text/window.h"
+#include "state/edef.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"
+#include "text/buffer.h"
+#include "text/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
+#include "state/edef.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
 

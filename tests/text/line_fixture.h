@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
+#include "state/edef.h"
+#include "support/recording_driver.h"
 #include "text/line.h"
 #include "text/window.h"
-#include "support/recording_driver.h"
 
 namespace linefix {
 

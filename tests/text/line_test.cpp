@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/edef.h"
+#include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_fixture.h"

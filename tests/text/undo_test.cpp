@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/edef.h"
 #include "line_fixture.h"
+#include "state/edef.h"
 #include "support/buffers.h"
 #include "text/line.h"
 #include "text/undo.h"

@@ -1,4 +1,0 @@
-// The program's entry point; everything else lives in the editor library.
-#include "core/main.h"
-
-int main(int argc, char** argv) { brindlepad_main(argc, argv); }

@@ -1,0 +1,214 @@
+// Cursor movement: characters, lines with a goal column, the ends of the
+// buffer, paragraphs, pages and the mark. These commands move the current
+// window's dot (and for pages its top line) and never change text.
+#include "editor/commands/basic.h"
+#include "editor/commands/random.h"
+#include "editor/commands/word.h"
+#include "editor/macro/eval.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/chars.h"
+#include "state/edef.h"
+#include "text/window.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// True when `lp` begins a paragraph boundary: empty, or indented.
+bool boundary(const Line* lp) { return lp->used == 0 || lp->text[0] == '\t' || lp->text[0] == ' '; }
+
+}  // namespace
+
+int getgoal(Line* lp) {
+    int col = 0;
+    int dbo = 0;
+    while (dbo < lp->used) {
+        int len;
+        int newcol = chcol(col, lp->text + dbo, lp->used - dbo, &len);
+        if (newcol > curgoal) break;
+        col = newcol;
+        dbo += len;
+    }
+    return dbo;
+}
+
+int gotobol(int, int) {
+    curwp->dot_offset = 0;
+    return STATUS_TRUE;
+}
+
+int gotoeol(int, int) {
+    curwp->dot_offset = curwp->dot_line->used;
+    return STATUS_TRUE;
+}
+
+int backchar(int has_arg, int count) {
+    if (count < 0) return forwchar(has_arg, opposite(count));
+    while (count-- > 0) {
+        if (curwp->dot_offset > 0) {
+            curwp->dot_offset = chback(curwp->dot_line->text, curwp->dot_offset);
+            continue;
+        }
+        Line* lp = curwp->dot_line->prev;
+        if (lp == curbp->header) return STATUS_FALSE;
+        curwp->dot_line = lp;
+        curwp->dot_offset = lp->used;
+        curwp->flags |= WIN_MOVE;
+    }
+    return STATUS_TRUE;
+}
+
+int forwchar(int has_arg, int count) {
+    if (count < 0) return backchar(has_arg, opposite(count));
+    while (count-- > 0) {
+        if (curwp->dot_offset < curwp->dot_line->used) {
+            const Line* lp = curwp->dot_line;
+            curwp->dot_offset += chlen(lp->text + curwp->dot_offset, lp->used - curwp->dot_offset);
+            continue;
+        }
+        if (curwp->dot_line == curbp->header) return STATUS_FALSE;
+        curwp->dot_line = curwp->dot_line->next;
+        curwp->dot_offset = 0;
+        curwp->flags |= WIN_MOVE;
+    }
+    return STATUS_TRUE;
+}
+
+int gotobob(int, int) {
+    curwp->dot_line = curbp->header->next;
+    curwp->dot_offset = 0;
+    curwp->flags |= WIN_HARD;
+    return STATUS_TRUE;
+}
+
+int gotoeob(int, int) {
+    curwp->dot_line = curbp->header;
+    curwp->dot_offset = 0;
+    curwp->flags |= WIN_HARD;
+    return STATUS_TRUE;
+}
+
+int forwline(int has_arg, int count) {
+    if (count < 0) return backline(has_arg, opposite(count));
+    Line* header = curbp->header;
+    if (curwp->dot_line == header) return STATUS_FALSE;
+    if (!(lastflag & CMD_LINE_MOVE)) curgoal = getccol(false);
+    thisflag |= CMD_LINE_MOVE;
+    Line* lp = curwp->dot_line;
+    while (count > 0 && lp != header) {
+        lp = lp->next;
+        --count;
+    }
+    curwp->dot_line = lp;
+    curwp->dot_offset = getgoal(lp);
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+int backline(int has_arg, int count) {
+    if (count < 0) return forwline(has_arg, opposite(count));
+    Line* header = curbp->header;
+    if (curwp->dot_line->prev == header) return STATUS_FALSE;
+    if (!(lastflag & CMD_LINE_MOVE)) curgoal = getccol(false);
+    thisflag |= CMD_LINE_MOVE;
+    Line* lp = curwp->dot_line;
+    while (count > 0 && lp->prev != header) {
+        lp = lp->prev;
+        --count;
+    }
+    curwp->dot_line = lp;
+    curwp->dot_offset = getgoal(lp);
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+int gotoline(int has_arg, int count) {
+    if (!has_arg) {
+        char arg[NSTRING];
+        int status = mlreply("Line to GOTO: ", arg, NSTRING);
+        if (status != STATUS_TRUE) {
+            mlwrite("[Aborted]");
+            return status;
+        }
+        count = matoi(arg);
+    }
+    if (count <= 0) return STATUS_FALSE;
+    curwp->dot_line = curbp->header->next;
+    curwp->dot_offset = 0;
+    return forwline(has_arg, count - 1);
+}
+
+// Paragraphs are separated by empty lines and by lines that begin with a tab
+// or a space. Going back, the first step always moves, so that a repeated
+// command from the first word of a paragraph reaches the one before it; the
+// steps that look for a word stop at once when dot is already in one, so
+// that the first word of the buffer is found at its first character.
+int gotobop(int has_arg, int count) {
+    if (count < 0) return gotoeop(has_arg, opposite(count));
+    while (count-- > 0) {
+        Line* fromline = curwp->dot_line;
+        int fromoff = curwp->dot_offset;
+        int moved = backchar(false, 1);
+        while (moved && !inword()) moved = backchar(false, 1);
+        curwp->dot_offset = 0;
+        while (curwp->dot_line->prev != curbp->header && !boundary(curwp->dot_line))
+            curwp->dot_line = curwp->dot_line->prev;
+        while (!inword() && forwchar(false, 1))
+            ;
+        // A step that ends where it began has reached the first paragraph;
+        // the steps left would only repeat it.
+        if (curwp->dot_line == fromline && curwp->dot_offset == fromoff) break;
+    }
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+int gotoeop(int has_arg, int count) {
+    if (count < 0) return gotobop(has_arg, opposite(count));
+    while (count-- > 0) {
+        Line* fromline = curwp->dot_line;
+        int fromoff = curwp->dot_offset;
+        int moved = STATUS_TRUE;
+        while (moved && !inword()) moved = forwchar(false, 1);
+        curwp->dot_offset = 0;
+        if (moved) curwp->dot_line = curwp->dot_line->next;
+        while (curwp->dot_line != curbp->header && !boundary(curwp->dot_line))
+            curwp->dot_line = curwp->dot_line->next;
+        while (!inword() && backchar(false, 1))
+            ;
+        curwp->dot_offset = curwp->dot_line->used;
+        // A step that ends where it began has reached the last paragraph;
+        // the steps left would only repeat it.
+        if (curwp->dot_line == fromline && curwp->dot_offset == fromoff) break;
+    }
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+int forwpage(int has_arg, int count) { return movepage(has_arg, count, true); }
+
+int backpage(int has_arg, int count) { return movepage(has_arg, count, false); }
+
+int setmark(int, int) {
+    curwp->mark_line = curwp->dot_line;
+    curwp->mark_offset = curwp->dot_offset;
+    mlwrite("[Mark set]");
+    return STATUS_TRUE;
+}
+
+int swapmark(int, int) {
+    if (!curwp->mark_line) {
+        mlwrite("No mark in this window");
+        return STATUS_FALSE;
+    }
+    Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    curwp->dot_line = curwp->mark_line;
+    curwp->dot_offset = curwp->mark_offset;
+    curwp->mark_line = lp;
+    curwp->mark_offset = off;
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}

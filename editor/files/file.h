@@ -1,0 +1,46 @@
+#pragma once
+
+#include "state/edef.h"
+
+// The file commands and the routines under them.
+//
+// readin, ifile and writeout work on curbp (and curwp). File names are
+// NUL-terminated and at most NFILEN - 1 bytes; buffer name areas hold NBUFN
+// bytes. `lockfl` is accepted for the callers' sake and not used.
+
+// Finds or creates the buffer for a file, shows it in the current window and
+// reads the file into it ("[Old buffer]" when one already visits it).
+int getfile(const char* fname, int lockfl);
+// Replaces the current buffer's text with a file: STATUS_TRUE, STATUS_FALSE
+// (no such file, unreadable, read error) or the status of a refused question.
+int readin(const char* fname, int lockfl);
+// Reads the open file's lines (each one's text up to a NUL), linking each
+// after *after, which advances to it. Counts the lines and the bytes dropped
+// after NULs; adds the text (each line with its newline) to *sum when one is
+// given; returns the status that ended the reading.
+int readlines(Line** after, int* nline, long* dropped, StreamHash* sum = nullptr);
+// Derives a buffer name from a file name: its last component up to the first
+// ";", at most 15 characters.
+void makename(char* bname, const char* fname);
+// unique name: changes a buffer name until no buffer has it.
+void unqname(char* name);
+// Writes the current buffer to a file; STATUS_TRUE once it is on disk, and
+// then *sum (when given) is the hash of the bytes written.
+int writeout(const char* fn, StreamHash* sum = nullptr);
+// insert file: inserts a file's lines above the dot line.
+int ifile(const char* fname);
+// reset key: prepares the cipher for curbp (asks for a key when a CRYPT
+// buffer has none).
+int resetkey();
+// Writes every changed visible buffer to an emergency copy; reports where
+// on standard error. Never touches the terminal.
+void emergency_save_all();
+
+// Commands
+int filename(int has_arg, int count);   // "change-file-name"
+int filefind(int has_arg, int count);   // "find-file"
+int insfile(int has_arg, int count);    // "insert-file"
+int fileread(int has_arg, int count);   // "read-file"
+int filesave(int has_arg, int count);   // "save-file"
+int viewfile(int has_arg, int count);   // "view-file"
+int filewrite(int has_arg, int count);  // "write-file"

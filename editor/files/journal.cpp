@@ -1,0 +1,994 @@
+// The recovery journal: see journal.h for what it keeps and when.
+//
+// The file: 8 bytes "BPJRNL01", then records. A record is its payload's
+// length (4 bytes), its type (1 byte), the payload, and a checksum of all
+// of these (4 bytes); numbers are little-endian.
+//   'H' header: version, exists, size, mtime (s, ns), inode, hash, pid,
+//       host, path (strings as a 4-byte length and the bytes)
+//   'T' the whole text the changes apply to
+//   'C' a change: position, deleted length, inserted length (8 bytes each),
+//       the deleted bytes, the inserted bytes
+// A journal is begun (and compacted) in a temporary file renamed into place,
+// so its header and text are never torn; changes are appended.
+#include "editor/files/journal.h"
+#include "editor/files/file.h"
+#include "editor/files/fileio.h"
+#include "editor/files/trust.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/edef.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/undo.h"
+#include "text/window.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+constexpr char MAGIC[] = "BPJRNL01";
+constexpr size_t MAGIC_LEN = 8;
+// The header's version names the hash of its text: version 1 journals hash
+// the bytes one by one (journal_hash), version 2 journals keep their
+// stream_hash (32 bytes a step, taken while the text is read or written).
+// Both are read; version 2 is written.
+constexpr uint32_t VERSION_1 = 1;
+constexpr uint32_t VERSION_2 = 2;
+constexpr long long IDLE_MS = 300;           // write after this long without a change
+constexpr long long MAX_DELAY_MS = 1000;     // and at least this often while changes come
+constexpr long long SYNC_MS = 1000;          // fdatasync at most this often
+constexpr size_t COMPACT_MIN = 16u << 20;    // a journal is compacted only past this size
+constexpr uint64_t COPY_MAX = 16u << 20;     // a file up to this size has its text copied into its journal
+constexpr size_t WRITE_STEP = 4u << 20;      // bytes written per turn of the key wait while keys may come
+constexpr uint32_t MAX_RECORD = 0x7fffffff;  // payload length a record may have
+
+struct JournalFile {
+    JournalFile* next = nullptr;
+    Buffer* bp = nullptr;
+    std::string path;      // absolute name of the file
+    std::string jpath;     // the journal's name
+    JournalHeader base;    // the file as read, for the header
+    bool blocked = false;  // no journal for this text (another's journal holds the name, ...)
+    bool missed = false;   // a change went by while blocked: the text no longer follows a journal
+    bool offer = false;    // a journal was found when the file was read: offered once the buffer is shown
+    std::string offered;   // its bytes
+    int fd = -1;           // the journal once begun (this editor wrote it)
+    bool adopted
+        = false;  // the journal under the name was recovered into this buffer: it is this editor's now
+    std::string pending;      // encoded changes not yet written
+    size_t pending_off = 0;   // bytes at its start already written
+    size_t written = 0;       // bytes in the journal file
+    long long text_size = 0;  // size of the buffer's text
+};
+
+namespace {
+
+long long now_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// --- encoding ---
+
+void put32(std::string& s, uint32_t v) {
+    char b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(v >> (8 * i));
+    s.append(b, 4);
+}
+
+void put64(std::string& s, uint64_t v) {
+    char b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<char>(v >> (8 * i));
+    s.append(b, 8);
+}
+
+void putstr(std::string& s, const std::string& v) {
+    put32(s, static_cast<uint32_t>(v.size()));
+    s += v;
+}
+
+uint64_t get_n(const char* p, int n) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return v;
+}
+
+uint32_t checksum(const char* p, size_t n) {
+    uint64_t h = journal_hash(p, n);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// Appends a record of `type` whose payload is built by `fill`.
+template <typename Fill>
+void add_record(std::string& s, char type, Fill fill) {
+    size_t start = s.size();
+    put32(s, 0);
+    s.push_back(type);
+    fill(s);
+    uint32_t len = static_cast<uint32_t>(s.size() - start - 5);
+    for (int i = 0; i < 4; ++i) s[start + static_cast<size_t>(i)] = static_cast<char>(len >> (8 * i));
+    put32(s, checksum(s.data() + start, s.size() - start));
+}
+
+std::string header_bytes(const JournalHeader& h) {
+    std::string s(MAGIC, MAGIC_LEN);
+    add_record(s, 'H', [&](std::string& r) {
+        put32(r, h.version);
+        r.push_back(h.exists ? 1 : 0);
+        put64(r, h.size);
+        put64(r, static_cast<uint64_t>(h.mtime_sec));
+        put64(r, static_cast<uint64_t>(h.mtime_nsec));
+        put64(r, h.inode);
+        put64(r, h.hash);
+        put64(r, static_cast<uint64_t>(h.pid));
+        putstr(r, h.host);
+        putstr(r, h.path);
+    });
+    return s;
+}
+
+// A reader of one record's payload; any read past its end marks it bad.
+struct Payload {
+    const char* p;
+    size_t n;
+    bool bad = false;
+    uint64_t num(int k) {
+        if (n < static_cast<size_t>(k)) {
+            bad = true;
+            return 0;
+        }
+        uint64_t v = get_n(p, k);
+        p += k;
+        n -= static_cast<size_t>(k);
+        return v;
+    }
+    std::string str() {
+        uint64_t len = num(4);
+        if (bad || len > n) {
+            bad = true;
+            return {};
+        }
+        std::string s(p, len);
+        p += len;
+        n -= len;
+        return s;
+    }
+};
+
+// The text being rebuilt: a gap buffer, so that changes near each other
+// (typing) cost little however long the text is.
+struct GapText {
+    std::string buf;
+    size_t gap = 0, gap_end = 0;  // the gap is [gap, gap_end)
+    size_t size() const { return buf.size() - (gap_end - gap); }
+    void set(std::string s) {
+        buf = std::move(s);
+        gap = gap_end = buf.size();
+    }
+    void move_gap(size_t pos) {
+        if (pos < gap) {
+            size_t n = gap - pos;
+            memmove(&buf[gap_end - n], &buf[pos], n);
+            gap = pos;
+            gap_end -= n;
+        } else if (pos > gap) {
+            size_t n = pos - gap;
+            memmove(&buf[gap], &buf[gap_end], n);
+            gap += n;
+            gap_end += n;
+        }
+    }
+    // Applies a change whose deleted bytes must be the text at pos.
+    bool apply(uint64_t pos, const char* del, size_t ndel, const char* ins, size_t nins) {
+        if (pos > size() || ndel > size() - pos) return false;
+        move_gap(static_cast<size_t>(pos));
+        if (ndel > 0 && memcmp(&buf[gap_end], del, ndel) != 0) return false;
+        gap_end += ndel;
+        if (gap_end - gap < nins) {
+            size_t grow = nins + buf.size() / 2 + 64;
+            size_t tail = buf.size() - gap_end;
+            buf.resize(buf.size() + grow);
+            memmove(&buf[buf.size() - tail], &buf[gap_end], tail);
+            gap_end = buf.size() - tail;
+        }
+        memcpy(&buf[gap], ins, nins);
+        gap += nins;
+        return true;
+    }
+    std::string take() {
+        std::string s = buf.substr(0, gap);
+        s.append(buf, gap_end, std::string::npos);
+        return s;
+    }
+};
+
+// --- the files ---
+
+std::string hostname() {
+    char h[256];
+    if (gethostname(h, sizeof h) != 0) return "";
+    h[sizeof h - 1] = 0;
+    return h;
+}
+
+bool read_all(const std::string& name, std::string* out) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    out->clear();
+    char block[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        out->append(block, static_cast<size_t>(n));
+    }
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = ENOSPC;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// The buffer's text as the history counts it: every line with its newline.
+std::string buffer_text(Buffer* bp) { return undo_text(bp->header->next, bp->header); }
+
+// The text a file gives when read into a buffer: lines split at newlines,
+// each cut at its first NUL, the last one given a newline when it has none.
+bool file_text(const std::string& name, std::string* out) {
+    std::string raw;
+    if (!read_all(name, &raw)) return false;
+    out->clear();
+    out->reserve(raw.size() + 1);
+    size_t i = 0;
+    while (i < raw.size()) {
+        size_t nl = raw.find('\n', i);
+        size_t end = nl == std::string::npos ? raw.size() : nl;
+        const void* nul = memchr(raw.data() + i, '\0', end - i);
+        size_t keep = nul ? static_cast<size_t>(static_cast<const char*>(nul) - (raw.data() + i)) : end - i;
+        out->append(raw, i, keep);
+        out->push_back('\n');
+        i = end + 1;
+    }
+    return true;
+}
+
+// The hash of bp's text as a header of `version` keeps it, and its size.
+uint64_t buffer_hash(Buffer* bp, uint32_t version, long long* size = nullptr) {
+    StreamHash sum;
+    stream_hash_start(&sum);
+    uint64_t fnv = journal_hash(nullptr, 0);
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+        if (version == VERSION_1) {
+            fnv = journal_hash(lp->text, static_cast<size_t>(lp->used), fnv);
+            fnv = journal_hash("\n", 1, fnv);
+            sum.total += static_cast<uint64_t>(lp->used) + 1;
+        } else {
+            stream_hash_add(&sum, lp->text, static_cast<size_t>(lp->used));
+            stream_hash_add(&sum, "\n", 1);
+        }
+    }
+    if (size) *size = static_cast<long long>(sum.total);
+    return version == VERSION_1 ? fnv : stream_hash_end(&sum);
+}
+
+// The hash of a text of whole lines (each ending in a newline), as a header
+// of `version` keeps it.
+uint64_t text_hash(uint32_t version, const std::string& text) {
+    if (version == VERSION_1) return journal_hash(text.data(), text.size());
+    StreamHash sum;
+    stream_hash_start(&sum);
+    stream_hash_add(&sum, text.data(), text.size());
+    return stream_hash_end(&sum);
+}
+
+// The header of a text with `hash` (by `version`'s rule) read from the file
+// at `path`, the file as it is on disk now.
+JournalHeader describe(const std::string& path, uint32_t version, uint64_t hash) {
+    JournalHeader h;
+    h.version = version;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        h.exists = true;
+        h.size = static_cast<uint64_t>(st.st_size);
+        h.mtime_sec = st.st_mtim.tv_sec;
+        h.mtime_nsec = st.st_mtim.tv_nsec;
+        h.inode = st.st_ino;
+    }
+    h.hash = hash;
+    h.pid = getpid();
+    h.host = hostname();
+    h.path = path;
+    return h;
+}
+
+JournalFile* find(Buffer* bp) {
+    for (JournalFile* j = journals; j; j = j->next)
+        if (j->bp == bp) return j;
+    return nullptr;
+}
+
+void forget(JournalFile* j) {
+    for (JournalFile** pp = &journals; *pp; pp = &(*pp)->next) {
+        if (*pp == j) {
+            *pp = j->next;
+            break;
+        }
+    }
+    delete j;
+}
+
+// Removes the journal this editor wrote for j, if any; nothing is pending after.
+void remove_journal(JournalFile* j) {
+    if (j->fd >= 0) ::close(j->fd);
+    if (j->fd >= 0 || j->adopted) ::unlink(j->jpath.c_str());
+    j->fd = -1;
+    j->adopted = false;
+    j->pending.clear();
+    j->pending_off = 0;
+    j->written = 0;
+}
+
+// A change too big for one turn is being written.
+bool backlog() {
+    for (JournalFile* j = journals; j; j = j->next)
+        if (j->pending_off > 0) return true;
+    return false;
+}
+
+bool any_pending() {
+    for (JournalFile* j = journals; j; j = j->next)
+        if (j->pending.size() > j->pending_off) return true;
+    return false;
+}
+
+// A write failed: one message, and no journal from now on. What was written
+// stays: it is a valid beginning of the journal.
+void fail(const char* why) {
+    if (journal_off) return;
+    journal_off = true;
+    for (JournalFile* j = journals; j; j = j->next) {
+        j->pending.clear();
+        j->pending_off = 0;
+    }
+    journal_clock.first_pending = -1;
+    mlwrite("[Journal off: %s]", why);
+}
+
+// Writes `bytes` as the whole journal of j: into a temporary file beside
+// it, renamed into place, so that an old journal is replaced whole or not at all.
+bool begin_file(JournalFile* j, const std::string& bytes) {
+    std::string dir = journal_dir();
+    if (!makedirs(dir)) {
+        fail(strerror(errno));
+        return false;
+    }
+    std::string tmp = j->jpath + ".new";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        fail(strerror(errno));
+        return false;
+    }
+    if (!write_all(fd, bytes.data(), bytes.size()) || ::rename(tmp.c_str(), j->jpath.c_str()) != 0) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        fail(strerror(e));
+        return false;
+    }
+    if (j->fd >= 0) ::close(j->fd);
+    j->fd = fd;
+    j->written = bytes.size();
+    return true;
+}
+
+std::string text_record(const std::string& text) {
+    std::string s;
+    add_record(s, 'T', [&](std::string& r) { r += text; });
+    return s;
+}
+
+// Writes j's pending changes: the first time after the header and the text
+// the changes apply to; a journal grown past its limit is begun afresh with
+// the buffer's whole text. `step`: at most WRITE_STEP bytes of changes, so
+// that a huge change (a kill of the whole of a big buffer) is written in
+// pieces between keys.
+void flush_one(JournalFile* j, bool may_compact, bool step) {
+    if (j->pending.size() <= j->pending_off || journal_off) return;
+    if (j->fd < 0) {
+        fio_catch_write_signals();  // a file size limit gives an error, not a signal
+        std::string bytes = header_bytes(j->base);
+        std::string text;
+        // The file is read again for the text the changes apply to; it is
+        // kept only when it is still the text that was read. A big file's
+        // is not copied: reading and writing it would hold up the keys.
+        if (j->base.exists && j->base.size <= COPY_MAX && file_text(j->path, &text)
+            && text_hash(j->base.version, text) == j->base.hash)
+            bytes += text_record(text);
+        else if (!j->base.exists && j->base.hash == text_hash(j->base.version, ""))
+            bytes += text_record("");
+        // Small changes go in with the header; big ones follow in pieces.
+        bool all = j->pending.size() <= WRITE_STEP;
+        if (all) bytes += j->pending;
+        if (!begin_file(j, bytes)) return;
+        if (all) {
+            j->pending.clear();
+            return;
+        }
+    }
+    size_t left = j->pending.size() - j->pending_off;
+    size_t limit = static_cast<size_t>(2 * j->text_size);
+    if (may_compact && j->written + left > COMPACT_MIN && j->written + left > limit) {
+        std::string bytes = header_bytes(j->base) + text_record(buffer_text(j->bp));
+        if (begin_file(j, bytes)) {
+            j->pending.clear();
+            j->pending_off = 0;
+        }
+        return;
+    }
+    size_t n = step && left > WRITE_STEP ? WRITE_STEP : left;
+    if (!write_all(j->fd, j->pending.data() + j->pending_off, n)) {
+        fail(strerror(errno));
+        return;
+    }
+    j->written += n;
+    j->pending_off += n;
+    if (j->pending_off == j->pending.size()) {
+        j->pending.clear();
+        j->pending_off = 0;
+    }
+}
+
+// Syncs the journals to the disk. `wait` false: on a thread of its own, so
+// that a slow disk never holds up the keys (a sync still under way makes
+// this one wait for the next turn); it syncs copies of the descriptors, so
+// a journal closed meanwhile is no matter.
+// Syncs fd's data; a failure that means more than "this file system cannot
+// sync" is kept in journal_clock.sync_error for the key wait to report.
+void sync_one(int fd) {
+    if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) journal_clock.sync_error.store(errno);
+}
+
+void sync_all(bool wait) {
+    if (!wait && journal_clock.syncing.load()) return;
+    std::vector<int> fds;
+    for (JournalFile* j = journals; j; j = j->next) {
+        if (j->fd < 0) continue;
+        int fd = wait ? j->fd : fcntl(j->fd, F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0) fds.push_back(fd);
+    }
+    journal_clock.unsynced = false;
+    journal_clock.last_sync = now_ms();
+    if (wait) {
+        for (int fd : fds) sync_one(fd);
+        return;
+    }
+    journal_clock.syncing.store(true);
+    try {
+        std::thread([fds] {
+            for (int fd : fds) {
+                sync_one(fd);
+                ::close(fd);
+            }
+            journal_clock.syncing.store(false);
+        }).detach();
+    } catch (...) {  // no thread to be had: sync here
+        for (int fd : fds) {
+            sync_one(fd);
+            ::close(fd);
+        }
+        journal_clock.syncing.store(false);
+    }
+}
+
+void flush_all(bool may_compact, bool step) {
+    for (JournalFile* j = journals; j; j = j->next) flush_one(j, may_compact, step);
+    if (!any_pending()) journal_clock.first_pending = -1;
+    if (!journal_off) journal_clock.unsynced = true;
+    if (now_ms() - journal_clock.last_sync >= SYNC_MS) sync_all(false);
+}
+
+// --- listening to the history ---
+
+void listen(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
+    if (journal_off) return;
+    JournalFile* j = find(bp);
+    if (!j) return;
+    if (j->blocked) j->missed = true;
+    if (j->blocked || (bp->modes & (MODE_VIEW | MODE_CRYPT))) return;
+    if ((ndel > 0 && !del) || (nins > 0 && !ins) || ndel + nins + 24 > MAX_RECORD) {
+        // A change that cannot be recorded: the journal would mislead.
+        remove_journal(j);
+        j->blocked = true;
+        return;
+    }
+    add_record(j->pending, 'C', [&](std::string& r) {
+        put64(r, static_cast<uint64_t>(pos));
+        put64(r, ndel);
+        put64(r, nins);
+        r.append(del ? del : "", ndel);
+        r.append(ins ? ins : "", nins);
+    });
+    j->text_size += static_cast<long long>(nins) - static_cast<long long>(ndel);
+    long long t = now_ms();
+    if (journal_clock.first_pending < 0) journal_clock.first_pending = t;
+    journal_clock.last_change = t;
+}
+
+// The buffer is killed, its changes thrown away on purpose: so is its journal.
+void freed(Buffer* bp) {
+    JournalFile* j = find(bp);
+    if (!j) return;
+    remove_journal(j);
+    forget(j);
+}
+
+// --- recovery ---
+
+bool process_runs(const JournalHeader& h) {
+    if (h.host != hostname()) return true;  // cannot tell: take it as running
+    if (h.pid <= 0 || h.pid > INT_MAX) return false;
+    return kill(static_cast<pid_t>(h.pid), 0) == 0 || errno == EPERM;
+}
+
+std::string date_of(const std::string& jpath) {
+    struct stat st;
+    char out[64] = "?";
+    if (stat(jpath.c_str(), &st) == 0) {
+        struct tm tmv;
+        localtime_r(&st.st_mtime, &tmv);
+        strftime(out, sizeof out, "%Y-%m-%d %H:%M", &tmv);
+    }
+    return out;
+}
+
+// Moves the point of curwp to byte `pos` of curbp's text.
+void goto_pos(long long pos) {
+    Line* lp = curbp->header->next;
+    while (lp != curbp->header && pos > lp->used) {
+        pos -= lp->used + 1;
+        lp = lp->next;
+    }
+    curwp->dot_line = lp;
+    curwp->dot_offset = lp == curbp->header ? 0 : static_cast<int>(pos < 0 ? 0 : pos);
+    curwp->flags |= WIN_MOVE;
+}
+
+// Turns curbp's text into `text` by one change over the part that differs;
+// the point goes to `at`.
+bool replace_text(const std::string& old, const std::string& text, long long at) {
+    size_t pre = 0;
+    size_t lim = old.size() < text.size() ? old.size() : text.size();
+    while (pre < lim && old[pre] == text[pre]) ++pre;
+    size_t suf = 0;
+    while (suf < lim - pre && old[old.size() - 1 - suf] == text[text.size() - 1 - suf]) ++suf;
+    int modes = curbp->modes;
+    curbp->modes &= ~MODE_VIEW;
+    goto_pos(static_cast<long long>(pre));
+    bool ok = true;
+    size_t ndel = old.size() - pre - suf;
+    if (ndel > 0) ok = ldelete(static_cast<long>(ndel), false) == STATUS_TRUE;
+    if (ok && text.size() - pre - suf > 0)
+        ok = linsert_bytes(text.data() + pre, text.size() - pre - suf) == STATUS_TRUE;
+    curbp->modes = modes;
+    goto_pos(at >= 0 ? at : static_cast<long long>(pre));
+    curwp->flags |= WIN_HARD | WIN_MODE;
+    return ok;
+}
+
+// The recovered text in a buffer of its own, "NAME<recovered>"; null on failure.
+Buffer* recovered_buffer(const JournalFile* j, const std::string& text) {
+    const char* slash = strrchr(j->path.c_str(), '/');
+    std::string leaf = slash ? slash + 1 : j->path;
+    constexpr char TAG[] = "<recovered>";
+    size_t room = NBUFN - 1 - (sizeof TAG - 1);
+    char name[NBUFN];
+    snprintf(name, sizeof name, "%s%s", leaf.substr(0, room).c_str(), TAG);
+    unqname(name);
+    Buffer* bp = bfind(name, true, 0);
+    if (!bp) return nullptr;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t nl = text.find('\n', i);
+        if (nl == std::string::npos) nl = text.size();
+        size_t n = nl - i;
+        Line* lp = n > static_cast<size_t>(INT_MAX) ? nullptr : lalloc(static_cast<int>(n));
+        if (!lp) {
+            // A part of the text would be missing: no buffer rather than a
+            // cut one that looks complete.
+            zotbuf(bp);
+            return nullptr;
+        }
+        memcpy(lp->text, text.data() + i, n);
+        lp->used = static_cast<int>(n);
+        Line* last = bp->header->prev;
+        lp->next = bp->header;
+        lp->prev = last;
+        last->next = lp;
+        bp->header->prev = lp;
+        i = nl + 1;
+    }
+    undo_reset(bp);
+    bp->flags |= BUF_CHANGED;
+    return bp;
+}
+
+// Asks what to do with a journal found: 'y', 'd' or 'n' (abort counts as 'n').
+int ask(const char* notice) {
+    const char* question = "Recover them (y), discard the journal (d) or leave it (n)? ";
+    update(false);
+    for (;;) {
+        if (strlen(notice) + 1 + strlen(question) < static_cast<size_t>(term.cols))
+            mlwrite("%s %s", notice, question);
+        else
+            mlwrite("%s", question);
+        int c = tgetc();
+        if (c == ectoc(abortc)) return 'n';
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        if (c == 'y' || c == 'd' || c == 'n') return c;
+    }
+}
+
+void recover(JournalFile* j, const std::string& bytes) {
+    std::string now = buffer_text(j->bp);
+    JournalReplay r;
+    JournalHeader cur;
+    const JournalHeader* h = nullptr;
+    {
+        JournalReplay probe;
+        if (!journal_replay(bytes, nullptr, &probe)) {
+            j->blocked = true;  // not a journal this editor can read: left alone
+            return;
+        }
+        h = &probe.header;
+        if (h->path != j->path) {
+            j->blocked = true;  // another file's journal (a hashed name shared): left alone
+            return;
+        }
+        cur = describe(j->path, h->version, buffer_hash(j->bp, h->version));
+        if (process_runs(*h)) {
+            mlwrite("[Another editor is editing %s]", j->bp->file_name);
+            j->blocked = true;
+            return;
+        }
+        bool same = h->exists == cur.exists && h->size == cur.size && h->mtime_sec == cur.mtime_sec
+            && h->mtime_nsec == cur.mtime_nsec && h->inode == cur.inode && h->hash == cur.hash;
+        if (same)
+            journal_replay(bytes, &now, &r);
+        else
+            r = std::move(probe);
+        r.header.exists = same;  // reused below: whether the file still matches
+    }
+    bool same = r.header.exists;
+    if (same && r.text == now) {  // nothing that is not in the file already
+        ::unlink(j->jpath.c_str());
+        return;
+    }
+    std::string date = date_of(j->jpath);
+    bool forced = journal_force[0] != 0 && j->path == journal_force;
+    if (forced) journal_force[0] = 0;
+    if (!same && !r.have_text) {
+        mlwrite("[%s changed since; its journal cannot be applied and is left]", j->bp->file_name);
+        j->blocked = true;
+        return;
+    }
+    char notice[NFILEN + 96];
+    if (same)
+        snprintf(notice, sizeof notice, "[Unsaved changes from %s found]", date.c_str());
+    else
+        snprintf(notice, sizeof notice, "[%s changed since the unsaved changes from %s]", j->bp->file_name,
+            date.c_str());
+    int answer = forced ? 'y' : ask(notice);
+    if (answer == 'd') {
+        ::unlink(j->jpath.c_str());
+        mlwrite("[Journal discarded]");
+        return;
+    }
+    if (answer == 'n') {
+        j->blocked = true;  // the journal keeps its name; this text writes none
+        mlwrite("%s", notice);
+        return;
+    }
+    if (same) {
+        // The changes go onto the text just read; this editor's journal
+        // takes over from the old one when it is first written.
+        j->adopted = true;
+        if (replace_text(now, r.text, r.last))
+            mlwrite("[Recovered %d change%s from %s]", static_cast<int>(r.changes), r.changes == 1 ? "" : "s",
+                date.c_str());
+        else
+            mlwrite("[Recovery failed: the journal is left]");
+        return;
+    }
+    Buffer* rb = recovered_buffer(j, r.text);
+    j->blocked = true;  // the old journal stays until the recovered text is saved somewhere
+    if (rb)
+        mlwrite("[%s changed since: the recovered text is in buffer %s]", j->bp->file_name, rb->buf_name);
+    else
+        mlwrite("[Recovery failed: the journal is left]");
+}
+
+}  // namespace
+
+uint64_t journal_hash(const char* p, size_t n, uint64_t h) {
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string journal_dir() {
+    std::string dir = statedir();
+    return dir.empty() ? "" : dir + "/journal";
+}
+
+std::string journal_name(const std::string& abspath) {
+    // "/" becomes "%2F" and "%" "%25", so no two paths share a name; a name
+    // too long for a directory entry keeps its end and gets the hash of the
+    // whole in front.
+    std::string leaf;
+    for (char c : abspath) {
+        if (c == '/')
+            leaf += "%2F";
+        else if (c == '%')
+            leaf += "%25";
+        else
+            leaf += c;
+    }
+    if (leaf.size() > 200) {
+        char h[24];
+        snprintf(h, sizeof h, "%016llx",
+            static_cast<unsigned long long>(journal_hash(abspath.data(), abspath.size())));
+        leaf = std::string(h) + "-" + leaf.substr(leaf.size() - 160);
+    }
+    return journal_dir() + "/" + leaf + ".journal";
+}
+
+std::string journal_abspath(const char* fname) {
+    std::string name = fname;
+    size_t slash = name.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (realpath(dir.c_str(), resolved) != nullptr) {
+        std::string r = resolved;
+        return r == "/" ? "/" + leaf : r + "/" + leaf;
+    }
+    if (!name.empty() && name[0] == '/') return name;
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return name;
+    return std::string(cwd) + "/" + name;
+}
+
+bool journal_replay(const std::string& bytes, const std::string* base, JournalReplay* out) {
+    *out = JournalReplay();
+    if (bytes.size() < MAGIC_LEN || bytes.compare(0, MAGIC_LEN, MAGIC, MAGIC_LEN) != 0) return false;
+    size_t at = MAGIC_LEN;
+    bool have_header = false;
+    bool have_base = false;
+    GapText text;
+    while (bytes.size() - at >= 9) {
+        uint64_t len = get_n(bytes.data() + at, 4);
+        if (len > bytes.size() - at - 9) break;  // torn: the record runs past the end
+        const char* rec = bytes.data() + at;
+        if (static_cast<uint32_t>(get_n(rec + 5 + len, 4)) != checksum(rec, 5 + len)) break;
+        char type = rec[4];
+        Payload p {rec + 5, static_cast<size_t>(len)};
+        at += 9 + len;
+        if (!have_header) {
+            if (type != 'H') return false;
+            JournalHeader& h = out->header;
+            h.version = static_cast<uint32_t>(p.num(4));
+            h.exists = p.num(1) != 0;
+            h.size = p.num(8);
+            h.mtime_sec = static_cast<int64_t>(p.num(8));
+            h.mtime_nsec = static_cast<int64_t>(p.num(8));
+            h.inode = p.num(8);
+            h.hash = p.num(8);
+            h.pid = static_cast<int64_t>(p.num(8));
+            h.host = p.str();
+            h.path = p.str();
+            if (p.bad || (h.version != VERSION_1 && h.version != VERSION_2)) return false;
+            have_header = true;
+            if (base) {
+                text.set(*base);
+                have_base = true;
+            }
+            continue;
+        }
+        if (type == 'T') {
+            text.set(std::string(p.p, p.n));
+            have_base = true;
+            out->have_text = true;
+            continue;
+        }
+        if (type != 'C') break;
+        uint64_t pos = p.num(8), ndel = p.num(8), nins = p.num(8);
+        if (p.bad || ndel > p.n || nins != p.n - ndel) break;
+        if (!have_base) {  // no text to apply it to: only counted
+            ++out->changes;
+            out->change_bytes += ndel + nins;
+            continue;
+        }
+        if (!text.apply(pos, p.p, ndel, p.p + ndel, nins)) break;
+        ++out->changes;
+        out->change_bytes += ndel + nins;
+        out->last = static_cast<long long>(pos + nins);
+    }
+    if (!have_header) return false;
+    out->text = text.take();
+    return true;
+}
+
+void journal_start() {
+    if (journal_dir().empty()) return;  // no home directory to keep journals in
+    undo_listener = listen;
+    history_freed = freed;
+    key_idle = journal_idle;
+}
+
+void journal_read(Buffer* bp, const StreamHash* sum) {
+    if (bp->file_name[0] == '\0' || undo_listener != listen) return;
+    JournalFile* j = find(bp);
+    if (!j) {
+        j = new JournalFile;
+        j->bp = bp;
+        j->next = journals;
+        journals = j;
+    }
+    remove_journal(j);
+    j->blocked = (bp->modes & MODE_CRYPT) != 0;
+    j->missed = j->offer = false;
+    j->offered.clear();
+    j->path = journal_abspath(bp->file_name);
+    j->jpath = journal_name(j->path);
+    if (sum) {
+        j->base = describe(j->path, VERSION_2, stream_hash_end(sum));
+        j->text_size = static_cast<long long>(sum->total);
+    } else {
+        j->base = describe(j->path, VERSION_2, buffer_hash(bp, VERSION_2, &j->text_size));
+    }
+    if (j->blocked) return;
+    // Another buffer of this editor journals the same file: this one does not.
+    for (JournalFile* o = journals; o; o = o->next) {
+        if (o != j && !o->blocked && o->jpath == j->jpath) {
+            j->blocked = true;
+            return;
+        }
+    }
+    // A journal under the name: offered when the buffer is shown (the
+    // file may be read before its window is its own); until then this text
+    // writes none.
+    if (read_all(j->jpath, &j->offered)) {
+        j->offer = true;
+        j->blocked = true;
+    }
+}
+
+void journal_offer() {
+    for (JournalFile* j = journals; j; j = j->next) {
+        if (!j->offer || curwp->buffer != j->bp) continue;
+        j->offer = false;
+        std::string bytes = std::move(j->offered);
+        j->offered.clear();
+        // Changed before it could be offered: the journal is left for later.
+        if (j->missed || (j->bp->flags & BUF_CHANGED)) continue;
+        j->blocked = false;
+        update(false);  // the screen first (at start-up it is not drawn yet): the messages stand on it
+        recover(j, bytes);
+        return;  // one question per turn of the command loop
+    }
+}
+
+void journal_saved(Buffer* bp, const StreamHash& sum) {
+    JournalFile* j = find(bp);
+    if (!j) {
+        if (undo_listener != listen) return;
+        j = new JournalFile;
+        j->bp = bp;
+        j->next = journals;
+        journals = j;
+    }
+    remove_journal(j);
+    j->missed = j->offer = false;
+    j->offered.clear();
+    j->path = journal_abspath(bp->file_name);
+    j->jpath = journal_name(j->path);
+    // A journal still under the name is another editor's (or one the user
+    // left for later): it keeps its name, this text writes none.
+    struct stat st;
+    j->blocked = (bp->modes & MODE_CRYPT) != 0 || stat(j->jpath.c_str(), &st) == 0;
+    j->base = describe(j->path, VERSION_2, stream_hash_end(&sum));
+    j->text_size = static_cast<long long>(sum.total);
+}
+
+void journal_exit() {
+    for (JournalFile* j = journals; j; j = j->next) remove_journal(j);
+}
+
+void journal_emergency() {
+    if (!journals) return;
+    flush_all(false, false);
+    sync_all(true);
+}
+
+void journal_flush() {
+    flush_all(true, false);
+    sync_all(true);
+}
+
+int journal_idle() {
+    if (journal_off) return -1;
+    if (int e = journal_clock.sync_error.exchange(0)) {  // a journal that may not be on the disk
+        fail(strerror(e));
+        return -1;
+    }
+    long long t = now_ms();
+    if (journal_clock.first_pending >= 0 && any_pending()) {
+        long long idle = t - journal_clock.last_change;
+        long long waited = t - journal_clock.first_pending;
+        if (idle < IDLE_MS && waited < MAX_DELAY_MS && !backlog()) {
+            long long left = IDLE_MS - idle;
+            if (MAX_DELAY_MS - waited < left) left = MAX_DELAY_MS - waited;
+            return static_cast<int>(left);
+        }
+        flush_all(true, true);
+        if (any_pending()) return 0;  // more of a big change: on at once unless a key comes
+        t = now_ms();
+    }
+    if (journal_clock.unsynced) {
+        long long since = t - journal_clock.last_sync;
+        if (since >= SYNC_MS) {
+            sync_all(false);
+            return journal_clock.unsynced ? static_cast<int>(SYNC_MS) : -1;
+        }
+        return static_cast<int>(SYNC_MS - since);
+    }
+    return -1;
+}
+
+int journal_list() {
+    std::string dir = journal_dir();
+    DIR* d = opendir(dir.c_str());
+    int found = 0;
+    if (d) {
+        while (struct dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() < 8 || name.compare(name.size() - 8, 8, ".journal") != 0) continue;
+            std::string bytes;
+            JournalReplay r;
+            std::string jpath = dir + "/" + name;
+            if (!read_all(jpath, &bytes) || !journal_replay(bytes, nullptr, &r)) continue;
+            // The path comes from the journal: printed so that it cannot drive the terminal.
+            printf("%s  %s  %zu change%s, %zu bytes%s\n", shownform(r.header.path.c_str()).c_str(),
+                date_of(jpath).c_str(), r.changes, r.changes == 1 ? "" : "s", r.change_bytes,
+                process_runs(r.header) ? "  (its editor is running)" : "");
+            ++found;
+        }
+        closedir(d);
+    }
+    if (!found) printf("No journals in %s\n", shownform(dir.c_str()).c_str());
+    return 0;
+}

@@ -1,0 +1,900 @@
+// The binding tables and what works on them: key spelling and reading,
+// describing, binding and unbinding keys; the binding list, help and the
+// search for startup and help files.
+//
+// `names` maps command names to functions in a fixed, nearly alphabetical
+// order (command-name completion relies on it). `keytab` maps key codes to
+// functions; it is unordered and has no gaps:
+//
+//   keytab: [binding 0] ... [binding n-1] [0, null] [unused ...]
+//
+// A new binding goes where the terminator stands and the terminator moves
+// one slot on; removing a binding moves the last one into its place.
+#include "editor/loop/bind.h"
+#include "editor/commands/basic.h"
+#include "editor/commands/random.h"
+#include "editor/commands/region.h"
+#include "editor/commands/word.h"
+#include "editor/files/crypt.h"
+#include "editor/files/file.h"
+#include "editor/files/fileio.h"
+#include "editor/files/trust.h"
+#include "editor/loop/main.h"
+#include "editor/macro/eval.h"
+#include "editor/macro/exec.h"
+#include "editor/search/isearch.h"
+#include "editor/search/search.h"
+#include "editor/shell/spawn.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/edef.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/undo.h"
+#include "text/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+CommandFn getbind(int code) {
+    for (KeyBinding* ktp = &keytab[0]; ktp->fn; ++ktp)
+        if (ktp->code == code) return ktp->fn;
+    return nullptr;
+}
+
+const char* getfname(CommandFn fn) {
+    if (!fn) return nullptr;
+    for (const NameBinding* nptr = &names[0]; nptr->fn; ++nptr)
+        if (nptr->fn == fn) return nptr->name;
+    return nullptr;
+}
+
+CommandFn fncmatch(const char* name) {
+    for (const NameBinding* nptr = &names[0]; nptr->fn; ++nptr)
+        if (std::strcmp(name, nptr->name) == 0) return nptr->fn;
+    return nullptr;
+}
+
+// Echoes one character of a command name being typed.
+static void echoname(int c) { echobyte(c); }
+
+// Whether names[i] begins with the `len` characters of `text`.
+static bool begins(int i, const char* text, int len) { return std::strncmp(names[i].name, text, len) == 0; }
+
+CommandFn getname() {
+    char buf[NSTRING];
+
+    if (clexec) {
+        if (macarg(buf) != STATUS_TRUE) return nullptr;
+        return fncmatch(buf);
+    }
+
+    int cpos = 0;
+    for (;;) {
+        int c = tgetc();
+
+        if (c == 0x0D) {
+            buf[cpos] = 0;
+            return fncmatch(buf);
+        }
+        if (c == ectoc(abortc)) {
+            ctrlg(false, 0);
+            term.flush();
+            return nullptr;
+        }
+        if (c == 0x7F || c == 0x08) {
+            if (cpos > 0) {
+                unechocols(1);
+                --cpos;
+                term.flush();
+            }
+            continue;
+        }
+        if (c == 0x15) {
+            for (; cpos > 0; --cpos) unechocols(1);
+            term.flush();
+            continue;
+        }
+        if (c == ' ') {
+            // Complete: find the first name that begins with the text.
+            int first = 0;
+            while (names[first].fn && !begins(first, buf, cpos)) ++first;
+            if (!names[first].fn) {
+                term.beep();
+                continue;
+            }
+            if (!names[first + 1].fn || !begins(first + 1, buf, cpos)) {
+                // Unique (judged by the next entry): finish the name.
+                for (const char* p = names[first].name + cpos; *p; ++p) echoname(*p);
+                term.flush();
+                return names[first].fn;
+            }
+            // Several: extend the text while the adjacent run agrees.
+            int last = first + 1;
+            while (names[last + 1].fn && begins(last + 1, buf, cpos)) ++last;
+            while (cpos < NSTRING - 1) {
+                char next = names[first].name[cpos];
+                if (next == 0) break;
+                bool agree = true;
+                for (int i = first + 1; i <= last && agree; ++i) agree = names[i].name[cpos] == next;
+                if (!agree) break;
+                buf[cpos++] = next;
+                echoname(next);
+            }
+            term.flush();
+            continue;
+        }
+        if (c > ' ' && c <= 0xFF && cpos < NSTRING - 1) {
+            buf[cpos++] = static_cast<char>(c);
+            echoname(c);
+            term.flush();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Key spelling
+
+void cmdstr(int code, char* out) {
+    char* p = out;
+    if (code & KEY_META) *p++ = 'M', *p++ = '-';
+    if (code & KEY_CTLX) *p++ = '^', *p++ = 'X';
+    if (code & KEY_SPEC) *p++ = 'F', *p++ = 'N';
+    if (code & KEY_CTRL) *p++ = '^';
+    *p++ = static_cast<char>(code & 0xFF);
+    *p = 0;
+}
+
+int stock(char* text) {
+    char* p = text;
+    int c = 0;
+
+    if (p[0] == 'M' && p[1] == '-') {
+        c |= KEY_META;
+        p += 2;
+    }
+    if (p[0] == 'F' && p[1] == 'N') {
+        c |= KEY_SPEC;
+        p += 2;
+    }
+    if (p[0] == '^') {
+        if (p[1] == 'X' && !(c & KEY_SPEC)) {
+            c |= KEY_CTLX;
+            p += 2;
+        }
+        if (p[0] == '^' && p[1] != 0) {
+            c |= KEY_CTRL;
+            ++p;
+        }
+    }
+
+    int ch = static_cast<unsigned char>(*p);
+    if (ch < 0x20) {
+        // A literal control byte reads as its ^ form. The terminator of a
+        // spelling that ends after "^X" reads as ^@, but is left in place.
+        c |= KEY_CTRL;
+        ch += 0x40;
+        if (*p) *p = static_cast<char>(ch);
+    }
+    if (ch >= 'a' && ch <= 'z' && !(c & KEY_SPEC)) {
+        ch -= 'a' - 'A';
+        *p = static_cast<char>(ch);
+    }
+    return c | ch;
+}
+
+const char* transbind(char* text) {
+    const char* name = getfname(getbind(stock(text)));
+    return name ? name : "ERROR";
+}
+
+int getckey(int single) {
+    if (clexec) {
+        char tok[NSTRING];
+        tok[0] = 0;
+        macarg(tok);
+        return stock(tok);
+    }
+    return single ? get1key() : getcmd();
+}
+
+// ---------------------------------------------------------------------------
+// Binding and unbinding
+
+int unbindchar(int code) {
+    KeyBinding* ktp = &keytab[0];
+    while (ktp->fn && ktp->code != code) ++ktp;
+    if (!ktp->fn) return STATUS_FALSE;
+
+    KeyBinding* last = ktp;
+    while (last[1].fn) ++last;
+    *ktp = *last;
+    last->code = 0;
+    last->fn = nullptr;
+    return STATUS_TRUE;
+}
+
+// The commands whose key is held in a global, and that global.
+static int* keyglobal(CommandFn fn) {
+    if (fn == meta) return &metac;
+    if (fn == cex) return &ctlxc;
+    if (fn == unarg) return &reptc;
+    if (fn == ctrlg) return &abortc;
+    return nullptr;
+}
+
+int bindtokey(int, int) {
+    char outseq[16];
+
+    mlwrite(": bind-to-key ");
+    CommandFn kfunc = getname();
+    if (!kfunc) {
+        mlwrite("[No such function]");
+        return STATUS_FALSE;
+    }
+    ostring(" ");
+
+    int* global = keyglobal(kfunc);
+    int c = getckey(global != nullptr);
+    cmdstr(c, outseq);
+    ostring(outseq);
+
+    if (global) {
+        // The old key stops naming the command, and the new key takes over
+        // its role at once.
+        for (;;) {
+            KeyBinding* ktp = &keytab[0];
+            while (ktp->fn && ktp->fn != kfunc) ++ktp;
+            if (!ktp->fn) break;
+            unbindchar(ktp->code);
+        }
+        *global = c;
+    }
+
+    KeyBinding* ktp = &keytab[0];
+    while (ktp->fn && ktp->code != c) ++ktp;
+    if (ktp->fn) {
+        ktp->fn = kfunc;
+        return STATUS_TRUE;
+    }
+    if (ktp >= &keytab[NBINDS - 1]) {
+        mlwrite("Binding table FULL!");
+        return STATUS_FALSE;
+    }
+    ktp->code = c;
+    ktp->fn = kfunc;
+    ++ktp;
+    ktp->code = 0;
+    ktp->fn = nullptr;
+    return STATUS_TRUE;
+}
+
+int unbindkey(int, int) {
+    char outseq[16];
+
+    mlwrite(": unbind-key ");
+    int c = getckey(false);
+    cmdstr(c, outseq);
+    ostring(outseq);
+    if (unbindchar(c) != STATUS_TRUE) {
+        mlwrite("[Key not bound]");
+        return STATUS_FALSE;
+    }
+    return STATUS_TRUE;
+}
+
+int deskey(int, int) {
+    char outseq[16];
+
+    mlwrite(": describe-key ");
+    int c = getckey(false);
+    cmdstr(c, outseq);
+    ostring(outseq);
+    ostring(" ");
+    const char* name = getfname(getbind(c));
+    ostring(name ? name : "Not Bound");
+    return STATUS_TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Startup and help files
+
+// File names the search knows, and the fixed directories tried last.
+static const char* const pathname[] = {".tovikrc", "tovik.hlp", "/usr/local/", "/usr/lib/", ""};
+constexpr int NPATHNAME = sizeof pathname / sizeof pathname[0];
+
+// Candidate paths are built in fspec; flook may return a pointer into it.
+
+// Whether the file layer can open `fn` for reading (closing it again).
+static bool readable(const char* fn) {
+    if (ffropen(fn) != FIO_SUCCESS) return false;
+    ffclose();
+    return true;
+}
+
+// Builds dir + sep + name in fspec; false when it does not fit.
+static bool buildpath(const char* dir, int dirlen, const char* sep, const char* name) {
+    int n = std::snprintf(fspec, sizeof fspec, "%.*s%s%s", dirlen, dir, sep, name);
+    return n >= 0 && n < static_cast<int>(sizeof fspec);
+}
+
+// Walks the candidates of the search for `name` in order and calls
+// take(path, from_home) for each one that exists; the first path take
+// accepts is returned, null when it accepts none.
+template <typename Take>
+static const char* flookwith(const char* name, int use_home, Take take) {
+    if (use_home) {
+        const char* home = std::getenv("HOME");
+        if (home && buildpath(home, static_cast<int>(std::strlen(home)), "/", name) && readable(fspec)
+            && take(fspec, true))
+            return fspec;
+    }
+
+    if (readable(name) && take(name, false)) return name;
+
+    if (const char* path = std::getenv("PATH")) {
+        const char* sp = path;
+        while (*sp) {
+            const char* colon = std::strchr(sp, ':');
+            int len = colon ? static_cast<int>(colon - sp) : static_cast<int>(std::strlen(sp));
+            // an empty element stands for the current directory
+            if (buildpath(sp, len, len ? "/" : "", name) && readable(fspec) && take(fspec, false))
+                return fspec;
+            if (!colon) break;
+            sp = colon + 1;
+        }
+    }
+
+    for (int i = 2; i < NPATHNAME; ++i) {
+        if (buildpath(pathname[i], static_cast<int>(std::strlen(pathname[i])), "", name) && readable(fspec)
+            && take(fspec, false))
+            return fspec;
+    }
+    return nullptr;
+}
+
+const char* flook(const char* name, int use_home) {
+    return flookwith(name, use_home, [](const char*, bool) { return true; });
+}
+
+int startup(const char* name) {
+    if (!name || !*name) name = pathname[0];
+    const char* fname = flook(name, true);
+    if (!fname) return STATUS_TRUE;
+    return dofile(fname);
+}
+
+// Looks for `name` in the installed data directories (helpdirs); a relative
+// one is taken from the directory of the running program, its leading "../"
+// going up from there, so the path stays short enough for a file name. The
+// path in fspec, or null.
+static const char* flook_data(const char* name) {
+    char base[sizeof fspec];
+    ssize_t n = readlink("/proc/self/exe", base, sizeof base - 1);
+    int baselen = 0;  // length of the program's directory with its "/"
+    if (n > 0) {
+        base[n] = 0;
+        if (const char* slash = std::strrchr(base, '/')) baselen = static_cast<int>(slash - base) + 1;
+    }
+    for (const char* const* dp = helpdirs; *dp; ++dp) {
+        const char* dir = *dp;
+        int len = 0;
+        if (dir[0] != '/') {
+            if (baselen == 0) continue;
+            len = baselen;
+            while (std::strncmp(dir, "../", 3) == 0 && len > 1) {
+                --len;  // off the "/", then back to the one before
+                while (len > 0 && base[len - 1] != '/') --len;
+                dir += 3;
+            }
+        }
+        char cand[sizeof fspec];
+        int clen = std::snprintf(cand, sizeof cand, "%.*s%s%s", len, base, dir, name);
+        if (clen <= 0 || clen >= NFILEN) continue;  // too long to be a buffer's file name
+        std::memcpy(fspec, cand, static_cast<std::size_t>(clen) + 1);
+        if (readable(fspec)) return fspec;
+    }
+    return nullptr;
+}
+
+// The absolute path of `path` with its directory resolved but not its last
+// component: a symbolic link in the working directory stays there, wherever
+// it points. "" when the directory cannot be resolved.
+static std::string absolute(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    std::string dir = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    char* real = realpath(dir.c_str(), nullptr);
+    if (real == nullptr) return "";
+    std::string abs = real;
+    std::free(real);
+    if (abs != "/") abs += '/';
+    return abs + (slash == nullptr ? path : slash + 1);
+}
+
+// True when the file at absolute path `abs` is in the working directory (or
+// when either cannot be resolved: the stricter side).
+static bool incwd(const std::string& abs) {
+    char* cwd = realpath(".", nullptr);
+    if (abs.empty() || cwd == nullptr) {
+        std::free(cwd);
+        return true;
+    }
+    size_t dirlen = abs.rfind('/');
+    if (dirlen == 0) dirlen = 1;  // a file in "/"
+    bool here = dirlen == std::strlen(cwd) && abs.compare(0, dirlen, cwd) == 0;
+    std::free(cwd);
+    return here;
+}
+
+// Shows a message on a screen already drawn: before the first redisplay the
+// screen is still to be cleared and would take the message with it.
+static void startmsg(const char* fmt, const char* arg = "") {
+    if (sgarbf) update(true);
+    mlwrite(fmt, arg);
+}
+
+// Asks whether the current directory's startup file may run; "y" is yes,
+// "n" and the abort key no.
+static bool askrun(const char* shown) {
+    for (;;) {
+        startmsg("Run startup file %s from this directory? (y/n)", shown);
+        int c = tgetc();
+        if (c == 'y' || c == 'Y') return true;
+        if (c == 'n' || c == 'N' || c == ectoc(abortc)) return false;
+    }
+}
+
+int autostartup(const char* name) {
+    if (!name || !*name) name = pathname[0];
+    int status = STATUS_TRUE;
+    std::vector<std::string> passed;  // files already skipped, by absolute path
+    flookwith(name, true, [&](const char* path, bool from_home) {
+        char found[NFILEN];
+        std::snprintf(found, sizeof found, "%s", path);  // fspec is reused by later searches
+        if (from_home) {
+            status = dofile(found);  // the user's own
+            return true;
+        }
+        std::string abs = absolute(found);
+        if (std::find(passed.begin(), passed.end(), abs) != passed.end()) return false;
+        bool here = incwd(abs);
+        const char* leaf = std::strrchr(found, '/');
+        std::string shown = here ? std::string("./") + (leaf ? leaf + 1 : found) : std::string(found);
+        if (here && restflag) {  // restricted mode runs no foreign startup file
+            passed.push_back(abs);
+            startmsg("[Startup file skipped]");
+            return false;
+        }
+        if (!safeowner(found)) {
+            passed.push_back(abs);
+            startmsg("[Startup file %s not trusted: skipped]", shown.c_str());
+            return false;
+        }
+        Buffer* bp;
+        status = readcmdfile(found, &bp);
+        if (status != STATUS_TRUE) return true;
+        if (here) {
+            std::string hash = sha256hex(undo_text(bp->header->next, bp->header));
+            if (!trusted(abs, hash)) {
+                if (!askrun(shown.c_str())) {
+                    dropcmdfile(bp);
+                    passed.push_back(abs);
+                    startmsg("[Startup file skipped]");
+                    return false;
+                }
+                mlerase();
+                remember(abs, hash);
+            }
+        }
+        status = runcmdfile(bp);
+        return true;
+    });
+    return status;
+}
+
+int help(int, int) {
+    Buffer* bp = bfind(pathname[1], false, 0);
+    const char* fname = nullptr;
+    char path[sizeof fspec];
+    if (!bp) {
+        fname = flook(pathname[1], false);
+        if (!fname) fname = flook_data(pathname[1]);
+        if (!fname) {
+            mlwrite("[Help file is not online]");
+            return STATUS_FALSE;
+        }
+        std::snprintf(path, sizeof path, "%s", fname);  // fspec is reused by later searches
+    }
+
+    if (splitwind(false, 1) != STATUS_TRUE) return STATUS_FALSE;
+
+    if (bp) {
+        if (swbuffer(bp) != STATUS_TRUE) return STATUS_FALSE;
+    } else if (getfile(path, false) != STATUS_TRUE) {
+        return STATUS_FALSE;
+    }
+
+    curbp->modes |= MODE_VIEW;
+    curbp->flags |= BUF_INVISIBLE;
+    upmode();
+    return STATUS_TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The binding list
+
+int strinc(const char* source, const char* text) {
+    std::size_t len = std::strlen(text);
+    for (; *source; ++source)
+        if (std::strncmp(source, text, len) == 0) return true;
+    return false;
+}
+
+int desbind(int, int) { return buildlist(true, ""); }
+
+int apro(int, int) {
+    char mstring[NSTRING];
+    int status = mlreply("Apropos string: ", mstring, NSTRING - 1);
+    if (status != STATUS_TRUE) return status;
+    return buildlist(false, mstring);
+}
+
+int buildlist(int all, const char* text) {
+    constexpr int KEYCOL = 25;  // column where the key spellings start
+
+    if (splitwind(false, 1) != STATUS_TRUE) return STATUS_FALSE;
+
+    Buffer* bp = bfind("Binding list", true, 0);
+    if (!bp || bclear(bp) != STATUS_TRUE) {
+        mlwrite("Can not display binding list");
+        return STATUS_FALSE;
+    }
+
+    mlwrite("[Building binding list]");
+
+    // Take the current window off its buffer and give it the list.
+    Window* wp = curwp;
+    unshow(wp);
+    curbp = bp;
+    bp->modes = 0;
+    bp->windows++;
+    wp->buffer = bp;
+    wp->top_line = bp->header;
+    wp->dot_line = bp->dot_line;
+    wp->dot_offset = bp->dot_offset;
+    wp->mark_line = nullptr;
+    wp->mark_offset = 0;
+    wp->flags = WIN_HARD | WIN_FORCE;
+
+    // a name, blanks up to the key column, a spelling and a newline
+    char line[NSTRING + 32];
+    char outseq[16];
+    for (const NameBinding* nptr = &names[0]; nptr->fn; ++nptr) {
+        if (!all && !strinc(nptr->name, text)) continue;
+
+        int len = std::snprintf(line, sizeof line, "%s", nptr->name);
+        bool bound = false;
+        for (KeyBinding* ktp = &keytab[0]; ktp->fn; ++ktp) {
+            if (ktp->fn != nptr->fn) continue;
+            while (len < KEYCOL) line[len++] = ' ';
+            cmdstr(ktp->code, outseq);
+            std::snprintf(line + len, sizeof line - len, "%s\n", outseq);
+            if (linstr(line) != STATUS_TRUE) return STATUS_FALSE;
+            len = 0;
+            bound = true;
+        }
+        if (!bound) {
+            std::snprintf(line + len, sizeof line - len, "\n");
+            if (linstr(line) != STATUS_TRUE) return STATUS_FALSE;
+        }
+    }
+
+    bp->modes |= MODE_VIEW;
+    bp->flags &= ~BUF_CHANGED;
+    wp->dot_line = bp->header->next;
+    wp->dot_offset = 0;
+    upmode();
+    mlwrite("");
+    return STATUS_TRUE;
+}
+
+// The command name table, in its fixed order (command-name completion relies
+// on it), ended by an entry without a function.
+const NameBinding names[] = {
+    {"abort-command", ctrlg},
+    {"add-mode", setmode},
+    {"add-global-mode", setgmode},
+    {"apropos", apro},
+    {"backward-character", backchar},
+    {"begin-macro", ctlxlp},
+    {"beginning-of-file", gotobob},
+    {"beginning-of-line", gotobol},
+    {"bind-to-key", bindtokey},
+    {"buffer-position", showcpos},
+    {"case-region-lower", lowerregion},
+    {"case-region-upper", upperregion},
+    {"case-word-capitalize", capword},
+    {"case-word-lower", lowerword},
+    {"case-word-upper", upperword},
+    {"change-file-name", filename},
+    {"change-screen-size", newsize},
+    {"change-screen-width", newwidth},
+    {"clear-and-redraw", refresh},
+    {"clear-message-line", clrmes},
+    {"copy-region", copyregion},
+    {"count-words", wordcount},
+    {"ctlx-prefix", cex},
+    {"delete-blank-lines", deblank},
+    {"delete-buffer", killbuffer},
+    {"delete-mode", delmode},
+    {"delete-global-mode", delgmode},
+    {"delete-next-character", forwdel},
+    {"delete-next-word", delfword},
+    {"delete-other-windows", onlywind},
+    {"delete-previous-character", backdel},
+    {"delete-previous-word", delbword},
+    {"delete-window", delwind},
+    {"describe-bindings", desbind},
+    {"describe-key", deskey},
+    {"detab-line", detab},
+    {"end-macro", ctlxrp},
+    {"end-of-file", gotoeob},
+    {"end-of-line", gotoeol},
+    {"entab-line", entab},
+    {"exchange-point-and-mark", swapmark},
+    {"execute-buffer", execbuf},
+    {"execute-command-line", execcmd},
+    {"execute-file", execfile},
+    {"execute-macro", ctlxe},
+// clang-format off
+#define CBUF_NAME(n) {"execute-macro-" #n, cbuf##n},
+    CBUF_NUMBERS(CBUF_NAME)
+#undef CBUF_NAME
+    // clang-format on
+    {"execute-named-command", namedcmd},
+    {"execute-procedure", execproc},
+    {"execute-program", execprg},
+    {"exit-tovik", quit},
+    {"fill-paragraph", fillpara},
+    {"filter-buffer", filter},
+    {"find-file", filefind},
+    {"forward-character", forwchar},
+    {"goto-line", gotoline},
+    {"goto-matching-fence", getfence},
+    {"grow-window", enlargewind},
+    {"handle-tab", tab},
+    {"hunt-forward", forwhunt},
+    {"hunt-backward", backhunt},
+    {"help", help},
+    {"i-shell", spawncli},
+    {"incremental-search", fisearch},
+    {"insert-file", insfile},
+    {"insert-space", insspace},
+    {"insert-string", istring},
+    {"kill-paragraph", killpara},
+    {"kill-region", killregion},
+    {"kill-to-end-of-line", killtext},
+    {"list-buffers", listbuffers},
+    {"meta-prefix", meta},
+    {"move-window-down", mvdnwind},
+    {"move-window-up", mvupwind},
+    {"name-buffer", namebuffer},
+    {"newline", newline},
+    {"newline-and-indent", indent},
+    {"next-buffer", nextbuffer},
+    {"next-line", forwline},
+    {"next-page", forwpage},
+    {"next-paragraph", gotoeop},
+    {"next-window", nextwind},
+    {"next-word", forwword},
+    {"nop", nullproc},
+    {"open-line", openline},
+    {"overwrite-string", ovstring},
+    {"pipe-command", pipecmd},
+    {"previous-line", backline},
+    {"previous-page", backpage},
+    {"previous-paragraph", gotobop},
+    {"previous-window", prevwind},
+    {"previous-word", backword},
+    {"query-replace-string", qreplace},
+    {"quick-exit", quickexit},
+    {"quote-character", quote},
+    {"read-file", fileread},
+    {"redo", redo},
+    {"redraw-display", reposition},
+    {"resize-window", resize},
+    {"restore-window", restwnd},
+    {"replace-string", sreplace},
+    {"reverse-incremental-search", risearch},
+    {"run", execproc},
+    {"save-file", filesave},
+    {"save-window", savewnd},
+    {"scroll-next-up", scrnextup},
+    {"scroll-next-down", scrnextdw},
+    {"search-forward", forwsearch},
+    {"search-reverse", backsearch},
+    {"select-buffer", usebuffer},
+    {"set", setvar},
+    {"set-encryption-key", setkey},
+    {"set-fill-column", setfillcol},
+    {"set-mark", setmark},
+    {"shell-command", spawn},
+    {"shrink-window", shrinkwind},
+    {"split-current-window", splitwind},
+    {"store-macro", storemac},
+    {"store-procedure", storeproc},
+    {"suspend-tovik", bktoshell},
+    {"transpose-characters", twiddle},
+    {"trim-line", trim},
+    {"unbind-key", unbindkey},
+    {"undo", undo},
+    {"universal-argument", unarg},
+    {"unmark-buffer", unmark},
+    {"update-screen", upscreen},
+    {"view-file", viewfile},
+    {"wrap-word", wrapword},
+    {"write-file", filewrite},
+    {"write-message", writemsg},
+    {"yank", yank},
+    {nullptr, nullptr},
+};
+
+// The default key bindings, each written with its key's spelling (see CTL,
+// META, CTLX), then the terminating entry; they fill `keytab`
+// (state/globals.cpp) before main runs.
+static const KeyBinding defbinds[] = {
+    {CTL('A'), gotobol},
+    {CTL('B'), backchar},
+    {CTL('C'), insspace},
+    {CTL('D'), forwdel},
+    {CTL('E'), gotoeol},
+    {CTL('F'), forwchar},
+    {CTL('G'), ctrlg},
+    {CTL('H'), backdel},
+    {CTL('I'), tab},
+    {CTL('J'), indent},
+    {CTL('K'), killtext},
+    {CTL('L'), refresh},
+    {CTL('M'), newline},
+    {CTL('N'), forwline},
+    {CTL('O'), openline},
+    {CTL('P'), backline},
+    {CTL('Q'), quote},
+    {CTL('R'), backsearch},
+    {CTL('S'), forwsearch},
+    {CTL('T'), twiddle},
+    {CTL('U'), unarg},
+    {CTL('V'), forwpage},
+    {CTL('W'), killregion},
+    {CTL('X'), cex},
+    {CTL('Y'), yank},
+    {CTL('Z'), backpage},
+    {CTL(']'), meta},
+    {CTLX(CTL('B')), listbuffers},
+    {CTLX(CTL('C')), quit},
+    {CTLX(CTL('D')), detab},
+    {CTLX(CTL('E')), entab},
+    {CTLX(CTL('F')), filefind},
+    {CTLX(CTL('I')), insfile},
+    {CTLX(CTL('L')), lowerregion},
+    {CTLX(CTL('M')), delmode},
+    {CTLX(CTL('N')), mvdnwind},
+    {CTLX(CTL('O')), deblank},
+    {CTLX(CTL('P')), mvupwind},
+    {CTLX(CTL('R')), fileread},
+    {CTLX(CTL('S')), filesave},
+    {CTLX(CTL('T')), trim},
+    {CTLX(CTL('U')), upperregion},
+    {CTLX(CTL('V')), viewfile},
+    {CTLX(CTL('W')), filewrite},
+    {CTLX(CTL('X')), swapmark},
+    {CTLX(CTL('Z')), shrinkwind},
+    {CTLX('?'), deskey},
+    {CTLX('!'), spawn},
+    {CTLX('@'), pipecmd},
+    {CTLX('#'), filter},
+    {CTLX('$'), execprg},
+    {CTLX('='), showcpos},
+    {CTLX('('), ctlxlp},
+    {CTLX(')'), ctlxrp},
+    {CTLX('^'), enlargewind},
+    {CTLX('0'), delwind},
+    {CTLX('1'), onlywind},
+    {CTLX('2'), splitwind},
+    {CTLX('A'), setvar},
+    {CTLX('B'), usebuffer},
+    {CTLX('C'), spawncli},
+    {CTLX('D'), bktoshell},
+    {CTLX('E'), ctlxe},
+    {CTLX('F'), setfillcol},
+    {CTLX('K'), killbuffer},
+    {CTLX('M'), setmode},
+    {CTLX('N'), filename},
+    {CTLX('O'), nextwind},
+    {CTLX('P'), prevwind},
+    {CTLX('R'), risearch},
+    {CTLX('S'), fisearch},
+    {CTLX('W'), resize},
+    {CTLX('X'), nextbuffer},
+    {CTLX('Z'), enlargewind},
+    {META(CTL('C')), wordcount},
+    {META(CTL('E')), execproc},
+    {META(CTL('F')), getfence},
+    {META(CTL('H')), delbword},
+    {META(CTL('K')), unbindkey},
+    {META(CTL('L')), reposition},
+    {META(CTL('M')), delgmode},
+    {META(CTL('N')), namebuffer},
+    {META(CTL('R')), qreplace},
+    {META(CTL('S')), newsize},
+    {META(CTL('T')), newwidth},
+    {META(CTL('V')), scrnextdw},
+    {META(CTL('W')), killpara},
+    {META(CTL('Z')), scrnextup},
+    {META(' '), setmark},
+    {META('?'), help},
+    {META('!'), reposition},
+    {META('.'), setmark},
+    {META('>'), gotoeob},
+    {META('<'), gotobob},
+    {META('~'), unmark},
+    {META('A'), apro},
+    {META('B'), backword},
+    {META('C'), capword},
+    {META('D'), delfword},
+    {META('E'), setkey},
+    {META('F'), forwword},
+    {META('G'), gotoline},
+    {META('K'), bindtokey},
+    {META('L'), lowerword},
+    {META('M'), setgmode},
+    {META('N'), gotoeop},
+    {META('P'), gotobop},
+    {META('Q'), fillpara},
+    {META('R'), sreplace},
+    {META('S'), bktoshell},
+    {META('U'), upperword},
+    {META('V'), backpage},
+    {META('W'), copyregion},
+    {META('X'), namedcmd},
+    {META('Z'), quickexit},
+    {META(0x7F), delbword},
+    {0x7F, backdel},
+    {FN('P'), backline},
+    {FN('N'), forwline},
+    {FN('B'), backchar},
+    {FN('F'), forwchar},
+    {FN('<'), gotobol},
+    {FN('>'), gotoeol},
+    {FN('Z'), backpage},
+    {FN('V'), forwpage},
+    {FN('D'), forwdel},
+    {FN(CTL('B')), backword},
+    {FN(CTL('F')), forwword},
+    {FN(CTL('A')), gotobob},
+    {FN(CTL('E')), gotoeob},
+    {FN('1'), help},
+    {HOOK_WRAP, wrapword},
+    {HOOK_COMMAND, nullproc},
+    {HOOK_READ, nullproc},
+    // Added beside the bindings above.
+    {CTL('_'), undo},
+    {CTLX('U'), undo},
+    {META('_'), redo},
+    {CTLX('Y'), redo},
+    {0, nullptr},
+};
+static_assert(sizeof defbinds / sizeof defbinds[0] <= NBINDS);
+
+[[maybe_unused]] static const bool defbinds_copied
+    = (std::copy(std::begin(defbinds), std::end(defbinds), keytab), true);

@@ -1,0 +1,737 @@
+// Command lines and macro buffers.
+//
+// A command line is an optional numeric argument, a command name and the
+// replies to the command's prompts, as blank-separated tokens. While clexec
+// is on, a prompt does not read the keyboard: nextarg cuts the next token
+// off execstr, the rest of the command line being executed, and hands back
+// its value.
+//
+// A macro is a buffer of command lines and directives (!if, !while, ...),
+// run from its first line to its last by dobuf.
+#include "editor/macro/exec.h"
+#include "editor/files/file.h"
+#include "editor/loop/bind.h"
+#include "editor/macro/eval.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/edef.h"
+#include "text/buffer.h"
+#include "text/line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+// The directives: X(index, name after "!"), matched by prefix in this order.
+// clang-format off
+#define DIRECTIVES(X) \
+    X(DIR_IF, "if") \
+    X(DIR_ELSE, "else") \
+    X(DIR_ENDIF, "endif") \
+    X(DIR_GOTO, "goto") \
+    X(DIR_RETURN, "return") \
+    X(DIR_ENDM, "endm") \
+    X(DIR_WHILE, "while") \
+    X(DIR_ENDWHILE, "endwhile") \
+    X(DIR_BREAK, "break") \
+    X(DIR_FORCE, "force")
+// clang-format on
+
+enum {
+#define DIR_INDEX(index, name) index,
+    DIRECTIVES(DIR_INDEX)
+#undef DIR_INDEX
+        NUMDIRS
+};
+const char* const dname[NUMDIRS] = {
+#define DIR_NAME(index, name) name,
+    DIRECTIVES(DIR_NAME)
+#undef DIR_NAME
+};
+
+// Copies at most size - 1 characters of src and a terminator.
+void copyn(char* dst, const char* src, int size) {
+    std::snprintf(dst, static_cast<std::size_t>(size), "%s", src);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tokens and command lines
+
+const char* token(const char* src, char* dst, int size) {
+    int n = 0;
+    bool quoted = false;
+
+    while (*src == ' ' || *src == '\t') ++src;
+    while (*src) {
+        char c = *src;
+        if (c == '~') {
+            ++src;
+            if (!*src) break;  // a tilde at the end of the line stores nothing
+            switch (*src) {
+            case 'n': c = '\n'; break;
+            case 'r': c = '\r'; break;
+            case 't': c = '\t'; break;
+            case 'b': c = '\b'; break;
+            case 'f': c = '\f'; break;
+            default: c = *src; break;
+            }
+            ++src;
+        } else if (quoted && c == '"') {
+            ++src;  // the closing quote ends the token and is consumed
+            break;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            ++src;
+            break;
+        } else {
+            if (c == '"') quoted = true;  // kept: it marks a string literal
+            ++src;
+        }
+        if (n < size - 1) dst[n++] = c;  // the excess is dropped
+    }
+    if (size > 0) dst[n] = 0;
+    return src;
+}
+
+int nextarg(const char* prompt, char* buffer, int size, int terminator) {
+    if (!clexec) return getstring(prompt, buffer, size, terminator);
+
+    char tok[NSTRING];
+    execstr = token(execstr ? execstr : "", tok, NSTRING);
+    if (size < 1) return STATUS_TRUE;
+    copyn(buffer, getval(tok), size);
+    return STATUS_TRUE;
+}
+
+int macarg(char* buf) {
+    int saved = clexec;
+    clexec = true;
+    int status = nextarg("", buf, NSTRING, ctoec('\n'));
+    clexec = saved;
+    return status;
+}
+
+// Deepest nesting of running buffers (a macro that runs a macro ...) and,
+// separately, of command lines run from command lines (a variable holding
+// "execute-command-line" and its own name): a macro that runs itself without
+// end stops here instead of overflowing the stack.
+constexpr int MAXNEST = 256;
+
+static int docmd1(const char* line);
+
+int docmd(const char* line) {
+    if (execlevel) return STATUS_TRUE;
+    if (cmddepth >= MAXNEST) {
+        mlwrite("%%Macros nested too deeply");
+        return STATUS_FALSE;
+    }
+    ++cmddepth;
+    int status = docmd1(line);
+    --cmddepth;
+    return status;
+}
+
+static int docmd1(const char* line) {
+
+    const char* oldestr = execstr;
+    execstr = line;
+    int has_arg = false;
+    int count = 1;
+    lastflag = thisflag;
+    thisflag = 0;
+
+    char tkn[NSTRING];
+    int status = macarg(tkn);
+    if (status != STATUS_TRUE) {
+        execstr = oldestr;
+        return status;
+    }
+    if (gettyp(tkn) != TOKEN_WORD) {
+        // A numeric argument; its value is resolved once more.
+        char value[NSTRING];
+        copyn(value, getval(tkn), NSTRING);
+        count = matoi(value);
+        has_arg = true;
+        if ((status = macarg(tkn)) != STATUS_TRUE) {
+            execstr = oldestr;
+            return status;
+        }
+    }
+
+    CommandFn fn = fncmatch(tkn);
+    if (!fn) {
+        mlwrite("[No such Function]");
+        execstr = oldestr;
+        return STATUS_FALSE;
+    }
+
+    int oldcle = clexec;
+    clexec = true;
+    status = fn(has_arg, count);
+    cmdstatus = status;
+    clexec = oldcle;
+    execstr = oldestr;
+    return status;
+}
+
+int namedcmd(int has_arg, int count) {
+    mlwrite(": ");
+    CommandFn kfunc = getname();
+    if (!kfunc) {
+        // An abort at the prompt has said "[Aborted]" already.
+        if (!clexec && lastkey == ectoc(abortc)) return STATUS_ABORT;
+        mlwrite("[No such function]");
+        return STATUS_FALSE;
+    }
+    return kfunc(has_arg, count);
+}
+
+int execcmd(int, int) {
+    char cmdline[NSTRING];
+    int status = mlreply(": ", cmdline, NSTRING);
+    if (status != STATUS_TRUE) return status;
+    execlevel = 0;
+    return docmd(cmdline);
+}
+
+// ---------------------------------------------------------------------------
+// Storing and running macro buffers
+
+namespace {
+
+// The buffer name of numbered macro n: "[Macro nn]".
+void macroname(char* bname, int number) { std::snprintf(bname, NBUFN, "[Macro %02d]", number % 100); }
+
+// Empties a macro buffer and starts storing into it.
+int startstore(const char* bname) {
+    Buffer* bp = bfind(bname, true, BUF_INVISIBLE);
+    if (!bp) {
+        mlwrite("Can not create macro");
+        return STATUS_FALSE;
+    }
+    int s = bclear(bp);
+    if (s != STATUS_TRUE) return s;
+    mstore = true;
+    bstore = bp;
+    return STATUS_TRUE;
+}
+
+// Runs a buffer count times, stopping at the first status that is not TRUE.
+int runcount(Buffer* bp, int count) {
+    while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
+        int s = dobuf(bp);
+        if (s != STATUS_TRUE) return s;
+    }
+    return STATUS_TRUE;
+}
+
+}  // namespace
+
+int storemac(int has_arg, int count) {
+    if (!has_arg) {
+        mlwrite("No macro specified");
+        return STATUS_FALSE;
+    }
+    if (count < 1 || count > 40) {
+        mlwrite("Macro number out of range");
+        return STATUS_FALSE;
+    }
+    char bname[NBUFN];
+    macroname(bname, count);
+    return startstore(bname);
+}
+
+int storeproc(int has_arg, int count) {
+    if (has_arg) return storemac(has_arg, count);
+    char name[NBUFN - 2];
+    int s = mlreply("Procedure name: ", name, NBUFN - 2);
+    if (s != STATUS_TRUE) return s;
+    char bname[NBUFN];
+    std::snprintf(bname, sizeof bname, "[%s]", name);
+    return startstore(bname);
+}
+
+int execproc(int, int count) {
+    char name[NBUFN];
+    int s = mlreply("Execute procedure: ", name, NBUFN);
+    if (s != STATUS_TRUE) return s;
+    char bname[NBUFN + 2];
+    std::snprintf(bname, sizeof bname, "[%s]", name);
+    Buffer* bp = bfind(bname, false, 0);
+    if (!bp) {
+        mlwrite("No such procedure");
+        return STATUS_FALSE;
+    }
+    return runcount(bp, count);
+}
+
+int execbuf(int, int count) {
+    char bname[NBUFN];
+    int s = mlreply("Execute buffer: ", bname, NBUFN);
+    if (s != STATUS_TRUE) return s;
+    Buffer* bp = bfind(bname, false, 0);
+    if (!bp) {
+        mlwrite("No such buffer");
+        return STATUS_FALSE;
+    }
+    return runcount(bp, count);
+}
+
+int cbuf(int, int count, int number) {
+    char bname[NBUFN];
+    macroname(bname, number);
+    Buffer* bp = bfind(bname, false, 0);
+    if (!bp) {
+        mlwrite("Macro not defined");
+        return STATUS_FALSE;
+    }
+    return runcount(bp, count);
+}
+
+int execfile(int, int count) {
+    if (restflag) return resterr();  // it reads any file into a buffer
+    char fname[NSTRING - 1];
+    int s = mlreply("File to execute: ", fname, NSTRING - 1);
+    if (s != STATUS_TRUE) return s;
+    const char* path = flook(fname, true);
+    if (!path) return STATUS_FALSE;
+    char found[NFILEN];
+    copyn(found, path, NFILEN);  // flook's buffer is reused by later searches
+    while (count-- > 0) {
+        if (work_stopped()) return STATUS_ABORT;
+        s = dofile(found);
+        if (s != STATUS_TRUE) return s;
+    }
+    return STATUS_TRUE;
+}
+
+int readcmdfile(const char* fname, Buffer** out) {
+    *out = nullptr;
+    char name[NFILEN];
+    copyn(name, fname, NFILEN);  // fname may point into a buffer reused while running
+
+    char bname[NBUFN];
+    makename(bname, name);
+    unqname(bname);
+    Buffer* bp = bfind(bname, true, 0);
+    if (!bp) return STATUS_FALSE;
+    bp->modes = MODE_VIEW;
+
+    Buffer* cb = curbp;
+    curbp = bp;
+    int s = readin(name, false);
+    curbp = cb;
+    if (s == STATUS_TRUE) *out = bp;
+    return s;
+}
+
+int runcmdfile(Buffer* bp) {
+    int s = dobuf(bp);
+    if (s != STATUS_TRUE) return s;
+    dropcmdfile(bp);
+    return STATUS_TRUE;
+}
+
+void dropcmdfile(Buffer* bp) {
+    // The run may have deleted the buffer itself; only a buffer still listed
+    // and shown nowhere is removed.
+    for (Buffer* b = bheadp; b; b = b->next)
+        if (b == bp) {
+            if (bp->windows == 0) zotbuf(bp);
+            break;
+        }
+}
+
+int dofile(const char* fname) {
+    Buffer* bp;
+    int s = readcmdfile(fname, &bp);
+    if (s != STATUS_TRUE) return s;
+    return runcmdfile(bp);
+}
+
+void freewhile(WhileBlock* wp) {
+    while (wp) {
+        WhileBlock* next = wp->next;
+        std::free(wp);
+        wp = next;
+    }
+}
+
+int macbug_show(const char* text) {
+    // Every "%" doubled, so that the message writer shows it as it is.
+    char shown[2 * NSTRING];
+    int n = 0;
+    for (const char* p = text; *p && n < static_cast<int>(sizeof shown) - 2; ++p) {
+        if (*p == '%') shown[n++] = '%';
+        shown[n++] = *p;
+    }
+    shown[n] = 0;
+    // A screen still to be cleared (before the first redisplay) would take
+    // the trace with it: draw it first.
+    if (sgarbf) update(true);
+    mlforce(shown);
+    update(true);
+    return get1key();
+}
+
+namespace {
+
+// True when the n bytes at p begin with word.
+bool begins(const char* p, int n, const char* word) {
+    int len = static_cast<int>(std::strlen(word));
+    return n >= len && std::memcmp(p, word, static_cast<std::size_t>(len)) == 0;
+}
+
+// Pass 1 of dobuf: a record for every !while and !break line, with the
+// !endwhile closing its loop. Null with *ok false (and a message) on an
+// unmatched loop line.
+WhileBlock* whilescan(Buffer* bp, bool* ok) {
+    WhileBlock* scanstack = nullptr;
+    WhileBlock* finished = nullptr;
+    *ok = false;
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+        int i = 0;
+        while (i < lp->used && (lp->text[i] == ' ' || lp->text[i] == '\t')) ++i;
+        const char* p = lp->text + i;
+        int n = lp->used - i;
+        if (n < 2 || p[0] != '!') continue;
+
+        int kind = 0;
+        if (begins(p + 1, n - 1, "wh")) {
+            kind = BLOCK_WHILE;
+        } else if (begins(p + 1, n - 1, "br")) {
+            if (!scanstack) {
+                mlwrite("%%!BREAK outside of any !WHILE loop");
+                goto failed;
+            }
+            kind = BLOCK_BREAK;
+        } else if (begins(p + 1, n - 1, "endw")) {
+            if (!scanstack) {
+                mlwrite("%%!ENDWHILE with no preceding !WHILE in '%s'", bp->buf_name);
+                goto failed;
+            }
+            // Close the innermost loop and the !breaks inside it.
+            for (;;) {
+                WhileBlock* wb = scanstack;
+                scanstack = wb->next;
+                wb->end_line = lp;
+                wb->next = finished;
+                finished = wb;
+                if (wb->kind == BLOCK_WHILE || !scanstack) break;
+            }
+            continue;
+        } else {
+            continue;
+        }
+
+        auto* wb = static_cast<WhileBlock*>(std::malloc(sizeof(WhileBlock)));
+        if (!wb) {
+            mlwrite("%%Out of memory during while scan");
+            goto failed;
+        }
+        wb->begin_line = lp;
+        wb->end_line = nullptr;
+        wb->kind = kind;
+        wb->next = scanstack;
+        scanstack = wb;
+    }
+    if (scanstack) {
+        mlwrite("%%!WHILE with no matching !ENDWHILE in '%s'", bp->buf_name);
+        goto failed;
+    }
+    *ok = true;
+    return finished;
+
+failed:
+    freewhile(scanstack);
+    freewhile(finished);
+    return nullptr;
+}
+
+// True when bp is still in the buffer list.
+bool listed(Buffer* bp) {
+    for (Buffer* b = bheadp; b; b = b->next)
+        if (b == bp) return true;
+    return false;
+}
+
+// After a command that may have edited or emptied the running buffer: true
+// when the current line and every line the while records point at are
+// still lines of it.
+bool intact(Buffer* bp, Line* lp, WhileBlock* whlist) {
+    std::unordered_set<Line*> ring;
+    for (Line* l = bp->header->next; l != bp->header; l = l->next) ring.insert(l);
+    ring.insert(bp->header);
+    if (!ring.count(lp)) return false;
+    for (WhileBlock* wb = whlist; wb; wb = wb->next)
+        if (!ring.count(wb->begin_line) || !ring.count(wb->end_line)) return false;
+    return true;
+}
+
+// One run of a buffer's lines.
+struct MacroRun {
+    Buffer* bp;          // the buffer being run
+    WhileBlock* whlist;  // its loops (whilescan)
+    Line* lp;            // the line being run
+    Line* next;          // the line to go on with
+    int status;          // status of the run so far
+};
+
+// True while store-macro or store-procedure fills a buffer; a buffer deleted
+// meanwhile ends the storing.
+bool storing() {
+    if (mstore && bstore && !listed(bstore)) {
+        mstore = false;
+        bstore = nullptr;
+    }
+    return mstore && bstore;
+}
+
+// Stores a line of text at the end of the buffer being filled; false (with
+// a message) when there is no room.
+bool storeline(const char* text) {
+    if (lappend(bstore, text, static_cast<int>(std::strlen(text)))) return true;
+    mlwrite("Out of memory while storing macro");
+    return false;
+}
+
+// The directive that text (after the "!") begins with, or -1.
+int finddirective(const char* text) {
+    for (int i = 0; i < NUMDIRS; ++i)
+        if (std::strncmp(text, dname[i], std::strlen(dname[i])) == 0) return i;
+    return -1;
+}
+
+// The while record that starts at line lp.
+WhileBlock* blockat(WhileBlock* whlist, Line* lp) {
+    WhileBlock* wb = whlist;
+    while (wb && wb->begin_line != lp) wb = wb->next;
+    return wb;
+}
+
+// A loop the while scan should have recorded is missing: the run stops.
+bool whileerror(MacroRun& run) {
+    mlwrite("%%Internal While loop error");
+    run.status = STATUS_FALSE;
+    return false;
+}
+
+// Runs a directive other than !endm and !force, its arguments in execstr.
+// False when the run stops.
+bool rundirective(MacroRun& run, int dirnum) {
+    char tkn[NSTRING];
+    switch (dirnum) {
+    case DIR_IF:
+        if (execlevel == 0) {
+            if (macarg(tkn) != STATUS_TRUE) return false;
+            if (!stol(tkn)) ++execlevel;
+        } else {
+            ++execlevel;
+        }
+        return true;
+    case DIR_ELSE:
+        if (execlevel == 1)
+            execlevel = 0;
+        else if (execlevel == 0)
+            execlevel = 1;
+        return true;
+    case DIR_ENDIF:
+        if (execlevel) --execlevel;
+        return true;
+    case DIR_GOTO: {
+        if (execlevel) return true;
+        token(execstr, golabel, NSTRING);
+        std::size_t len = std::strlen(golabel);
+        Line* glp = run.bp->header->next;
+        for (; glp != run.bp->header; glp = glp->next) {
+            if (glp->used >= 1 && glp->text[0] == '*' && static_cast<std::size_t>(glp->used - 1) >= len
+                && std::memcmp(glp->text + 1, golabel, len) == 0)
+                break;
+        }
+        if (glp == run.bp->header) {
+            mlwrite("%%No such label");
+            run.status = STATUS_FALSE;
+            return false;
+        }
+        run.next = glp->next;
+        return true;
+    }
+    case DIR_RETURN: return execlevel != 0;
+    case DIR_WHILE: {
+        if (execlevel == 0) {
+            if (macarg(tkn) != STATUS_TRUE) return false;
+            if (stol(tkn)) return true;  // into the loop body
+        }
+        WhileBlock* wb = blockat(run.whlist, run.lp);
+        if (!wb) return whileerror(run);
+        run.next = wb->end_line->next;
+        return true;
+    }
+    case DIR_ENDWHILE: {
+        if (execlevel) {
+            --execlevel;
+            return true;
+        }
+        WhileBlock* wb = run.whlist;
+        while (wb && !(wb->kind == BLOCK_WHILE && wb->end_line == run.lp)) wb = wb->next;
+        if (!wb) return whileerror(run);
+        run.next = wb->begin_line;
+        return true;
+    }
+    case DIR_BREAK: {
+        if (execlevel) return true;
+        WhileBlock* wb = blockat(run.whlist, run.lp);
+        if (!wb) return whileerror(run);
+        run.next = wb->end_line->next;
+        return true;
+    }
+    default: return true;
+    }
+}
+
+// The checks after a command ran from run.lp (lreleased was `released`
+// before): the command may have removed the buffer or lines of it, even one
+// that showed the buffer only for a while; a failing command marks its line
+// as the buffer's point. False when the run stops.
+bool aftercommand(MacroRun& run, unsigned long released) {
+    Buffer* bp = run.bp;
+    if (!listed(bp) || (lreleased != released && !intact(bp, run.lp, run.whlist))) {
+        mlwrite("%%Macro buffer changed while running");
+        run.status = STATUS_FALSE;
+        return false;
+    }
+    if (run.status != STATUS_TRUE) {
+        for (Window* wp = wheadp; wp; wp = wp->next) {
+            if (wp->buffer != bp) continue;
+            wp->dot_line = run.lp;
+            wp->dot_offset = 0;
+            wp->flags |= WIN_HARD;
+        }
+        bp->dot_line = run.lp;
+        bp->dot_offset = 0;
+        return false;
+    }
+    run.next = run.lp->next;
+    return true;
+}
+
+// Runs one line: text is a copy of run.lp's text, which directives cut
+// their arguments from. False when the run stops.
+bool runline(MacroRun& run, char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text == 0 || *text == ';') return true;
+
+    if (macbug) {
+        std::string trace
+            = std::string("<<<") + run.bp->buf_name + ":" + std::to_string(execlevel) + ":" + text + ">>>";
+        copyn(outline, trace.c_str(), sizeof outline);
+        int c = macbug_show(outline);
+        if (c == abortc) {
+            mlforce("[Macro aborted]");
+            run.status = STATUS_FALSE;
+            return false;
+        }
+        if (c == metac) macbug = false;
+    }
+
+    int dirnum = -1;
+    char* arg = nullptr;
+    if (*text == '!') {
+        dirnum = finddirective(text + 1);
+        if (dirnum == -1) {
+            mlwrite("%%Unknown Directive");
+            run.status = STATUS_FALSE;
+            return false;
+        }
+        if (dirnum == DIR_ENDM) {
+            mstore = false;
+            bstore = nullptr;
+            return true;
+        }
+        arg = text + 1;
+        while (*arg && *arg != ' ' && *arg != '\t') ++arg;
+    }
+
+    if (storing()) {
+        if (storeline(text)) return true;
+        run.status = STATUS_FALSE;
+        return false;
+    }
+    if (*text == '*') return true;  // a label
+
+    if (dirnum != -1) {
+        execstr = arg;
+        if (dirnum != DIR_FORCE) return rundirective(run, dirnum);
+    }
+    unsigned long released = lreleased;
+    if (dirnum == DIR_FORCE) {
+        docmd(arg);  // its failure does not stop the run
+        run.status = STATUS_TRUE;
+    } else {
+        run.status = docmd(text);
+    }
+    return aftercommand(run, released);
+}
+
+}  // namespace
+
+static int dobuf1(Buffer* bp);
+
+int dobuf(Buffer* bp) {
+    if (nesting >= MAXNEST) {
+        mlwrite("%%Macros nested too deeply");
+        return STATUS_FALSE;
+    }
+    ++nesting;
+    int status = dobuf1(bp);
+    --nesting;
+    return status;
+}
+
+static int dobuf1(Buffer* bp) {
+    execlevel = 0;
+    bool ok;
+    WhileBlock* whlist = whilescan(bp, &ok);
+    if (!ok) return STATUS_FALSE;
+
+    const char* oldestr = execstr;  // directives point it into line copies
+    MacroRun run {bp, whlist, bp->header->next, nullptr, STATUS_TRUE};
+
+    thisflag = lastflag;
+    while (run.lp != bp->header) {
+        if (work_stopped()) {
+            run.status = STATUS_ABORT;
+            break;
+        }
+        Line* lp = run.lp;
+        char* eline = static_cast<char*>(std::malloc(static_cast<std::size_t>(lp->used) + 1));
+        if (!eline) {
+            mlwrite("%%Out of Memory during macro execution");
+            run.status = STATUS_FALSE;
+            break;
+        }
+        std::memcpy(eline, lp->text, static_cast<std::size_t>(lp->used));
+        eline[lp->used] = 0;
+        run.next = lp->next;
+        bool go_on = runline(run, eline);
+        std::free(eline);
+        if (!go_on) break;
+        run.lp = run.next;
+    }
+
+    execlevel = 0;
+    freewhile(whlist);
+    execstr = oldestr;
+    return run.status;
+}
+
+#define CBUF_DEFINE(n)                                                                                       \
+    int cbuf##n(int has_arg, int count) { return cbuf(has_arg, count, n); }
+CBUF_NUMBERS(CBUF_DEFINE)
+#undef CBUF_DEFINE

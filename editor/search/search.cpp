@@ -1,0 +1,1095 @@
+// The pattern engine and the search and replace commands.
+//
+// Positions are cursors (line, offset) into curbp's ring. Every line end
+// reads as one '\n', also the end of the last line and the header line:
+//
+//   line1: "ab"   offsets 0 1 2      reading forward from (line1, 2)
+//   line2: "c"    offsets 0 1        gives '\n' and moves to (line2, 0)
+//   header        offset  0
+//
+// A forward scan tries every position from dot up to, but not including,
+// the end of the last line; a reverse scan tries every position from dot
+// back to, but not including, the start of the first line, walking the
+// reversed pattern (tap or tapcm) backwards, so it finds the nearest match
+// that ends at or before dot.
+//
+// A plain pattern without a newline is found line by line with a skip
+// table (Horspool's scan, folded when case is ignored). A plain pattern
+// with a newline finds the positions where its first byte occurs with
+// memchr/memrchr (both cases when folding) and only compares there.
+//
+// MAGIC matching backtracks over closures, which could take time growing
+// with a power of the line length ("a*a*a*b" against a long run of a's).
+// The work is bounded without changing any result: the rest of a pattern
+// after a closure depends only on the position where it starts, so for each
+// closure we remember (1) the run of bytes the closure matched on the line
+// and (2) one interval of start offsets on one line where the rest of the
+// pattern is known to fail. Retries that fall in the interval are skipped,
+// and a failed closure widens the interval. With starting positions moving
+// steadily through a line, each closure does constant new work per offset,
+// so a scan stays linear in the line length times the number of closures.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/search/search.h"
+#include "editor/commands/basic.h"
+#include "screen/display.h"
+#include "screen/input.h"
+#include "state/chars.h"
+#include "state/edef.h"
+#include "text/line.h"
+#include "text/undo.h"
+#include "text/window.h"
+
+namespace {
+
+// Case folding is on unless the current buffer is in EXACT mode.
+bool folding() { return !(curwp->buffer->modes & MODE_EXACT); }
+
+bool isletter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Fold table for one scan: fold[c] is c, or its upper case when folding.
+struct FoldTable {
+    unsigned char map[256];
+    explicit FoldTable(bool fold) {
+        for (int c = 0; c < 256; c++) map[c] = (unsigned char)((fold && c >= 'a' && c <= 'z') ? c - 0x20 : c);
+    }
+};
+
+// Membership maps of character classes.
+unsigned char* clearbits() { return static_cast<unsigned char*>(calloc(32, 1)); }
+void setbit(int c, unsigned char* bits) {
+    if (c >= 0 && c < 256) bits[c >> 3] |= (unsigned char)(1 << (c & 7));
+}
+bool biteq(int c, const unsigned char* bits) { return c >= 0 && c < 256 && (bits[c >> 3] & (1 << (c & 7))); }
+
+// Matches one byte against one element.
+bool mceq(int c, const PatternElement* e) {
+    switch (e->type & 0xff) {
+    case PAT_LITERAL: return eq(c, e->value);
+    case PAT_ANY: return c != '\n';
+    case PAT_CLASS:
+        return biteq(c, e->bits) || (magic_scan.fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
+    case PAT_NOT_CLASS:
+        return !biteq(c, e->bits) && !(magic_scan.fold_on && isletter(c) && biteq(c ^ 0x20, e->bits));
+    default: mlwrite("mceq: what is %d?", e->type); return false;
+    }
+}
+
+// Parses a class starting at the "[" under *pp into *e; on success *pp is
+// left on the closing "]".
+bool cclmake(const unsigned char** pp, PatternElement* e) {
+    const unsigned char* p = *pp;
+    unsigned char* bits = clearbits();
+    if (!bits) {
+        mlwrite("%%Out of memory");
+        return false;
+    }
+    e->bits = bits;
+    p++;
+    if (*p == '^') {
+        e->type = PAT_NOT_CLASS;
+        p++;
+    } else {
+        e->type = PAT_CLASS;
+    }
+    if (*p == ']') {
+        mlwrite("%%No characters in character class");
+        free(bits);
+        e->bits = nullptr;
+        return false;
+    }
+    if (*p == '\\' && p[1]) p++;
+    int prev = *p;
+    setbit(prev, bits);
+    while (*p) {
+        int c = *++p;
+        if (c == 0) break;
+        if (c == ']') {
+            *pp = p;
+            return true;
+        }
+        if (c == '-' && p[1] == ']') {
+            setbit('-', bits);
+            prev = '-';
+        } else if (c == '-' && p[1]) {
+            int h = *++p;
+            for (int v = prev + 1; v <= h; v++) setbit(v, bits);
+            prev = h;
+        } else if (c == '\\' && p[1]) {
+            prev = *++p;
+            setbit(prev, bits);
+        } else {
+            prev = c;
+            setbit(prev, bits);
+        }
+    }
+    mlwrite("%%Character class not ended");
+    free(bits);
+    e->bits = nullptr;
+    return false;
+}
+
+// --- MAGIC matching with bounded backtracking ---
+
+// True when reading one byte at (lp, off) in `dir` would step between the
+// header and the first line. No such line end is in the text (the one read
+// from the last line onto the header is the file's final newline), and a
+// match reading on would run round the end of the buffer.
+bool wraps(const Line* lp, int off, int dir) {
+    if (dir == DIR_FORWARD) return lp == curbp->header;
+    return off == 0 && lp->prev == curbp->header;
+}
+
+// Matches elements i.. at (lp, off) walking in `dir`; on success gives the
+// end cursor and the bytes consumed.
+bool amatch_rest(
+    const PatternElement* base, int i, Line* lp, int off, int dir, Line** el, int* eo, int* len) {
+    int count = 0;
+    for (;; i++) {
+        const PatternElement* e = &base[i];
+        int kind = e->type & 0xff;
+        if (kind == PAT_END) {
+            *el = lp;
+            *eo = off;
+            *len = count;
+            return true;
+        }
+        if (e->type & PAT_CLOSURE) {
+            // The run of matching bytes from off, never taking a line end.
+            ClosureMemo& m = magic_scan.memo[i];
+            const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+            int s = off, end;
+            if (dir == DIR_FORWARD) {
+                if (m.run_line == lp && s >= m.run_lo && s <= m.run_hi) {
+                    end = m.run_hi;
+                } else {
+                    // Count up to a known run just ahead and join it.
+                    bool ahead = m.run_line == lp && s < m.run_lo;
+                    int stop = ahead ? m.run_lo : lp->used;
+                    end = s;
+                    while (end < stop && mceq(t[end], e)) end++;
+                    if (ahead && end == m.run_lo) end = m.run_hi;
+                    m.run_line = lp, m.run_lo = s, m.run_hi = end;
+                }
+                for (int q = end; q >= s; q--) {
+                    if (m.fail_line == lp && q >= m.fail_lo && q <= m.fail_hi) {
+                        q = m.fail_lo;
+                        continue;
+                    }
+                    int sub;
+                    if (amatch_rest(base, i + 1, lp, q, dir, el, eo, &sub)) {
+                        *len = count + (q - s) + sub;
+                        return true;
+                    }
+                }
+            } else {
+                if (m.run_line == lp && s >= m.run_lo && s <= m.run_hi) {
+                    end = m.run_lo;
+                } else {
+                    // Count down to a known run just behind and join it.
+                    bool behind = m.run_line == lp && s > m.run_hi;
+                    int stop = behind ? m.run_hi : 0;
+                    end = s;
+                    while (end > stop && mceq(t[end - 1], e)) end--;
+                    if (behind && end == m.run_hi) end = m.run_lo;
+                    m.run_line = lp, m.run_lo = end, m.run_hi = s;
+                }
+                for (int q = end; q <= s; q++) {
+                    if (m.fail_line == lp && q >= m.fail_lo && q <= m.fail_hi) {
+                        q = m.fail_hi;
+                        continue;
+                    }
+                    int sub;
+                    if (amatch_rest(base, i + 1, lp, q, dir, el, eo, &sub)) {
+                        *len = count + (s - q) + sub;
+                        return true;
+                    }
+                }
+            }
+            int lo = s < end ? s : end, hi = s < end ? end : s;
+            if (m.fail_line == lp && lo <= m.fail_hi + 1 && hi >= m.fail_lo - 1) {
+                if (lo < m.fail_lo) m.fail_lo = lo;
+                if (hi > m.fail_hi) m.fail_hi = hi;
+            } else {
+                m.fail_line = lp, m.fail_lo = lo, m.fail_hi = hi;
+            }
+            return false;
+        }
+        if (kind == PAT_BOL) {  // last element of a reversed pattern
+            if (dir == DIR_REVERSE && off == 0) continue;
+            return false;
+        }
+        if (kind == PAT_EOL) {  // last element of a forward pattern
+            if (dir == DIR_FORWARD && off == lp->used) continue;
+            return false;
+        }
+        if (wraps(lp, off, dir)) return false;
+        int c = nextch(&lp, &off, dir);
+        count++;
+        if (!mceq(c, e)) return false;
+    }
+}
+
+// Anchored match at one position: leading anchors first, then the rest.
+bool amatch(const PatternElement* base, int dir, Line* lp, int off, Line** el, int* eo, int* len) {
+    int i = 0;
+    if ((base[0].type & 0xff) == PAT_BOL) {
+        if (off != 0) return false;
+        i++;
+    }
+    if ((base[i].type & 0xff) == PAT_EOL) {
+        if (off != lp->used) return false;
+        i++;
+    }
+    return amatch_rest(base, i, lp, off, dir, el, eo, len);
+}
+
+// Puts dot at (lp, off) and flags the window. Matches are found byte by
+// byte, so in UTF-8 mode an offset inside a character is moved back to its
+// start: dot never stands inside a character.
+void setdot(Line* lp, int off) {
+    curwp->dot_line = lp;
+    curwp->dot_offset = chsnap(lp->text, lp->used, off);
+    curwp->flags |= WIN_MOVE;
+}
+
+// Records a match and places dot. (bl, bo) is the match's first byte in
+// buffer order, (al, ao) the position just after its last byte.
+void found(Line* bl, int bo, Line* al, int ao, int len, int placement) {
+    matchline = bl;
+    matchoff = bo;
+    matchlen = len;
+    if (placement == DOT_AT_BEGIN)
+        setdot(bl, bo);
+    else
+        setdot(al, ao);
+}
+
+// Finds the next (forward) or previous (reverse) offset of either of two
+// bytes in one line, remembering the last answer for each byte so a line
+// with many candidates is read only once per byte.
+struct TwoByteFinder {
+    int a, b;
+    const Line* line = nullptr;
+    int pa = 0, pb = 0;  // forward: offset or used (none); reverse: index or -1 (none)
+
+    // Forward: the least offset >= off holding a or b, or -1.
+    int next(const Line* lp, int off) {
+        const char* t = lp->text;
+        int used = lp->used;
+        if (lp != line) {
+            line = lp;
+            pa = pb = -1;
+        }
+        if (pa < off) {
+            const void* r = memchr(t + off, a, used - off);
+            pa = r ? (int)(static_cast<const char*>(r) - t) : used;
+        }
+        if (b == a) {
+            pb = pa;
+        } else if (pb < off) {
+            const void* r = memchr(t + off, b, used - off);
+            pb = r ? (int)(static_cast<const char*>(r) - t) : used;
+        }
+        int p = pa < pb ? pa : pb;
+        return p < used ? p : -1;
+    }
+
+    // Reverse: the greatest index < lim holding a or b, or -1.
+    int prev(const Line* lp, int lim) {
+        const char* t = lp->text;
+        if (lp != line) {
+            line = lp;
+            pa = pb = lim;  // forces a search
+        }
+        if (pa >= lim) {
+            const void* r = memrchr(t, a, lim);
+            pa = r ? (int)(static_cast<const char*>(r) - t) : -1;
+        }
+        if (b == a) {
+            pb = pa;
+        } else if (pb >= lim) {
+            const void* r = memrchr(t, b, lim);
+            pb = r ? (int)(static_cast<const char*>(r) - t) : -1;
+        }
+        return pa > pb ? pa : pb;
+    }
+};
+
+// Compares pattern bytes p[0..len) with the bytes read from the cursor in
+// `dir`; on success leaves the cursor after the last byte read.
+bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, Line** pl, int* po, int dir) {
+    Line* lp = *pl;
+    int off = *po;
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+    for (int i = 0; i < len; i++) {
+        if (wraps(lp, off, dir)) return false;
+        if (dir == DIR_FORWARD) {
+            if (off < lp->used) {
+                if (fold[t[off]] != fold[p[i]]) return false;
+                off++;
+                continue;
+            }
+            if (p[i] != '\n') return false;
+            lp = lp->next;
+            off = 0;
+        } else {
+            if (off > 0) {
+                if (fold[t[off - 1]] != fold[p[i]]) return false;
+                off--;
+                continue;
+            }
+            if (p[i] != '\n') return false;
+            lp = lp->prev;
+            off = lp->used;
+        }
+        t = reinterpret_cast<const unsigned char*>(lp->text);
+    }
+    *pl = lp;
+    *po = off;
+    return true;
+}
+
+// Scans step through a buffer that may be huge: every SCAN_STEPS
+// positions they look for a typed abort key and give up, leaving dot where
+// it was, when there is one (work_aborted tells the callers).
+constexpr unsigned SCAN_STEPS = 1024;
+bool scan_stopped(unsigned* steps) { return (++*steps % SCAN_STEPS) == 0 && work_stopped(); }
+
+// A skip-table scan (Horspool's) for a pattern without a newline. Such a
+// match lies inside one line, so each line is searched alone, and only
+// windows that fit in the line are tried. The window's last byte in reading
+// order picks the shift: as far as the next place where that byte (folded)
+// occurs in the rest of the pattern, or the whole length. skip[c] is 0 for
+// the bytes equal to the pattern's own last byte; only there is the window
+// compared in full. Reading backward the pattern is the reversed text (tap),
+// so the same table serves both directions.
+struct SkipScan {
+    const unsigned char* fold;
+    unsigned char want[NPAT];  // the pattern folded, in reading order
+    int len;
+    int last_shift;  // the shift after a full compare that failed
+    int skip[256];
+
+    SkipScan(const unsigned char* p, int n, const unsigned char* f)
+        : fold(f)
+        , len(n) {
+        int by_folded[256];
+        for (int c = 0; c < 256; c++) by_folded[c] = n;
+        for (int i = 0; i < n; i++) want[i] = f[p[i]];
+        for (int i = 0; i < n - 1; i++) by_folded[want[i]] = n - 1 - i;
+        last_shift = by_folded[want[n - 1]];
+        for (int c = 0; c < 256; c++) skip[c] = f[c] == want[n - 1] ? 0 : by_folded[f[c]];
+    }
+
+    // Forward: the least offset >= from where the pattern starts in lp, or -1.
+    int forward(const Line* lp, int from) const {
+        const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+        const int m1 = len - 1;
+        const int last = lp->used - len;  // the last offset a match can start at
+        int pos = from;
+        while (pos <= last) {
+            int s = skip[t[pos + m1]];
+            if (s) {
+                pos += s;
+                continue;
+            }
+            int i = 0;
+            while (i < m1 && fold[t[pos + i]] == want[i]) i++;
+            if (i == m1) return pos;
+            pos += last_shift;
+        }
+        return -1;
+    }
+
+    // Reverse: the greatest offset q <= lim such that reading backward from q
+    // gives the pattern, or -1.
+    int reverse(const Line* lp, int lim) const {
+        const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+        const int m1 = len - 1;
+        int q = lim;
+        while (q >= len) {
+            int s = skip[t[q - len]];
+            if (s) {
+                q -= s;
+                continue;
+            }
+            int i = 0;
+            while (i < m1 && fold[t[q - 1 - i]] == want[i]) i++;
+            if (i == m1) return q;
+            q -= last_shift;
+        }
+        return -1;
+    }
+};
+
+// The plain scan of a pattern without a newline, by lines with SkipScan.
+// It tries the same positions as the general scan: forward from dot to the
+// last line (from the header on, the whole buffer), backward from dot to the
+// first line.
+int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int direction, int placement) {
+    Line* const hdr = curbp->header;
+    Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    SkipScan scan(p, len, fold);
+    unsigned steps = 0;
+    if (direction == DIR_FORWARD) {
+        for (;;) {
+            if (scan_stopped(&steps)) return false;
+            int at = scan.forward(lp, off);
+            if (at >= 0) {
+                found(lp, at, lp, at + len, len, placement);
+                return true;
+            }
+            if (lp->next == hdr) return false;
+            lp = lp->next;
+            off = 0;
+        }
+    }
+    for (;;) {
+        if (scan_stopped(&steps)) return false;
+        int at = scan.reverse(lp, off);
+        if (at >= 0) {
+            found(lp, at - len, lp, at, len, placement);
+            return true;
+        }
+        if (lp->prev == hdr) return false;
+        lp = lp->prev;
+        off = lp->used;
+    }
+}
+
+bool is_magic_scan() { return magical && (curwp->buffer->modes & MODE_MAGIC); }
+
+// One scan in `dir` with the pattern of the choice of scan.
+int scan_once(int dir, int placement) {
+    if (is_magic_scan()) return mcscanner(dir == DIR_FORWARD ? mcpat : tapcm, dir, placement);
+    return scanner(dir == DIR_FORWARD ? pat : tap, dir, placement);
+}
+
+}  // namespace
+
+int eq(int a, int b) {
+    a &= 0xff;
+    b &= 0xff;
+    if (!(curwp->buffer->modes & MODE_EXACT)) {
+        if (a >= 'a' && a <= 'z') a -= 0x20;
+        if (b >= 'a' && b <= 'z') b -= 0x20;
+    }
+    return a == b;
+}
+
+int nextch(Line** lp, int* off, int dir) {
+    Line* l = *lp;
+    int o = *off;
+    int c;
+    if (dir == DIR_FORWARD) {
+        if (o >= l->used) {
+            l = l->next;
+            o = 0;
+            c = '\n';
+        } else {
+            c = (unsigned char)l->text[o++];
+        }
+    } else {
+        if (o <= 0) {
+            l = l->prev;
+            o = l->used;
+            c = '\n';
+        } else {
+            c = (unsigned char)l->text[--o];
+        }
+    }
+    *lp = l;
+    *off = o;
+    return c;
+}
+
+int boundry(Line* lp, int off, int dir) {
+    if (dir == DIR_FORWARD) return off == lp->used && lp->next == curbp->header;
+    return off == 0 && lp->prev == curbp->header;
+}
+
+void mcclear() {
+    for (int i = 0; i < NPAT && (mcpat[i].type & 0xff) != PAT_END; i++) {
+        int kind = mcpat[i].type & 0xff;
+        if (kind == PAT_CLASS || kind == PAT_NOT_CLASS) free(mcpat[i].bits);
+        mcpat[i].bits = nullptr;
+    }
+    mcpat[0] = PatternElement {PAT_END, 0, nullptr};
+    tapcm[0] = PatternElement {PAT_END, 0, nullptr};
+    magical = false;
+}
+
+int mcstr() {
+    mcclear();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pat);
+    int j = 0;
+    bool closure_ok = false;
+    for (; *p; p++) {
+        PatternElement* e = &mcpat[j];
+        *e = PatternElement {PAT_LITERAL, 0, nullptr};
+        int c = *p;
+        switch (c) {
+        case '[':
+            if (!cclmake(&p, e)) {
+                e->type = PAT_END;
+                mcclear();
+                return STATUS_FALSE;
+            }
+            magical = true;
+            closure_ok = true;
+            j++;
+            continue;
+        case '^':
+            if (j == 0) {
+                e->type = PAT_BOL;
+                magical = true;
+                closure_ok = false;
+                j++;
+                continue;
+            }
+            break;
+        case '$':
+            if (p[1] == 0) {
+                e->type = PAT_EOL;
+                magical = true;
+                closure_ok = false;
+                j++;
+                continue;
+            }
+            break;
+        case '.':
+            e->type = PAT_ANY;
+            magical = true;
+            closure_ok = true;
+            j++;
+            continue;
+        case '*':
+            if (closure_ok) {
+                mcpat[j - 1].type |= PAT_CLOSURE;
+                magical = true;
+                closure_ok = false;
+                continue;
+            }
+            break;
+        case '\\':
+            if (p[1]) {
+                c = *++p;
+                magical = true;
+            }
+            break;
+        default: break;
+        }
+        e->type = PAT_LITERAL;
+        e->value = c;
+        closure_ok = c != '\n';
+        j++;
+    }
+    mcpat[j] = PatternElement {PAT_END, 0, nullptr};
+    for (int k = 0; k < j; k++) tapcm[k] = mcpat[j - 1 - k];
+    tapcm[j] = PatternElement {PAT_END, 0, nullptr};
+    return STATUS_TRUE;
+}
+
+void rmcclear() {
+    for (int i = 0; i < NPAT && rmcpat[i].type != PAT_END; i++) {
+        if (rmcpat[i].type == PAT_LITERAL) free(rmcpat[i].text);
+        rmcpat[i].text = nullptr;
+    }
+    rmcpat[0] = ReplacementElement {PAT_END, nullptr};
+    rmagical = false;
+}
+
+void rmcstr() {
+    rmcclear();
+    const char* p = rpat;
+    char pending[NPAT + 1];
+    int np = 0, j = 0;
+    auto emit_literal = [&](const char* message) {
+        char* copy = static_cast<char*>(malloc(np + 1));
+        if (!copy) {
+            mlwrite(message);
+            return false;
+        }
+        memcpy(copy, pending, np);
+        copy[np] = 0;
+        rmcpat[j++] = ReplacementElement {PAT_LITERAL, copy};
+        np = 0;
+        return true;
+    };
+    bool ok = true;
+    for (; *p && ok && j < NPAT - 1; p++) {
+        if (*p == '&') {
+            if (np > 0 && !(ok = emit_literal("%%Out of memory"))) break;
+            if (j >= NPAT - 1) break;
+            rmcpat[j++] = ReplacementElement {PAT_DITTO, nullptr};
+            rmagical = true;
+        } else if (*p == '\\') {
+            pending[np++] = p[1] ? *++p : '\\';
+            ok = emit_literal("%%Out of memory");
+            rmagical = true;
+        } else {
+            pending[np++] = *p;
+        }
+    }
+    if (ok && rmagical && np > 0 && j < NPAT - 1) emit_literal("%%Out of memory.");
+    rmcpat[j] = ReplacementElement {PAT_END, nullptr};
+}
+
+int mcscanner(PatternElement* compiled, int direction, int placement) {
+    magic_scan.fold_on = folding();
+    for (ClosureMemo& m : magic_scan.memo) m.run_line = m.fail_line = nullptr;
+    Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    unsigned steps = 0;
+    while (!boundry(lp, off, direction)) {
+        if (scan_stopped(&steps)) return false;
+        Line* el;
+        int eo, len;
+        if (amatch(compiled, direction, lp, off, &el, &eo, &len)) {
+            if (direction == DIR_FORWARD)
+                found(lp, off, el, eo, len, placement);
+            else
+                found(el, eo, lp, off, len, placement);
+            return true;
+        }
+        nextch(&lp, &off, direction);
+    }
+    return false;
+}
+
+int scanner(const char* text, int direction, int placement) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    int len = (int)strlen(text);
+    Line* const hdr = curbp->header;
+    Line* lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    bool fold = folding();
+    FoldTable ft(fold);
+    if (len == 0) {  // the empty text matches at dot itself
+        if (boundry(lp, off, direction)) return false;
+        found(lp, off, lp, off, 0, placement);
+        return true;
+    }
+    if (len < NPAT && !memchr(p, '\n', len)) return skip_scanner(p, len, ft.map, direction, placement);
+    TwoByteFinder finder;
+    finder.a = p[0];
+    finder.b = (fold && isletter(p[0])) ? p[0] ^ 0x20 : p[0];
+    bool first_nl = p[0] == '\n';
+    unsigned steps = 0;
+
+    if (direction == DIR_FORWARD) {
+        for (;;) {
+            if (boundry(lp, off, DIR_FORWARD) || scan_stopped(&steps)) return false;
+            // Only a position whose first byte read is p[0] can match; the
+            // line end position reads '\n'.
+            int cand = first_nl ? lp->used : finder.next(lp, off);
+            if (cand < 0) {
+                if (lp->next == hdr) return false;  // the end of the last line is never tried
+                lp = lp->next;
+                off = 0;
+                continue;
+            }
+            if (boundry(lp, cand, DIR_FORWARD)) return false;
+            Line* el = lp;
+            int eo = cand;
+            if (plain_compare(p, len, ft.map, &el, &eo, DIR_FORWARD)) {
+                found(lp, cand, el, eo, len, placement);
+                return true;
+            }
+            if (cand >= lp->used) {
+                lp = lp->next;
+                off = 0;
+            } else {
+                off = cand + 1;
+            }
+        }
+    }
+    for (;;) {
+        if (boundry(lp, off, DIR_REVERSE) || scan_stopped(&steps)) return false;
+        // Reading backward from position q gives text[q - 1], or '\n' at 0.
+        int cand;
+        if (first_nl) {
+            cand = 0;
+        } else {
+            int k = finder.prev(lp, off);
+            cand = k < 0 ? -1 : k + 1;
+        }
+        if (cand < 0) {
+            if (lp->prev == hdr) return false;  // the start of the first line is never tried
+            lp = lp->prev;
+            off = lp->used;
+            continue;
+        }
+        if (boundry(lp, cand, DIR_REVERSE)) return false;
+        Line* el = lp;
+        int eo = cand;
+        if (plain_compare(p, len, ft.map, &el, &eo, DIR_REVERSE)) {
+            found(el, eo, lp, cand, len, placement);
+            return true;
+        }
+        if (cand == 0) {
+            lp = lp->prev;
+            off = lp->used;
+        } else {
+            off = cand - 1;
+        }
+    }
+}
+
+void rvstrcpy(char* destination, const char* source) {
+    int n = (int)strlen(source);
+    for (int i = 0; i < n; i++) destination[i] = source[n - 1 - i];
+    destination[n] = 0;
+}
+
+int expandp(const char* source, char* destination, int budget) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(source);
+    char* d = destination;
+    for (; *s; s++) {
+        int c = *s;
+        if (c == '\n') {
+            memcpy(d, "<NL>", 4);
+            d += 4;
+            budget -= 4;
+        } else if (c < 0x20 || c == 0x7f) {
+            *d++ = '^';
+            *d++ = (char)(c ^ 0x40);
+            budget -= 2;
+        } else if (c == '%') {
+            *d++ = '%';
+            *d++ = '%';
+            budget -= 2;
+        } else {
+            *d++ = (char)c;
+            budget -= 1;
+        }
+        if (budget <= 3) {
+            *d++ = '$';
+            *d = 0;
+            return false;
+        }
+    }
+    *d = 0;
+    return true;
+}
+
+int readpattern(const char* prompt, char* pattern_text, int is_search) {
+    char question[NPAT + 20];
+    char answer[NPAT];
+    snprintf(question, sizeof question, "%s [", prompt);
+    size_t n = strlen(question);
+    expandp(pattern_text, question + n, NPAT / 2);
+    // expandp doubles "%" for the message-line formatter, but the prompt
+    // reader shows its prompt as it is: make each "%%" one "%" again.
+    for (char *r = question + n, *w = r;; r++, w++) {
+        if (r[0] == '%' && r[1] == '%') r++;
+        if (!(*w = *r)) break;
+    }
+    strcat(question, "]<META>: ");
+    answer[0] = 0;
+    int status = mlreplyt(question, answer, NPAT, metac);
+    if (status == STATUS_TRUE) {
+        answer[NPAT - 1] = 0;
+        memcpy(pattern_text, answer, strlen(answer) + 1);
+    } else if (status == STATUS_FALSE && pattern_text[0]) {
+        status = STATUS_TRUE;  // an empty answer repeats the last pattern
+    } else {
+        return status;
+    }
+    if (is_search) {
+        rvstrcpy(tap, pattern_text);
+        matchlen = (int)strlen(pattern_text);
+    }
+    if (!(curwp->buffer->modes & MODE_MAGIC)) {
+        mcclear();
+        rmcclear();
+        return STATUS_TRUE;
+    }
+    if (is_search) return mcstr();
+    rmcstr();
+    return STATUS_TRUE;
+}
+
+namespace {
+// The length of patmatch: a match may hold NUL bytes (MAGIC "." and classes
+// match them), so the copy's length is kept beside it (counted_len).
+long patmatch_len() {
+    if (!patmatch) return 0;
+    return patmatch == counted_match ? counted_len : (long)strlen(patmatch);
+}
+
+// Inserts n bytes at dot, a newline among them breaking the line; unlike
+// linstr it keeps NUL bytes.
+int insert_bytes(const char* s, long n) {
+    while (n > 0) {
+        const char* nl = static_cast<const char*>(memchr(s, '\n', n));
+        long run = nl ? nl - s : n;
+        if (run > 0 && linsertn(s, (int)run) != STATUS_TRUE) return STATUS_FALSE;
+        if (!nl) break;
+        if (lnewline() != STATUS_TRUE) return STATUS_FALSE;
+        s = nl + 1;
+        n -= run + 1;
+    }
+    return STATUS_TRUE;
+}
+
+// Scans `count` times (once for 0 or 1), each scan starting where the last
+// one left dot; saves the last match, or says "Not found".
+int repeat_scan(int dir, int placement, int count) {
+    int status;
+    do {
+        status = scan_once(dir, placement);
+    } while (--count > 0 && status);
+    if (status) {
+        savematch();
+        return STATUS_TRUE;
+    }
+    if (work_aborted) return STATUS_ABORT;  // "[Aborted]" is showing
+    mlwrite("Not found");
+    return STATUS_FALSE;
+}
+}  // namespace
+
+void savematch() {
+    free(patmatch);
+    counted_match = nullptr;
+    patmatch = static_cast<char*>(malloc(matchlen + 1));
+    if (!patmatch) return;
+    Line* lp = matchline;
+    int off = matchoff;
+    for (int i = 0; i < matchlen; i++) patmatch[i] = (char)nextch(&lp, &off, DIR_FORWARD);
+    patmatch[matchlen] = 0;
+    counted_match = patmatch;
+    counted_len = matchlen;
+}
+
+int forwsearch(int has_arg, int count) {
+    if (count < 0) return backsearch(has_arg, opposite(count));
+    int status = readpattern("Search", pat, true);
+    if (status != STATUS_TRUE) return status;
+    return repeat_scan(DIR_FORWARD, DOT_AT_END, count);
+}
+
+int backsearch(int has_arg, int count) {
+    if (count < 0) return forwsearch(has_arg, opposite(count));
+    int status = readpattern("Reverse search", pat, true);
+    if (status != STATUS_TRUE) return status;
+    return repeat_scan(DIR_REVERSE, DOT_AT_BEGIN, count);
+}
+
+namespace {
+// The common body of the hunts.
+int hunt(int dir, int placement, int count) {
+    if (pat[0] == 0) {
+        mlwrite("No pattern set");
+        return STATUS_FALSE;
+    }
+    if ((curwp->buffer->modes & MODE_MAGIC) && (mcpat[0].type & 0xff) == PAT_END && mcstr() != STATUS_TRUE)
+        return STATUS_FALSE;
+    return repeat_scan(dir, placement, count);
+}
+}  // namespace
+
+int forwhunt(int has_arg, int count) {
+    if (count < 0) return backhunt(has_arg, opposite(count));
+    return hunt(DIR_FORWARD, DOT_AT_END, count);
+}
+
+int backhunt(int has_arg, int count) {
+    if (count < 0) return forwhunt(has_arg, opposite(count));
+    return hunt(DIR_REVERSE, DOT_AT_BEGIN, count);
+}
+
+int delins(long length, const char* text, int use_compiled) {
+    int status = ldelete(length, false);
+    if (status != STATUS_TRUE) {
+        mlwrite("%%ERROR while deleting");
+        return status;
+    }
+    delins_inserted = 0;
+    if (use_compiled && rmagical && (curwp->buffer->modes & MODE_MAGIC)) {
+        status = STATUS_TRUE;
+        for (int i = 0; rmcpat[i].type != PAT_END; i++) {
+            if (rmcpat[i].type == PAT_DITTO) {
+                long n = patmatch_len();
+                status = insert_bytes(patmatch, n);
+                if (status != STATUS_TRUE) break;
+                delins_inserted += n;
+                continue;
+            }
+            status = linstr(rmcpat[i].text);
+            if (status != STATUS_TRUE) break;
+            delins_inserted += (long)strlen(rmcpat[i].text);
+        }
+        return status;
+    }
+    if (text && text == patmatch) {  // undo puts back the matched text, NUL bytes and all
+        long n = patmatch_len();
+        status = insert_bytes(text, n);
+        if (status == STATUS_TRUE) delins_inserted = n;
+        return status;
+    }
+    status = linstr(text);
+    if (status == STATUS_TRUE) delins_inserted = (long)strlen(text);
+    return status;
+}
+
+namespace {
+// Line number of lp counted from the first line (the header counts as the
+// line after the last), so a position can be found again after edits
+// further on have replaced line records.
+long line_index(Line* lp) {
+    long n = 0;
+    for (Line* l = curbp->header->next; l != lp && l != curbp->header; l = l->next) n++;
+    return n;
+}
+Line* line_at(long n) {
+    Line* l = curbp->header->next;
+    while (n-- > 0 && l != curbp->header) l = l->next;
+    return l;
+}
+// Moves the cursor back `n` bytes, line ends counting one.
+void back_bytes(Line** lp, int* off, long n) {
+    while (n-- > 0) nextch(lp, off, DIR_REVERSE);
+}
+}  // namespace
+
+int replaces(int query, int has_arg, int count) {
+    if (curbp->modes & MODE_VIEW) return rdonly();
+    if (has_arg && count < 0) return STATUS_FALSE;
+    int status = readpattern(query ? "Query replace" : "Replace", pat, true);
+    if (status != STATUS_TRUE) return status;
+    status = readpattern("with", rpat, false);
+    if (status == STATUS_ABORT) return status;
+    if (status == STATUS_FALSE) rmcclear();  // an empty replacement, inserted as it is
+
+    size_t plen = strlen(pat);
+    bool nlflag = plen > 0 && pat[plen - 1] == '\n';
+    bool nlrepl = false;
+
+    char question[NPAT];
+    if (query) {
+        char* q = question;
+        strcpy(q, "Replace '");
+        expandp(pat, q + strlen(q), NPAT / 3);
+        strcat(q, "' with '");
+        expandp(rpat, q + strlen(q), NPAT / 3);
+        strcat(q, "'? ");
+    }
+
+    // The starting position, kept as a line number: replacements at or after
+    // it may reallocate its line.
+    bool orig_at_end = curwp->dot_line == curbp->header;
+    long orig_index = query ? line_index(curwp->dot_line) : 0;
+    int orig_off = curwp->dot_offset;
+
+    int nummatch = 0, numsub = 0;
+    // From the keyboard each replacement is a step of its own in the edit
+    // history; from a command line or a keyboard macro the whole run is.
+    bool stepwise = query && !clexec && kbdmode != KBD_PLAY;
+    bool can_undo = false;
+    Line* undo_line = nullptr;  // end of the text inserted by the last replacement
+    int undo_off = 0;
+    long undo_inserted = 0;  // bytes it inserted
+    int undo_nummatch = 0;   // matches found when it was made
+
+    while ((!has_arg || nummatch < count) && !(nlflag && nlrepl)) {
+        if (!scan_once(DIR_FORWARD, DOT_AT_BEGIN)) break;
+        nummatch++;
+        nlrepl = curwp->dot_line->next == curbp->header;
+
+        if (query) {
+            bool show = true;
+            int c;
+            for (;;) {
+                if (show) mlwrite(question);
+                show = true;
+                update(true);
+                c = tgetc();
+                mlwrite("");
+                if (c == 'y' || c == ' ' || c == '!') break;
+                if (c == 'n') break;
+                if (c == 'u') {
+                    if (!can_undo) {
+                        term.beep();
+                        continue;
+                    }
+                    if (stepwise) undo_boundary();
+                    setdot(undo_line, undo_off);
+                    back_bytes(&curwp->dot_line, &curwp->dot_offset, undo_inserted);
+                    status = delins(undo_inserted, patmatch ? patmatch : "", false);
+                    if (status != STATUS_TRUE) return status;
+                    can_undo = false;
+                    numsub--;
+                    // The restored match is current again, counted as it
+                    // was; matches found after it will be found again.
+                    nummatch = undo_nummatch;
+                    Line* lp = curwp->dot_line;
+                    int off = curwp->dot_offset;
+                    back_bytes(&lp, &off, delins_inserted);  // the restored text
+                    setdot(lp, off);
+                    matchline = lp;
+                    matchoff = off;
+                    matchlen = (int)delins_inserted;
+                    nlrepl = lp->next == curbp->header;
+                    continue;
+                }
+                if (c == '.') {
+                    if (orig_at_end) {
+                        setdot(curbp->header, 0);
+                    } else {
+                        Line* lp = line_at(orig_index);
+                        setdot(lp, orig_off <= lp->used ? orig_off : lp->used);
+                    }
+                    mlwrite("Aborted!");
+                    return STATUS_FALSE;
+                }
+                if (c == 0x07) {
+                    mlwrite("Aborted!");
+                    return STATUS_FALSE;
+                }
+                if (c != '?') term.beep();
+                mlwrite("(Y)es, (N)o, (!)Do rest, (U)ndo last, (^G)Abort, (.)Abort back, (?)Help: ");
+                show = false;
+            }
+            if (c == 'n') {
+                forwchar(false, 1);
+                continue;
+            }
+            if (c == '!') query = false;
+        }
+
+        if (stepwise) undo_boundary();
+        savematch();
+        int mlen = matchlen;
+        status = delins(matchlen, rpat, true);
+        if (status != STATUS_TRUE) return status;
+        if (query) {
+            can_undo = true;
+            undo_line = curwp->dot_line;
+            undo_off = curwp->dot_offset;
+            undo_inserted = delins_inserted;
+            undo_nummatch = nummatch;
+        }
+        numsub++;
+        // A match that took the last line's end leaves dot after all the
+        // text, on the header line; a scan from there would start again at
+        // the top and find what was just replaced.
+        if (curwp->dot_line == curbp->header) break;
+        // An empty match replaced: step over the next byte, or the next scan
+        // would match at the same place for ever.
+        if (mlen == 0 && !boundry(curwp->dot_line, curwp->dot_offset, DIR_FORWARD))
+            nextch(&curwp->dot_line, &curwp->dot_offset, DIR_FORWARD);
+    }
+    if (work_aborted) return STATUS_ABORT;  // the replacements made so far stay
+    mlwrite("%d substitutions", numsub);
+    return STATUS_TRUE;
+}
+
+int sreplace(int has_arg, int count) { return replaces(false, has_arg, count); }
+
+int qreplace(int has_arg, int count) { return replaces(true, has_arg, count); }

@@ -1,0 +1,988 @@
+// The virtual screen and the redisplay, the mode lines and the message line.
+//
+// Commands never draw. They change text and set window flags; update() then
+// renders the stale rows of each window into the virtual screen (vscreen),
+// compares each changed row with the copy of what the terminal shows
+// (pscreen) and sends only the difference. The message line is not part of
+// either image: it is written straight to the terminal.
+#include "screen/display.h"
+#include "screen/termio.h"
+#include "state/chars.h"
+#include "state/edef.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Columns of the screen images that may be used now.
+int ncols() { return std::max(0, std::min(term.cols, vscreen_cols)); }
+// Rows of the screen images that may be used now.
+int nrows() { return std::max(0, std::min(term.rows, vscreen_rows)); }
+
+// The virtual row at screen row r, or null when r is outside the images.
+VideoRow* vrow(int r) { return r >= 0 && r < vscreen_rows ? vscreen[r] : nullptr; }
+
+VideoRow* newrow(int cols) {
+    VideoRow* vp = static_cast<VideoRow*>(malloc(sizeof(VideoRow) + cols * sizeof(Cell)));
+    if (vp == nullptr) return nullptr;
+    vp->flags = 0;
+    vp->fg_color = gfcolor;
+    vp->bg_color = gbcolor;
+    vp->req_fg_color = 7;
+    vp->req_bg_color = 0;
+    std::fill_n(vp->cells, cols, Cell {' '});
+    return vp;
+}
+
+void freeimage(VideoRow** img, int rows) {
+    if (img == nullptr) return;
+    for (int i = 0; i < rows; i++) free(img[i]);
+    free(img);
+}
+
+// Replaces the screen images by images of nr rows of nc columns, keeping what
+// the old rows held. False (the old images kept) when memory ran out.
+bool growimages(int nr, int nc) {
+    VideoRow** nv = static_cast<VideoRow**>(calloc(nr, sizeof(VideoRow*)));
+    VideoRow** np = static_cast<VideoRow**>(calloc(nr, sizeof(VideoRow*)));
+    bool ok = nv != nullptr && np != nullptr;
+    for (int i = 0; ok && i < nr; i++) {
+        nv[i] = newrow(nc);
+        np[i] = newrow(nc);
+        ok = nv[i] != nullptr && np[i] != nullptr;
+        if (ok && i < vscreen_rows) {
+            for (int k = 0; k < 2; k++) {
+                VideoRow* from = k == 0 ? vscreen[i] : pscreen[i];
+                VideoRow* to = k == 0 ? nv[i] : np[i];
+                to->flags = from->flags;
+                to->fg_color = from->fg_color;
+                to->bg_color = from->bg_color;
+                to->req_fg_color = from->req_fg_color;
+                to->req_bg_color = from->req_bg_color;
+                std::copy_n(from->cells, std::min(vscreen_cols, nc), to->cells);
+            }
+        }
+    }
+    if (!ok) {
+        if (nv) freeimage(nv, nr);
+        if (np) freeimage(np, nr);
+        return false;
+    }
+    freeimage(vscreen, vscreen_rows);
+    freeimage(pscreen, vscreen_rows);
+    vscreen = nv;
+    pscreen = np;
+    vscreen_rows = nr;
+    vscreen_cols = nc;
+    return true;
+}
+
+// Keeps the driver's geometry within the allocated images.
+void clampterm() {
+    term.max_rows = std::min(term.max_rows, vscreen_rows);
+    term.max_cols = std::min(term.max_cols, vscreen_cols);
+    term.rows = std::min(term.rows, term.max_rows);
+    term.cols = std::min(term.cols, term.max_cols);
+}
+
+// Writes the characters of a line at the virtual write position. Once a
+// character has fallen past the right edge the '$' is there and the rest
+// cannot show, so a long line costs the width of the screen, not its length.
+void vtputline(const Line* lp) {
+    int w = ncols();
+    for (int i = 0; i < lp->used && vtcol <= w;) i += vtputch(lp->text + i, lp->used - i);
+}
+
+// Stores a cell at column col of row vp (inside the screen), first undoing
+// a wide character the cell cuts in half: its other half becomes a blank.
+void setcell(VideoRow* vp, int col, Cell cell, int w) {
+    // Every right half stands just after its left half before this store.
+    if ((cell & CELL_CHAR) != CELL_WIDE && (vp->cells[col] & CELL_CHAR) == CELL_WIDE && col > 0)
+        vp->cells[col - 1] = ' ';
+    if (col + 1 < w && (vp->cells[col + 1] & CELL_CHAR) == CELL_WIDE) vp->cells[col + 1] = ' ';
+    vp->cells[col] = cell;
+}
+
+// Puts one cell at the write position and moves it one column on; past the
+// right edge the last column shows the continuation '$'.
+void vtcell(Cell cell) {
+    VideoRow* vp = vrow(vtrow);
+    int w = ncols();
+    if (vtcol >= w) {
+        if (vp && w > 0) setcell(vp, w - 1, '$', w);
+        vtcol++;
+        return;
+    }
+    if (vp && vtcol >= 0) setcell(vp, vtcol, cell, w);
+    vtcol++;
+}
+
+// Joins a combining mark to the character in the column before the write
+// position; a mark with nothing to join (the line's first column, past the
+// edge, or a cell already holding two marks) is not drawn.
+void vtmark(int cp) {
+    VideoRow* vp = vrow(vtrow);
+    int col = vtcol - 1;
+    if (vp == nullptr || col < 0 || col >= ncols()) return;
+    if ((vp->cells[col] & CELL_CHAR) == CELL_WIDE && col > 0) col--;
+    Cell c = vp->cells[col];
+    if ((c & CELL_CHAR) == CELL_WIDE || (c & CELL_CHAR) == CELL_SUBST) return;
+    if ((c >> CELL_MARK_SHIFT & CELL_CHAR) == 0)
+        vp->cells[col] = c | Cell(cp) << CELL_MARK_SHIFT;
+    else if ((c >> 2 * CELL_MARK_SHIFT & CELL_CHAR) == 0)
+        vp->cells[col] = c | Cell(cp) << 2 * CELL_MARK_SHIFT;
+}
+
+// Sends the character of one cell; row_reversed says whether the row is in
+// reverse video, so a stand-out substitute can be shown the other way.
+void putcell(Cell cell, bool row_reversed) {
+    int c = static_cast<int>(cell & CELL_CHAR);
+    if (c == CELL_WIDE) return;  // the terminal moved past it with the character before
+    if (c == CELL_SUBST) {
+        term.reverse(!row_reversed);
+        term.put_char('?');
+        term.reverse(row_reversed);
+        return;
+    }
+    if (!utf8mode) {
+        term.put_char(c);
+        return;
+    }
+    for (int k = 0; k < 3 && c != 0; k++) {  // the character, then its marks
+        char b[4];
+        int n = utf8_put(c, b);
+        for (int i = 0; i < n; i++) term.put_char(static_cast<unsigned char>(b[i]));
+        c = static_cast<int>(cell >> (k + 1) * CELL_MARK_SHIFT & CELL_CHAR);
+    }
+}
+
+// Sends one character on the message line, counting it in ttcol. The last
+// column of the message line (the last screen row) is never written: on a
+// terminal with automatic margins that would scroll the screen.
+void mlsend(int c) {
+    if (ttrow == term.rows && ttcol >= term.cols - 1) return;
+    term.put_char(c);
+    ttcol++;
+}
+
+// Sends a byte as \xHH on the message line.
+void mlhex(int c) {
+    char shown[5];
+    hexform(c, shown);
+    for (const char* p = shown; *p; ++p) mlsend(*p);
+}
+
+// Sends a byte of outside text on the message line in a form that cannot
+// drive the terminal (caretform); in UTF-8 mode a lone byte 0xA0-0xFF is no
+// character either and shows as \xHH.
+void mlout(int c) {
+    c &= 0xFF;
+    if (utf8mode && c >= 0xA0) {
+        mlhex(c);
+        return;
+    }
+    char shown[5];
+    int n = caretform(c, shown);
+    for (int i = 0; i < n; i++) mlsend(static_cast<unsigned char>(shown[i]));
+}
+
+// Sends the character at s (NUL-terminated) on the message line and returns
+// its bytes. In UTF-8 mode a printable character is sent whole and counted
+// by its columns; one that would reach the last column is not sent.
+int mlputch(const char* s) {
+    int n = 1;
+    while (n < 4 && s[n] != 0) n++;
+    CharInfo ci = chinfo(s, n);
+    if (!utf8mode || ci.len == 1 || ci.form != FORM_TEXT) {
+        if (ci.form == FORM_HEX)
+            for (int i = 0; i < ci.len; i++) mlhex(static_cast<unsigned char>(s[i]));
+        else
+            mlout(static_cast<unsigned char>(s[0]));
+        return ci.len;
+    }
+    if (ttrow == term.rows && ttcol + ci.width > term.cols - 1) {
+        ttcol += ci.width;
+        return ci.len;
+    }
+    for (int i = 0; i < ci.len; i++) term.put_char(static_cast<unsigned char>(s[i]));
+    ttcol += ci.width;
+    return ci.len;
+}
+
+// Writes the magnitude of n in radix r, most significant digit first.
+void mlputdigits(unsigned long long n, int r) {
+    static const char digits[] = "0123456789ABCDEF";
+    if (n >= static_cast<unsigned long long>(r)) mlputdigits(n / r, r);
+    mlsend(digits[n % r]);
+}
+
+void mlputnum(long long n, int r) {
+    if (r < 2 || r > 16) r = 10;
+    unsigned long long u = static_cast<unsigned long long>(n);
+    if (n < 0) {
+        mlsend('-');
+        u = 0 - u;
+    }
+    mlputdigits(u, r);
+}
+
+// Writes a message; ap null (mlforce) shows directives that take an argument
+// as they are written.
+void mlformat(const char* fmt, va_list* ap) {
+    if (!discmd) {
+        movecursor(term.rows, 0);
+        return;
+    }
+    term.set_fg(7);
+    term.set_bg(0);
+    if (!eolexist) {
+        mlerase();
+        term.flush();
+    }
+    movecursor(term.rows, 0);
+    for (const char* f = fmt ? fmt : ""; *f; f++) {
+        int c = static_cast<unsigned char>(*f);
+        if (c != '%') {
+            f += mlputch(f) - 1;
+            continue;
+        }
+        c = static_cast<unsigned char>(*++f);
+        if (c == 0) break;
+        if (ap == nullptr && strchr("doxDsf", c)) {
+            mlsend('%');
+            mlout(c);
+            continue;
+        }
+        switch (c) {
+        case 'd': mlputi(va_arg(*ap, int), 10); break;
+        case 'o': mlputi(va_arg(*ap, int), 8); break;
+        case 'x': mlputi(va_arg(*ap, int), 16); break;
+        case 'D': mlputli(va_arg(*ap, long), 10); break;
+        case 's': mlputs(va_arg(*ap, const char*)); break;
+        case 'f': mlputf(va_arg(*ap, int)); break;
+        default: mlout(c); break;
+        }
+    }
+    if (eolexist) term.erase_eol();
+    term.flush();
+    mpresf = 1;
+}
+
+// When the row differs from what the terminal shows (p) by a few
+// characters inserted or deleted at `first`, the terminal's own insert or
+// delete moves the rest of the row, so that it need not be sent again; p is
+// changed as the terminal changes, and the rest of the update sends what
+// still differs. Only a row as wide as the terminal qualifies (anything
+// moved past a narrower screen's edge would stay on the terminal), and only
+// when it saves more bytes than the insert or delete costs at most. True
+// when the terminal row was changed.
+bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
+    constexpr int MOST = 4;   // characters inserted or deleted at once
+    constexpr int WORTH = 9;  // bytes a shift must save
+    if (w != term.max_cols || (!term.insert_text && !term.delete_chars)) return false;
+    const Cell* vt = v->cells;
+    const Cell* pt = p->cells;
+    // The terminal inserts characters of one byte only (a wide or encoded
+    // one would move the row by other than its cells), and a deletion must
+    // not cut a wide character in half.
+    auto onebyte = [](Cell c) { return c < 0x80 || (!utf8mode && c < 0x100); };
+    int best = 0, shift = 0;                        // bytes saved; k > 0 inserts k, k < 0 deletes -k
+    bool insertable = term.insert_text != nullptr;  // the k cells at first can be inserted
+    for (int k = 1; k <= MOST && first + k < w; k++) {
+        // Cells that would be sent and are right once the row moves.
+        int saved = 0;
+        insertable = insertable && onebyte(vt[first + k - 1]);
+        if (insertable) {
+            for (int j = first + k; j < w && vt[j] == pt[j - k]; j++) saved += vt[j] != pt[j];
+            if (saved > best) best = saved, shift = k;
+        }
+        if (term.delete_chars && (pt[first + k] & CELL_CHAR) != CELL_WIDE) {
+            saved = 0;
+            for (int j = first; j + k < w && vt[j] == pt[j + k]; j++) saved += vt[j] != pt[j];
+            if (saved > best) best = saved, shift = -k;
+        }
+    }
+    if (best < WORTH) return false;
+    movecursor(row, first);
+    Cell* q = p->cells;
+    if (shift > 0) {
+        char bytes[MOST];
+        for (int i = 0; i < shift; i++) bytes[i] = static_cast<char>(vt[first + i]);
+        term.insert_text(bytes, shift);
+        ttcol += shift;
+        std::copy_backward(q + first, q + w - shift, q + w);
+        std::copy_n(vt + first, shift, q + first);
+    } else {
+        int k = -shift;
+        term.delete_chars(k);
+        std::copy(q + first + k, q + w, q + first);
+        std::fill_n(q + w - k, k, Cell {' '});
+    }
+    return true;
+}
+
+// Bytes updateline would send to turn the terminal's row `was` into `want`
+// (roughly: the stretch from the first to the last differing column).
+int rowcost(const Cell* want, const Cell* was, int w) {
+    int first = 0;
+    while (first < w && want[first] == was[first]) first++;
+    if (first == w) return 0;
+    int last = w;
+    while (want[last - 1] == was[last - 1]) last--;
+    return last - first;
+}
+
+// When the text rows of a window are mostly the terminal's rows moved up or
+// down (paging, scrolling by lines), has the terminal move them, so that
+// only the rows coming in are sent. The window's rows must all be shown in
+// normal video and agree in colour, and the move must save more bytes than
+// it costs at most.
+void scrollwindow(const Window* wp) {
+    constexpr int WORTH = 40;  // bytes the move must save
+    int w = ncols();
+    int top = wp->top_row;
+    int h = std::min(wp->rows, nrows() - top);
+    if (h < 2 || w != term.max_cols) return;
+    int differing = 0;
+    for (int r = top; r < top + h; r++) {
+        const VideoRow* v = vscreen[r];
+        if (v->flags & (ROW_REVERSE | ROW_REQ_REVERSE)) return;
+        if (v->fg_color != v->req_fg_color || v->bg_color != v->req_bg_color) return;
+        if (!std::equal(v->cells, v->cells + w, pscreen[r]->cells)) differing++;
+    }
+    if (differing < 3) return;
+    int now = 0;
+    for (int r = top; r < top + h; r++) now += rowcost(vscreen[r]->cells, pscreen[r]->cells, w);
+    std::vector<Cell> blanks(w, Cell {' '});
+    int best = 0, shift = 0;
+    for (int k = 1 - h; k < h; k++) {
+        if (k == 0) continue;
+        // After moving up by k (down by -k), row r shows what row r + k shows now.
+        int after = 0;
+        for (int r = top; r < top + h && after < now; r++) {
+            int from = r + k;
+            const Cell* was = from >= top && from < top + h ? pscreen[from]->cells : blanks.data();
+            after += rowcost(vscreen[r]->cells, was, w);
+        }
+        if (now - after > best) best = now - after, shift = k;
+    }
+    if (best < WORTH) return;
+    term.scroll(top, top + h - 1, shift);
+    ttrow = ttcol = 1000;  // anywhere
+    // The physical image follows: the rows move, blank ones come in.
+    std::vector<VideoRow*> moved(h);
+    for (int r = top; r < top + h; r++) moved[r - top] = pscreen[r];
+    for (int r = top; r < top + h; r++) {
+        int from = r + shift;
+        bool kept = from >= top && from < top + h;
+        pscreen[r] = moved[kept ? from - top : (from - top + 2 * h) % h];
+        if (!kept) std::fill_n(pscreen[r]->cells, vscreen_cols, Cell {' '});
+        vscreen[r]->flags |= ROW_CHANGED;
+    }
+}
+
+}  // namespace
+
+int hexform(int b, char* out) {
+    static const char hex[] = "0123456789ABCDEF";
+    out[0] = '\\';
+    out[1] = 'x';
+    out[2] = hex[(b >> 4) & 15];
+    out[3] = hex[b & 15];
+    out[4] = 0;
+    return 4;
+}
+
+int caretform(int c, char* out) {
+    c &= 0xFF;
+    int n = 0;
+    if (c < 0x20 || c == 0x7F) {
+        out[n++] = '^';
+        out[n++] = static_cast<char>(c ^ 0x40);
+    } else if (c >= 0x80 && c <= 0x9F) {
+        return hexform(c, out);
+    } else {
+        out[n++] = static_cast<char>(c);
+    }
+    out[n] = 0;
+    return n;
+}
+
+int shownchar(const char* s, int n, char* out) {
+    int c = static_cast<unsigned char>(s[0]);
+    if (!utf8mode || c < 0x80) {
+        caretform(c, out);
+        return 1;
+    }
+    int code;
+    int len = utf8_seq(s, n, &code);
+    if (len > 0 && code >= 0xA0) {
+        std::memcpy(out, s, static_cast<size_t>(len));
+        out[len] = 0;
+        return len;
+    }
+    hexform(c, out);
+    return 1;
+}
+
+std::string shownform(const char* s) {
+    std::string out;
+    int n = static_cast<int>(std::strlen(s));
+    for (int i = 0; i < n;) {
+        char shown[5];
+        i += shownchar(s + i, n - i, shown);
+        out += shown;
+    }
+    return out;
+}
+
+int nextcol(int col, int c) {
+    char b = static_cast<char>(c);
+    int len;
+    return chcol(col, &b, 1, &len);
+}
+
+// --- screen images ---
+
+void vtinit() {
+    term.open();
+    term.key_open();
+    term.reverse(0);
+    if (vscreen != nullptr) {  // opened before: keep the images, grow them if needed
+        vtresize();
+        return;
+    }
+    if (!growimages(std::max(term.max_rows, 1), std::max(term.max_cols, 1))) {
+        term.close();  // opened above, nothing drawn yet
+        fatal_exit(1);
+    }
+}
+
+void vtsizechanged() { sizechanged = true; }
+
+// Fits the windows, laid out for the size the terminal had, to the rows it
+// has now (as change-screen-size does), and redraws every window at the new
+// width.
+static void refit() {
+    sizechanged = false;
+    sgarbf = 1;
+    if (wheadp == nullptr) return;
+    Window* last = wheadp;
+    while (last->next) last = last->next;
+    int now = term.rows;
+    int laidout = last->top_row + last->rows + 1;  // the rows the layout fills
+    if (laidout != now && now >= 2) {
+        term.rows = laidout;
+        if (fit_windows(true, now + 1) != STATUS_TRUE) term.rows = now;
+    }
+    for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_HARD | WIN_MODE;
+}
+
+void vtresize() {
+    int nr = std::max(term.max_rows, vscreen_rows);
+    int nc = std::max(term.max_cols, vscreen_cols);
+    if ((nr != vscreen_rows || nc != vscreen_cols) && growimages(nr, nc)) sgarbf = 1;
+    clampterm();
+    if (sizechanged) refit();
+}
+
+void vttidy() {
+    mlerase();
+    movecursor(term.rows, 0);
+    term.flush();
+    term.close();
+    term.key_close();
+}
+
+void fatal_exit(int status, const char* msg) {
+    // Before the screen images exist nothing has been drawn and the terminal
+    // may not even be open (an unusable description): nothing to tidy then.
+    if (vscreen != nullptr) vttidy();
+    if (msg != nullptr) {
+        // Line breaks are the message's own; every other byte is shown in
+        // caret form, so a name quoted in it cannot drive the terminal.
+        std::string shown;
+        for (const char* p = msg; *p; ++p) {
+            const char* end = std::strchr(p, '\n');
+            std::string part(p, end ? static_cast<size_t>(end - p) : std::strlen(p));
+            shown += shownform(part.c_str());
+            if (!end) break;
+            shown += '\n';
+            p = end;
+        }
+        std::puts(shown.c_str());
+    }
+    std::exit(status);
+}
+
+void vtmove(int row, int col) {
+    vtrow = row;
+    vtcol = col;
+}
+
+void vtputc(int c) {
+    char b = static_cast<char>(c);
+    vtputch(&b, 1);
+}
+
+int vtputch(const char* s, int n) {
+    int c = static_cast<unsigned char>(s[0]);
+    if (c >= 0x20 && c < 0x7F) {  // the common case first
+        vtcell(c);
+        return 1;
+    }
+    CharInfo ci = chinfo(s, n);
+    switch (ci.form) {
+    case FORM_TAB:
+        do vtcell(' ');
+        while (((vtcol + taboff) & 7) != 0);
+        break;
+    case FORM_CARET: {
+        char shown[5];
+        caretform(c, shown);
+        vtcell(static_cast<unsigned char>(shown[0]));
+        vtcell(static_cast<unsigned char>(shown[1]));
+        break;
+    }
+    case FORM_SUBST: vtcell(CELL_SUBST); break;
+    case FORM_HEX:
+        for (int i = 0; i < ci.len; i++) {
+            char shown[5];
+            hexform(static_cast<unsigned char>(s[i]), shown);
+            for (const char* p = shown; *p; ++p) vtcell(*p);
+        }
+        break;
+    default:
+        if (ci.width == 0) {
+            vtmark(ci.code);
+        } else if (ci.width == 1 || vtcol >= ncols()) {
+            vtcell(ci.code);
+        } else if (vtcol == ncols() - 1) {
+            // A wide character is never split at the right edge: the row
+            // ends there with the continuation '$'.
+            vtcol++;
+            vtcell('$');
+        } else if (vtcol == -1) {
+            vtcol++;
+            vtcell(' ');  // only its right half would show, left of a sideways-scrolled row
+        } else {
+            vtcell(ci.code);
+            vtcell(CELL_WIDE);
+        }
+        break;
+    }
+    return ci.len;
+}
+
+void vteeol() {
+    VideoRow* vp = vrow(vtrow);
+    int w = ncols();
+    for (int col = std::max(vtcol, 0); col < w; col++)
+        if (vp) setcell(vp, col, ' ', w);
+    vtcol = std::max(vtcol, w);
+}
+
+// --- redisplay ---
+
+int update(int force) {
+    if (ttresume()) {
+        // Continued after a stop: the terminal's contents are unknown.
+        sgarbf = 1;
+        if (curwp) curwp->flags |= WIN_HARD;
+    }
+    if (!force && (typahead() || kbdmode == KBD_PLAY)) return STATUS_TRUE;
+    vtresize();
+
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->flags == 0) continue;
+        reframe(wp);
+        int f = wp->flags & ~WIN_MODE;
+        if (f == WIN_EDIT)
+            updone(wp);
+        else if (f & ~WIN_MOVE)
+            updall(wp);
+        if (wp->flags & WIN_MODE) modeline(wp);
+        wp->flags = 0;
+        wp->force_row = 0;
+    }
+    if (curwp) updpos();
+    upddex();
+    if (sgarbf) updgar();
+    if (term.scroll)
+        for (Window* wp = wheadp; wp; wp = wp->next) scrollwindow(wp);
+    updupd(force);
+    movecursor(currow, curcol - lbound);
+    term.flush();
+    return STATUS_TRUE;
+}
+
+void reframe(Window* wp) {
+    Line* hp = wp->buffer->header;
+    if (!(wp->flags & WIN_FORCE)) {
+        Line* lp = wp->top_line;
+        for (int i = 0; i < wp->rows; i++) {
+            if (lp == wp->dot_line) return;
+            if (lp == hp) break;
+            lp = lp->next;
+        }
+    }
+    int i;
+    if (wp->force_row > 0)
+        i = std::min(wp->force_row - 1, wp->rows - 1);
+    else if (wp->force_row < 0)
+        i = std::max(wp->rows + wp->force_row, 0);
+    else
+        i = wp->rows / 2;
+    Line* lp = wp->dot_line;
+    for (; i > 0 && lp->prev != hp; i--) lp = lp->prev;
+    wp->top_line = lp;
+    wp->flags |= WIN_HARD;
+    wp->flags &= ~WIN_FORCE;
+}
+
+void updone(Window* wp) {
+    Line* hp = wp->buffer->header;
+    Line* lp = wp->top_line;
+    int row = wp->top_row;
+    while (lp != wp->dot_line) {
+        if (lp == hp || row >= wp->top_row + wp->rows) return;  // not shown
+        lp = lp->next;
+        row++;
+    }
+    if (row >= wp->top_row + wp->rows) return;
+    VideoRow* vp = vrow(row);
+    if (vp == nullptr) return;
+    vp->flags |= ROW_CHANGED;
+    vp->flags &= ~ROW_REQ_REVERSE;
+    vtmove(row, 0);
+    vtputline(lp);
+    vp->req_fg_color = wp->fg_color;
+    vp->req_bg_color = wp->bg_color;
+    vteeol();
+}
+
+void updall(Window* wp) {
+    Line* hp = wp->buffer->header;
+    Line* lp = wp->top_line;
+    for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
+        VideoRow* vp = vrow(row);
+        if (vp == nullptr) break;
+        vp->flags |= ROW_CHANGED;
+        vp->flags &= ~ROW_REQ_REVERSE;
+        vtmove(row, 0);
+        if (lp != hp) {
+            vtputline(lp);
+            lp = lp->next;
+        }
+        vp->req_fg_color = wp->fg_color;
+        vp->req_bg_color = wp->bg_color;
+        vteeol();
+    }
+}
+
+void updpos() {
+    Line* hp = curwp->buffer->header;
+    Line* lp = curwp->top_line;
+    currow = curwp->top_row;
+    while (lp != curwp->dot_line && lp != hp && currow < curwp->top_row + curwp->rows) {
+        lp = lp->next;
+        currow++;
+    }
+    Line* dp = curwp->dot_line;
+    int off = std::min(curwp->dot_offset, dp->used);
+    curcol = 0;
+    for (int i = 0; i < off;) {
+        int len;
+        curcol = chcol(curcol, dp->text + i, dp->used - i, &len);
+        i += len;
+    }
+    if (curcol >= ncols() - 1) {
+        if (VideoRow* vp = vrow(currow)) vp->flags |= ROW_CHANGED | ROW_EXTENDED;
+        updext();
+    } else {
+        lbound = 0;
+    }
+}
+
+void updext() {
+    int w = ncols();
+    int m = term.margin;
+    int ss = term.scroll_size;
+    // The cursor must land inside the screen: on a screen narrower than the
+    // scroll step and its margins, use the steps a screen of this width gets.
+    if (ss < 1 || m < 0 || ss + 2 * m > w) {
+        m = std::max(w / 10, 2);
+        ss = std::max(w - 2 * m, 1);
+    }
+    int r = ((curcol - w) % ss) + m;
+    if (r < 1) r = 1;
+    lbound = curcol - r + 1;
+    taboff = lbound;
+    vtmove(currow, -lbound);
+    vtputline(curwp->dot_line);
+    vteeol();
+    taboff = 0;
+    if (VideoRow* vp = vrow(currow); vp && w > 0) setcell(vp, 0, '$', w);
+}
+
+void upddex() {
+    int w = ncols();
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        Line* hp = wp->buffer->header;
+        Line* lp = wp->top_line;
+        for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
+            VideoRow* vp = vrow(row);
+            if (vp == nullptr) break;
+            if ((vp->flags & ROW_EXTENDED) && !(wp == curwp && row == currow && curcol >= w - 1)) {
+                vtmove(row, 0);
+                if (lp != hp) vtputline(lp);
+                vteeol();
+                vp->flags &= ~ROW_EXTENDED;
+                vp->flags |= ROW_CHANGED;
+            }
+            if (lp != hp) lp = lp->next;
+        }
+    }
+}
+
+void updgar() {
+    int n = nrows();
+    for (int i = 0; i < n; i++) {
+        vscreen[i]->flags |= ROW_CHANGED;
+        vscreen[i]->flags &= ~ROW_REVERSE;
+        vscreen[i]->fg_color = gfcolor;
+        vscreen[i]->bg_color = gbcolor;
+        std::fill_n(pscreen[i]->cells, vscreen_cols, Cell {' '});
+    }
+    movecursor(0, 0);
+    term.erase_page();
+    sgarbf = 0;
+    mpresf = 0;
+    mlerase();
+}
+
+void updupd(int force) {
+    int n = nrows();
+    for (int i = 0; i < n; i++) {
+        if (!(vscreen[i]->flags & ROW_CHANGED)) continue;
+        if (!force && typahead()) return;
+        updateline(i, vscreen[i], pscreen[i]);
+    }
+}
+
+void updateline(int row, VideoRow* v, VideoRow* p) {
+    int w = ncols();
+    term.set_fg(v->req_fg_color);
+    term.set_bg(v->req_bg_color);
+    bool rev = (v->flags & ROW_REVERSE) != 0;
+    bool req = (v->flags & ROW_REQ_REVERSE) != 0;
+
+    // The terminal is in normal video between rows, so reverse video is
+    // switched on only for a row shown in reverse, and off after it.
+    if (rev != req || v->fg_color != v->req_fg_color || v->bg_color != v->req_bg_color) {
+        movecursor(row, 0);
+        if (req) term.reverse(1);
+        for (int c = 0; c < w; c++) {
+            putcell(v->cells[c], req);
+            p->cells[c] = v->cells[c];
+            ttcol++;
+        }
+        if (req) term.reverse(0);
+        v->flags &= ~ROW_CHANGED;
+        if (req)
+            v->flags |= ROW_REVERSE;
+        else
+            v->flags &= ~ROW_REVERSE;
+        v->fg_color = v->req_fg_color;
+        v->bg_color = v->req_bg_color;
+        return;
+    }
+
+    int first = 0;
+    while (first < w && v->cells[first] == p->cells[first]) first++;
+    if (first == w) {
+        v->flags &= ~ROW_CHANGED;
+        return;
+    }
+    if (!rev && shiftrow(row, v, p, first, w)) {
+        first = 0;
+        while (first < w && v->cells[first] == p->cells[first]) first++;
+        if (first == w) {
+            v->flags &= ~ROW_CHANGED;
+            return;
+        }
+    }
+
+    // The changed stretch ends at `end`; the agreeing tail after it may let
+    // erase-to-end-of-line stand in for a run of trailing blanks.
+    int end = w;
+    bool nonblank = false;
+    while (v->cells[end - 1] == p->cells[end - 1]) {
+        if (v->cells[end - 1] != ' ') nonblank = true;
+        end--;
+    }
+    int stop = end;
+    if (!nonblank && eolexist && !req) {
+        while (stop > first && v->cells[stop - 1] == ' ') stop--;
+        if (end - stop <= 3) stop = end;
+    }
+
+    movecursor(row, first);
+    if (rev) term.reverse(1);
+    for (int c = first; c < stop; c++) {
+        putcell(v->cells[c], rev);
+        p->cells[c] = v->cells[c];
+        ttcol++;
+    }
+    if (stop != end) {
+        term.erase_eol();
+        std::copy_n(v->cells + stop, end - stop, p->cells + stop);
+    }
+    if (rev) term.reverse(0);
+    v->flags &= ~ROW_CHANGED;
+}
+
+int upscreen(int, int) {
+    update(1);
+    return STATUS_TRUE;
+}
+
+// --- mode line ---
+
+void modeline(Window* wp) {
+    int row = wp->top_row + wp->rows;
+    VideoRow* vp = vrow(row);
+    if (vp == nullptr) return;
+    vp->flags |= ROW_CHANGED | ROW_REQ_REVERSE;
+    vp->req_fg_color = 0;
+    vp->req_bg_color = 7;
+
+    Buffer* bp = wp->buffer;
+    int c = wp == curwp ? '=' : revexist ? ' ' : '-';
+    auto puts = [](const char* s) {
+        for (int n = static_cast<int>(strlen(s)); n > 0;) {
+            int len = vtputch(s, n);
+            s += len;
+            n -= len;
+        }
+    };
+    vtmove(row, 0);
+    vtputc(bp->flags & BUF_TRUNCATED ? '#' : c);
+    vtputc(bp->flags & BUF_CHANGED ? '*' : c);
+    vtputc(' ');
+    puts(PROGNAME);
+    vtputc(' ');
+    puts(VERSION);
+    puts(" (");
+    bool firstmode = true;
+    for (int i = 0; i < NUMMODES; i++) {
+        if (!(bp->modes & (1 << i))) continue;
+        if (!firstmode) vtputc(' ');
+        puts(modename[i]);
+        firstmode = false;
+    }
+    puts(") ");
+    vtputc(c);
+    vtputc(c);
+    vtputc(' ');
+    puts(bp->buf_name);
+    vtputc(' ');
+    vtputc(c);
+    vtputc(c);
+    if (bp->file_name[0]) {
+        puts(" File: ");
+        puts(bp->file_name);
+        vtputc(' ');
+    }
+    // Fill by screen column, so names drawn as ^X pairs still end at the edge.
+    while (vtcol < ncols()) vtputc(c);
+}
+
+void upmode() {
+    for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_MODE;
+}
+
+// --- message line ---
+
+void movecursor(int row, int col) {
+    if (row == ttrow && col == ttcol) return;
+    // To the start of the next row, from anywhere on the row above (past its
+    // last column too).
+    bool next = term.next_row && col == 0 && row == ttrow + 1 && ttrow >= 0 && row <= term.max_rows
+        && ttcol >= 0 && ttcol <= term.max_cols;
+    ttrow = row;
+    ttcol = col;
+    if (next)
+        term.next_row();
+    else
+        term.move(row, col);
+}
+
+void mlerase() {
+    movecursor(term.rows, 0);
+    if (!discmd) return;
+    term.set_fg(7);
+    term.set_bg(0);
+    if (eolexist) {
+        term.erase_eol();
+    } else {
+        for (int i = 0; i < term.cols - 1; i++) term.put_char(' ');
+        movecursor(term.rows, 1);
+        movecursor(term.rows, 0);
+    }
+    term.flush();
+    mpresf = 0;
+}
+
+void mlwrite(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    mlformat(fmt, &ap);
+    va_end(ap);
+}
+
+void mlforce(const char* msg) {
+    int saved = discmd;
+    discmd = 1;
+    mlformat(msg, nullptr);
+    discmd = saved;
+}
+
+void mlputs(const char* s) {
+    if (s == nullptr) return;
+    while (*s) s += mlputch(s);
+}
+
+void mlputi(int i, int r) { mlputnum(i, r); }
+
+void mlputli(long l, int r) { mlputnum(l, r); }
+
+void mlputf(int s) {
+    long long n = s;
+    if (n < 0) {
+        mlsend('-');
+        n = -n;
+    }
+    mlputnum(n / 100, 10);
+    mlsend('.');
+    mlsend('0' + static_cast<int>(n % 100 / 10));
+    mlsend('0' + static_cast<int>(n % 10));
+}
+
+int rdonly() {
+    term.beep();
+    mlwrite("[Key illegal in VIEW mode]");
+    return STATUS_FALSE;
+}
+
+int resterr() {
+    term.beep();
+    mlwrite("[That command is RESTRICTED]");
+    return STATUS_FALSE;
+}

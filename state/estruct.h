@@ -1,0 +1,533 @@
+// Core records of the editor: lines, buffers, windows, regions, bindings,
+// key codes, statuses, flags and fixed limits.
+//
+// A buffer's text is a ring of Lines closed by its header line:
+//
+//   header <-> line1 <-> line2 <-> ... <-> lineN <-> header
+//
+// The header never holds text; a dot on the header (offset 0) is the position
+// just past the last line. Every line is followed by an implicit newline.
+#pragma once
+
+#include <atomic>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+// Statuses returned by every command function.
+enum { STATUS_FALSE = 0, STATUS_TRUE = 1, STATUS_ABORT = 2 };
+
+// Key code bits above the 8-bit character.
+enum {
+    KEY_CTRL = 0x0100,  // a control character
+    KEY_META = 0x0200,  // typed after the meta prefix
+    KEY_CTLX = 0x0400,  // typed after the ^X prefix
+    KEY_SPEC = 0x0800,  // a special key; also marks the hook keys
+};
+
+// Key codes as they are spelled: CTL('A') is ^A, META('F') is M-F,
+// CTLX(CTL('F')) is ^X^F. Letters are given in upper case. (Not CTRL:
+// <termios.h> defines a macro of that name.)
+constexpr int CTL(int c) { return KEY_CTRL | c; }
+constexpr int META(int c) { return KEY_META | c; }
+constexpr int CTLX(int c) { return KEY_CTLX | c; }
+// A decoded key of the cursor, editing and function block: FN('P') is FNP
+// (Up), FN(CTL('B')) is FN^B (Ctrl-Left), FN('1') is FN1 (F1).
+constexpr int FN(int c) { return KEY_SPEC | c; }
+
+// Hook keys that no keyboard produces.
+enum {
+    HOOK_COMMAND = KEY_SPEC | KEY_META | 'C',  // before every command key is read
+    HOOK_READ = KEY_SPEC | KEY_META | 'R',     // when a file is read into a buffer
+    HOOK_WRAP = KEY_SPEC | KEY_META | 'W',     // when typing passes the fill column
+};
+
+// Codes the key decoder returns beside the keys it names. Their low bytes
+// are no character a spelling uses, so no decoded key or hook has them.
+enum {
+    KEY_UNKNOWN = KEY_SPEC | 0xFE,  // a complete control sequence of no known key
+    KEY_PASTE = KEY_SPEC | 0xFD,    // a bracketed paste: its text is in `pastein`
+    KEY_RESIZE = KEY_SPEC | 0xFC,   // the terminal changed size (never recorded or bound)
+};
+
+// Window flags: how much of a window the redisplay must redraw.
+enum {
+    WIN_FORCE = 0x01,  // reframe around the point using force_row
+    WIN_MOVE = 0x02,   // the point moved
+    WIN_EDIT = 0x04,   // only the point's line changed
+    WIN_HARD = 0x08,   // redraw every row
+    WIN_MODE = 0x10,   // redraw the mode line
+    WIN_COLOR = 0x20,  // colours changed
+};
+
+// Buffer flags.
+enum {
+    BUF_INVISIBLE = 0x01,  // internal buffer, left out of lists and exit checks
+    BUF_CHANGED = 0x02,    // changed since last read or written
+    BUF_TRUNCATED = 0x04,  // its file was only partly read
+    BUF_UNREAD = 0x08,     // its file exists but could not be read: saving asks first
+    BUF_READONLY = 0x10,   // its file was read but the user may not write it: saving asks first
+};
+
+// Mode bits, in the order of modename and modecode ("WCSEVOMYA").
+enum {
+    MODE_WRAP = 0x001,
+    MODE_CMODE = 0x002,
+    MODE_SPELL = 0x004,
+    MODE_EXACT = 0x008,
+    MODE_VIEW = 0x010,
+    MODE_OVER = 0x020,
+    MODE_MAGIC = 0x040,
+    MODE_CRYPT = 0x080,
+    MODE_ASAVE = 0x100,
+};
+constexpr int NUMMODES = 9;
+
+// Command flags (thisflag, lastflag).
+enum {
+    CMD_LINE_MOVE = 0x01,  // a vertical line move: keep the goal column
+    CMD_KILL = 0x02,       // the command killed text: the next kill appends
+};
+
+// Keyboard macro states.
+enum { KBD_STOP = 0, KBD_PLAY = 1, KBD_RECORD = 2 };
+
+// Fixed limits.
+constexpr int NFILEN = PATH_MAX;  // file name, terminator included
+constexpr int NBUFN = 16;         // buffer name, terminator included
+constexpr int NSTRING = 128;      // prompt replies, tokens, values
+constexpr int NPAT = 128;         // search pattern, replacement, crypt key
+constexpr int NKBDM = 256;        // keyboard macro slots
+constexpr int NHELD = 256;        // keys typed during long work and kept for later
+constexpr int NBINDS = 256;       // key binding table entries
+constexpr int KBLOCK = 250;       // bytes of text per kill chunk
+constexpr int NCOLORS = 8;        // colour indices 0 … 7
+constexpr int TTBUFSIZ = 4096;    // standard output buffer set up by ttopen
+
+// The three fixed values of the file cipher. Files enciphered with one set
+// can be read back only with the same set, so they live here and nowhere else.
+constexpr int CRYPT_START = 1013;       // reset value of key and salt
+constexpr int CRYPT_MASK = 0x1A2B3C4D;  // feedback mask; three top bits clear
+constexpr int CRYPT_SALT_LIMIT = 977;   // salt counts 0..CRYPT_SALT_LIMIT
+
+// One line of text: a node of its buffer's ring, allocated in one block
+// together with its `size` text bytes (see lalloc).
+struct Line {
+    Line* next;   // next line of the ring
+    Line* prev;   // previous line of the ring
+    int size;     // bytes allocated for text: a multiple of 16, at least 16
+    int used;     // bytes of text in use: the line's length
+    char text[];  // the characters; no terminator, no newline
+};
+
+// A slab that lines read from files are carved out of (text/line).
+struct Slab {
+    size_t capacity;  // bytes in the slab
+    long live;        // lines carved out of it and not yet released
+};
+constexpr size_t SLAB_MIN = 64 * 1024;         // size of the first slab
+constexpr size_t SLAB_MAX = 16 * 1024 * 1024;  // size slabs double up to
+
+// A buffer's edit history (text/undo). Its layout is private to that file.
+struct UndoHistory;
+// A buffer's recovery journal (editor/files/journal); opaque outside it.
+struct JournalFile;
+
+// When the journals last saw a change, were written and were synced, in
+// milliseconds of the monotonic clock (editor/files/journal).
+struct JournalClock {
+    long long first_pending;    // the oldest change not yet written, -1 when none
+    long long last_change;      // the newest change not yet written
+    long long last_sync;        // the last fdatasync of the journals
+    bool unsynced;              // written since the last fdatasync
+    std::atomic<bool> syncing;  // a sync runs on its own thread
+    std::atomic<int> sync_error;  // errno of a failed sync on that thread, 0 when none
+};
+struct Buffer;
+
+// A line of a buffer whose byte position is known: the position of its first
+// byte in the buffer's text, every line counting its newline.
+struct UndoAnchor {
+    Buffer* bp;       // the buffer; null when nothing is known
+    Line* line;       // the line (the header stands for the end of the text)
+    long long start;  // byte position of its first byte
+};
+
+// The point and mark of the current window when the last step boundary was
+// passed, kept as lines so that taking them costs nothing; they become byte
+// positions when the next change to that buffer opens a step.
+struct UndoSnapshot {
+    Buffer* bp;      // the buffer shown then; null when none is pending
+    Line* dot_line;  // point
+    int dot_offset;
+    Line* mark_line;  // mark; null when there was none
+    int mark_offset;
+    bool have_pos;       // dot_pos and mark_pos are taken (the lines may be gone since)
+    long long dot_pos;   // point as a byte position
+    long long mark_pos;  // mark as a byte position, -1 for none
+};
+
+// A named text.
+struct Buffer {
+    Buffer* next;            // next buffer, list kept in byte order of buf_name
+    Line* dot_line;          // saved point line (valid while windows == 0)
+    int dot_offset;          // saved point offset
+    Line* mark_line;         // saved mark line; null means no mark
+    int mark_offset;         // saved mark offset
+    Line* header;            // the empty line that closes the ring
+    int active;              // 1 when the file has been read in
+    int windows;             // number of windows showing the buffer
+    int flags;               // BUF_* flags
+    int modes;               // MODE_* bits
+    char file_name[NFILEN];  // file name, empty when none
+    char buf_name[NBUFN];    // buffer name, at most 15 characters
+    char crypt_key[NPAT];    // encryption key in encrypted form; empty = none
+    long unread_line;        // first line of the file not read (too long), 0 when none
+    long long unread_bytes;  // the length of that line
+    UndoHistory* undo;       // edit history (text/undo); null until the first change
+};
+
+// A view of a buffer on a horizontal band of the screen.
+struct Window {
+    Window* next;     // next window, top to bottom
+    Buffer* buffer;   // buffer shown
+    Line* top_line;   // first line shown
+    Line* dot_line;   // line holding the point
+    int dot_offset;   // byte offset of the point in dot_line
+    Line* mark_line;  // line holding the mark; null = no mark
+    int mark_offset;  // byte offset of the mark
+    int top_row;      // screen row of the first text row
+    int rows;         // number of text rows; the mode line is at top_row + rows
+    int force_row;    // reframe row: 0 centre, n>0 n-th from top, n<0 from bottom
+    int flags;        // WIN_* flags
+    int fg_color;     // foreground colour index of the text rows
+    int bg_color;     // background colour index of the text rows
+};
+
+// The text between point and mark (getregion).
+// One user variable of the macro language; an empty name marks a free entry.
+constexpr int NVSIZE = 10;    // characters of a user variable name, prefix included
+constexpr int MAXVARS = 255;  // entries of the user variable table
+struct UserVariable {
+    char name[NVSIZE + 1];  // name without the "%"
+    char* value;            // owned value, null before the first assignment
+};
+
+// The file reader's state (editor/files/fileio): one file open for reading, a block
+// of it in buf: [handed out | not yet read (pos..end) | free room (..cap)].
+struct FileReader {
+    int fd;               // file open for reading, -1 when none
+    char* buf;            // the read block (cap bytes, plus one for a NUL)
+    size_t cap;           // bytes of file data the block can hold
+    size_t pos;           // first byte not handed out yet
+    size_t end;           // end of the data in the block
+    bool eof;             // read(2) reported the end of the file
+    bool error;           // read(2) failed
+    int eofflag;          // the last line ended without a newline: next read is EOF
+    int errnum;           // why read(2) failed (an errno), for the message
+    long long long_line;  // bytes of the line refused as too long (FIO_LONG_LINE)
+    bool nul;             // a NUL byte has been read from the file
+};
+
+// A hash of a stream of bytes that does not depend on how the stream is cut
+// into pieces (editor/files/fileio: stream_hash_add): two lanes over 32-byte
+// blocks, the bytes of a block not yet complete kept aside.
+struct StreamHash {
+    uint64_t lane[2];
+    uint64_t total;          // bytes added so far
+    unsigned char part[32];  // the bytes of the block not yet complete
+    unsigned npart;          // how many
+};
+
+// The file writer's state (editor/files/fileio): lines collected in buf, written to
+// a temporary file beside the target, or over the target in place.
+struct FileWriter {
+    int fd;               // file open for writing, -1 when none
+    char* buf;            // lines waiting to be written
+    size_t used;          // bytes waiting in buf
+    bool error;           // a write failed; the file must not be put in place
+    bool safe;            // writing a temporary file that replaces target
+    bool created;         // target did not exist: it is new and ours to remove
+    bool inplace;         // writing over the existing file
+    bool whole;           // inplace on a regular file: hold the text until ffclose
+    size_t cap;           // capacity of buf
+    off_t bytes;          // bytes written so far
+    char target[NFILEN];  // the file being replaced or written
+    char temp[NFILEN];    // the temporary file (safe; also the copy's while it is written)
+    int errnum;           // why a write failed (an errno), for the message
+    char copy[NFILEN];    // whole copy of the old text kept while written in place, "" when none
+    StreamHash sum;       // the bytes written so far; kept after ffclose until the next ffwopen
+};
+
+// One buffer readin is filling; the records chain outwards from `reading`
+// (a read hook may read another file).
+struct Reading {
+    Buffer* bp;      // the buffer being filled
+    Reading* outer;  // the read that was running when this one began, or null
+};
+
+// Text received in one bracketed paste, markers left out.
+struct PasteText {
+    char* text;       // the bytes, owned; null before the first paste
+    size_t used;      // bytes of text
+    size_t cap;       // bytes allocated
+    bool incomplete;  // memory ran out while it came: the text is only its start
+};
+
+// The texts of the pastes a keyboard macro recorded, one for each KEY_PASTE
+// in its keys, in their order; a playback hands them out again.
+struct MacroPastes {
+    PasteText texts[NKBDM];  // each owned (taken over from `paste` as it was recorded)
+    int count;               // texts recorded
+    int next;                // the text the playback's next KEY_PASTE stands for
+};
+
+// The texts of the pastes among the keys work_stopped keeps for later, one
+// for each KEY_PASTE in heldkeys, in their order; tgetc hands each out with
+// its key.
+struct HeldPastes {
+    PasteText texts[NHELD];  // each owned (taken over from `paste` as it was read)
+    int count;               // texts kept
+};
+
+// The prompt showing on the message line, so that a redraw of the whole
+// screen (after a resize) can write it again with the reply typed so far.
+struct PromptShown {
+    const char* prompt;  // the prompt text, null when no prompt is showing
+    const char* reply;   // the reply typed so far (reply_len bytes)
+    int reply_len;       // bytes of reply
+};
+
+struct Region {
+    Line* line;  // line where the region starts
+    int offset;  // start offset in that line
+    long size;   // bytes in the region, each line end counting as one
+};
+
+// A command function: (has_arg, count) -> status.
+using CommandFn = int (*)(int has_arg, int count);
+
+// One entry of the key binding table; fn == null ends the table.
+struct KeyBinding {
+    int code;
+    CommandFn fn;
+};
+
+// One entry of the command name table; fn == null ends the table.
+struct NameBinding {
+    const char* name;
+    CommandFn fn;
+};
+
+// One chunk of the kill buffer.
+struct KillChunk {
+    KillChunk* next;    // following chunk, null in the last
+    char text[KBLOCK];  // killed text
+};
+
+// A row of the virtual or physical screen.
+// One column of a screen image. Bits 0-20 hold what shows there: a byte
+// outside UTF-8 mode, else a code point (ASCII the same in both), or one of
+// the CELL_ markers; bits 21-41 and 42-62 hold up to two combining marks
+// drawn over it (0: none).
+using Cell = std::uint64_t;
+
+enum : Cell {
+    CELL_CHAR = 0x1FFFFF,   // mask of the shown character
+    CELL_WIDE = 0x1FFFFF,   // right half of the wide character in the column before
+    CELL_SUBST = 0x1FFFFE,  // a byte 0x80-0x9F outside UTF-8 mode: "?" in stand-out
+    CELL_MARK_SHIFT = 21,   // shift of the first combining mark; the second is twice as far
+};
+
+struct VideoRow {
+    int flags;         // ROW_* flags
+    int fg_color;      // foreground colour the row has on the terminal now
+    int bg_color;      // background colour the row has on the terminal now
+    int req_fg_color;  // foreground colour wanted
+    int req_bg_color;  // background colour wanted
+    Cell cells[];      // max_cols cells, one a screen column
+};
+
+// Row flags.
+enum {
+    ROW_CHANGED = 0x01,      // must be compared and sent
+    ROW_EXTENDED = 0x02,     // shows the cursor line scrolled sideways
+    ROW_REVERSE = 0x04,      // shown in reverse video now
+    ROW_REQ_REVERSE = 0x08,  // wanted in reverse video (mode lines)
+};
+
+// The terminal driver: geometry and the fifteen operations.
+struct TerminalDriver {
+    int max_rows;     // largest value rows may take (screen height - 1)
+    int rows;         // rows for windows and mode lines; message line is row `rows`
+    int max_cols;     // largest value cols may take
+    int cols;         // screen columns in use
+    int margin;       // context columns kept when a cursor line scrolls sideways
+    int scroll_size;  // size of one horizontal scroll step
+    int pause;        // length of the matching-fence pause
+    void (*open)();
+    void (*close)();
+    void (*key_open)();
+    void (*key_close)();
+    int (*read_char)();
+    void (*put_char)(int c);
+    void (*flush)();
+    void (*move)(int row, int col);
+    void (*erase_eol)();
+    void (*erase_page)();
+    void (*beep)();
+    void (*reverse)(int on);
+    int (*set_resolution)(int index);
+    void (*set_fg)(int color);
+    void (*set_bg)(int color);
+    // Inserts the n characters s at the cursor, moving the rest of the row
+    // right (what passes the right edge is lost); the cursor ends after them.
+    // Null when the terminal cannot insert.
+    void (*insert_text)(const char* s, int n);
+    // Deletes n characters at the cursor, moving the rest of the row left
+    // and blanks in at the right edge; the cursor stays. Null when the
+    // terminal cannot delete.
+    void (*delete_chars)(int n);
+    // Moves the cursor from a row that is not the last (from any column,
+    // or from just past the last one) to the first column of the next row,
+    // by fewer bytes than a cursor motion. Null when the terminal has no
+    // such way.
+    void (*next_row)();
+    // Moves rows top..bottom (screen rows, the last included) up by n when
+    // n > 0 or down by -n when n < 0, blank rows coming in at the end they
+    // leave; the rows outside stay. The cursor is anywhere afterwards. Null
+    // when the terminal cannot scroll part of the screen.
+    void (*scroll)(int top, int bottom, int n);
+};
+
+// File I/O statuses.
+enum { FIO_SUCCESS = 0, FIO_NOT_FOUND = 1, FIO_EOF = 2, FIO_ERROR = 3, FIO_NO_MEMORY = 4, FIO_LONG_LINE = 5 };
+
+// Pattern element kinds (low byte of PatternElement.type) and the closure bit.
+enum {
+    PAT_END = 0,           // end of a compiled pattern
+    PAT_LITERAL = 1,       // one byte equal to value
+    PAT_ANY = 2,           // any byte but a line end
+    PAT_CLASS = 3,         // a byte in the class
+    PAT_NOT_CLASS = 4,     // a byte not in the class
+    PAT_BOL = 5,           // beginning of a line (consumes nothing)
+    PAT_EOL = 6,           // end of a line (consumes nothing)
+    PAT_DITTO = 7,         // in compiled replacements only: the matched text
+    PAT_CLOSURE = 0x0100,  // zero or more repetitions of the element
+};
+
+// Scan directions and where dot lands after a successful scan.
+enum { DIR_FORWARD = 0, DIR_REVERSE = 1 };
+enum { DOT_AT_BEGIN = 0, DOT_AT_END = 1 };
+
+// One element of a compiled MAGIC search pattern.
+struct PatternElement {
+    int type;             // PAT_* kind, possibly with PAT_CLOSURE
+    int value;            // PAT_LITERAL: the byte 0-255
+    unsigned char* bits;  // PAT_CLASS, PAT_NOT_CLASS: 256-bit membership map
+};
+
+// One element of a compiled replacement.
+struct ReplacementElement {
+    int type;    // PAT_LITERAL, PAT_DITTO or PAT_END
+    char* text;  // PAT_LITERAL: owned NUL-terminated literal piece
+};
+
+// A closure's knowledge in the running MAGIC scan: the run of bytes it
+// matches and where the rest of the pattern fails after it.
+struct ClosureMemo {
+    Line* run_line;        // line of the cached run of this closure
+    int run_lo, run_hi;    // offsets: the run covers bytes [lo, hi) of run_line
+    Line* fail_line;       // line of the failure interval
+    int fail_lo, fail_hi;  // the rest after this closure fails at each offset in [lo, hi]
+};
+
+// The running MAGIC scan.
+struct MagicScan {
+    bool fold_on;            // case folding for the scan
+    ClosureMemo memo[NPAT];  // by pattern element; cleared at the start of each scan
+};
+
+// The tty on standard input and output.
+struct TtyState {
+    termios otermios;     // tty settings found at open, restored at close
+    termios ntermios;     // the editor's raw settings
+    bool ttisopen;        // raw mode is applied (between ttopen and ttclose)
+    bool havesaved;       // otermios holds settings read from a tty
+    bool obufset;         // obuf has been given to stdout
+    char obuf[TTBUFSIZ];  // standard output buffer
+};
+
+// The key decoder's working state.
+struct KeyDecoder {
+    std::vector<std::pair<std::string, int>> desc;  // the description's key strings and their codes
+    int ahead[64];                                  // bytes read ahead and given back, oldest first
+    int nahead;                                     // bytes in ahead
+};
+
+// Where the expression functions build the values they return; a value
+// stays valid until the next one built in the same place.
+struct ExprResults {
+    char numbuf[13];         // itoa's result
+    char resbuf[256];        // string results of functions
+    char replybuf[NSTRING];  // reply of "@", line read by "#"
+    char xlatbuf[NSTRING];   // xlat's result
+    char killbuf[NSTRING];   // getkill's result
+    char rline[NSTRING];     // getctext's result: the current line
+};
+
+// The termcap driver's working state (screen/tcap): the terminal's entry,
+// the control strings copied out of it, and what is owed to the terminal.
+constexpr int TCAPSLEN = 315;  // bytes of the capability store
+struct Termcap {
+    char tcbuf[1024];        // the entry as tgetent read it
+    char tcapbuf[TCAPSLEN];  // the capability strings, copied from the entry
+    char* CM;                // cursor motion ("cm")
+    char* CE;                // clear to end of line ("ce"), null when absent
+    char* CL;                // clear screen and home ("cl")
+    char* SO;                // start stand-out ("so"), null when absent
+    char* SE;                // end stand-out ("se"), null when absent
+    bool tcapread;           // a complete description has been read once
+    std::string TI;          // enter the alternate screen ("ti"), empty when absent
+    std::string TE;          // leave it ("te")
+    bool tipending;          // opened: "ti" goes out before the first drawing
+    bool inalt;              // "ti" was sent and "te" is owed
+    bool pastemode;          // the terminal takes the bracketed-paste switch
+
+    // Optional strings for inserting and deleting characters, each null when
+    // absent (or when they do not fit the store).
+    char editbuf[128];  // their store
+    char* ICN;          // insert n blanks ("IC")
+    char* IC1;          // insert one character ("ic"): alone, or before each one in insert mode
+    char* IM;           // enter insert mode ("im")
+    char* EI;           // leave insert mode ("ei")
+    char* IP;           // padding after an inserted character ("ip")
+    char* DCN;          // delete n characters ("DC")
+    char* DC1;          // delete one character ("dc")
+    char* DM;           // enter delete mode ("dm")
+    char* ED;           // leave delete mode ("ed")
+
+    // Optional strings for moving to the next row and for scrolling part of
+    // the screen, each null when absent (or when they do not fit the store).
+    char movebuf[192];  // their store
+    char* HO;           // cursor to the top left corner ("ho")
+    char* CR;           // carriage return ("cr")
+    char* DO;           // cursor down one row ("do")
+    char* CS;           // set the scrolling region ("cs")
+    char* SF1;          // scroll the region up one row, at its bottom ("sf")
+    char* SFN;          // scroll it up n rows ("SF")
+    char* SR1;          // scroll it down one row, at its top ("sr")
+    char* SRN;          // scroll it down n rows ("SR")
+    char* AL1;          // insert a blank row ("al")
+    char* ALN;          // insert n blank rows ("AL")
+    char* DL1;          // delete a row ("dl")
+    char* DLN;          // delete n rows ("DL")
+};
