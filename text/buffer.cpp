@@ -128,35 +128,19 @@ int bclear(Buffer* bp) {
 }
 
 int swbuffer(Buffer* bp) {
-    unshow(curwp);
-
-    curbp = bp;
+    // The window shows the buffer before its file is read, so that the read
+    // hook finds the current window on the current buffer.
+    showbuffer(curwp, bp);
     if (bp->active != 1) {
-        // A buffer named at start-up: its file is read on first display.
+        // A buffer named at start-up: its file is read on first display,
+        // and shown from its first line.
         activate(bp);
         bp->dot_line = bp->header->next;
         bp->dot_offset = 0;
         bp->active = 1;
-    }
-
-    curwp->buffer = bp;
-    curwp->top_line = bp->header;
-    curwp->flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
-
-    if (++bp->windows == 1) {
-        curwp->dot_line = bp->dot_line;
-        curwp->dot_offset = bp->dot_offset;
-        curwp->mark_line = bp->mark_line;
-        curwp->mark_offset = bp->mark_offset;
-    } else {
-        for (Window* wp = wheadp; wp; wp = wp->next) {
-            if (wp != curwp && wp->buffer == bp) {
-                curwp->dot_line = wp->dot_line;
-                curwp->dot_offset = wp->dot_offset;
-                curwp->mark_line = wp->mark_line;
-                curwp->mark_offset = wp->mark_offset;
-                break;
-            }
+        if (curwp->buffer == bp) {
+            curwp->dot_line = bp->dot_line;
+            curwp->dot_offset = 0;
         }
     }
     return STATUS_TRUE;

@@ -14,9 +14,11 @@
 // mark into the buffer.
 #include "text/window.h"
 #include "screen/display.h"
+#include "state/chars.h"
 #include "state/edef.h"
 #include "text/buffer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -32,6 +34,99 @@ void unshow(Window* wp) {
     if (--wp->buffer->windows == 0) savepos(wp);
 }
 
+void setcur(Window* wp) {
+    curwp = wp;
+    curbp = wp->buffer;
+}
+
+void showbuffer(Window* wp, Buffer* bp) {
+    unshow(wp);
+    wp->buffer = bp;
+    if (wp == curwp) curbp = bp;
+    const Window* other = wheadp;
+    while (other && (other == wp || other->buffer != bp)) other = other->next;
+    ++bp->windows;
+    if (other) {
+        wp->dot_line = other->dot_line;
+        wp->dot_offset = other->dot_offset;
+        wp->mark_line = other->mark_line;
+        wp->mark_offset = other->mark_offset;
+    } else {
+        wp->dot_line = bp->dot_line;
+        wp->dot_offset = bp->dot_offset;
+        wp->mark_line = bp->mark_line;
+        wp->mark_offset = bp->mark_offset;
+    }
+    wp->top_line = bp->header;
+    wp->flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
+}
+
+namespace {
+
+// The number of lp counted from the first line of the ring headed by hp.
+long line_index(const Line* hp, const Line* lp) {
+    long n = 0;
+    for (const Line* p = hp->next; p != lp && p != hp; p = p->next) n++;
+    return n;
+}
+
+// The line numbered n from 0 in the ring headed by hp (the header past the
+// last), and an offset in it no further than its end nor inside a character.
+Line* line_at(Line* hp, long n, int* offset) {
+    Line* lp = hp->next;
+    while (n-- > 0 && lp != hp) lp = lp->next;
+    *offset = std::min(*offset, lp->used);
+    *offset = chsnap(lp->text, lp->used, *offset);
+    return lp;
+}
+
+template <typename T>
+bool listed(T* head, const T* item) {
+    for (const T* p = head; p; p = p->next)
+        if (p == item) return true;
+    return false;
+}
+
+}  // namespace
+
+WindowLoan lend_window(Buffer* bp) {
+    Window* wp = curwp;
+    Buffer* shown = wp->buffer;
+    WindowLoan loan{wp, shown, 0, -1, wp->dot_offset, -1, wp->mark_offset};
+    for (const Line* lp = wp->top_line; lp != wp->dot_line && loan.row < wp->rows; lp = lp->next) {
+        if (lp == shown->header) break;
+        loan.row++;
+    }
+    // The window's own point goes into the buffer when it is the last to
+    // show it; another window on it keeps only its own, so this one's is
+    // kept as line numbers.
+    if (shown->windows > 1) {
+        loan.dot_index = line_index(shown->header, wp->dot_line);
+        if (wp->mark_line) loan.mark_index = line_index(shown->header, wp->mark_line);
+    }
+    showbuffer(wp, bp);
+    return loan;
+}
+
+void return_window(const WindowLoan& loan) {
+    if (!listed(wheadp, loan.wp) || !listed(bheadp, loan.bp)) return;
+    Window* wp = loan.wp;
+    setcur(wp);
+    showbuffer(wp, loan.bp);
+    if (loan.dot_index >= 0) {
+        wp->dot_offset = loan.dot_offset;
+        wp->dot_line = line_at(loan.bp->header, loan.dot_index, &wp->dot_offset);
+        wp->mark_offset = loan.mark_offset;
+        wp->mark_line = loan.mark_index < 0 ? nullptr : line_at(loan.bp->header, loan.mark_index, &wp->mark_offset);
+        if (!wp->mark_line) wp->mark_offset = 0;
+    }
+    // The same frame as before: dot on the row it was on.
+    Line* top = wp->dot_line;
+    for (int i = loan.row; i > 0 && top->prev != loan.bp->header; --i) top = top->prev;
+    wp->top_line = top;
+    wp->flags &= ~WIN_FORCE;
+}
+
 namespace {
 
 // Frees a window record that is already unlinked; a saved window that goes
@@ -39,12 +134,6 @@ namespace {
 void wfree(Window* wp) {
     if (swindow == wp) swindow = nullptr;
     std::free(wp);
-}
-
-// Makes wp the current window.
-void setcur(Window* wp) {
-    curwp = wp;
-    curbp = wp->buffer;
 }
 
 // Steps lp back up to n lines, stopping before the header hp.
@@ -450,8 +539,7 @@ bool edinit(const char* bname) {
         return false;
     }
 
-    curbp = bp;
-    wheadp = curwp = wp;
+    wheadp = wp;
     wp->next = nullptr;
     wp->buffer = bp;
     bp->windows = 1;
@@ -466,6 +554,7 @@ bool edinit(const char* bname) {
     wp->fg_color = gfcolor;
     wp->bg_color = gbcolor;
     wp->flags = WIN_MODE | WIN_HARD;
+    setcur(wp);
     return true;
 }
 

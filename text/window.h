@@ -8,6 +8,31 @@ void savepos(Window* wp);
 // Takes a window off its buffer: drops the buffer's window count and, when
 // it was the last window on it, hands its position over to the buffer.
 void unshow(Window* wp);
+// Makes wp the current window and the buffer it shows the current buffer.
+// With showbuffer it is the one way curwp and curbp change, so that curbp
+// is always curwp->buffer, also while a hook or a prompt runs.
+void setcur(Window* wp);
+// Gives the window wp to the buffer bp: takes it off the buffer it showed,
+// puts its dot and mark where bp's are (another window's on bp, else the
+// ones bp kept) and its frame to be made around dot; when wp is the
+// current window, bp becomes the current buffer.
+void showbuffer(Window* wp, Buffer* bp);
+// A buffer shown in the current window for a moment, such as a command file
+// being read (its read hook runs on it) or a buffer saved on the way out:
+// lend_window shows bp there, and return_window shows again what the window
+// showed before, at the same point and row, when that window and buffer
+// still exist; otherwise the windows stay as the moment left them.
+struct WindowLoan {
+    Window* wp;       // the window lent
+    Buffer* bp;       // the buffer it showed
+    int row;          // dot's row in it, from its top line
+    long dot_index;   // dot's line number from 0 when another window also showed bp, else -1
+    int dot_offset;
+    long mark_index;  // the same for the mark; -1 for none
+    int mark_offset;
+};
+WindowLoan lend_window(Buffer* bp);
+void return_window(const WindowLoan& loan);
 // Window popup: a window other than the current one, splitting the screen
 // first when there is only one; null when the split fails.
 Window* wpopup();

@@ -355,10 +355,7 @@ int getfile(const char* fname, int lockfl) {
         mlwrite("Cannot create buffer");
         return STATUS_FALSE;
     }
-    unshow(curwp);
-    curbp = bp;
-    curwp->buffer = bp;
-    ++bp->windows;
+    showbuffer(curwp, bp);
     return readin(fname, lockfl);
 }
 

@@ -564,14 +564,8 @@ int buildlist(int all, const char* text) {
 
     // Take the current window off its buffer and give it the list.
     Window* wp = curwp;
-    unshow(wp);
-    curbp = bp;
+    showbuffer(wp, bp);
     bp->modes = 0;
-    bp->windows++;
-    wp->buffer = bp;
-    wp->top_line = bp->header;
-    wp->dot_line = bp->dot_line;
-    wp->dot_offset = bp->dot_offset;
     wp->mark_line = nullptr;
     wp->mark_offset = 0;
     wp->flags = WIN_HARD | WIN_FORCE;

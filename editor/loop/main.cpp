@@ -497,19 +497,18 @@ int quit(int has_arg, int count) {
 }
 
 int quickexit(int has_arg, int count) {
-    Buffer* oldcb = curbp;
     for (Buffer* bp = bheadp; bp; bp = bp->next) {
         if ((bp->flags & BUF_CHANGED) && !(bp->flags & BUF_INVISIBLE)) {
-            curbp = bp;
+            // Each buffer is saved shown in the current window, so that a
+            // question its save asks is asked beside its text.
+            WindowLoan loan = lend_window(bp);
             // The saving message stands until the save writes its own. (A
             // newline written after it would only show as "^J" now that the
             // message line writes control bytes in caret form.)
             mlwrite("[Saving %s]", bp->file_name);
             int status = filesave(has_arg, count);
-            if (status != STATUS_TRUE) {
-                curbp = oldcb;
-                return status;
-            }
+            return_window(loan);
+            if (status != STATUS_TRUE) return status;
         }
     }
     return quit(has_arg, count);

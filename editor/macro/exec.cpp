@@ -17,6 +17,7 @@
 #include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -323,10 +324,11 @@ int readcmdfile(const char* fname, Buffer** out) {
     if (!bp) return STATUS_FALSE;
     bp->modes = MODE_VIEW;
 
-    Buffer* cb = curbp;
-    curbp = bp;
+    // Shown for the moment in the current window, so that a read hook finds
+    // the window on the buffer it reads into.
+    WindowLoan loan = lend_window(bp);
     int s = readin(name, false);
-    curbp = cb;
+    return_window(loan);
     if (s == STATUS_TRUE) *out = bp;
     return s;
 }

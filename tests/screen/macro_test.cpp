@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/keys.h"
 #include "support/screen.h"
@@ -136,6 +138,51 @@ TEST(MacroScreen, ExecuteFileAndAStoredProcedure) {
     EXPECT_EQ(s.message_line(), "Execute procedure:");
     s.type("twice\r");
     EXPECT_EQ(s.row(0), "heyhey");
+}
+
+// A read hook runs while a command file is read, with that file's buffer
+// shown for the moment; afterwards the window is back on the text it showed,
+// where it was, and the command file's buffer is gone without a trace.
+TEST(MacroScreen, ReadHookDuringExecuteFileLeavesTheWindowOnItsText) {
+    ScreenOptions o = fresh({{"a.txt", "one\ntwo\nthree\n"}, {"cmd.rc", "set $fillcol 60\n"}}, {"a.txt"});
+    o.args = {"@hooks.rc", "a.txt"};
+    std::ofstream(o.cwd + "/hooks.rc") << "bind-to-key end-of-file M-FNR\n";
+    Screen s(o);
+    s.key("M-<");
+    s.key("M-X");
+    s.type("execute-file\r");
+    s.type("cmd.rc\r");
+    s.key("^F");
+    s.type("X");
+    EXPECT_EQ(s.row(0), "oXne");
+    EXPECT_EQ(s.cursor_row(), 0);
+    EXPECT_EQ(s.cursor_col(), 2);
+    EXPECT_NE(s.row(22).find("a.txt"), std::string::npos) << s.row(22);
+    s.key("^X^B");
+    for (const std::string& r : s.rows()) EXPECT_EQ(r.find("cmd.rc"), std::string::npos) << r;
+}
+
+// A read hook that inserts text while a command file is read finds that
+// file's buffer in VIEW mode and is refused; the text shown is left alone.
+TEST(MacroScreen, ReadHookThatInsertsDuringExecuteFileChangesNothingShown) {
+    ScreenOptions o = fresh({{"a.txt", "one\n"}, {"cmd.rc", "set $fillcol 60\n"}});
+    o.args = {"@hooks.rc", "a.txt"};
+    std::ofstream(o.cwd + "/hooks.rc") << "1 store-macro\n"
+                                          "  insert-string hooked\n"
+                                          "!endm\n"
+                                          "bind-to-key execute-macro-1 M-FNR\n";
+    Screen s(o);
+    std::vector<std::string> before = s.rows();
+    s.key("M-X");
+    s.type("execute-file\r");
+    s.type("cmd.rc\r");
+    std::vector<std::string> after = s.rows();
+    after.back() = before.back() = "";
+    EXPECT_EQ(after, before);
+    s.key("M-X");
+    s.type("execute-command-line\r");
+    s.type("insert-string $fillcol\r");
+    EXPECT_EQ(s.row(0).substr(0, 2), "60") << s.row(0);
 }
 
 }  // namespace

@@ -525,4 +525,61 @@ TEST_F(Windows, ScreenSizeStaysWithinTheScreenImages) {
     EXPECT_EQ(term.cols, 80);
 }
 
+// A window lent to another buffer for a moment comes back on its own text
+// at the same point, mark and row, whether or not another window also shows
+// that text; while lent, the current window shows the borrowed buffer.
+TEST_F(Windows, ALentWindowComesBackWhereItWas) {
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "another window on the same text" : "the only window");
+        if (split) {
+            ASSERT_EQ(splitwind(0, 1), STATUS_TRUE);
+            wheadp->next->dot_line = nth_line(curbp, 3);  // the other window elsewhere
+        }
+        Buffer* text = curbp;
+        curwp->top_line = nth_line(text, 40);
+        curwp->dot_line = nth_line(text, 45);
+        curwp->dot_offset = 3;
+        curwp->mark_line = nth_line(text, 42);
+        curwp->mark_offset = 1;
+        Window* wp = curwp;
+        Buffer* other = bfind(split ? "other2" : "other1", 1, 0);
+        filltext(other, 5);
+        WindowLoan loan = lend_window(other);
+        EXPECT_EQ(curwp, wp);
+        EXPECT_EQ(curbp, other);
+        EXPECT_EQ(curwp->buffer, other);
+        curwp->dot_line = nth_line(other, 4);  // a hook moves about the borrowed text
+        expect_consistent();
+        return_window(loan);
+        expect_consistent();
+        EXPECT_EQ(curwp, wp);
+        EXPECT_EQ(curbp, text);
+        EXPECT_EQ(index_of(text, curwp->dot_line), 45);
+        EXPECT_EQ(curwp->dot_offset, 3);
+        EXPECT_EQ(index_of(text, curwp->mark_line), 42);
+        EXPECT_EQ(curwp->mark_offset, 1);
+        EXPECT_EQ(index_of(text, curwp->top_line), 40);
+        EXPECT_EQ(other->windows, 0);
+    }
+}
+
+// A window deleted, or a buffer killed, while lent is not given back: the
+// windows stay as they are, consistent.
+TEST_F(Windows, ALoanWhoseWindowOrBufferWentIsNotGivenBack) {
+    Buffer* text = curbp;
+    Buffer* other = bfind("other", 1, 0);
+    ASSERT_EQ(splitwind(0, 1), STATUS_TRUE);
+    WindowLoan loan = lend_window(other);
+    ASSERT_EQ(delwind(0, 1), STATUS_TRUE);  // the lent window goes
+    return_window(loan);
+    expect_consistent();
+    EXPECT_EQ(curbp, text);
+
+    loan = lend_window(other);
+    loan.bp = nullptr;  // stands for a buffer no longer listed
+    return_window(loan);
+    expect_consistent();
+    EXPECT_EQ(curbp, other);
+}
+
 }  // namespace
