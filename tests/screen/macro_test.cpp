@@ -185,4 +185,26 @@ TEST(MacroScreen, ReadHookThatInsertsDuringExecuteFileChangesNothingShown) {
     EXPECT_EQ(s.row(0).substr(0, 2), "60") << s.row(0);
 }
 
+// A read hook that splits the window while the first file named is read at
+// start-up: both windows show that file, and "main", shown by none, goes.
+TEST(MacroScreen, ReadHookThatSplitsAtStartUpShowsTheFileInBothWindows) {
+    ScreenOptions o = fresh({{"a.txt", "one\ntwo\n"}});
+    o.args = {"@hooks.rc", "a.txt"};
+    std::ofstream(o.cwd + "/hooks.rc") << "1 store-macro\n"
+                                          "  split-current-window\n"
+                                          "  next-window\n"
+                                          "!endm\n"
+                                          "bind-to-key execute-macro-1 M-FNR\n";
+    Screen s(o);
+    EXPECT_EQ(s.row(0), "one");
+    EXPECT_NE(s.row(10).find("a.txt"), std::string::npos) << s.row(10);
+    EXPECT_EQ(s.row(11), "one");
+    EXPECT_NE(s.row(22).find("a.txt"), std::string::npos) << s.row(22);
+    s.type("X");
+    EXPECT_EQ(s.row(0), "Xone");
+    EXPECT_EQ(s.row(11), "Xone");
+    s.key("^X^B");
+    for (const std::string& r : s.rows()) EXPECT_EQ(r.find(" main"), std::string::npos) << r;
+}
+
 }  // namespace
