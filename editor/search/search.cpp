@@ -998,7 +998,7 @@ int replaces(int query, int has_arg, int count) {
     int undo_nummatch = 0;   // matches found when it was made
 
     while ((!has_arg || nummatch < count) && !(nlflag && nlrepl)) {
-        if (!scan_once(DIR_FORWARD, DOT_AT_BEGIN)) break;
+        if (work_stopped() || !scan_once(DIR_FORWARD, DOT_AT_BEGIN)) break;
         nummatch++;
         nlrepl = curwp->dot_line->next == curbp->header;
 
@@ -1080,10 +1080,10 @@ int replaces(int query, int has_arg, int count) {
         // text, on the header line; a scan from there would start again at
         // the top and find what was just replaced.
         if (curwp->dot_line == curbp->header) break;
-        // An empty match replaced: step over the next byte, or the next scan
-        // would match at the same place for ever.
-        if (mlen == 0 && !boundry(curwp->dot_line, curwp->dot_offset, DIR_FORWARD))
-            nextch(&curwp->dot_line, &curwp->dot_offset, DIR_FORWARD);
+        // An empty match replaced: step over the next character, or the next
+        // scan would match at the same place for ever (inside a character it
+        // would find the start of the same character again).
+        if (mlen == 0 && !boundry(curwp->dot_line, curwp->dot_offset, DIR_FORWARD)) forwchar(false, 1);
     }
     if (work_aborted) return STATUS_ABORT;  // the replacements made so far stay
     mlwrite("%d substitutions", numsub);

@@ -160,3 +160,46 @@ TEST(Stopping, CrashWritesTheCopiesAndEndsByTheSignal) {
         EXPECT_EQ(get(o.cwd + "/w.txt"), "saved\n");
     }
 }
+
+// A replace over a big text gives way to the abort key, keeping what it
+// replaced so far, and to a terminate signal, which leaves the copy.
+TEST(Stopping, LongReplaceStopsAtTheAbortKeyAndOnASignal) {
+    std::string text;
+    for (int i = 0; i < 400000; i++) text += "a a a a a a a a a a\n";
+    for (const char* command : {"M-R", "M-^R"}) {
+        for (bool signal : {false, true}) {
+            SCOPED_TRACE(std::string(command) + (signal ? " SIGTERM" : " ^G"));
+            ScreenOptions o = fresh({{"big.txt", text}}, {"big.txt"});
+            Screen s(o);
+            s.key(command);
+            s.type("a");
+            s.key("ESC");
+            s.type("b");
+            if (std::string(command) == "M-R") {
+                s.send_nowait(keys("ESC"));
+            } else {
+                s.key("ESC");
+                s.send_nowait("!");
+            }
+            s.wait_busy();
+            if (signal) {
+                kill(s.pid(), SIGTERM);
+                EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+                std::string copy = get(o.cwd + "/big.txt.save");
+                EXPECT_EQ(copy.size(), text.size());
+                EXPECT_EQ(copy.substr(0, 2), "b ");
+                EXPECT_EQ(copy.substr(copy.size() - 2), "a\n") << "stopped before the end";
+                EXPECT_EQ(get(o.cwd + "/big.txt"), text);
+                continue;
+            }
+            s.key("^G");
+            EXPECT_EQ(s.message_line(), "[Aborted]");
+            EXPECT_EQ(s.row(0).substr(0, 2), "b ") << "what was replaced stays";
+            s.key("M-> ^P");
+            EXPECT_EQ(s.row(s.cursor_row()), "a a a a a a a a a a") << "stopped before the end";
+            s.key("M-<");
+            s.type("y");
+            EXPECT_EQ(s.cursor_col(), 1) << "takes keys again";
+        }
+    }
+}

@@ -270,4 +270,40 @@ TEST(ByteScreen, WithoutALocaleBytesAreCharacters) {
         "a\x85\n");
 }
 
+// A replacement at an empty match steps on by a whole character, so a
+// pattern that matches nothing between characters (x* in MAGIC mode, ^@
+// without it) puts one copy before every character and ends, for
+// replace-string and for query-replace's "!" alike.
+TEST(Utf8Screen, EmptyMatchesAreReplacedOncePerCharacter) {
+    struct Case {
+        bool magic;
+        const char* keys;  // after the line is shown
+        const char* pattern;
+    };
+    const Case cases[] = {
+        {true, "M-R", "x*"},
+        {true, "M-^R", "x*"},
+        {false, "M-R", ""},  // ^@ typed at the prompt
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " " + c.pattern);
+        Screen s(utf8("ab\xe4\xb8\xad\xcc\x81\xf0\x9f\x98\x80" "c\n"));
+        if (c.magic) {
+            s.key("^XM");
+            s.type("MAGIC\r");
+        }
+        s.key(c.keys);
+        if (*c.pattern)
+            s.type(c.pattern);
+        else
+            s.key("^@");
+        s.key("ESC");
+        s.type("z");
+        s.key("ESC");
+        if (std::string(c.keys) == "M-^R") s.type("!");
+        EXPECT_EQ(s.row(0), "zazbz\xe4\xb8\xadz\xcc\x81z\xf0\x9f\x98\x80" "zc");
+        EXPECT_EQ(s.message_line(), "6 substitutions");  // a combining mark is a character of its own
+    }
+}
+
 }  // namespace
