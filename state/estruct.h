@@ -193,6 +193,7 @@ struct Buffer {
     long unread_line;        // first line of the file not read (too long), 0 when none
     long long unread_bytes;  // the length of that line
     UndoHistory* undo;       // edit history (text/undo); null until the first change
+    bool asave_told;         // an automatic save was skipped and said why; cleared by a save
 };
 
 // A view of a buffer on a horizontal band of the screen.

@@ -94,6 +94,7 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
     lp->next = lp->prev = lp;
     lp->used = 0;
     bp->header = lp;
+    bp->asave_told = false;
     bp->active = 1;
     bp->dot_line = lp;
     bp->dot_offset = 0;

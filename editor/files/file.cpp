@@ -499,12 +499,35 @@ int filewrite(int, int) {
     return s;
 }
 
-int filesave(int, int) {
+namespace {
+
+// Why a save of bp would have to ask the user first, or null when it would
+// not: a file read cut short or not read, a file the user may not write, a
+// cipher with no key yet.
+const char* save_question(Buffer* bp) {
+    if (bp->flags & BUF_TRUNCATED) return "the file was not read whole";
+    if ((bp->flags & BUF_UNREAD) && exists(bp->file_name)) return "the file was not read";
+    if ((bp->flags & BUF_READONLY) && write_refused(bp->file_name)) return "the file is read-only";
+    if ((bp->modes & MODE_CRYPT) && bp->crypt_key[0] == '\0') return "no encryption key";
+    return nullptr;
+}
+
+// Saves the current buffer to its file. Unless `ask`, a save that would
+// have to ask is skipped instead, with the reason said once until the
+// buffer is next saved.
+int savecurrent(bool ask) {
     if (curbp->modes & MODE_VIEW) return rdonly();
     if (!(curbp->flags & BUF_CHANGED)) return STATUS_TRUE;
     if (curbp->file_name[0] == '\0') {
         mlwrite("No file name");
         return STATUS_FALSE;
+    }
+    if (!ask) {
+        if (const char* why = save_question(curbp)) {
+            if (!curbp->asave_told) mlwrite("[Not saved automatically: %s]", why);
+            curbp->asave_told = true;
+            return STATUS_FALSE;
+        }
     }
     if (curbp->flags & BUF_TRUNCATED) {
         // A file cut short by a line too long names what the save loses.
@@ -524,12 +547,19 @@ int filesave(int, int) {
     int s = writeout(curbp->file_name, &sum);
     if (s == STATUS_TRUE) {
         curbp->flags &= ~(BUF_CHANGED | BUF_UNREAD | BUF_READONLY);
+        curbp->asave_told = false;
         undo_saved(curbp);
         journal_saved(curbp, sum);
         flag_windows(curbp, WIN_MODE);
     }
     return s;
 }
+
+}  // namespace
+
+int filesave(int, int) { return savecurrent(true); }
+
+int autosave() { return savecurrent(false); }
 
 int filename(int, int) {
     if (restflag) return resterr();

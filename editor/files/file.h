@@ -32,6 +32,10 @@ int ifile(const char* fname);
 // reset key: prepares the cipher for curbp (asks for a key when a CRYPT
 // buffer has none).
 int resetkey();
+// The automatic save of the current buffer (ASAVE): save-file's save, but
+// one that would ask a question first (a file cut short or not read, a
+// read-only file, a cipher with no key) is skipped, saying why once.
+int autosave();
 // Writes every changed visible buffer to an emergency copy; reports where
 // on standard error. Never touches the terminal.
 void emergency_save_all();

@@ -336,7 +336,7 @@ static void autosave_tick() {
     if (!(curbp->modes & MODE_ASAVE)) return;
     if (gacount <= 1) {
         upscreen(false, 0);
-        filesave(false, 0);
+        autosave();
         gacount = gasave;
     } else {
         --gacount;

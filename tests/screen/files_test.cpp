@@ -803,6 +803,30 @@ TEST(FilesScreen, AutomaticSaveAfterTheSetNumberOfCharacters) {
     EXPECT_EQ(changed_flag(s), '=');
 }
 
+// An automatic save never asks: one that would ask first is skipped and
+// says why once, and every typed key goes into the text.
+TEST(FilesScreen, AutomaticSaveOfATruncatedFileSkipsWithoutAsking) {
+    Dir d;
+    put(d / "z", std::string("ab\0cd\n", 6));
+    Screen s(in(d, {"z"}));
+    s.key("M-X");
+    s.type("set\r$asave\r3\r");
+    s.key("M-X");
+    s.type("set\r$acount\r3\r");
+    s.key("^XM");
+    s.type("ASAVE\r");
+    s.type("xyz");
+    EXPECT_EQ(s.message_line(), "[Not saved automatically: the file was not read whole]");
+    s.key("^L");
+    s.type("nnn");
+    EXPECT_EQ(s.row(0), "xyznnnab");
+    EXPECT_EQ(s.message_line(), "") << "said once";
+    EXPECT_EQ(get(d / "z"), std::string("ab\0cd\n", 6));
+    // a save the user asks for still asks
+    s.key("^X^S");
+    EXPECT_EQ(s.message_line(), "Truncated file..write it out [y/n]?");
+}
+
 // --- copies left when the editor loses its terminal or is told to stop ---
 
 TEST(FilesScreen, EndOfTheTerminalLeavesAPrivateCopyBesideTheFile) {
