@@ -552,7 +552,16 @@ int apro(int, int) {
 int buildlist(int all, const char* text) {
     constexpr int KEYCOL = 25;  // column where the key spellings start
 
-    if (splitwind(false, 1) != STATUS_TRUE) return STATUS_FALSE;
+    // A list already shown is filled again where it is; otherwise the list
+    // takes a new window split from the current one.
+    Window* shown = nullptr;
+    if (Buffer* old = bfind("Binding list", false, 0))
+        for (Window* wp = wheadp; wp && !shown; wp = wp->next)
+            if (wp->buffer == old) shown = wp;
+    if (shown)
+        setcur(shown);
+    else if (splitwind(false, 1) != STATUS_TRUE)
+        return STATUS_FALSE;
 
     Buffer* bp = bfind("Binding list", true, 0);
     if (!bp || bclear(bp) != STATUS_TRUE) {

@@ -39,6 +39,25 @@ TEST(BindingList, AproposListsMatchingNamesWithTheirKeys) {
     EXPECT_EQ(s.row(5), "");
 }
 
+// A list already on the screen is filled again in its own window: the
+// screen is not split further, and each reply's list is the one shown.
+TEST(BindingList, AproposAgainReusesTheListWindow) {
+    Screen s(fresh());
+    for (const char* reply : {"line", "wrap", "save"}) {
+        SCOPED_TRACE(reply);
+        s.key("M-A");
+        s.type(std::string(reply) + "\r");
+        EXPECT_EQ(s.message_line(), "");
+        EXPECT_NE(s.row(0).find(reply), std::string::npos) << s.row(0);
+        EXPECT_NE(s.row(10).find("Binding list"), std::string::npos) << s.row(10);
+        EXPECT_NE(s.row(22).find("main"), std::string::npos) << s.row(22);
+    }
+    s.key("M-A");
+    s.type("no-such-name\r");
+    EXPECT_EQ(s.row(0), "");
+    EXPECT_NE(s.row(10).find("Binding list"), std::string::npos) << s.row(10);
+}
+
 // The first line of the project's help file.
 std::string help_first_line() {
     std::ifstream in(BRINDLE_SOURCE_DIR "/doc/tovik.hlp");
