@@ -34,6 +34,16 @@ int ttread(int ms, bool resize) {
     sigaddset(&held, SIGQUIT);
     sigaddset(&held, SIGWINCH);
     for (;;) {
+        // Bytes already read (a paste or keys typed ahead come in blocks)
+        // are taken without a system call, after the same checks.
+        if (ttystate.ihead < ttystate.itail) {
+            if (pending_signal) terminal_lost();
+            if (resize && winchseen) {
+                winchseen = 0;
+                return KEY_RESIZE;
+            }
+            return ttystate.ibuf[ttystate.ihead++];
+        }
         sigprocmask(SIG_BLOCK, &held, &waiting);
         if (pending_signal) {
             sigprocmask(SIG_SETMASK, &waiting, nullptr);
@@ -56,11 +66,16 @@ int ttread(int ms, bool resize) {
         if (r < 0 && err == EINTR) continue;  // pending_signal and winchseen are checked above
         if (r == 0 && ms < 0) continue;       // the idle work's time has come
         if (r == 0) return -1;
-        unsigned char c;
-        ssize_t n = r < 0 ? -1 : read(0, &c, 1);
+        // Whatever is waiting, up to a block: a raw tty returns at least one
+        // byte and never waits for more.
+        ssize_t n = r < 0 ? -1 : read(0, ttystate.ibuf, sizeof ttystate.ibuf);
         // All eight bits: a byte above 0x7F is text (UTF-8, Latin-1), never
         // a control key with its top bit lost.
-        if (n == 1) return c;
+        if (n > 0) {
+            ttystate.ihead = 1;
+            ttystate.itail = static_cast<int>(n);
+            return ttystate.ibuf[0];
+        }
         if (n < 0 && errno == EINTR) continue;
         // End of file, hang-up or a read error: the keyboard is gone.
         terminal_lost();
@@ -173,6 +188,6 @@ int ttlost() {
 
 int typahead() {
     int n = 0;
-    if (ioctl(0, FIONREAD, &n) < 0 || n < 0) return 0;
-    return n;
+    if (ioctl(0, FIONREAD, &n) < 0 || n < 0) n = 0;
+    return n + ttystate.itail - ttystate.ihead;
 }

@@ -459,12 +459,15 @@ struct MagicScan {
 
 // The tty on standard input and output.
 struct TtyState {
-    termios otermios;     // tty settings found at open, restored at close
-    termios ntermios;     // the editor's raw settings
-    bool ttisopen;        // raw mode is applied (between ttopen and ttclose)
-    bool havesaved;       // otermios holds settings read from a tty
-    bool obufset;         // obuf has been given to stdout
-    char obuf[TTBUFSIZ];  // standard output buffer
+    termios otermios;              // tty settings found at open, restored at close
+    termios ntermios;              // the editor's raw settings
+    bool ttisopen;                 // raw mode is applied (between ttopen and ttclose)
+    bool havesaved;                // otermios holds settings read from a tty
+    bool obufset;                  // obuf has been given to stdout
+    char obuf[TTBUFSIZ];           // standard output buffer
+    unsigned char ibuf[TTBUFSIZ];  // bytes read from the terminal and not taken yet: ibuf[ihead..itail)
+    int ihead;
+    int itail;
 };
 
 // The key decoder's working state.

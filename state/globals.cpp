@@ -87,7 +87,7 @@ int vscreen_rows = 0;
 int vscreen_cols = 0;
 const char* sres = "NORMAL";
 Termcap tcap = {};  // no entry read, every string absent, nothing owed
-TtyState ttystate = {{}, {}, false, false, false, {}};
+TtyState ttystate = {{}, {}, false, false, false, {}, {}, 0, 0};
 volatile sig_atomic_t contseen = 0;
 volatile sig_atomic_t winchseen = 0;
 

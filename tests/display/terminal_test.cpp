@@ -354,7 +354,13 @@ TEST(TtyInput, TypeaheadCountsWaitingBytes) {
     ASSERT_EQ(write(fds[1], "abc", 3), 3);
     EXPECT_EQ(typahead(), 3);
     EXPECT_EQ(ttgetc(), 'a');
-    EXPECT_EQ(typahead(), 2);
+    EXPECT_EQ(typahead(), 2);  // read ahead in one block, still waiting
+    ASSERT_EQ(write(fds[1], "d", 1), 1);
+    EXPECT_EQ(typahead(), 3);
+    EXPECT_EQ(ttgetc(), 'b');
+    EXPECT_EQ(ttgetc(), 'c');
+    EXPECT_EQ(ttgetc(), 'd');
+    EXPECT_EQ(typahead(), 0);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
     EXPECT_EQ(typahead(), 0);

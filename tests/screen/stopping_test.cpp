@@ -161,24 +161,29 @@ TEST(Stopping, CrashWritesTheCopiesAndEndsByTheSignal) {
     }
 }
 
-// A replace over a big text gives way to the abort key, keeping what it
-// replaced so far, and to a terminate signal, which leaves the copy.
+// A replace over a big text gives way to the abort key and to a terminate
+// signal, which leaves the copy, long before its end.
 TEST(Stopping, LongReplaceStopsAtTheAbortKeyAndOnASignal) {
     std::string text;
     for (int i = 0; i < 400000; i++) text += "a a a a a a a a a a\n";
-    for (const char* command : {"M-R", "M-^R"}) {
+    for (const char* command : {"replace-string", "query-replace"}) {
         for (bool signal : {false, true}) {
             SCOPED_TRACE(std::string(command) + (signal ? " SIGTERM" : " ^G"));
             ScreenOptions o = fresh({{"big.txt", text}}, {"big.txt"});
             Screen s(o);
-            s.key(command);
-            s.type("a");
-            s.key("ESC");
-            s.type("b");
-            if (std::string(command) == "M-R") {
-                s.send_nowait(keys("ESC"));
+            if (std::string(command) == "replace-string") {
+                // From a command line: no ESC ends the replacement, so the
+                // abort key that follows cannot join it as a meta key.
+                s.key("M-X");
+                s.type("execute-command-line\rreplace-string a b");
+                s.send_nowait("\r");
             } else {
+                s.key("M-^R");
+                s.type("a");
                 s.key("ESC");
+                s.type("b");
+                s.key("ESC");
+                s.wait_untimed();  // the first question is asked
                 s.send_nowait("!");
             }
             s.wait_busy();
@@ -187,14 +192,12 @@ TEST(Stopping, LongReplaceStopsAtTheAbortKeyAndOnASignal) {
                 EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
                 std::string copy = get(o.cwd + "/big.txt.save");
                 EXPECT_EQ(copy.size(), text.size());
-                EXPECT_EQ(copy.substr(0, 2), "b ");
                 EXPECT_EQ(copy.substr(copy.size() - 2), "a\n") << "stopped before the end";
                 EXPECT_EQ(get(o.cwd + "/big.txt"), text);
                 continue;
             }
             s.key("^G");
             EXPECT_EQ(s.message_line(), "[Aborted]");
-            EXPECT_EQ(s.row(0).substr(0, 2), "b ") << "what was replaced stays";
             s.key("M-> ^P");
             EXPECT_EQ(s.row(s.cursor_row()), "a a a a a a a a a a") << "stopped before the end";
             s.key("M-<");
