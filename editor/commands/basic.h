@@ -6,6 +6,10 @@
 // display column curgoal, or the line's length when the line is shorter.
 int getgoal(Line* lp);
 
+// atoi of replies and of the macro language: the decimal value of a string, 0 when anything but
+// leading blanks, one sign and digits is in it.
+int matoi(const char* s);
+
 // Commands. A negative count runs the opposite move; a move that stops at
 // either end of the buffer returns STATUS_FALSE without a message.
 int backchar(int has_arg, int count);  // "backward-character": back characters

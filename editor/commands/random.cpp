@@ -15,7 +15,6 @@
 // A position at a line's `used` offset stands for its line end, read as 0x0A.
 #include "editor/commands/random.h"
 #include "editor/commands/basic.h"
-#include "editor/loop/main.h"
 #include "editor/macro/exec.h"
 #include "screen/display.h"
 #include "screen/input.h"
@@ -370,8 +369,7 @@ int newline(int, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return STATUS_FALSE;
     if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && curwp->dot_line != curbp->header) return cinsert();
-    if ((curbp->modes & MODE_WRAP) != 0 && fillcol > 0 && getccol(false) > fillcol)
-        execute(HOOK_WRAP, false, 1);
+    if ((curbp->modes & MODE_WRAP) != 0 && fillcol > 0 && getccol(false) > fillcol) run_hook(HOOK_WRAP);
     if (!lroom(count, 0, 1)) return STATUS_FALSE;
     while (count-- > 0) {
         if (work_stopped()) return STATUS_ABORT;
