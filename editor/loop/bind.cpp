@@ -18,8 +18,6 @@
 #include "editor/commands/word.h"
 #include "editor/files/crypt.h"
 #include "editor/files/file.h"
-#include "editor/files/fileio.h"
-#include "editor/files/trust.h"
 #include "editor/loop/main.h"
 #include "editor/loop/startup.h"
 #include "editor/macro/eval.h"

@@ -11,7 +11,6 @@
 #include "editor/commands/random.h"
 #include "editor/files/fileio.h"
 #include "editor/files/flook.h"
-#include "editor/loop/bind.h"
 #include "editor/macro/exec.h"
 #include "editor/search/search.h"
 #include "screen/display.h"

@@ -13,7 +13,6 @@
 #include "editor/commands/names.h"
 #include "editor/files/file.h"
 #include "editor/files/flook.h"
-#include "editor/loop/bind.h"
 #include "editor/macro/eval.h"
 #include "screen/display.h"
 #include "screen/input.h"
