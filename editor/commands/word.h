@@ -2,7 +2,6 @@
 
 #include "state/edef.h"
 
-
 // Commands
 int capword(int has_arg, int count);    // "case-word-capitalize"
 int lowerword(int has_arg, int count);  // "case-word-lower"

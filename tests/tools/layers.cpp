@@ -48,9 +48,9 @@ std::string demangled(const std::string& symbol) {
 
 // The files and who takes what from whom.
 struct Graph {
-    std::map<std::string, std::string> defined_in;             // symbol -> file
-    std::map<std::string, std::set<std::string>> taken;        // file -> symbols it takes
-    std::map<std::string, std::set<std::string>> edges;        // file -> files it takes from
+    std::map<std::string, std::string> defined_in;       // symbol -> file
+    std::map<std::string, std::set<std::string>> taken;  // file -> symbols it takes
+    std::map<std::string, std::set<std::string>> edges;  // file -> files it takes from
 };
 
 // Reads one object's symbols. A symbol defined outside vague linkage
