@@ -56,6 +56,20 @@ static int played(int c) {
     return c;
 }
 
+int uneat() {
+    term.read_char = saved_get_char;
+    int c = eaten_char;
+    eaten_char = -1;
+    return c;
+}
+
+void reeat(int character) {
+    if (eaten_char != -1) return;
+    eaten_char = character;
+    saved_get_char = term.read_char;
+    term.read_char = uneat;
+}
+
 int tgetc() {
     // A key an incremental search put back (reeat) is the next key, before
     // any key held, recorded or played. It was recorded, or played, when it

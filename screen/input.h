@@ -4,6 +4,11 @@
 
 // One raw character, from a playing keyboard macro or the terminal.
 int tgetc();
+// Re-eat: pushes `character` back so the next raw terminal read returns it
+// (incremental search hands the key that ended it to the command loop).
+void reeat(int character);
+// Un-eat: the terminal read operation installed by reeat.
+int uneat();
 // Called often by long work (a counted command, a macro loop, a search, a
 // fill): true when the abort key was typed since the work began; it then
 // says "[Aborted]" once, and the work returns STATUS_ABORT. Other keys typed

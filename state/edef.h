@@ -60,7 +60,11 @@ extern const PasteText* pastein;   // text of the KEY_PASTE tgetc gave last: `pa
 extern PromptShown prompt_shown;   // the prompt being answered, for a redraw (screen/input)
 extern int escdelay;               // ms to wait after ESC for the rest of a key's sequence (screen/keymap)
 extern KeyDecoder keydec;          // the key decoder's key strings and bytes read ahead (screen/keymap)
-extern const NameBinding names[];  // command name table
+// The command name table, ended by an entry without a function: the editor's
+// table (command_names, editor/loop/bind) once install_seams ran, null before.
+// The lookups below the binding commands (editor/commands/names, the macro
+// language) reach it here, as they cannot name the table that names them.
+extern const NameBinding* names;
 
 // --- cursor movement and editing (commands/) ---
 extern int curgoal;  // goal column of vertical moves (editor/commands/basic)
@@ -138,9 +142,9 @@ extern unsigned long undo_ids;      // last text-state number handed out (a buff
 extern int undo_applying;           // an undo or redo is changing the text: nothing is recorded
 extern int undo_hold;               // nesting of undo_group_begin: boundaries are ignored while positive
 extern size_t undo_reserve_hint;    // bytes the deletion under way will take out, so its record grows once
-extern int undo_typed;              // self-inserted keys in the typing run under way (editor/loop/main)
-extern int undo_typed_last;         // the last self-inserted key (editor/loop/main)
-extern Buffer* undo_typed_buffer;   // the buffer the typing run goes into (editor/loop/main)
+extern int undo_typed;              // self-inserted keys in the typing run under way (undo_key)
+extern int undo_typed_last;         // the last self-inserted key (undo_key)
+extern Buffer* undo_typed_buffer;   // the buffer the typing run goes into (undo_key)
 extern void (*undo_listener)(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins,
     size_t
         nins);  // told of every change to a buffer's text, undos and redos included, never of a CRYPT buffer's; null: none
@@ -162,7 +166,7 @@ extern int kused;         // bytes used in the last chunk
 extern char emergency_block[65536];
 
 // --- file reading and writing (editor/files/file, editor/files/fileio) ---
-extern Reading* reading;    // innermost buffer readin is filling, null when none
+extern Reading* reading;    // innermost buffer readin is filling, null when none (text/buffer)
 extern FileReader ffr;      // the file open for reading and its block
 extern FileWriter ffw;      // the file open for writing and its buffer
 extern char* fline;         // the line just read, NUL-terminated (valid until the next read)
@@ -203,8 +207,8 @@ extern bool own_message;           // isearch ended with a message of its own (e
 extern int cmd_buff[256];          // keys read by the running incremental search, 0-ended
 extern int cmd_offset;             // keys recorded in cmd_buff
 extern int cmd_reexecute;          // next recorded key to replay, -1 when not replaying
-extern int eaten_char;             // character pushed back for the command loop, -1 none
-extern int (*saved_get_char)();    // terminal read operation saved while eaten_char is pending
+extern int eaten_char;             // character pushed back for the command loop, -1 none (screen/input reeat)
+extern int (*saved_get_char)();    // terminal read operation saved while eaten_char is pending (screen/input)
 
 // --- shell (editor/shell/spawn) ---
 extern char shell_tmp[2][NFILEN];  // temporary files of the running pipe or filter, "" when none
@@ -224,6 +228,8 @@ extern void (*history_freed)(
     Buffer* bp);  // bp goes away: its history is freed (editor/files/journal: its journal goes too)
 extern int (*fit_windows)(int has_arg,
     int count);  // lays the windows out again for term.rows after the terminal changed size (text/window newsize)
+extern int (*run_hook)(
+    int key);  // runs the command bound to a hook key (HOOK_*), as the command loop runs a key (editor/loop/main)
 
 // --- tables shared by several modules ---
 extern const char* const modename[NUMMODES];  // mode names, in bit order

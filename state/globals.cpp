@@ -60,6 +60,7 @@ TerminalDriver term
     = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by editor/loop/bind.cpp
+const NameBinding* names = nullptr;  // set to editor/loop/bind's table by install_seams
 char fspec[128] = "";
 
 // The build defines both data directories (see CMakeLists.txt).
@@ -191,6 +192,7 @@ int (*line_reply)(const char*, char*, int, int) = nullptr;
 int (*activate)(Buffer*) = nullptr;
 void (*terminal_lost)() = nullptr;
 int (*fit_windows)(int, int) = nullptr;
+int (*run_hook)(int) = nullptr;
 int (*key_idle)() = nullptr;
 void (*history_freed)(Buffer*) = nullptr;
 

@@ -113,6 +113,37 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
     return bp;
 }
 
+void unqname(char* name) {
+    while (bfind(name, 0, 0) != nullptr) {
+        size_t len = strlen(name);
+        char last = len > 0 ? name[len - 1] : '\0';
+        if (last >= '0' && last <= '8') {
+            ++name[len - 1];
+        } else if (len < static_cast<size_t>(NBUFN - 1)) {
+            name[len] = '0';
+            name[len + 1] = '\0';
+        } else if (last != '9') {
+            // No room to append: the last character gives way to the digit.
+            name[len - 1] = '0';
+        } else {
+            // No room, and the last digit is 9: count on in the trailing
+            // digits, a non-digit before them becoming the next digit.
+            size_t i = len;
+            while (i > 0 && name[i - 1] == '9') --i;
+            if (i == 0) {
+                // Fifteen nines: no larger name fits; count on from zeros.
+                memset(name, '0', len);
+                continue;
+            }
+            for (size_t j = i; j < len; ++j) name[j] = '0';
+            if (name[i - 1] >= '0' && name[i - 1] <= '8')
+                ++name[i - 1];
+            else
+                name[i - 1] = '1';
+        }
+    }
+}
+
 int bclear(Buffer* bp) {
     if ((bp->flags & BUF_CHANGED) && !(bp->flags & BUF_INVISIBLE)) {
         int s = mlyesno("Discard changes");
@@ -146,6 +177,13 @@ int swbuffer(Buffer* bp) {
     }
     return STATUS_TRUE;
 }
+
+void reading_begin(Reading* r, Buffer* bp) {
+    *r = {bp, reading};
+    reading = r;
+}
+
+void reading_end(Reading* r) { reading = r->outer; }
 
 int being_read(Buffer* bp) {
     for (Reading* r = reading; r != nullptr; r = r->outer)

@@ -4,11 +4,17 @@
 
 // Finds a buffer by name; creates it with `bflag` when absent and cflag.
 Buffer* bfind(const char* bname, int cflag, int bflag);
+// Unique name: changes a buffer name until no buffer has it.
+void unqname(char* name);
 // Empties a buffer, asking first when it holds unsaved changes.
 int bclear(Buffer* bp);
 // Makes a buffer current in the current window (reads it when not active).
 int swbuffer(Buffer* bp);
 // Deletes a buffer that no window shows.
+// readin fills bp from `reading_begin(r, bp)` to `reading_end(r)`, r being
+// the caller's record; reads nest.
+void reading_begin(Reading* r, Buffer* bp);
+void reading_end(Reading* r);
 // 1 while readin is filling bp (its read hook may run any command, but must
 // not delete the buffer under it).
 int being_read(Buffer* bp);

@@ -505,6 +505,27 @@ void undo_boundary() {
             = {curbp, curwp->dot_line, curwp->dot_offset, curwp->mark_line, curwp->mark_offset, false, 0, 0};
 }
 
+// Self-inserted keys one step of the edit history holds at most.
+constexpr int UNDO_TYPED_RUN = 20;
+
+static bool wordbyte(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+void undo_key(Buffer* bp, int c, bool typed) {
+    if (typed && undo_typed > 0 && undo_typed < UNDO_TYPED_RUN && undo_typed_buffer == bp
+        && !(wordbyte(c) && !wordbyte(undo_typed_last))) {
+        // Typing goes on: the key joins the run, up to a word start.
+        ++undo_typed;
+        undo_typed_last = c;
+        return;
+    }
+    undo_boundary();
+    undo_typed = typed ? 1 : 0;
+    undo_typed_last = c;
+    undo_typed_buffer = typed ? bp : nullptr;
+}
+
 void undo_group_begin() {
     if (undo_hold == 0) undo_boundary();
     ++undo_hold;

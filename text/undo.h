@@ -70,6 +70,11 @@ long undo_steps(const Buffer* bp, bool redo);
 // Ends the step under way in every buffer: the next change opens a new one.
 // Ignored inside undo_group_begin/undo_group_end.
 void undo_boundary();
+// Before command key `c` runs in bp: ends the step, unless the key is typed
+// text (typed: a self-inserted key without an argument) going on with the
+// typing run in the same buffer, which groups up to the start of a new word
+// or 20 keys.
+void undo_key(Buffer* bp, int c, bool typed);
 // Everything up to the matching undo_group_end is one step.
 void undo_group_begin();
 void undo_group_end();

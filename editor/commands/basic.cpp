@@ -2,9 +2,6 @@
 // buffer, paragraphs, pages and the mark. These commands move the current
 // window's dot (and for pages its top line) and never change text.
 #include "editor/commands/basic.h"
-#include "editor/commands/random.h"
-#include "editor/commands/word.h"
-#include "editor/macro/eval.h"
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/chars.h"
@@ -20,6 +17,52 @@ namespace {
 bool boundary(const Line* lp) { return lp->used == 0 || lp->text[0] == '\t' || lp->text[0] == ' '; }
 
 }  // namespace
+
+// getccol: display column of dot. With stop_at_text the walk ends at the
+// first byte that is not a blank.
+int getccol(int stop_at_text) {
+    const Line* lp = curwp->dot_line;
+    int col = 0;
+    for (int i = 0; i < curwp->dot_offset && i < lp->used;) {
+        int c = static_cast<unsigned char>(lp->text[i]);
+        if (stop_at_text && c != ' ' && c != '\t') break;
+        int len;
+        col = chcol(col, lp->text + i, lp->used - i, &len);
+        i += len;
+    }
+    return col;
+}
+
+// setccol: moves dot to the first offset whose column reaches `column`, or
+// to the end of the line when it is too short.
+int setccol(int column) {
+    const Line* lp = curwp->dot_line;
+    int col = 0;
+    int off = 0;
+    while (off < lp->used && col < column) {
+        int len;
+        col = chcol(col, lp->text + off, lp->used - off, &len);
+        off += len;
+    }
+    curwp->dot_offset = off;
+    return col >= column ? STATUS_TRUE : STATUS_FALSE;
+}
+
+// getcline: 1-based number of dot's line; the header counts as one past the
+// last line.
+int getcline() {
+    int n = 0;
+    for (Line* lp = curbp->header->next; lp != curbp->header && lp != curwp->dot_line; lp = lp->next) ++n;
+    return n + 1;
+}
+
+// inword: true when dot stands on a word character of its line (never at
+// the end of a line).
+int inword() {
+    if (curwp->dot_offset >= curwp->dot_line->used) return STATUS_FALSE;
+    const Line* lp = curwp->dot_line;
+    return chword(lp->text + curwp->dot_offset, lp->used - curwp->dot_offset) ? STATUS_TRUE : STATUS_FALSE;
+}
 
 int getgoal(Line* lp) {
     int col = 0;
@@ -122,6 +165,23 @@ int backline(int has_arg, int count) {
     curwp->dot_offset = getgoal(lp);
     curwp->flags |= WIN_MOVE;
     return STATUS_TRUE;
+}
+
+int matoi(const char* s) {
+    while (*s == ' ' || *s == '\t') ++s;
+    bool negative = false;
+    if (*s == '-') {
+        negative = true;
+        ++s;
+    }
+    if (*s == '+') ++s;
+    unsigned value = 0;  // accumulated modulo 2^32, like the language's arithmetic
+    for (; *s; ++s) {
+        if (*s < '0' || *s > '9') return 0;
+        value = value * 10u + static_cast<unsigned>(*s - '0');
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int>(value);
 }
 
 int gotoline(int has_arg, int count) {

@@ -6,6 +6,18 @@
 // display column curgoal, or the line's length when the line is shorter.
 int getgoal(Line* lp);
 
+// Display column of dot (stop at the first non-blank when stop_at_text).
+int getccol(int stop_at_text);
+// Moves dot to a display column; STATUS_FALSE when the line is too short.
+int setccol(int column);
+// 1-based line number of dot.
+int getcline();
+// True when the character at dot is part of a word.
+int inword();
+// atoi of replies and of the macro language: the decimal value of a string,
+// 0 when anything but leading blanks, one sign and digits is in it.
+int matoi(const char* s);
+
 // Commands. A negative count runs the opposite move; a move that stops at
 // either end of the buffer returns STATUS_FALSE without a message.
 int backchar(int has_arg, int count);  // "backward-character": back characters

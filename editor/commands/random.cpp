@@ -15,7 +15,6 @@
 // A position at a line's `used` offset stands for its line end, read as 0x0A.
 #include "editor/commands/random.h"
 #include "editor/commands/basic.h"
-#include "editor/loop/main.h"
 #include "editor/macro/exec.h"
 #include "screen/display.h"
 #include "screen/input.h"
@@ -100,44 +99,6 @@ bool atbufend(const Cursor& c) {
 }
 
 }  // namespace
-
-// getccol: display column of dot. With stop_at_text the walk ends at the
-// first byte that is not a blank.
-int getccol(int stop_at_text) {
-    const Line* lp = curwp->dot_line;
-    int col = 0;
-    for (int i = 0; i < curwp->dot_offset && i < lp->used;) {
-        int c = static_cast<unsigned char>(lp->text[i]);
-        if (stop_at_text && !isblank_byte(c)) break;
-        int len;
-        col = chcol(col, lp->text + i, lp->used - i, &len);
-        i += len;
-    }
-    return col;
-}
-
-// setccol: moves dot to the first offset whose column reaches `column`, or
-// to the end of the line when it is too short.
-int setccol(int column) {
-    const Line* lp = curwp->dot_line;
-    int col = 0;
-    int off = 0;
-    while (off < lp->used && col < column) {
-        int len;
-        col = chcol(col, lp->text + off, lp->used - off, &len);
-        off += len;
-    }
-    curwp->dot_offset = off;
-    return col >= column ? STATUS_TRUE : STATUS_FALSE;
-}
-
-// getcline: 1-based number of dot's line; the header counts as one past the
-// last line.
-int getcline() {
-    int n = 0;
-    for (Line* lp = curbp->header->next; lp != curbp->header && lp != curwp->dot_line; lp = lp->next) ++n;
-    return n + 1;
-}
 
 // set-fill-column: the count becomes the fill column.
 int setfillcol(int, int count) {
@@ -370,8 +331,7 @@ int newline(int, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return STATUS_FALSE;
     if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && curwp->dot_line != curbp->header) return cinsert();
-    if ((curbp->modes & MODE_WRAP) != 0 && fillcol > 0 && getccol(false) > fillcol)
-        execute(HOOK_WRAP, false, 1);
+    if ((curbp->modes & MODE_WRAP) != 0 && fillcol > 0 && getccol(false) > fillcol) run_hook(HOOK_WRAP);
     if (!lroom(count, 0, 1)) return STATUS_FALSE;
     while (count-- > 0) {
         if (work_stopped()) return STATUS_ABORT;

@@ -2,12 +2,6 @@
 
 #include "state/edef.h"
 
-// Display column of dot (stop at the first non-blank when stop_at_text).
-int getccol(int stop_at_text);
-// Moves dot to a display column; STATUS_FALSE when the line is too short.
-int setccol(int column);
-// 1-based line number of dot.
-int getcline();
 // C-mode insert: Return that copies the indentation (one more stop after "{").
 int cinsert();
 // Inserts a closing brace, first lining up leading blanks with its opener's line.

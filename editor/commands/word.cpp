@@ -17,13 +17,6 @@
 // other character the locale takes for a letter or digit (chword).
 static bool iswordat(const Line* lp, int off) { return chword(lp->text + off, lp->used - off); }
 
-// inword: true when dot stands on a word character of its line (never at
-// the end of a line).
-int inword() {
-    if (curwp->dot_offset >= curwp->dot_line->used) return STATUS_FALSE;
-    return iswordat(curwp->dot_line, curwp->dot_offset) ? STATUS_TRUE : STATUS_FALSE;
-}
-
 namespace {
 
 // The byte at dot as an unsigned value; a line end reads as a newline.

@@ -2,9 +2,6 @@
 
 #include "state/edef.h"
 
-// True when the character at dot is part of a word.
-int inword();
-
 // Commands
 int capword(int has_arg, int count);    // "case-word-capitalize"
 int lowerword(int has_arg, int count);  // "case-word-lower"

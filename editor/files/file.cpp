@@ -5,7 +5,6 @@
 #include "editor/files/crypt.h"
 #include "editor/files/fileio.h"
 #include "editor/files/journal.h"
-#include "editor/loop/main.h"
 #include "screen/display.h"
 #include "screen/input.h"
 #include "screen/tcap.h"
@@ -235,10 +234,10 @@ int readin(const char* fname, int) {
     char name[NFILEN];
     snprintf(name, sizeof name, "%s", fname);
     set_file_name(bp, name);
-    Reading guard {bp, reading};
-    reading = &guard;
-    execute(HOOK_READ, 0, 1);
-    reading = guard.outer;
+    Reading guard;
+    reading_begin(&guard, bp);
+    run_hook(HOOK_READ);
+    reading_end(&guard);
 
     term.key_close();
     int status = STATUS_TRUE;
@@ -299,37 +298,6 @@ void makename(char* bname, const char* fname) {
         ++n;
     }
     bname[n] = '\0';
-}
-
-void unqname(char* name) {
-    while (bfind(name, 0, 0) != nullptr) {
-        size_t len = strlen(name);
-        char last = len > 0 ? name[len - 1] : '\0';
-        if (last >= '0' && last <= '8') {
-            ++name[len - 1];
-        } else if (len < static_cast<size_t>(NBUFN - 1)) {
-            name[len] = '0';
-            name[len + 1] = '\0';
-        } else if (last != '9') {
-            // No room to append: the last character gives way to the digit.
-            name[len - 1] = '0';
-        } else {
-            // No room, and the last digit is 9: count on in the trailing
-            // digits, a non-digit before them becoming the next digit.
-            size_t i = len;
-            while (i > 0 && name[i - 1] == '9') --i;
-            if (i == 0) {
-                // Fifteen nines: no larger name fits; count on from zeros.
-                memset(name, '0', len);
-                continue;
-            }
-            for (size_t j = i; j < len; ++j) name[j] = '0';
-            if (name[i - 1] >= '0' && name[i - 1] <= '8')
-                ++name[i - 1];
-            else
-                name[i - 1] = '1';
-        }
-    }
 }
 
 int getfile(const char* fname, int lockfl) {

@@ -22,8 +22,6 @@ int readlines(Line** after, int* nline, long* dropped, StreamHash* sum = nullptr
 // Derives a buffer name from a file name: its last component up to the first
 // ";", at most 15 characters.
 void makename(char* bname, const char* fname);
-// unique name: changes a buffer name until no buffer has it.
-void unqname(char* name);
 // Writes the current buffer to a file; STATUS_TRUE once it is on disk, and
 // then *sum (when given) is the hash of the bytes written.
 int writeout(const char* fn, StreamHash* sum = nullptr);

@@ -6,11 +6,14 @@
 // itself with the side rules of word wrap, overwrite, C mode and auto-save.
 #include "editor/loop/main.h"
 #include "editor/commands/basic.h"
+#include "editor/commands/names.h"
 #include "editor/commands/random.h"
 #include "editor/files/crypt.h"
 #include "editor/files/file.h"
+#include "editor/files/flook.h"
 #include "editor/files/journal.h"
 #include "editor/loop/bind.h"
+#include "editor/loop/startup.h"
 #include "editor/macro/eval.h"
 #include "editor/macro/exec.h"
 #include "editor/search/search.h"
@@ -49,7 +52,13 @@ static void copystr(char* dst, const char* src, std::size_t size) {
     dst[n] = 0;
 }
 
+// The hook dispatcher: runs the command bound to a hook key (nop unless a
+// macro was bound to it) the way the command loop runs any key.
+static int runhook(int key) { return execute(key, false, 1); }
+
 void install_seams() {
+    names = command_names;
+    run_hook = runhook;
     line_reply = nextarg;
     activate = [](Buffer* bp) { return readin(bp->file_name, 1); };
     terminal_lost = emergency_exit;
@@ -258,7 +267,7 @@ void command_loop_turn() {
     journal_offer();       // unsaved changes of a file just read, left by a killed editor
 
     int hookflag = lastflag;  // the hook is not a command
-    execute(HOOK_COMMAND, false, 1);
+    runhook(HOOK_COMMAND);
     lastflag = hookflag;
 
     update(false);
@@ -393,31 +402,13 @@ static int insertpaste() {
     return status;
 }
 
-// Self-inserted keys one step of the edit history holds at most.
-constexpr int UNDO_TYPED_RUN = 20;
-
 // A key the command loop inserts itself (not bound, printable).
 static bool self_inserting(int c) { return !getbind(c) && c >= 0x20 && c <= 0xFF; }
-
-static bool wordbyte(int c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 void undo_step(int c, int has_arg) {
     // A keyboard macro being played is one step with the key that ran it.
     if (kbdmode == KBD_PLAY) return;
-    if (!has_arg && self_inserting(c) && undo_typed > 0 && undo_typed < UNDO_TYPED_RUN
-        && undo_typed_buffer == curbp && !(wordbyte(c) && !wordbyte(undo_typed_last))) {
-        // Typing goes on: the key joins the run, up to a word start.
-        ++undo_typed;
-        undo_typed_last = c;
-        return;
-    }
-    undo_boundary();
-    bool typed = !has_arg && self_inserting(c);
-    undo_typed = typed ? 1 : 0;
-    undo_typed_last = c;
-    undo_typed_buffer = typed ? curbp : nullptr;
+    undo_key(curbp, c, !has_arg && self_inserting(c));
 }
 
 int execute(int key, int has_arg, int count) {
@@ -434,7 +425,7 @@ int execute(int key, int has_arg, int count) {
     // Word wrap runs before a space typed past the fill column.
     if (key == ' ' && (curbp->modes & MODE_WRAP) && fillcol > 0 && count >= 0 && getccol(false) > fillcol
         && !(curbp->modes & MODE_VIEW))
-        execute(HOOK_WRAP, false, 1);
+        runhook(HOOK_WRAP);
 
     if (key < 0x20 || key > 0xFF) {
         term.beep();

@@ -7,9 +7,10 @@
 // every caller copies a value into its own buffer at once.
 #include "editor/macro/eval.h"
 #include "editor/commands/basic.h"
+#include "editor/commands/names.h"
 #include "editor/commands/random.h"
 #include "editor/files/fileio.h"
-#include "editor/loop/bind.h"
+#include "editor/files/flook.h"
 #include "editor/macro/exec.h"
 #include "editor/search/search.h"
 #include "screen/display.h"
@@ -163,23 +164,6 @@ int wrap(unsigned v) { return static_cast<int>(v); }
 
 // ---------------------------------------------------------------------------
 // Conversions and string helpers
-
-int matoi(const char* s) {
-    while (*s == ' ' || *s == '\t') ++s;
-    bool negative = false;
-    if (*s == '-') {
-        negative = true;
-        ++s;
-    }
-    if (*s == '+') ++s;
-    unsigned value = 0;  // accumulated modulo 2^32, like the language's arithmetic
-    for (; *s; ++s) {
-        if (*s < '0' || *s > '9') return 0;
-        value = value * 10u + static_cast<unsigned>(*s - '0');
-    }
-    if (negative) value = 0u - value;
-    return static_cast<int>(value);
-}
 
 const char* itoa(int n) {
     std::snprintf(expr_results.numbuf, sizeof expr_results.numbuf, "%d", n);

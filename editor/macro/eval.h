@@ -44,9 +44,6 @@ extern const char errorm[];  // "ERROR"
 
 // Marks every user variable free; run once at start-up.
 void varinit();
-// Macro-language atoi: the decimal value of a string, 0 when anything but
-// leading blanks, one sign and digits is in it.
-int matoi(const char* s);
 // Integer to ascii: decimal form of n (valid until the next call).
 const char* itoa(int n);
 // String to logical: F... false, T... true, else a non-zero number.

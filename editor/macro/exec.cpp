@@ -9,8 +9,10 @@
 // A macro is a buffer of command lines and directives (!if, !while, ...),
 // run from its first line to its last by dobuf.
 #include "editor/macro/exec.h"
+#include "editor/commands/basic.h"
+#include "editor/commands/names.h"
 #include "editor/files/file.h"
-#include "editor/loop/bind.h"
+#include "editor/files/flook.h"
 #include "editor/macro/eval.h"
 #include "screen/display.h"
 #include "screen/input.h"
@@ -178,6 +180,85 @@ static int docmd1(const char* line) {
     clexec = oldcle;
     execstr = oldestr;
     return status;
+}
+
+// Echoes one character of a command name being typed.
+static void echoname(int c) { echobyte(c); }
+
+// Whether names[i] begins with the `len` characters of `text`.
+static bool name_begins(int i, const char* text, int len) {
+    return std::strncmp(names[i].name, text, len) == 0;
+}
+
+CommandFn getname() {
+    char buf[NSTRING];
+
+    if (clexec) {
+        if (macarg(buf) != STATUS_TRUE) return nullptr;
+        return fncmatch(buf);
+    }
+
+    int cpos = 0;
+    for (;;) {
+        int c = tgetc();
+
+        if (c == 0x0D) {
+            buf[cpos] = 0;
+            return fncmatch(buf);
+        }
+        if (c == ectoc(abortc)) {
+            ctrlg(false, 0);
+            term.flush();
+            return nullptr;
+        }
+        if (c == 0x7F || c == 0x08) {
+            if (cpos > 0) {
+                unechocols(1);
+                --cpos;
+                term.flush();
+            }
+            continue;
+        }
+        if (c == 0x15) {
+            for (; cpos > 0; --cpos) unechocols(1);
+            term.flush();
+            continue;
+        }
+        if (c == ' ') {
+            // Complete: find the first name that begins with the text.
+            int first = 0;
+            while (names[first].fn && !name_begins(first, buf, cpos)) ++first;
+            if (!names[first].fn) {
+                term.beep();
+                continue;
+            }
+            if (!names[first + 1].fn || !name_begins(first + 1, buf, cpos)) {
+                // Unique (judged by the next entry): finish the name.
+                for (const char* p = names[first].name + cpos; *p; ++p) echoname(*p);
+                term.flush();
+                return names[first].fn;
+            }
+            // Several: extend the text while the adjacent run agrees.
+            int last = first + 1;
+            while (names[last + 1].fn && name_begins(last + 1, buf, cpos)) ++last;
+            while (cpos < NSTRING - 1) {
+                char next = names[first].name[cpos];
+                if (next == 0) break;
+                bool agree = true;
+                for (int i = first + 1; i <= last && agree; ++i) agree = names[i].name[cpos] == next;
+                if (!agree) break;
+                buf[cpos++] = next;
+                echoname(next);
+            }
+            term.flush();
+            continue;
+        }
+        if (c > ' ' && c <= 0xFF && cpos < NSTRING - 1) {
+            buf[cpos++] = static_cast<char>(c);
+            echoname(c);
+            term.flush();
+        }
+    }
 }
 
 int namedcmd(int has_arg, int count) {

@@ -18,6 +18,9 @@ struct WhileBlock {
 // Copies the next token of `src` into `dst` (at most size - 1 characters
 // and a terminator); returns where scanning stopped.
 const char* token(const char* src, char* dst, int size);
+// Reads a command name with completion, or takes it from the command line
+// when clexec; null when none or aborted.
+CommandFn getname();
 // Do command: executes one command line; its status.
 int docmd(const char* line);
 // Reads the next reply: from the command line (evaluated) when clexec, else

@@ -177,20 +177,6 @@ int get_char() {
     return c;
 }
 
-int uneat() {
-    term.read_char = saved_get_char;
-    int c = eaten_char;
-    eaten_char = -1;
-    return c;
-}
-
-void reeat(int character) {
-    if (eaten_char != -1) return;
-    eaten_char = character;
-    saved_get_char = term.read_char;
-    term.read_char = uneat;
-}
-
 int isearch(int, int direction) {
     own_message = false;
     cmd_reexecute = -1;

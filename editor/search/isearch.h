@@ -23,10 +23,6 @@ int checknext(int character, const char* pattern, int direction);
 int match_pat(const char* pattern);
 // Scans for `pattern` from dot in `direction`; rings the bell on failure.
 int scanmore(const char* pattern, int direction);
-// Re-eat: pushes `character` back so the next raw terminal read returns it.
-void reeat(int character);
-// Un-eat: the terminal read operation installed by reeat.
-int uneat();
 
 // Commands
 int fisearch(int has_arg, int count);  // "incremental-search"

@@ -3,7 +3,6 @@
 #include "editor/shell/spawn.h"
 #include "editor/files/file.h"
 #include "editor/files/fileio.h"
-#include "editor/loop/main.h"
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/edef.h"
@@ -196,7 +195,7 @@ int rdfilter(Buffer* bp, const char* fname) {
     std::string().swap(old);
     bp->flags &= ~(BUF_INVISIBLE | BUF_CHANGED);
     if (dropped > 0) bp->flags |= BUF_TRUNCATED;
-    execute(HOOK_READ, 0, 1);
+    run_hook(HOOK_READ);
     if (keep) {
         at = undo_pos(bp->header, 0);
         size_t n = 0;

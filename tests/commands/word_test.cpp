@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/commands/word.h"
+#include "editor/commands/basic.h"
 #include "editor/loop/main.h"
 #include "state/edef.h"
 #include "support/recording_driver.h"

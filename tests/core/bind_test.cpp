@@ -12,10 +12,13 @@
 
 #include "core_support.h"
 #include "editor/commands/basic.h"
+#include "editor/commands/names.h"
 #include "editor/commands/word.h"
 #include "editor/files/file.h"
+#include "editor/files/flook.h"
 #include "editor/loop/bind.h"
 #include "editor/loop/main.h"
+#include "editor/loop/startup.h"
 #include "editor/macro/exec.h"
 #include "screen/input.h"
 #include "state/edef.h"

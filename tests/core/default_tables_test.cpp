@@ -7,12 +7,14 @@
 #include <string>
 
 #include "editor/commands/basic.h"
+#include "editor/commands/names.h"
 #include "editor/commands/random.h"
 #include "editor/commands/region.h"
 #include "editor/commands/word.h"
 #include "editor/files/crypt.h"
 #include "editor/files/file.h"
 #include "editor/loop/bind.h"
+#include "editor/loop/startup.h"
 #include "editor/loop/main.h"
 #include "editor/macro/eval.h"
 #include "editor/macro/exec.h"

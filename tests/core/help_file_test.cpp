@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core_support.h"
+#include "editor/commands/names.h"
 #include "editor/loop/bind.h"
+#include "editor/loop/startup.h"
 #include "editor/macro/exec.h"
 #include "state/edef.h"
 #include "support/screen.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core_support.h"
+#include "editor/commands/names.h"
 #include "editor/loop/bind.h"
 #include "screen/input.h"
 #include "state/edef.h"

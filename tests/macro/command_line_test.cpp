@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/loop/bind.h"
+#include "editor/commands/names.h"
 #include "editor/macro/exec.h"
 #include "macro_support.h"
 #include "screen/input.h"

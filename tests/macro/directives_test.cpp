@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "editor/loop/bind.h"
+#include "editor/loop/startup.h"
 #include "editor/macro/eval.h"
 #include "editor/macro/exec.h"
 #include "macro_support.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "editor/macro/eval.h"
+#include "editor/commands/basic.h"
 #include "editor/macro/exec.h"
 #include "macro_support.h"
 #include "state/edef.h"
