@@ -947,6 +947,24 @@ void mlwrite(const char* fmt, ...) {
     va_end(ap);
 }
 
+namespace {
+bool mlfree() { return !mpresf && prompt_shown.prompt == nullptr; }
+}  // namespace
+
+void mlnotice(const char* text) {
+    std::snprintf(notice, NSTRING, "%s", text);
+    mlnotice_show();
+}
+
+void mlnotice_show() {
+    if (!notice[0] || !mlfree()) return;
+    int row = ttrow, col = ttcol;
+    mlwrite("%s", notice);
+    notice[0] = '\0';
+    movecursor(row, col);
+    term.flush();
+}
+
 void mlforce(const char* msg) {
     int saved = discmd;
     discmd = 1;

@@ -68,6 +68,14 @@ int rdonly();
 int resterr();
 void mlwrite(const char* fmt, ...);
 void mlforce(const char* msg);
+// A notice from work done while the editor waits for a key (the journal, a
+// sync thread): shown at once when the message line is free, with the
+// cursor put back where it was; otherwise kept (the latest one) and shown by
+// mlnotice_show. The line is free when no prompt or question is being
+// answered and no message has been shown since the last key.
+void mlnotice(const char* text);
+// Shows the kept notice when the message line is free now.
+void mlnotice_show();
 void mlputs(const char* s);
 void mlputi(int i, int r);
 void mlputli(long l, int r);

@@ -81,6 +81,7 @@ extern TerminalDriver term;  // the terminal driver in use
 extern bool sizechanged;    // the terminal was opened again with another size since the last update (display)
 extern int sgarbf;          // the physical screen is garbage: clear and redraw
 extern int mpresf;          // a message is showing on the message line
+extern char notice[NSTRING];  // a notice of idle-time work waiting for the message line to be free; empty when none
 extern int discmd;          // messages and prompts are displayed
 extern int disinp;          // characters typed at a prompt are echoed
 extern int eolexist;        // the terminal can erase to end of line (screen/tcap)

@@ -74,6 +74,7 @@ int utf8mode = 0;
 signed char widthblocks[0x10000 / 128] = {};
 int sgarbf = 1;
 int mpresf = 0;
+char notice[NSTRING] = "";
 int discmd = 1;
 int disinp = 1;
 int eolexist = 1;

@@ -373,7 +373,11 @@ void fail(const char* why) {
         j->pending_off = 0;
     }
     journal_clock.first_pending = -1;
-    mlwrite("[Journal off: %s]", why);
+    // Often found while the editor waits for a key: it must not take the
+    // place of a question or a message the user has not answered or read.
+    char text[NSTRING];
+    snprintf(text, sizeof text, "[Journal off: %s]", why);
+    mlnotice(text);
 }
 
 // Writes `bytes` as the whole journal of j: into a temporary file beside

@@ -271,6 +271,7 @@ void command_loop_turn() {
     lastflag = hookflag;
 
     update(false);
+    mlnotice_show();  // a notice kept while a message or a question stood
     int c = getcmd();
     if (mpresf) {
         mlerase();

@@ -340,4 +340,23 @@ TEST(JournalScreen, FullStateDirectoryTurnsTheJournalOffAndEditingGoesOn) {
     EXPECT_EQ(journals(o).size(), 0u);
 }
 
+// A notice found while the editor waits for a key waits in turn for the
+// question on the message line to be answered, and then shows.
+TEST(JournalScreen, JournalOffNoticeWaitsUntilTheQuestionIsAnswered) {
+    ScreenOptions o = fresh({{"f.txt", "one\n"}, {"state", "a file, not a directory\n"}}, {"f.txt"});
+    for (auto& [name, value] : o.env)
+        if (name == "XDG_STATE_HOME") value = o.cwd + "/state";
+    Screen s(o);
+    s.type("x");
+    s.key("^X^C");
+    const std::string question = "Modified buffers exist. Leave anyway [y/n]?";
+    EXPECT_EQ(s.message_line(), question);
+    s.wait_untimed();  // the journal's first write was tried, and failed
+    EXPECT_EQ(s.message_line(), question);
+    s.type("n");
+    EXPECT_TRUE(message_comes(s, "[Journal off: ")) << s.message_line();
+    EXPECT_EQ(s.cursor_row(), 0);
+    EXPECT_EQ(s.cursor_col(), 1);
+}
+
 }  // namespace
