@@ -11,6 +11,7 @@
 #include "editor/macro/exec.h"
 #include "macro_support.h"
 #include "state/edef.h"
+#include "support/files.h"
 #include "support/screen.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST_F(Values, EnvironmentAndFind) {
     EXPECT_EQ(value_of("&env BRINDLEPAD_TEST_VALUE"), "some value");
     std::string name = make_temp_dir() + "/found";
     const char* tmpl = name.c_str();
-    std::ofstream(name) << "";
+    write_file(name, "");
     EXPECT_EQ(value_of(std::string("&exi ") + tmpl), "TRUE");
     EXPECT_EQ(value_of(std::string("&fin ") + tmpl), tmpl);
     unlink(tmpl);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -15,16 +16,16 @@ TEST(MacroScreen, StartupFileBindsAKeyAndSetsAVariable) {
     ScreenOptions o = fresh();
     std::string home = make_temp_dir();
     o.env = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}};
-    std::ofstream(home + "/.tovikrc") << "; start-up file\n"
+    write_file(home + "/.tovikrc", "; start-up file\n"
                                          "set %greeting \"hello there\"\n"
                                          "set $fillcol 30\n"
                                          "1 store-macro\n"
                                          "  insert-string %greeting\n"
                                          "!endm\n"
                                          "bind-to-key execute-macro-1 ^X^Y\n"
-                                         "bind-to-key beginning-of-line ^XA\n";
+                                         "bind-to-key beginning-of-line ^XA\n");
     // the one in the working directory is not run when HOME has one
-    std::ofstream(o.cwd + "/.tovikrc") << "insert-string WRONG\n";
+    write_file(o.cwd + "/.tovikrc", "insert-string WRONG\n");
     Screen s(o);
     EXPECT_EQ(s.row(0), "");
     s.type("abc");
@@ -45,7 +46,7 @@ TEST(MacroScreen, StartupFileBindsAKeyAndSetsAVariable) {
 TEST(MacroScreen, StartupFileInTheWorkingDirectory) {
     ScreenOptions o = fresh();
     o.env = {{"HOME", make_temp_dir()}, {"PATH", "/usr/bin:/bin"}};
-    std::ofstream(o.cwd + "/.tovikrc") << "insert-string ~\"local~\"\n";
+    write_file(o.cwd + "/.tovikrc", "insert-string ~\"local~\"\n");
     Screen s(o);
     EXPECT_EQ(s.message_line(), "Run startup file ./.tovikrc from this directory? (y/n)");
     s.type("y");
@@ -108,9 +109,9 @@ TEST(MacroScreen, FailingLineOfAnExecutedBufferBecomesItsPoint) {
 
 TEST(MacroScreen, AtArgumentRunsItsFileInsteadOfTheDefault) {
     ScreenOptions o = fresh();
-    std::ofstream(o.cwd + "/.tovikrc") << "insert-string default\n";
-    std::ofstream(o.cwd + "/my.cmd") << "insert-string &upp fromarg\n"
-                                        "set $cbufname renamed\n";
+    write_file(o.cwd + "/.tovikrc", "insert-string default\n");
+    write_file(o.cwd + "/my.cmd", "insert-string &upp fromarg\n"
+                                        "set $cbufname renamed\n");
     o.args = {"@my.cmd"};
     Screen s(o);
     EXPECT_EQ(s.row(0), "FROMARG");
@@ -119,9 +120,9 @@ TEST(MacroScreen, AtArgumentRunsItsFileInsteadOfTheDefault) {
 
 TEST(MacroScreen, ExecuteFileAndAStoredProcedure) {
     ScreenOptions o = fresh();
-    std::ofstream(o.cwd + "/procs.cmd") << "store-procedure twice\n"
+    write_file(o.cwd + "/procs.cmd", "store-procedure twice\n"
                                            "  2 insert-string %word\n"
-                                           "!endm\n";
+                                           "!endm\n");
     Screen s(o);
     s.key("M-X");
     s.type("execute-file\r");
