@@ -3,8 +3,6 @@
 // and running macros, procedures, buffers and command files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "editor/loop/bind.h"
 #include "editor/loop/startup.h"
 #include "editor/macro/eval.h"

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 
 #include "editor/macro/eval.h"
 #include "editor/commands/basic.h"

@@ -30,7 +30,8 @@ TEST(Install, InstalledProgramFindsItsHelpFile) {
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     std::string help = read_file(BRINDLE_SOURCE_DIR "/doc/tovik.hlp");
     EXPECT_EQ(read_file(root + "/share/brindlepad/tovik.hlp"), help);
-    EXPECT_EQ(read_file(root + "/share/man/man1/brindlepad.1"), read_file(BRINDLE_SOURCE_DIR "/doc/brindlepad.1"));
+    EXPECT_EQ(
+        read_file(root + "/share/man/man1/brindlepad.1"), read_file(BRINDLE_SOURCE_DIR "/doc/brindlepad.1"));
 
     ScreenOptions o = fresh();
     o.program = root + "/bin/brindlepad";

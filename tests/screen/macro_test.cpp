@@ -16,14 +16,15 @@ TEST(MacroScreen, StartupFileBindsAKeyAndSetsAVariable) {
     ScreenOptions o = fresh();
     std::string home = make_temp_dir();
     o.env = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}};
-    write_file(home + "/.tovikrc", "; start-up file\n"
-                                         "set %greeting \"hello there\"\n"
-                                         "set $fillcol 30\n"
-                                         "1 store-macro\n"
-                                         "  insert-string %greeting\n"
-                                         "!endm\n"
-                                         "bind-to-key execute-macro-1 ^X^Y\n"
-                                         "bind-to-key beginning-of-line ^XA\n");
+    write_file(home + "/.tovikrc",
+        "; start-up file\n"
+        "set %greeting \"hello there\"\n"
+        "set $fillcol 30\n"
+        "1 store-macro\n"
+        "  insert-string %greeting\n"
+        "!endm\n"
+        "bind-to-key execute-macro-1 ^X^Y\n"
+        "bind-to-key beginning-of-line ^XA\n");
     // the one in the working directory is not run when HOME has one
     write_file(o.cwd + "/.tovikrc", "insert-string WRONG\n");
     Screen s(o);
@@ -110,8 +111,9 @@ TEST(MacroScreen, FailingLineOfAnExecutedBufferBecomesItsPoint) {
 TEST(MacroScreen, AtArgumentRunsItsFileInsteadOfTheDefault) {
     ScreenOptions o = fresh();
     write_file(o.cwd + "/.tovikrc", "insert-string default\n");
-    write_file(o.cwd + "/my.cmd", "insert-string &upp fromarg\n"
-                                        "set $cbufname renamed\n");
+    write_file(o.cwd + "/my.cmd",
+        "insert-string &upp fromarg\n"
+        "set $cbufname renamed\n");
     o.args = {"@my.cmd"};
     Screen s(o);
     EXPECT_EQ(s.row(0), "FROMARG");
@@ -120,9 +122,10 @@ TEST(MacroScreen, AtArgumentRunsItsFileInsteadOfTheDefault) {
 
 TEST(MacroScreen, ExecuteFileAndAStoredProcedure) {
     ScreenOptions o = fresh();
-    write_file(o.cwd + "/procs.cmd", "store-procedure twice\n"
-                                           "  2 insert-string %word\n"
-                                           "!endm\n");
+    write_file(o.cwd + "/procs.cmd",
+        "store-procedure twice\n"
+        "  2 insert-string %word\n"
+        "!endm\n");
     Screen s(o);
     s.key("M-X");
     s.type("execute-file\r");

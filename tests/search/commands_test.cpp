@@ -10,7 +10,6 @@
 
 namespace {
 
-
 TEST(Commands, SearchForwardWithACountStopsAfterTheLastMatch) {
     start_editor();
     load_buffer(curbp, {"ab x ab y"});

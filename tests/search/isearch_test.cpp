@@ -9,7 +9,6 @@
 
 namespace {
 
-
 TEST(ISearchLimits, A128thByteEndsTheSearchKeepingTheFirst127) {
     start_editor();
     load_buffer(curbp, {std::string(200, 'a')});
