@@ -796,7 +796,7 @@ TEST(FilesScreen, AutomaticSaveAfterTheSetNumberOfCharacters) {
 // says why once, and every typed key goes into the text.
 TEST(FilesScreen, AutomaticSaveOfATruncatedFileSkipsWithoutAsking) {
     Dir d;
-    put(d / "z", std::string("ab\0cd\n", 6));
+    write_file(d / "z", std::string("ab\0cd\n", 6));
     Screen s(in(d, {"z"}));
     s.key("M-X");
     s.type("set\r$asave\r3\r");
@@ -810,7 +810,7 @@ TEST(FilesScreen, AutomaticSaveOfATruncatedFileSkipsWithoutAsking) {
     s.type("nnn");
     EXPECT_EQ(s.row(0), "xyznnnab");
     EXPECT_EQ(s.message_line(), "") << "said once";
-    EXPECT_EQ(get(d / "z"), std::string("ab\0cd\n", 6));
+    EXPECT_EQ(read_file(d / "z"), std::string("ab\0cd\n", 6));
     // a save the user asks for still asks
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "Truncated file..write it out [y/n]?");

@@ -2,7 +2,6 @@
 // execute-command-line, execute-buffer.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,7 +149,7 @@ TEST(MacroScreen, ExecuteFileAndAStoredProcedure) {
 TEST(MacroScreen, ReadHookDuringExecuteFileLeavesTheWindowOnItsText) {
     ScreenOptions o = fresh({{"a.txt", "one\ntwo\nthree\n"}, {"cmd.rc", "set $fillcol 60\n"}}, {"a.txt"});
     o.args = {"@hooks.rc", "a.txt"};
-    std::ofstream(o.cwd + "/hooks.rc") << "bind-to-key end-of-file M-FNR\n";
+    write_file(o.cwd + "/hooks.rc", "bind-to-key end-of-file M-FNR\n");
     Screen s(o);
     s.key("M-<");
     s.key("M-X");
@@ -171,10 +170,11 @@ TEST(MacroScreen, ReadHookDuringExecuteFileLeavesTheWindowOnItsText) {
 TEST(MacroScreen, ReadHookThatInsertsDuringExecuteFileChangesNothingShown) {
     ScreenOptions o = fresh({{"a.txt", "one\n"}, {"cmd.rc", "set $fillcol 60\n"}});
     o.args = {"@hooks.rc", "a.txt"};
-    std::ofstream(o.cwd + "/hooks.rc") << "1 store-macro\n"
-                                          "  insert-string hooked\n"
-                                          "!endm\n"
-                                          "bind-to-key execute-macro-1 M-FNR\n";
+    write_file(o.cwd + "/hooks.rc",
+        "1 store-macro\n"
+        "  insert-string hooked\n"
+        "!endm\n"
+        "bind-to-key execute-macro-1 M-FNR\n");
     Screen s(o);
     std::vector<std::string> before = s.rows();
     s.key("M-X");
@@ -194,11 +194,12 @@ TEST(MacroScreen, ReadHookThatInsertsDuringExecuteFileChangesNothingShown) {
 TEST(MacroScreen, ReadHookThatSplitsAtStartUpShowsTheFileInBothWindows) {
     ScreenOptions o = fresh({{"a.txt", "one\ntwo\n"}});
     o.args = {"@hooks.rc", "a.txt"};
-    std::ofstream(o.cwd + "/hooks.rc") << "1 store-macro\n"
-                                          "  split-current-window\n"
-                                          "  next-window\n"
-                                          "!endm\n"
-                                          "bind-to-key execute-macro-1 M-FNR\n";
+    write_file(o.cwd + "/hooks.rc",
+        "1 store-macro\n"
+        "  split-current-window\n"
+        "  next-window\n"
+        "!endm\n"
+        "bind-to-key execute-macro-1 M-FNR\n");
     Screen s(o);
     EXPECT_EQ(s.row(0), "one");
     EXPECT_NE(s.row(10).find("a.txt"), std::string::npos) << s.row(10);

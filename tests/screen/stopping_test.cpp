@@ -182,10 +182,10 @@ TEST(Stopping, LongReplaceStopsAtTheAbortKeyAndOnASignal) {
             if (signal) {
                 kill(s.pid(), SIGTERM);
                 EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
-                std::string copy = get(o.cwd + "/big.txt.save");
+                std::string copy = read_file(o.cwd + "/big.txt.save");
                 EXPECT_EQ(copy.size(), text.size());
                 EXPECT_EQ(copy.substr(copy.size() - 2), "a\n") << "stopped before the end";
-                EXPECT_EQ(get(o.cwd + "/big.txt"), text);
+                EXPECT_EQ(read_file(o.cwd + "/big.txt"), text);
                 continue;
             }
             s.key("^G");
