@@ -146,12 +146,12 @@ TEST(Gotoline, AsksForTheNumber) {
 
     feed("\r");
     EXPECT_EQ(run(gotoline), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Aborted]");
+    EXPECT_EQ(message_line(), "[Aborted]");
     EXPECT_EQ(dotpos(), Pos(2, 0));
 
     feed("\x07");
     EXPECT_EQ(run(gotoline), STATUS_ABORT);
-    EXPECT_EQ(message(), "[Aborted]");
+    EXPECT_EQ(message_line(), "[Aborted]");
 }
 
 TEST(Gotoline, AfterALineMoveKeepsTheGoalColumn) {
@@ -202,9 +202,9 @@ TEST(Mark, SetAndExchange) {
     load({"abc", "def"});
     dot(0, 1);
     EXPECT_EQ(run(swapmark), STATUS_FALSE);
-    EXPECT_EQ(message(), "No mark in this window");
+    EXPECT_EQ(message_line(), "No mark in this window");
     EXPECT_EQ(run(setmark), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Mark set]");
+    EXPECT_EQ(message_line(), "[Mark set]");
     dot(1, 2);
     EXPECT_EQ(run(swapmark), STATUS_TRUE);
     EXPECT_EQ(dotpos(), Pos(0, 1));

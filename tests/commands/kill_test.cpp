@@ -72,7 +72,7 @@ TEST(Insspace, IsRefusedInViewMode) {
     EXPECT_EQ(text(), Lines({"ab", "cd"}));
     EXPECT_EQ(dotpos(), Pos(0, 1));
     EXPECT_GT(rec().beeps, beeps);
-    EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
+    EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
     EXPECT_FALSE(curbp->flags & BUF_CHANGED);
     EXPECT_EQ(killed(), "k");
 }

@@ -88,21 +88,21 @@ TEST(Columns, GetclineCountsFromOne) {
 TEST(BufferPosition, EmptyBufferDividesByNothing) {
     load({});
     EXPECT_EQ(showcpos(false, 1), STATUS_TRUE);
-    EXPECT_EQ(message().rfind("Line 1/1 Col 0/0 Char 0/0 (0%) char = 0x", 0), 0u) << message();
+    EXPECT_EQ(message_line().rfind("Line 1/1 Col 0/0 Char 0/0 (0%) char = 0x", 0), 0u) << message_line();
 }
 
 TEST(BufferPosition, SecondLineReport) {
     load({"ab", "c"});
     dot(1, 0);
     EXPECT_EQ(showcpos(false, 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "Line 2/3 Col 0/1 Char 3/5 (60%) char = 0x63");
+    EXPECT_EQ(message_line(), "Line 2/3 Col 0/1 Char 3/5 (60%) char = 0x63");
 }
 
 TEST(BufferPosition, EndOfLineShowsTheLineEnd) {
     load({"ab", "c"});
     dot(0, 2);
     showcpos(false, 1);
-    EXPECT_EQ(message(), "Line 1/3 Col 2/2 Char 2/5 (40%) char = 0xA");
+    EXPECT_EQ(message_line(), "Line 1/3 Col 2/2 Char 2/5 (40%) char = 0xA");
     EXPECT_EQ(curwp->dot_offset, 2);  // dot put back after measuring the end column
 }
 
@@ -110,14 +110,14 @@ TEST(BufferPosition, EndOfBufferCountsEveryByte) {
     load({"ab", "c"});
     dot(-1, 0);
     showcpos(false, 1);
-    EXPECT_EQ(message().rfind("Line 3/3 Col 0/0 Char 5/5 (100%) char = 0x", 0), 0u) << message();
+    EXPECT_EQ(message_line().rfind("Line 3/3 Col 0/0 Char 5/5 (100%) char = 0x", 0), 0u) << message_line();
 }
 
 TEST(SetFillColumn, TakesTheCountUnchanged) {
     load({});
     EXPECT_EQ(setfillcol(false, 1), STATUS_TRUE);
     EXPECT_EQ(fillcol, 1);
-    EXPECT_EQ(message(), "[Fill column is 1]");
+    EXPECT_EQ(message_line(), "[Fill column is 1]");
     setfillcol(true, 30);
     EXPECT_EQ(fillcol, 30);
 }
@@ -538,7 +538,7 @@ TEST(Killtext, PastTheEndDeletesNothing) {
 TEST(Killtext, NegativeArgument) {
     load({"abc"});
     EXPECT_EQ(run(killtext, true, -1), STATUS_FALSE);
-    EXPECT_EQ(message(), "neg kill");
+    EXPECT_EQ(message_line(), "neg kill");
     EXPECT_EQ(text(), Lines {"abc"});
 }
 
@@ -614,9 +614,9 @@ TEST(WriteMessage, PercentShownOnce) {
     load({});
     feed("50% done\r");
     EXPECT_EQ(writemsg(false, 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "50% done");
+    EXPECT_EQ(message_line(), "50% done");
     EXPECT_EQ(clrmes(false, 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "");
+    EXPECT_EQ(message_line(), "");
 }
 
 TEST(InsertString, NegativeCountInsertsTwice) {
@@ -716,7 +716,7 @@ TEST(Modes, UnknownName) {
     load({});
     feed("WRAPX\r");
     EXPECT_EQ(setmode(false, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "No such mode!");
+    EXPECT_EQ(message_line(), "No such mode!");
     EXPECT_EQ(curbp->modes, 0);
 }
 
@@ -847,7 +847,7 @@ TEST(ViewMode, RefusedCommandsChangeNothing) {
         curbp->modes |= MODE_VIEW;
         EXPECT_EQ(r.fn(false, 1), STATUS_FALSE) << r.what;  // quote would read: no input queued
         EXPECT_EQ(text(), (Lines {"\tab  ", "", "", "c"})) << r.what;
-        EXPECT_EQ(message(), "[Key illegal in VIEW mode]") << r.what;
+        EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]") << r.what;
     }
 }
 

@@ -57,14 +57,14 @@ TEST(Getregion, RefusesWithoutAMarkOrWithALostOne) {
     load({"ab"});
     Region r;
     EXPECT_EQ(getregion(&r), STATUS_FALSE);
-    EXPECT_EQ(message(), "No mark set in this window");
+    EXPECT_EQ(message_line(), "No mark set in this window");
 
     Buffer* other = bfind("other", true, 0);
     ASSERT_NE(other, nullptr);
     curwp->mark_line = other->header;
     curwp->mark_offset = 0;
     EXPECT_EQ(getregion(&r), STATUS_FALSE);
-    EXPECT_EQ(message(), "Bug: lost mark");
+    EXPECT_EQ(message_line(), "Bug: lost mark");
 }
 
 TEST(Killregion, DeletesTheRegionIntoTheKillBuffer) {
@@ -132,7 +132,7 @@ TEST(Copyregion, LeavesTheBufferAlone) {
     dot(1, 1);
     mark(0, 0);
     EXPECT_EQ(run(copyregion), STATUS_TRUE);
-    EXPECT_EQ(message(), "[region copied]");
+    EXPECT_EQ(message_line(), "[region copied]");
     EXPECT_EQ(killed(), "ab\nc");
     EXPECT_EQ(text(), Lines({"ab", "cd"}));
     EXPECT_EQ(dotpos(), Pos(1, 1));
@@ -142,7 +142,7 @@ TEST(Copyregion, LeavesTheBufferAlone) {
     dot(1, 1);
     mark(1, 1);
     EXPECT_EQ(run(copyregion), STATUS_TRUE) << "an empty region";
-    EXPECT_EQ(message(), "[region copied]");
+    EXPECT_EQ(message_line(), "[region copied]");
 }
 
 TEST(Caseregion, FoldsOnlyAsciiLettersAndKeepsLineEnds) {
@@ -191,7 +191,7 @@ TEST(Regions, WithoutAMarkNothingChanges) {
         ASSERT_EQ(kinsert('k'), STATUS_TRUE);
         lastflag = 0;
         EXPECT_EQ(run(fn), STATUS_FALSE);
-        EXPECT_EQ(message(), "No mark set in this window");
+        EXPECT_EQ(message_line(), "No mark set in this window");
         EXPECT_EQ(killed(), "k") << "the kill buffer is not emptied";
         EXPECT_EQ(text(), Lines({"ab"}));
         EXPECT_FALSE(curbp->flags & BUF_CHANGED);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "editor/files/file.h"
 #include "state/edef.h"
 #include "support/buffers.h"
+#include "support/files.h"
 #include "support/screen.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -56,17 +56,15 @@ struct UndoCommands : testing::Test {
     void TearDown() override { ASSERT_EQ(chdir(cwd), 0); }
 
     void load(const std::vector<std::string>& lines) {
-        set_lines(curbp, lines);
+        load_buffer(curbp, lines);
         curbp->modes = 0;
-        curbp->flags &= ~BUF_CHANGED;
-        undo_reset(curbp);
         kdelete();
         lastflag = 0;
     }
 };
 
 TEST_F(UndoCommands, EveryStepOfTheTableIsUndoneAndRedone) {
-    std::ofstream("ins.txt") << "inserted one\ninserted two\n";
+    write_file("ins.txt", "inserted one\ninserted two\n");
     const Case cases[] = {
         {"typing", {""}, {{"", "h e l l o"}, {"^A", "SPC"}, {"^E", "w o r l d"}}},
         {"newline and backspace", {"abc"}, {{"^F", "RET"}, {"", "DEL"}, {"^E", "DEL"}}},
@@ -139,7 +137,7 @@ TEST_F(UndoCommands, QueryReplaceMakesAStepPerReplacementAndKeepsItsOwnUndo) {
 }
 
 TEST_F(UndoCommands, ReadingAFileStartsTheHistoryAfreshAndDeletingTheBufferFreesIt) {
-    std::ofstream("f.txt") << "file text\n";
+    write_file("f.txt", "file text\n");
     load({""});
     run_loop(keys("a b c"));
     run_loop(keys("^X^R f . t x t RET y"));  // the changes are discarded
@@ -165,7 +163,7 @@ TEST_F(UndoCommands, ExecuteBufferAndAPasteGroupAreOneStep) {
     // A buffer of commands run by execute-buffer is one step.
     Buffer* cmds = bfind("cmds", true, 0);
     ASSERT_NE(cmds, nullptr);
-    set_lines(cmds, {"insert-string \"two\"", "newline", "insert-string \"three\""});
+    load_buffer(cmds, {"insert-string \"two\"", "newline", "insert-string \"three\""});
     run_loop(keys("M-X e x e c u t e - b u f f e r RET c m d s RET"));
     EXPECT_EQ(buffer_text(), "onetwo\nthree\n");
     run_loop(keys("^_"));

@@ -242,7 +242,7 @@ TEST(FillParagraph, Table) {
         dot(c.line, c.off);
         EXPECT_EQ(fillpara(false, 1), c.status) << c.what;
         EXPECT_EQ(text(), c.after) << c.what;
-        EXPECT_EQ(message(), c.shown) << c.what;
+        EXPECT_EQ(message_line(), c.shown) << c.what;
     }
 }
 
@@ -328,7 +328,7 @@ TEST(CountWords, Table) {
         if (c.marked) mark(0, 0);
         dot(c.line, c.off);
         EXPECT_EQ(wordcount(false, 1), c.status) << c.what;
-        EXPECT_EQ(message(), c.shown) << c.what;
+        EXPECT_EQ(message_line(), c.shown) << c.what;
     }
 }
 
@@ -352,7 +352,7 @@ TEST(ViewMode, ChangingWordCommandsRefuse) {
         curbp->modes |= MODE_VIEW;
         EXPECT_EQ(r.fn(false, 1), STATUS_FALSE) << r.what;
         EXPECT_EQ(text(), (Lines {"ab cd", "ef"})) << r.what;
-        EXPECT_EQ(message(), "[Key illegal in VIEW mode]") << r.what;
+        EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]") << r.what;
     }
 }
 

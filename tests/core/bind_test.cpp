@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "editor/macro/exec.h"
 #include "screen/input.h"
 #include "state/edef.h"
+#include "support/files.h"
 #include "support/screen.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -188,7 +188,7 @@ std::string dir_with(std::initializer_list<const char*> files) {
         std::string path = dir + "/" + f;
         std::string parent = path.substr(0, path.rfind('/'));
         mkdir(parent.c_str(), 0755);
-        std::ofstream(path) << "x\n";
+        write_file(path, "x\n");
     }
     return dir;
 }
@@ -412,7 +412,7 @@ TEST(Help, FoundInTheInstalledDataDirectoriesAfterTheSearch) {
         }
     }
     // A current directory holding the file comes first, as for any search.
-    std::ofstream(cwd + "/tovik.hlp") << "here\n";
+    write_file(cwd + "/tovik.hlp", "here\n");
     helpdirs[0] = "../share/brindlepad/";
     helpdirs[1] = nullptr;
     ASSERT_EQ(help(false, 1), STATUS_TRUE);

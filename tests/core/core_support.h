@@ -1,5 +1,5 @@
 // Helpers shared by the core tests: run the command loop over typed keys,
-// read the message line, and a probe command that records its arguments.
+// count and add bindings, and a probe command that records its arguments.
 #pragma once
 
 #include <string>
@@ -17,9 +17,6 @@ inline void run_loop(const std::string& bytes) {
         for (;;) command_loop_turn();
     } catch (NoMoreInput&) { }
 }
-
-// The message line of the recording screen, trailing blanks removed.
-inline std::string message_line() { return message_text(); }
 
 // Number of bindings in keytab (entries before the terminator).
 inline int binding_count() {

@@ -17,6 +17,7 @@
 #include "editor/loop/startup.h"
 #include "editor/macro/exec.h"
 #include "state/edef.h"
+#include "support/files.h"
 #include "support/screen.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(HelpFile, ExampleStartupFileRuns) {
     }
     ASSERT_NE(example, "");
     std::string home = make_temp_dir();
-    std::ofstream(home + "/.tovikrc") << example;
+    write_file(home + "/.tovikrc", example);
     setenv("HOME", home.c_str(), 1);
     start_editor();
     EXPECT_EQ(startup(""), STATUS_TRUE) << message_line();

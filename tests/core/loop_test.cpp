@@ -12,6 +12,7 @@
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/edef.h"
+#include "support/files.h"
 #include "support/screen.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -370,12 +371,7 @@ TEST(QuickExit, SavesChangedBuffersThenExits) {
     std::snprintf(curbp->file_name, sizeof curbp->file_name, "%s", path.c_str());
     ASSERT_EQ(linstr("kept"), STATUS_TRUE);
     EXPECT_EXIT(quickexit(false, 1), testing::ExitedWithCode(0), "");
-    FILE* f = std::fopen(path.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    char line[16] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
-    std::fclose(f);
-    EXPECT_STREQ(line, "kept\n");
+    EXPECT_EQ(read_file(path), "kept\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ inline Buffer* mkbuf(const char* name, const std::vector<std::string>& lines) {
     bp->header = new_line("");
     bp->active = 1;
     strncpy(bp->buf_name, name, NBUFN - 1);
-    for (const auto& s : lines) append_line(bp, s);
+    append_lines(bp, lines);
     return bp;
 }
 

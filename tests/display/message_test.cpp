@@ -10,8 +10,6 @@ namespace {
 
 using MessageTest = DisplayTest;
 
-std::string msgrow() { return screen_row(23); }
-
 // Every character put on the terminal, in order.
 std::string sent() {
     std::string s;
@@ -54,7 +52,7 @@ TEST_F(MessageTest, DirectivesAndColumnCounting) {
         ttrow = ttcol = 1000;
         mpresf = 0;
         c.write();
-        EXPECT_EQ(msgrow(), c.shown + std::string(80 - c.shown.size(), ' '));
+        EXPECT_EQ(message_line_full(), c.shown + std::string(80 - c.shown.size(), ' '));
         EXPECT_EQ(sent(), c.shown);
         EXPECT_EQ(ttrow, 23);
         EXPECT_EQ(ttcol, static_cast<int>(c.shown.size()));
@@ -65,11 +63,11 @@ TEST_F(MessageTest, DirectivesAndColumnCounting) {
 
 TEST_F(MessageTest, ControlBytesAreShownInCaretForm) {
     mlwrite("%s", "a\x1b[2Jb\x7f\x01");
-    EXPECT_EQ(msgrow().substr(0, 12), "a^[[2Jb^?^A ");
+    EXPECT_EQ(message_line_full().substr(0, 12), "a^[[2Jb^?^A ");
     EXPECT_EQ(ttcol, 11);
     // Format text is outside text too.
     mlwrite("x\ty\r");
-    EXPECT_EQ(msgrow().substr(0, 7), "x^Iy^M ");
+    EXPECT_EQ(message_line_full().substr(0, 7), "x^Iy^M ");
     EXPECT_EQ(ttcol, 6);
     for (unsigned char c : sent()) EXPECT_TRUE(c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F)) << int(c);
 }
@@ -88,7 +86,7 @@ TEST_F(MessageTest, C1BytesAreEscapedOtherHighBytesPass) {
 TEST_F(MessageTest, LastColumnOfTheMessageLineIsNeverWritten) {
     std::string longmsg(100, 'm');
     mlwrite("%s", longmsg.c_str());
-    EXPECT_EQ(msgrow(), std::string(79, 'm') + " ");
+    EXPECT_EQ(message_line_full(), std::string(79, 'm') + " ");
     EXPECT_EQ(static_cast<int>(sent().size()), 79);
     EXPECT_EQ(ttcol, 79);
 }
@@ -106,11 +104,11 @@ TEST_F(MessageTest, DiscmdOffShowsNothingButMlforceDoes) {
         EXPECT_EQ(ttcol, 0);
     }
     mlforce("%%Macro not active");
-    EXPECT_EQ(msgrow().substr(0, 18), "%Macro not active ");
+    EXPECT_EQ(message_line_full().substr(0, 18), "%Macro not active ");
     EXPECT_EQ(discmd, 0);
     // A directive that needs an argument is shown as written.
     mlforce("50%d%s");
-    EXPECT_EQ(msgrow().substr(0, 7), "50%d%s ");
+    EXPECT_EQ(message_line_full().substr(0, 7), "50%d%s ");
 }
 
 TEST_F(MessageTest, ShortMessageAfterLongOneLeavesNoRemnant) {
@@ -122,7 +120,7 @@ TEST_F(MessageTest, ShortMessageAfterLongOneLeavesNoRemnant) {
         eolexist = eol;
         mlwrite("a rather long message of forty characters");
         mlwrite("short");
-        EXPECT_EQ(msgrow(), "short" + std::string(75, ' '));
+        EXPECT_EQ(message_line_full(), "short" + std::string(75, ' '));
         if (!eol) {
             EXPECT_EQ(count_ops("eeol"), 0);
         }
@@ -134,7 +132,7 @@ TEST_F(MessageTest, EraseWithoutEraseToEndOfLineWritesBlanksAndComesBack) {
     mlwrite("xyz");
     clear_ops();
     mlerase();
-    EXPECT_EQ(msgrow(), std::string(80, ' '));
+    EXPECT_EQ(message_line_full(), std::string(80, ' '));
     EXPECT_EQ(count_ops("put  "), 79);
     ASSERT_GE(rec().ops.size(), 3u);
     EXPECT_EQ(rec().ops[rec().ops.size() - 3], "move 23 1");

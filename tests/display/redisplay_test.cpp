@@ -406,7 +406,7 @@ TEST(DisplayLifecycle, OpenAndTidyCallTheDriverInOrder) {
     vttidy();
     EXPECT_EQ(
         rec().ops, (std::vector<std::string> {"move 23 0", "eeol", "flush", "flush", "close", "key_close"}));
-    EXPECT_EQ(screen_row(23), std::string(80, ' '));
+    EXPECT_EQ(message_line_full(), std::string(80, ' '));
     EXPECT_EQ(rec().cur_row, 23);
     EXPECT_EQ(rec().cur_col, 0);
 }

@@ -59,7 +59,7 @@ TEST_F(Files, DeleteBufferKeepsTheListBufferAfterAFileWasInsertedIntoIt) {
     // Inserting a file into "[List]" makes it visible; it must still never
     // be freed, since the editor keeps using it for every buffer list.
     std::string f = make_temp_dir() + "/t";
-    std::ofstream(f) << "text\n";
+    write_file(f, "text\n");
     feed("[List]\r");
     EXPECT_EQ(usebuffer(0, 1), STATUS_TRUE);
     ASSERT_EQ(curbp, blistp);
@@ -150,7 +150,7 @@ TEST_F(Files, ReadinTable) {
         swbuffer(bp);
         EXPECT_EQ(readin(path("f").c_str(), 1), STATUS_TRUE);
         EXPECT_EQ(lines(), c.lines);
-        EXPECT_EQ(message(), c.msg);
+        EXPECT_EQ(message_line(), c.msg);
         EXPECT_EQ(curbp->flags & (BUF_TRUNCATED | BUF_CHANGED), c.flags);
         EXPECT_STREQ(curbp->file_name, path("f").c_str());
         EXPECT_EQ(curwp->dot_line, curbp->header->next);
@@ -161,13 +161,13 @@ TEST_F(Files, ReadinTable) {
 
 TEST_F(Files, ReadinOfMissingFileThenSaveCreatesIt) {
     EXPECT_EQ(readin(path("new.txt").c_str(), 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[New file]");
+    EXPECT_EQ(message_line(), "[New file]");
     EXPECT_TRUE(lines().empty());
     EXPECT_STREQ(curbp->file_name, path("new.txt").c_str());
     append_lines(curbp, {"hello"});
     curbp->flags |= BUF_CHANGED;
     EXPECT_EQ(filesave(0, 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Wrote 1 line]");
+    EXPECT_EQ(message_line(), "[Wrote 1 line]");
     EXPECT_EQ(read_file(path("new.txt")), "hello\n");
     EXPECT_FALSE(curbp->flags & BUF_CHANGED);
 }
@@ -186,7 +186,7 @@ TEST_F(Files, ReadinAsksBeforeDiscardingChanges) {
 
 TEST_F(Files, DirectoryIsNotReadAndSaveAsksFirst) {
     EXPECT_EQ(readin(dir.c_str(), 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "Cannot read file: Is a directory");
+    EXPECT_EQ(message_line(), "Cannot read file: Is a directory");
     EXPECT_TRUE(curbp->flags & BUF_UNREAD);
 }
 
@@ -197,7 +197,7 @@ TEST_F(Files, UnreadableFileSaysWhyAndSaveAsksBeforeOverwriting) {
     give_to_nobody(dir);
     int r = as_nobody([&] {
         if (readin(f.c_str(), 1) != STATUS_FALSE) return 1;
-        if (message() != "Cannot read file: Permission denied") return 2;
+        if (message_line() != "Cannot read file: Permission denied") return 2;
         append_lines(curbp, {"typed"});
         curbp->flags |= BUF_CHANGED;
         feed("n");
@@ -219,7 +219,7 @@ TEST_F(Files, TruncatedBufferAsksBeforeSaving) {
     curbp->flags |= BUF_CHANGED;
     feed("n");
     EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Aborted]");
+    EXPECT_EQ(message_line(), "[Aborted]");
     EXPECT_EQ(read_file(f), std::string("a\0b\n", 4));
     feed("\x07");
     EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
@@ -234,7 +234,7 @@ TEST_F(Files, InsertFileGoesAboveTheDotLine) {
     curwp->dot_offset = 2;
     write_file(path("ins"), "A\nB\n");
     EXPECT_EQ(ifile(path("ins").c_str()), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Inserted 2 lines]");
+    EXPECT_EQ(message_line(), "[Inserted 2 lines]");
     EXPECT_EQ(lines(), (std::vector<std::string> {"one", "A", "B", "two", "three"}));
     EXPECT_EQ(curwp->dot_line, nth(3));
     EXPECT_EQ(curwp->dot_offset, 0);
@@ -250,26 +250,26 @@ TEST_F(Files, InsertFileAtTheEndAndOfAnEmptyFile) {
     EXPECT_EQ(ifile(path("ins").c_str()), STATUS_TRUE);
     EXPECT_EQ(lines(), (std::vector<std::string> {"one", "A"}));
     EXPECT_EQ(curwp->dot_line, curbp->header);
-    EXPECT_EQ(message(), "[Inserted 1 line]");
+    EXPECT_EQ(message_line(), "[Inserted 1 line]");
 
     curwp->dot_line = nth(0);
     write_file(path("empty"), "");
     EXPECT_EQ(ifile(path("empty").c_str()), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Inserted 0 line]");
+    EXPECT_EQ(message_line(), "[Inserted 0 line]");
     EXPECT_EQ(curwp->dot_line, nth(0));
     EXPECT_EQ(curwp->mark_line, nth(0));
 
     EXPECT_EQ(ifile(path("none").c_str()), STATUS_FALSE);
-    EXPECT_EQ(message(), "[No such file]");
+    EXPECT_EQ(message_line(), "[No such file]");
 }
 
 TEST_F(Files, WriteoutCountsLines) {
     EXPECT_EQ(writeout(path("e").c_str()), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Wrote 0 lines]");
+    EXPECT_EQ(message_line(), "[Wrote 0 lines]");
     EXPECT_EQ(read_file(path("e")), "");
     append_lines(curbp, {"a", "", "\x01\x80\xff\r"});
     EXPECT_EQ(writeout(path("w").c_str()), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Wrote 3 lines]");
+    EXPECT_EQ(message_line(), "[Wrote 3 lines]");
     EXPECT_EQ(read_file(path("w")), "a\n\n\x01\x80\xff\r\n");
 }
 
@@ -290,7 +290,7 @@ TEST_F(Files, SaveOfUnchangedBufferWritesNothing) {
     curbp->flags |= BUF_CHANGED;
     curbp->file_name[0] = '\0';
     EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "No file name");
+    EXPECT_EQ(message_line(), "No file name");
 }
 
 TEST_F(Files, FailedSaveKeepsBufferChanged) {
@@ -305,7 +305,7 @@ TEST_F(Files, FailedSaveKeepsBufferChanged) {
     };
     EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
     fio_fsync = ::fsync;
-    EXPECT_EQ(message(), "Write I/O error: Input/output error");
+    EXPECT_EQ(message_line(), "Write I/O error: Input/output error");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_EQ(read_file(f), "old\n");
     EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"f"});
@@ -330,15 +330,15 @@ TEST_F(Files, RestrictedAndViewRefusals) {
     restflag = 1;
     for (CommandFn fn : {fileread, insfile, filefind, viewfile, filewrite, filename}) {
         EXPECT_EQ(fn(0, 1), STATUS_FALSE);
-        EXPECT_EQ(message(), "[That command is RESTRICTED]");
+        EXPECT_EQ(message_line(), "[That command is RESTRICTED]");
     }
     restflag = 0;
     curbp->modes |= MODE_VIEW;
     curbp->flags |= BUF_CHANGED;
     EXPECT_EQ(insfile(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
+    EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
     EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
+    EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
 }
 
 TEST_F(Files, FindFileOldBufferAndSharedLastComponent) {
@@ -362,7 +362,7 @@ TEST_F(Files, FindFileOldBufferAndSharedLastComponent) {
     write_file(path("a/notes"), "changed on disk\n");
     feed(path("a/notes") + "\r");
     EXPECT_EQ(filefind(0, 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Old buffer]");
+    EXPECT_EQ(message_line(), "[Old buffer]");
     EXPECT_EQ(curbp, first);
     EXPECT_EQ(lines(), std::vector<std::string> {"from a"}) << "not read again";
 }
@@ -507,7 +507,7 @@ TEST_F(Files, RefusedKeyForABufferNotYetReadMakesASaveAsk) {
     curbp->flags |= BUF_CHANGED;
     feed("n");
     EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Aborted]");
+    EXPECT_EQ(message_line(), "[Aborted]");
     EXPECT_EQ(read_file(f), "ciphered text\n");
 }
 
@@ -515,10 +515,10 @@ TEST_F(Files, APipeWithoutAWriterIsReadAsEmptyAndOneWithoutAReaderIsRefused) {
     std::string f = path("fifo");
     ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
     EXPECT_EQ(readin(f.c_str(), 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Read 0 line]");
+    EXPECT_EQ(message_line(), "[Read 0 line]");
     append_lines(curbp, {"x"});
     EXPECT_EQ(writeout(f.c_str()), STATUS_FALSE);
-    EXPECT_EQ(message(), "Cannot open file for writing: No such device or address");
+    EXPECT_EQ(message_line(), "Cannot open file for writing: No such device or address");
 }
 
 TEST_F(Files, TenMegabyteFile) {
@@ -526,7 +526,7 @@ TEST_F(Files, TenMegabyteFile) {
     for (int i = 0; i < 130000; ++i) text += std::string(76, static_cast<char>('a' + i % 26)) + "\n";
     write_file(path("big"), text);
     EXPECT_EQ(readin(path("big").c_str(), 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Read 130000 lines]");
+    EXPECT_EQ(message_line(), "[Read 130000 lines]");
     EXPECT_EQ(buffer_text(curbp), text);
     EXPECT_EQ(writeout(path("big2").c_str()), STATUS_TRUE);
     EXPECT_EQ(read_file(path("big2")), text);
@@ -578,7 +578,7 @@ TEST_F(Files, MegabyteLineIsHeldWhole) {
     big[12345] = '\t';
     write_file(path("long"), "a\n" + big + "\nz\n");
     EXPECT_EQ(readin(path("long").c_str(), 1), STATUS_TRUE);
-    EXPECT_EQ(message(), "[Read 3 lines]");
+    EXPECT_EQ(message_line(), "[Read 3 lines]");
     EXPECT_EQ(lines(), (std::vector<std::string> {"a", big, "z"}));
     EXPECT_EQ(writeout(path("long2").c_str()), STATUS_TRUE);
     EXPECT_EQ(read_file(path("long2")), "a\n" + big + "\nz\n");
@@ -706,7 +706,7 @@ TEST_F(Files, LineTooLongStopsTheReadAndASaveNamesWhatIsLost) {
         swbuffer(bp);
         EXPECT_EQ(readin(path("f").c_str(), 1), c.unread_line ? STATUS_FALSE : STATUS_TRUE);
         EXPECT_EQ(lines(), c.lines);
-        EXPECT_EQ(message(), c.msg);
+        EXPECT_EQ(message_line(), c.msg);
         EXPECT_EQ(curbp->unread_line, c.unread_line);
         EXPECT_EQ((curbp->flags & BUF_TRUNCATED) != 0, c.unread_line != 0);
         if (!c.unread_line) continue;
@@ -718,7 +718,7 @@ TEST_F(Files, LineTooLongStopsTheReadAndASaveNamesWhatIsLost) {
         std::string question = "Not read: line " + std::to_string(c.unread_line) + " (" + bytes
             + " bytes) and after..write it out";
         EXPECT_NE(written().find(question), std::string::npos) << written();
-        EXPECT_EQ(message(), "[Aborted]");
+        EXPECT_EQ(message_line(), "[Aborted]");
         EXPECT_EQ(read_file(path("f")), c.bytes) << "nothing written";
     }
     fio_line_limit = INT_MAX - 15;
@@ -729,7 +729,7 @@ TEST_F(Files, LineTooLongInAnInsertedFile) {
     write_file(path("f"), "ok\ntoo long\nafter\n");
     ASSERT_EQ(linstr("x"), STATUS_TRUE);
     EXPECT_EQ(ifile(path("f").c_str()), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Line too long: 8 bytes, the limit is 4]");
+    EXPECT_EQ(message_line(), "[Line too long: 8 bytes, the limit is 4]");
     EXPECT_EQ(lines(), (std::vector<std::string> {"ok", "x"}));
     EXPECT_TRUE(curbp->flags & BUF_TRUNCATED);
     fio_line_limit = INT_MAX - 15;
@@ -762,7 +762,7 @@ TEST_F(Files, ReadErrorMidwayMarksTheBufferAndASaveAsksFirst) {
     EXPECT_EQ(readin(f.c_str(), 1), STATUS_FALSE);
     fio_read = ::read;
     EXPECT_EQ(lines(), (std::vector<std::string> {"one", "two"}));
-    EXPECT_EQ(message(), "[I/O ERROR, Read 2 lines]");
+    EXPECT_EQ(message_line(), "[I/O ERROR, Read 2 lines]");
     EXPECT_TRUE(curbp->flags & BUF_TRUNCATED);
     curbp->flags |= BUF_CHANGED;
     clear_ops();
@@ -775,5 +775,5 @@ TEST_F(Files, ReadErrorMidwayMarksTheBufferAndASaveAsksFirst) {
     fio_read = failing_read;
     EXPECT_EQ(ifile(f.c_str()), STATUS_FALSE);
     fio_read = ::read;
-    EXPECT_EQ(message(), "[I/O ERROR, Inserted 1 line]");
+    EXPECT_EQ(message_line(), "[I/O ERROR, Inserted 1 line]");
 }

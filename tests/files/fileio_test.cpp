@@ -162,9 +162,9 @@ TEST_F(FileIo, FexistAndOpenFailures) {
 
 TEST_F(FileIo, WriteToDirectoryOrMissingDirectoryIsRefused) {
     EXPECT_EQ(ffwopen(dir.c_str()), FIO_ERROR);
-    EXPECT_EQ(message(), "Cannot open file for writing: Is a directory");
+    EXPECT_EQ(message_line(), "Cannot open file for writing: Is a directory");
     EXPECT_EQ(ffwopen(path("no/such/file").c_str()), FIO_ERROR);
-    EXPECT_EQ(message(), "Cannot open file for writing: No such file or directory");
+    EXPECT_EQ(message_line(), "Cannot open file for writing: No such file or directory");
 }
 
 TEST_F(FileIo, CipheredLinesKeepNewlinesAndLengths) {
@@ -306,7 +306,7 @@ TEST_F(FileIo, AFailingStepOfASafeSaveSaysWhatIsOnDisk) {
         EXPECT_EQ(write_lines(f, {"new"}), FIO_ERROR);
         fio_rename = ::rename;
         fio_fsync = ::fsync;
-        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(message_line(), c.message);
         EXPECT_EQ(read_file(f), c.left);
         EXPECT_EQ(dir_entries(dir), std::vector<std::string> {"f"});
     }
@@ -357,7 +357,7 @@ TEST_F(FileIo, DiskFullInMidInPlaceSaveKeepsOldFile) {
         setrlimit(RLIMIT_FSIZE, &rl);
         std::vector<std::string> lines(5000, std::string(99, 'n'));
         int s = write_lines(f, lines);
-        _exit(s == FIO_ERROR && message() == "Write I/O error: File too large" ? 0 : 1);
+        _exit(s == FIO_ERROR && message_line() == "Write I/O error: File too large" ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -414,7 +414,7 @@ TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSoAndKeepsTheOldText) {
         ASSERT_EQ(chdir(here), 0);
         fio_fsync = ::fsync;
         std::string copy = f + ".brindlepad-old";
-        EXPECT_EQ(message(),
+        EXPECT_EQ(message_line(),
             std::string("File partly written, old text in ") + row.name
                 + ".brindlepad-old: Input/output error");
         EXPECT_EQ(read_file(f), read_file(f + "-link"));
@@ -521,7 +521,7 @@ TEST_F(FileIo, ReadOnlyFileIsRefusedThoughItsDirectoryIsWritable) {
     give_to_nobody(dir);
     int r = as_nobody([&] {
         if (write_lines(f, {"new"}) != FIO_ERROR) return 1;
-        if (message() != "Cannot open file for writing: Permission denied") return 2;
+        if (message_line() != "Cannot open file for writing: Permission denied") return 2;
         return 0;
     });
     if (r == -1) GTEST_SKIP() << "cannot become nobody";

@@ -25,12 +25,6 @@ std::vector<std::string> buffer_lines_backwards(Buffer* bp) {
     return out;
 }
 
-std::string message() {
-    std::string r = screen_row(rec().rows - 1);
-    while (!r.empty() && r.back() == ' ') r.pop_back();
-    return r;
-}
-
 int as_nobody(const std::function<int()>& body) {
     pid_t pid = fork();
     if (pid == 0) {

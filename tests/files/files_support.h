@@ -1,4 +1,4 @@
-// Helpers shared by the file tests: temporary files, whole-file reads, and
+// Helpers shared by the file tests: file status, directory listings, and
 // running a check as an ordinary user.
 #pragma once
 
@@ -8,27 +8,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "state/edef.h"
 #include "support/buffers.h"
+#include "support/files.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 inline bool file_exists(const std::string& path) {
     struct stat st;
@@ -47,9 +35,6 @@ std::vector<std::string> dir_entries(const std::string& dir);
 // The buffer's lines, walked backwards from the header and put in order:
 // an independent check of the prev links.
 std::vector<std::string> buffer_lines_backwards(Buffer* bp);
-
-// The message line of the recording terminal, without trailing blanks.
-std::string message();
 
 // Runs `body` in a forked child as the user nobody (65534); the child's
 // exit status is `body`'s result. Returns -1 when the child could not drop

@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "editor/files/trust.h"
+#include "support/files.h"
 #include "support/screen.h"
 
 namespace {
@@ -36,13 +35,6 @@ struct EnvIs {
             unsetenv(name.c_str());
     }
 };
-
-std::string get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 }  // namespace
 
@@ -90,7 +82,7 @@ TEST(Trust, RememberedEntryReplacesTheEarlierOneOfItsPath) {
     EXPECT_TRUE(trusted("/p/.tovikrc", b));
     EXPECT_TRUE(trusted("/q/.tovikrc", a));
     std::string list = dir + "/state/brindlepad/trust";
-    EXPECT_EQ(get(list), a + " /q/.tovikrc\n" + b + " /p/.tovikrc\n");
+    EXPECT_EQ(read_file(list), a + " /q/.tovikrc\n" + b + " /p/.tovikrc\n");
     struct stat st;
     ASSERT_EQ(stat(list.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -104,7 +96,7 @@ TEST(Trust, RememberedEntryReplacesTheEarlierOneOfItsPath) {
 TEST(Trust, OwnerAndModeCheck) {
     std::string dir = make_temp_dir();
     std::string f = dir + "/rc";
-    std::ofstream(f) << "x\n";
+    write_file(f, "x\n");
     const std::pair<mode_t, bool> cases[]
         = {{0644, true}, {0600, true}, {0664, false}, {0646, false}, {0444, true}};
     for (const auto& [mode, safe] : cases) {

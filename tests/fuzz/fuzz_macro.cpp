@@ -7,13 +7,13 @@
 // (!while, !goto), multiplication, counts of more than four digits, and the
 // commands that leave, suspend or save; those paths have tests of their own.
 #include <cctype>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "editor/macro/exec.h"
 #include "fuzz_support.h"
 #include "screen/display.h"
+#include "support/buffers.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
@@ -54,22 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Buffer* macro = bfind("[fuzz]", true, BUF_INVISIBLE);
     if (!macro) fuzz_fail("cannot make the macro buffer");
-    Line* hdr = macro->header;
-    size_t start = 0;
-    while (start < input.size()) {
-        size_t nl = input.find('\n', start);
-        size_t end = nl == std::string_view::npos ? input.size() : nl;
-        Line* lp = lalloc(static_cast<int>(end - start));
-        if (!lp) fuzz_fail("lalloc failed");
-        std::memcpy(lp->text, input.data() + start, end - start);
-        lp->prev = hdr->prev;
-        lp->next = hdr;
-        hdr->prev->next = lp;
-        hdr->prev = lp;
-        start = end + 1;
-    }
-    macro->dot_line = hdr->next;
-    macro->dot_offset = 0;
+    // The input's lines as a file holds them: a last newline ends the last line.
+    std::vector<std::string> lines = split_lines(input);
+    if (input.empty() || input.back() == '\n') lines.pop_back();
+    load_buffer(macro, lines);
 
     try {
         dobuf(macro);

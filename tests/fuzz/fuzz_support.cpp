@@ -16,6 +16,7 @@
 #include "editor/macro/exec.h"
 #include "editor/search/search.h"
 #include "screen/display.h"
+#include "support/buffers.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/window.h"
@@ -170,29 +171,10 @@ void fuzz_reset() {
 }
 
 void fuzz_load(std::string_view text) {
-    Line* hdr = curbp->header;
     empty_buffer(curbp);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t nl = text.find('\n', start);
-        size_t end = nl == std::string_view::npos ? text.size() : nl;
-        Line* lp = lalloc(static_cast<int>(end - start));
-        if (!lp) fuzz_fail("lalloc failed");
-        std::memcpy(lp->text, text.data() + start, end - start);
-        lp->prev = hdr->prev;
-        lp->next = hdr;
-        hdr->prev->next = lp;
-        hdr->prev = lp;
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->buffer != curbp) continue;
-        wp->dot_line = wp->top_line = hdr->next;
-        wp->dot_offset = 0;
-        wp->mark_line = nullptr;
-        wp->flags |= WIN_HARD;
-    }
+    load_buffer(curbp, split_lines(text));
+    for (Window* wp = wheadp; wp; wp = wp->next)
+        if (wp->buffer == curbp) wp->flags |= WIN_HARD;
 }
 
 std::vector<std::string> fuzz_lines() {

@@ -3,8 +3,6 @@
 // and running macros, procedures, buffers and command files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "editor/loop/bind.h"
 #include "editor/loop/startup.h"
 #include "editor/macro/eval.h"
@@ -12,6 +10,7 @@
 #include "macro_support.h"
 #include "screen/display.h"
 #include "state/edef.h"
+#include "support/files.h"
 #include "support/screen.h"
 #include "text/buffer.h"
 #include "text/window.h"
@@ -383,15 +382,15 @@ TEST_F(Directives, DebugTraceText) {
 }
 
 // A command file in a fresh directory.
-std::string write_file(const std::string& name, const std::string& text) {
+std::string command_file(const std::string& name, const std::string& text) {
     std::string path = make_temp_dir() + "/" + name;
-    std::ofstream(path) << text;
+    write_file(path, text);
     return path;
 }
 
 TEST_F(Directives, CommandFileRunsAndItsBufferGoes) {
     std::string path
-        = write_file("cmds.rc", "insert-string from\n!if TRUE\ninsert-string ~\"file~\"\n!endif\n");
+        = command_file("cmds.rc", "insert-string from\n!if TRUE\ninsert-string ~\"file~\"\n!endif\n");
     EXPECT_EQ(dofile(path.c_str()), STATUS_TRUE);
     // an escaped quote at the start of a word still makes a string literal
     EXPECT_EQ(buffer_text(), "fromfile\"\n");
@@ -404,7 +403,7 @@ TEST_F(Directives, ReadHookCannotDeleteTheBufferBeingRead) {
     // deleting it from the read hook freed it under the reader.
     run_macro({"1 store-macro", "delete-buffer $cbufname", "!endm"});
     ASSERT_EQ(docmd("bind-to-key execute-macro-1 M-FNR"), STATUS_TRUE);
-    std::string path = write_file("kept.rc", "insert-string yes\n");
+    std::string path = command_file("kept.rc", "insert-string yes\n");
     Buffer* before = curbp;
     EXPECT_EQ(dofile(path.c_str()), STATUS_TRUE);
     EXPECT_EQ(curbp, before);
@@ -419,7 +418,7 @@ TEST_F(Directives, ReadHookCannotDeleteTheBufferBeingRead) {
 }
 
 TEST_F(Directives, FailingCommandFileStaysInViewMode) {
-    std::string path = write_file("bad.rc", "insert-string a\nno-such-thing\ninsert-string b\n");
+    std::string path = command_file("bad.rc", "insert-string a\nno-such-thing\ninsert-string b\n");
     EXPECT_EQ(dofile(path.c_str()), STATUS_FALSE);
     Buffer* bp = bfind("bad.rc", false, 0);
     ASSERT_NE(bp, nullptr);
@@ -433,7 +432,7 @@ TEST_F(Directives, FailingCommandFileStaysInViewMode) {
 }
 
 TEST_F(Directives, ExecuteFile) {
-    std::string path = write_file("twice.rc", "insert-string t\n");
+    std::string path = command_file("twice.rc", "insert-string t\n");
     EXPECT_EQ(docmd(("2 execute-file " + path).c_str()), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "tt\n");
     mlerase();
@@ -442,7 +441,7 @@ TEST_F(Directives, ExecuteFile) {
 }
 
 TEST_F(Directives, StoringFromAFile) {
-    std::string path = write_file(
+    std::string path = command_file(
         "store.rc", "1 store-macro\n  insert-string one\n; comment\n  insert-string two\n!endm\n");
     EXPECT_EQ(dofile(path.c_str()), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "");
@@ -452,7 +451,7 @@ TEST_F(Directives, StoringFromAFile) {
 
 TEST_F(Directives, StartupRunsTheFileFromHome) {
     std::string dir = make_temp_dir();
-    std::ofstream(dir + "/.tovikrc") << "set %ran home\n";
+    write_file(dir + "/.tovikrc", "set %ran home\n");
     setenv("HOME", dir.c_str(), 1);
     EXPECT_EQ(startup(""), STATUS_TRUE);
     EXPECT_EQ(value_of("%ran"), "home");

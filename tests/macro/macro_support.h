@@ -10,23 +10,12 @@
 #include "support/recording_driver.h"
 #include "text/buffer.h"
 
-// The message line of the recording screen, trailing blanks removed.
-inline std::string message_line() {
-    std::string s = screen_row(rec().rows - 1);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
 // A buffer named `name` (created invisible when absent) holding `lines`;
 // any earlier text is dropped.
 inline Buffer* make_buffer(
     const std::string& name, const std::vector<std::string>& lines, int flags = BUF_INVISIBLE) {
     Buffer* bp = bfind(name.c_str(), true, flags);
-    bp->flags &= ~BUF_CHANGED;
-    bclear(bp);
-    append_lines(bp, lines);
-    bp->dot_line = bp->header->next;
-    bp->dot_offset = 0;
+    load_buffer(bp, lines);
     return bp;
 }
 

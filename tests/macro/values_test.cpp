@@ -4,13 +4,13 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 
 #include "editor/macro/eval.h"
 #include "editor/commands/basic.h"
 #include "editor/macro/exec.h"
 #include "macro_support.h"
 #include "state/edef.h"
+#include "support/files.h"
 #include "support/screen.h"
 
 namespace {
@@ -178,7 +178,7 @@ TEST_F(Values, EnvironmentAndFind) {
     EXPECT_EQ(value_of("&env BRINDLEPAD_TEST_VALUE"), "some value");
     std::string name = make_temp_dir() + "/found";
     const char* tmpl = name.c_str();
-    std::ofstream(name) << "";
+    write_file(name, "");
     EXPECT_EQ(value_of(std::string("&exi ") + tmpl), "TRUE");
     EXPECT_EQ(value_of(std::string("&fin ") + tmpl), tmpl);
     unlink(tmpl);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -124,7 +125,7 @@ TEST(FirstScreen, AHintOnAFirstStartGoneWithTheFirstKey) {
 
 TEST(Help, ShowsTheFileFromTheCurrentDirectory) {
     ScreenOptions o = fresh();
-    std::ofstream(o.cwd + "/tovik.hlp") << "Help text here\n";
+    write_file(o.cwd + "/tovik.hlp", "Help text here\n");
     Screen s(o);
     s.key("M-?");
     EXPECT_EQ(s.row(0), "Help text here");

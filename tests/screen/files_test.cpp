@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -24,17 +24,6 @@ struct Dir {
     std::string path = make_temp_dir();
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
-
-void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The editor started in `dir` (HOME there too) with `args`.
 ScreenOptions in(const Dir& dir, std::vector<std::string> args = {}) {
@@ -97,13 +86,13 @@ char changed_flag(const Screen& s) { return s.row(22).size() > 1 ? s.row(22)[1] 
 
 TEST(FilesScreen, FirstFileShownSecondReadWhenFirstShown) {
     Dir d;
-    put(d / "a.txt", "alpha\n");
-    put(d / "b.txt", "bravo\n");
+    write_file(d / "a.txt", "alpha\n");
+    write_file(d / "b.txt", "bravo\n");
     Screen s(in(d, {"a.txt", "b.txt"}));
     EXPECT_EQ(s.row(0), "alpha");
     EXPECT_TRUE(contains(s.row(22), "a.txt")) << s.row(22);
     // b is read only now, when it is first shown.
-    put(d / "b.txt", "bravo, as it is now\n");
+    write_file(d / "b.txt", "bravo, as it is now\n");
     s.key("^X X");
     EXPECT_EQ(s.row(0), "bravo, as it is now");
     EXPECT_TRUE(contains(s.row(22), "b.txt")) << s.row(22);
@@ -111,7 +100,7 @@ TEST(FilesScreen, FirstFileShownSecondReadWhenFirstShown) {
 
 TEST(FilesScreen, FindFileReadsAndThenReusesTheBuffer) {
     Dir d;
-    put(d / "notes", "one\ntwo\n");
+    write_file(d / "notes", "one\ntwo\n");
     Screen s(in(d));
     s.key("^X^F");
     EXPECT_EQ(s.message_line(), "Find file:");
@@ -128,8 +117,8 @@ TEST(FilesScreen, SharedLastComponentAsksForABufferName) {
     Dir d;
     mkdir((d / "x").c_str(), 0755);
     mkdir((d / "y").c_str(), 0755);
-    put(d / "x/f", "from x\n");
-    put(d / "y/f", "from y\n");
+    write_file(d / "x/f", "from x\n");
+    write_file(d / "y/f", "from y\n");
     Screen s(in(d, {"x/f"}));
     s.key("^X^F");
     s.type("y/f\r");
@@ -148,12 +137,12 @@ TEST(FilesScreen, NewFileThenSaveCreatesIt) {
     s.type("hello");
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
-    EXPECT_EQ(get(d / "fresh.txt"), "hello\n");
+    EXPECT_EQ(read_file(d / "fresh.txt"), "hello\n");
 }
 
 TEST(FilesScreen, ViewFileRefusesChanges) {
     Dir d;
-    put(d / "v.txt", "look\n");
+    write_file(d / "v.txt", "look\n");
     Screen s(in(d));
     s.key("^X^V");
     EXPECT_EQ(s.message_line(), "View file:");
@@ -167,8 +156,8 @@ TEST(FilesScreen, ViewFileRefusesChanges) {
 
 TEST(FilesScreen, ReadInsertWriteAndRename) {
     Dir d;
-    put(d / "r.txt", "read me\n");
-    put(d / "i.txt", "inserted\n");
+    write_file(d / "r.txt", "read me\n");
+    write_file(d / "i.txt", "inserted\n");
     Screen s(in(d));
     s.key("^X^R");
     EXPECT_EQ(s.message_line(), "Read file:");
@@ -188,7 +177,7 @@ TEST(FilesScreen, ReadInsertWriteAndRename) {
     EXPECT_EQ(s.message_line(), "Write file:");
     s.type("w.txt\r");
     EXPECT_EQ(s.message_line(), "[Wrote 2 lines]");
-    EXPECT_EQ(get(d / "w.txt"), "inserted\nread me\n");
+    EXPECT_EQ(read_file(d / "w.txt"), "inserted\nread me\n");
     EXPECT_TRUE(contains(s.row(22), "w.txt")) << s.row(22);
     s.key("^X N");
     EXPECT_EQ(s.message_line(), "Name:");
@@ -196,8 +185,8 @@ TEST(FilesScreen, ReadInsertWriteAndRename) {
     EXPECT_TRUE(contains(s.row(22), "renamed.txt")) << s.row(22);
     s.type("z");
     s.key("^X^S");
-    EXPECT_EQ(get(d / "renamed.txt"), "inserted\nzread me\n");
-    EXPECT_EQ(get(d / "r.txt"), "read me\n");
+    EXPECT_EQ(read_file(d / "renamed.txt"), "inserted\nzread me\n");
+    EXPECT_EQ(read_file(d / "r.txt"), "read me\n");
 }
 
 TEST(FilesScreen, LongFileNameIsWrittenAndShown) {
@@ -208,7 +197,7 @@ TEST(FilesScreen, LongFileNameIsWrittenAndShown) {
     s.key("^X^W");
     s.type(name + "\r");
     EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
-    EXPECT_EQ(get(d / name), "long\n");
+    EXPECT_EQ(read_file(d / name), "long\n");
     s.key("^X^F");
     s.type(name + "\r");
     EXPECT_EQ(s.message_line(), "[Old buffer]");
@@ -216,7 +205,7 @@ TEST(FilesScreen, LongFileNameIsWrittenAndShown) {
 
 TEST(FilesScreen, ViewOptionOpensInView) {
     Dir d;
-    put(d / "v.txt", "seen\n");
+    write_file(d / "v.txt", "seen\n");
     Screen s(in(d, {"-v", "v.txt"}));
     EXPECT_TRUE(contains(s.row(22), "VIEW")) << s.row(22);
     s.type("q");
@@ -225,7 +214,7 @@ TEST(FilesScreen, ViewOptionOpensInView) {
 
 TEST(FilesScreen, GotoOptionGoesToTheLine) {
     Dir d;
-    put(d / "g.txt", "1\n2\n3\n4\n5\n");
+    write_file(d / "g.txt", "1\n2\n3\n4\n5\n");
     Screen s(in(d, {"-g4", "g.txt"}));
     EXPECT_EQ(s.row(s.cursor_row()), "4");
     EXPECT_EQ(s.cursor_col(), 0);
@@ -242,17 +231,17 @@ TEST(FilesScreen, RestrictedModeRefusesFileCommands) {
 
 TEST(FilesScreen, QuickExitSavesChangedBuffers) {
     Dir d;
-    put(d / "q.txt", "text\n");
+    write_file(d / "q.txt", "text\n");
     Screen s(in(d, {"q.txt"}));
     s.type("more ");
     s.key("M-Z");
     EXPECT_EQ(s.wait_exit(), 0);
-    EXPECT_EQ(get(d / "q.txt"), "more text\n");
+    EXPECT_EQ(read_file(d / "q.txt"), "more text\n");
 }
 
 TEST(FilesScreen, ExitWithChangesAsks) {
     Dir d;
-    put(d / "e.txt", "text\n");
+    write_file(d / "e.txt", "text\n");
     Screen s(in(d, {"e.txt"}));
     s.type("x");
     s.key("^X^C");
@@ -262,7 +251,7 @@ TEST(FilesScreen, ExitWithChangesAsks) {
     s.key("^X^C");
     s.type("y");
     EXPECT_EQ(s.wait_exit(), 0);
-    EXPECT_EQ(get(d / "e.txt"), "text\n");
+    EXPECT_EQ(read_file(d / "e.txt"), "text\n");
 }
 
 TEST(FilesScreen, ReadingSaysWhatItFound) {
@@ -279,7 +268,7 @@ TEST(FilesScreen, ReadingSaysWhatItFound) {
         SCOPED_TRACE(c.name);
         Dir d;
         mkdir((d / "sub").c_str(), 0755);
-        put(d / "sub/f", "one\ntwo\n");
+        write_file(d / "sub/f", "one\ntwo\n");
         Screen s(in(d));
         s.key("^X^F");
         s.type(std::string(c.name) + "\r");
@@ -306,9 +295,9 @@ TEST(FilesScreen, SavingToADirectorySaysWhyAndKeepsTheText) {
 
 TEST(FilesScreen, ReadOnlyFileSaysSoAndASaveAsksFirst) {
     Dir d;
-    put(d / "ro", "one\ntwo\n");
+    write_file(d / "ro", "one\ntwo\n");
     chmod((d / "ro").c_str(), 0444);
-    put(d / "rw", "x\n");
+    write_file(d / "rw", "x\n");
     chmod((d / "rw").c_str(), 0666);
     ScreenOptions o = in(d);
     if (!as_ordinary_user(o)) GTEST_SKIP() << "cannot run as an ordinary user";
@@ -324,14 +313,14 @@ TEST(FilesScreen, ReadOnlyFileSaysSoAndASaveAsksFirst) {
     chmod((d / "ro").c_str(), 0666);
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "[Wrote 2 lines]");
-    EXPECT_EQ(get(d / "ro"), "new one\ntwo\n");
+    EXPECT_EQ(read_file(d / "ro"), "new one\ntwo\n");
 }
 
 TEST(FilesScreen, HangUpAndTerminateLeavePrivateCopies) {
     for (int sig : {SIGHUP, SIGTERM}) {
         SCOPED_TRACE(sig);
         Dir d;
-        put(d / "w.txt", "saved\n");
+        write_file(d / "w.txt", "saved\n");
         Screen s(in(d, {"w.txt"}));
         s.type("unsaved ");
         kill(s.pid(), sig);
@@ -342,13 +331,13 @@ TEST(FilesScreen, HangUpAndTerminateLeavePrivateCopies) {
         } else {
             EXPECT_TRUE(status == 1 || status == 128 + sig) << status;
         }
-        EXPECT_EQ(get(d / "w.txt.save"), "unsaved saved\n");
+        EXPECT_EQ(read_file(d / "w.txt.save"), "unsaved saved\n");
         // Where the copy went is said on a row of its own.
         EXPECT_EQ(s.row(1), "brindlepad: buffer w.txt saved in w.txt.save");
         struct stat st;
         ASSERT_EQ(stat((d / "w.txt.save").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_EQ(get(d / "w.txt"), "saved\n");
+        EXPECT_EQ(read_file(d / "w.txt"), "saved\n");
     }
 }
 
@@ -358,7 +347,7 @@ TEST(FilesScreen, EncryptedFileRoundTrip) {
     s.type("open sesame");
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
-    std::string raw = get(d / "c.txt");
+    std::string raw = read_file(d / "c.txt");
     EXPECT_EQ(raw.size(), 12u);
     EXPECT_FALSE(contains(raw, "sesame"));
     s.key("^X^C");
@@ -389,17 +378,17 @@ TEST(FilesScreen, BytesComeBackAsTheyWereWithAFinalNewlineAdded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        put(d / c.name, c.bytes);
+        write_file(d / c.name, c.bytes);
         Screen s(in(d, {c.name}));
         s.type("X");
         s.key("^X^S");
-        EXPECT_EQ(get(d / c.name), c.saved);
+        EXPECT_EQ(read_file(d / c.name), c.saved);
     }
 }
 
 TEST(FilesScreen, MissingFileOnTheCommandLineIsNewAndASaveCreatesIt) {
     Dir d;
-    put(d / "two", "1\n2\n");
+    write_file(d / "two", "1\n2\n");
     // The first full redraw clears the start-up summary; the buffer is
     // there, empty, under the file's name.
     Screen s(in(d, {"absent.txt", "two"}));
@@ -408,7 +397,7 @@ TEST(FilesScreen, MissingFileOnTheCommandLineIsNewAndASaveCreatesIt) {
     s.type("made");
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
-    EXPECT_EQ(get(d / "absent.txt"), "made\n");
+    EXPECT_EQ(read_file(d / "absent.txt"), "made\n");
     s.key("^XX");
     EXPECT_EQ(s.message_line(), "[Read 2 lines]");
 }
@@ -417,8 +406,8 @@ TEST(FilesScreen, SameLastComponentOnTheCommandLineGetsADigit) {
     Dir d;
     mkdir((d / "x").c_str(), 0755);
     mkdir((d / "y").c_str(), 0755);
-    put(d / "x/f", "x\n");
-    put(d / "y/f", "y\n");
+    write_file(d / "x/f", "x\n");
+    write_file(d / "y/f", "y\n");
     Screen s(in(d, {"x/f", "y/f"}));
     s.key("^X^B");
     EXPECT_EQ(s.row(14), "@   .........       2 f             x/f");
@@ -427,7 +416,7 @@ TEST(FilesScreen, SameLastComponentOnTheCommandLineGetsADigit) {
 
 TEST(FilesScreen, NulBytesMarkTheBufferTruncatedAndSavingAsks) {
     Dir d;
-    put(d / "z", std::string("ab\0cd\n", 6) + "ok\n");
+    write_file(d / "z", std::string("ab\0cd\n", 6) + "ok\n");
     Screen s(in(d));
     s.key("^X^F");
     s.type("z\r");
@@ -440,15 +429,15 @@ TEST(FilesScreen, NulBytesMarkTheBufferTruncatedAndSavingAsks) {
     EXPECT_EQ(s.message_line(), "Truncated file..write it out [y/n]?");
     s.type("n");
     EXPECT_EQ(s.message_line(), "[Aborted]");
-    EXPECT_EQ(get(d / "z"), std::string("ab\0cd\n", 6) + "ok\n");
+    EXPECT_EQ(read_file(d / "z"), std::string("ab\0cd\n", 6) + "ok\n");
     s.key("^X^S");
     s.type("y");
-    EXPECT_EQ(get(d / "z"), "Xab\nok\n");
+    EXPECT_EQ(read_file(d / "z"), "Xab\nok\n");
 }
 
 TEST(FilesScreen, SaveThroughASymbolicLinkKeepsTheLink) {
     Dir d;
-    put(d / "real", "old\n");
+    write_file(d / "real", "old\n");
     ASSERT_EQ(symlink("real", (d / "link").c_str()), 0);
     Screen s(in(d, {"link"}));
     s.type("new ");
@@ -457,7 +446,7 @@ TEST(FilesScreen, SaveThroughASymbolicLinkKeepsTheLink) {
     struct stat st;
     ASSERT_EQ(lstat((d / "link").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(get(d / "real"), "new old\n");
+    EXPECT_EQ(read_file(d / "real"), "new old\n");
     EXPECT_EQ(entries(d.path), (std::vector<std::string> {"link", "real"}));
 }
 
@@ -495,7 +484,7 @@ TEST(FilesScreen, HundredMegabyteFileIsReadAndSavedWhole) {
 TEST(FilesScreen, DiskFillingInMidSaveKeepsTheOldFileAndTheText) {
     Dir d;
     std::string old(100000, 'o');
-    put(d / "f", old + "\n");
+    write_file(d / "f", old + "\n");
     // A size limit on the editor fails write(2) past 64 KiB the way a full
     // disk does. It is set on the editor alone: the test's own limit stays.
     Screen s(in(d, {"f"}));
@@ -508,14 +497,14 @@ TEST(FilesScreen, DiskFillingInMidSaveKeepsTheOldFileAndTheText) {
     EXPECT_FALSE(s.exited());
     EXPECT_EQ(s.message_line(), "Write I/O error: File too large");
     EXPECT_EQ(changed_flag(s), '*');
-    EXPECT_EQ(get(d / "f"), old + "\n");
+    EXPECT_EQ(read_file(d / "f"), old + "\n");
     EXPECT_EQ(entries(d.path), std::vector<std::string> {"f"});
     // Room again: the text is still there to be saved.
     rl.rlim_cur = rl.rlim_max;
     ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, &rl, nullptr), 0);
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
-    EXPECT_EQ(get(d / "f"), "X" + old + "\n");
+    EXPECT_EQ(read_file(d / "f"), "X" + old + "\n");
 }
 
 TEST(FilesScreen, DiskFillingInMidSaveOfAFileWithTwoNamesKeepsTheOldFile) {
@@ -523,7 +512,7 @@ TEST(FilesScreen, DiskFillingInMidSaveOfAFileWithTwoNamesKeepsTheOldFile) {
     // the new text is looked for before the old text is touched.
     Dir d;
     std::string old(100000, 'o');
-    put(d / "f", old + "\n");
+    write_file(d / "f", old + "\n");
     ASSERT_EQ(link((d / "f").c_str(), (d / "g").c_str()), 0);
     Screen s(in(d, {"f"}));
     struct rlimit rl;
@@ -534,13 +523,13 @@ TEST(FilesScreen, DiskFillingInMidSaveOfAFileWithTwoNamesKeepsTheOldFile) {
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "Write I/O error: File too large");
     EXPECT_EQ(changed_flag(s), '*');
-    EXPECT_EQ(get(d / "f"), old + "\n");
-    EXPECT_EQ(get(d / "g"), old + "\n");
+    EXPECT_EQ(read_file(d / "f"), old + "\n");
+    EXPECT_EQ(read_file(d / "g"), old + "\n");
     rl.rlim_cur = rl.rlim_max;
     ASSERT_EQ(prlimit(s.pid(), RLIMIT_FSIZE, &rl, nullptr), 0);
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
-    EXPECT_EQ(get(d / "g"), "X" + old + "\n");
+    EXPECT_EQ(read_file(d / "g"), "X" + old + "\n");
 }
 
 TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
@@ -566,7 +555,7 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Dir d;
-        put(d / "f", "old\n");
+        write_file(d / "f", "old\n");
         std::vector<std::string> inject = c.inject;
         std::string tmp = d / "f.tmp";
         bool in_place = false;
@@ -586,10 +575,10 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
         EXPECT_EQ(changed_flag(s), '*');
         // A close that fails in place comes after the text went in.
         if (std::string(c.what) != "close in place") {
-            EXPECT_EQ(get(d / "f"), "old\n");
+            EXPECT_EQ(read_file(d / "f"), "old\n");
         }
         if (in_place) {
-            EXPECT_EQ(get(d / "g"), get(d / "f"));
+            EXPECT_EQ(read_file(d / "g"), read_file(d / "f"));
         }
         std::vector<std::string> left = entries(d.path);
         left.erase(std::remove(left.begin(), left.end(), "g"), left.end());
@@ -597,7 +586,7 @@ TEST(FilesScreen, FailingSystemCallsInASaveAreReportedAndKeepTheOldFile) {
         // Once the fault is past, the same save goes through.
         s.key("^X^S");
         EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
-        EXPECT_EQ(get(d / "f"), "new old\n");
+        EXPECT_EQ(read_file(d / "f"), "new old\n");
     }
 }
 
@@ -645,7 +634,7 @@ TEST(FilesScreen, InPlaceSaveKilledAtEveryStepLeavesTheFileOrItsCopyWhole) {
         for (int n = 1; n <= 10; ++n) {
             SCOPED_TRACE(w.calls + w.fault + " " + std::to_string(n));
             Dir d;
-            put(d / "f", old);
+            write_file(d / "f", old);
             ASSERT_EQ(link((d / "f").c_str(), (d / "g").c_str()), 0);
             ScreenOptions o = in(d, {"f"});
             std::vector<std::string> inject = {"-e", "trace=" + w.calls, "-e",
@@ -663,18 +652,18 @@ TEST(FilesScreen, InPlaceSaveKilledAtEveryStepLeavesTheFileOrItsCopyWhole) {
                 killed = s.exited();
                 if (!killed) {
                     EXPECT_EQ(s.message_line(), "[Wrote 6000 lines]");
-                    EXPECT_EQ(get(d / "f"), "new " + old);
+                    EXPECT_EQ(read_file(d / "f"), "new " + old);
                 }
             }
             if (!killed) break;
             ++kills;
-            std::string now = get(d / "f");
+            std::string now = read_file(d / "f");
             bool copied = std::filesystem::exists(d / "f.brindlepad-old");
             if (copied)
-                EXPECT_EQ(get(d / "f.brindlepad-old"), old);
+                EXPECT_EQ(read_file(d / "f.brindlepad-old"), old);
             else
                 EXPECT_TRUE(now == old || now == "new " + old) << now.size() << " bytes";
-            EXPECT_EQ(get(d / "g"), now);
+            EXPECT_EQ(read_file(d / "g"), now);
             Screen next(in(d));
             next.key("^X^F");
             next.type("f\r");
@@ -693,7 +682,7 @@ TEST(FilesScreen, InPlaceSaveKilledAtEveryStepLeavesTheFileOrItsCopyWhole) {
 
 TEST(FilesScreen, ReplacingSaveKilledMidwayLeavesTheOldFileAndItsTemporaryFileGoesNextTime) {
     Dir d;
-    put(d / "f", "old\n");
+    write_file(d / "f", "old\n");
     ScreenOptions o = in(d, {"f"});
     if (!under_strace(o, {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:signal=SIGKILL:when=1"}))
         GTEST_SKIP() << "strace cannot run here";
@@ -703,10 +692,10 @@ TEST(FilesScreen, ReplacingSaveKilledMidwayLeavesTheOldFileAndItsTemporaryFileGo
         s.key("^X^S");
         EXPECT_TRUE(s.exited());
     }
-    EXPECT_EQ(get(d / "f"), "old\n");
+    EXPECT_EQ(read_file(d / "f"), "old\n");
     std::vector<std::string> left = temporaries(d.path);
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(get(d / left[0]), "new old\n");
+    EXPECT_EQ(read_file(d / left[0]), "new old\n");
     Screen s(in(d));
     s.key("^X^F");
     s.type("f\r");
@@ -719,7 +708,7 @@ TEST(FilesScreen, ReplacingSaveKilledMidwayLeavesTheOldFileAndItsTemporaryFileGo
 
 TEST(FilesScreen, ReadOnlyFileIsRefusedAndKeptThoughTheDirectoryIsWritable) {
     Dir d;
-    put(d / "ro", "old\n");
+    write_file(d / "ro", "old\n");
     chmod((d / "ro").c_str(), 0444);
     ScreenOptions o = in(d, {"ro"});
     if (!as_ordinary_user(o)) GTEST_SKIP() << "cannot run as an ordinary user";
@@ -733,13 +722,13 @@ TEST(FilesScreen, ReadOnlyFileIsRefusedAndKeptThoughTheDirectoryIsWritable) {
     s.type("y");
     EXPECT_EQ(s.message_line(), "Cannot open file for writing: Permission denied");
     EXPECT_EQ(changed_flag(s), '*');
-    EXPECT_EQ(get(d / "ro"), "old\n");
+    EXPECT_EQ(read_file(d / "ro"), "old\n");
     EXPECT_EQ(entries(d.path), std::vector<std::string> {"ro"});
 }
 
 TEST(FilesScreen, ReadOnlyDirectoryStillLetsAWritableFileBeSaved) {
     Dir d;
-    put(d / "f", "old old old\n");
+    write_file(d / "f", "old old old\n");
     chmod((d / "f").c_str(), 0666);
     ScreenOptions o = in(d, {"f"});
     if (!as_ordinary_user(o)) GTEST_SKIP() << "cannot run as an ordinary user";
@@ -750,12 +739,12 @@ TEST(FilesScreen, ReadOnlyDirectoryStillLetsAWritableFileBeSaved) {
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "[Wrote 1 line]");
     chmod(d.path.c_str(), 0755);
-    EXPECT_EQ(get(d / "f"), "new\n");
+    EXPECT_EQ(read_file(d / "f"), "new\n");
 }
 
 TEST(FilesScreen, UnreadableFileSaysWhyAndASaveAsksBeforeReplacingIt) {
     Dir d;
-    put(d / "secret", "keep me\n");
+    write_file(d / "secret", "keep me\n");
     chmod((d / "secret").c_str(), 0222);
     ScreenOptions o = in(d);
     if (!as_ordinary_user(o)) GTEST_SKIP() << "cannot run as an ordinary user";
@@ -768,14 +757,14 @@ TEST(FilesScreen, UnreadableFileSaysWhyAndASaveAsksBeforeReplacingIt) {
     EXPECT_EQ(s.message_line(), "File was not read..write over it [y/n]?");
     s.type("n");
     EXPECT_EQ(s.message_line(), "[Aborted]");
-    EXPECT_EQ(get(d / "secret"), "keep me\n");
+    EXPECT_EQ(read_file(d / "secret"), "keep me\n");
 }
 
 TEST(FilesScreen, QuickExitStopsAtAFailingSaveWithTheFormerBufferCurrent) {
     Dir d;
     mkdir((d / "gone").c_str(), 0755);
-    put(d / "gone/a", "a\n");
-    put(d / "b", "b\n");
+    write_file(d / "gone/a", "a\n");
+    write_file(d / "b", "b\n");
     Screen s(in(d, {"gone/a", "b"}));
     s.type("1");
     s.key("^XX");
@@ -787,19 +776,19 @@ TEST(FilesScreen, QuickExitStopsAtAFailingSaveWithTheFormerBufferCurrent) {
     EXPECT_EQ(s.message_line(), "Cannot open file for writing: No such file or directory");
     EXPECT_TRUE(contains(s.row(22), "File: b")) << s.row(22);
     EXPECT_EQ(s.row(0), "2b");
-    EXPECT_EQ(get(d / "b"), "b\n");  // "a" comes first in the list and failed
+    EXPECT_EQ(read_file(d / "b"), "b\n");  // "a" comes first in the list and failed
 }
 
 TEST(FilesScreen, AutomaticSaveAfterTheSetNumberOfCharacters) {
     Dir d;
-    put(d / "auto", "text\n");
+    write_file(d / "auto", "text\n");
     Screen s(in(d, {"auto"}));
     s.key("^XM");
     s.type("asave\r");
     s.type(std::string(255, 'a'));
-    EXPECT_EQ(get(d / "auto"), "text\n");
+    EXPECT_EQ(read_file(d / "auto"), "text\n");
     s.type("b");
-    EXPECT_EQ(get(d / "auto"), std::string(255, 'a') + "btext\n");
+    EXPECT_EQ(read_file(d / "auto"), std::string(255, 'a') + "btext\n");
     EXPECT_EQ(changed_flag(s), '=');
 }
 
@@ -807,7 +796,7 @@ TEST(FilesScreen, AutomaticSaveAfterTheSetNumberOfCharacters) {
 // says why once, and every typed key goes into the text.
 TEST(FilesScreen, AutomaticSaveOfATruncatedFileSkipsWithoutAsking) {
     Dir d;
-    put(d / "z", std::string("ab\0cd\n", 6));
+    write_file(d / "z", std::string("ab\0cd\n", 6));
     Screen s(in(d, {"z"}));
     s.key("M-X");
     s.type("set\r$asave\r3\r");
@@ -821,7 +810,7 @@ TEST(FilesScreen, AutomaticSaveOfATruncatedFileSkipsWithoutAsking) {
     s.type("nnn");
     EXPECT_EQ(s.row(0), "xyznnnab");
     EXPECT_EQ(s.message_line(), "") << "said once";
-    EXPECT_EQ(get(d / "z"), std::string("ab\0cd\n", 6));
+    EXPECT_EQ(read_file(d / "z"), std::string("ab\0cd\n", 6));
     // a save the user asks for still asks
     s.key("^X^S");
     EXPECT_EQ(s.message_line(), "Truncated file..write it out [y/n]?");
@@ -831,8 +820,8 @@ TEST(FilesScreen, AutomaticSaveOfATruncatedFileSkipsWithoutAsking) {
 
 TEST(FilesScreen, EndOfTheTerminalLeavesAPrivateCopyBesideTheFile) {
     Dir d;
-    put(d / "w.txt", "saved\n");
-    put(d / "w.txt.save", "an older copy\n");
+    write_file(d / "w.txt", "saved\n");
+    write_file(d / "w.txt.save", "an older copy\n");
     Screen s(in(d, {"w.txt"}));
     s.type("unsaved ");
     s.key("^XB");
@@ -842,15 +831,15 @@ TEST(FilesScreen, EndOfTheTerminalLeavesAPrivateCopyBesideTheFile) {
     s.type("w.txt\r");
     s.hangup();
     s.wait_exit();
-    EXPECT_EQ(get(d / "w.txt.save"), "an older copy\n");  // never overwritten
-    EXPECT_EQ(get(d / "w.txt.save.1"), "unsaved saved\n");
-    EXPECT_EQ(get(d / "scratch.save"), "no file\n");
+    EXPECT_EQ(read_file(d / "w.txt.save"), "an older copy\n");  // never overwritten
+    EXPECT_EQ(read_file(d / "w.txt.save.1"), "unsaved saved\n");
+    EXPECT_EQ(read_file(d / "scratch.save"), "no file\n");
     for (const char* name : {"w.txt.save.1", "scratch.save"}) {
         struct stat st;
         ASSERT_EQ(stat((d / name).c_str(), &st), 0) << name;
         EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
     }
-    EXPECT_EQ(get(d / "w.txt"), "saved\n");
+    EXPECT_EQ(read_file(d / "w.txt"), "saved\n");
 }
 
 TEST(FilesScreen, CopyOfAnEncryptedBufferIsEnciphered) {
@@ -859,7 +848,7 @@ TEST(FilesScreen, CopyOfAnEncryptedBufferIsEnciphered) {
     s.type("open sesame");
     kill(s.pid(), SIGTERM);
     EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
-    std::string copy = get(d / "c.txt.save");
+    std::string copy = read_file(d / "c.txt.save");
     EXPECT_EQ(copy.size(), 12u);
     EXPECT_FALSE(contains(copy, "sesame"));
     // The copy reads back in clear with the key.

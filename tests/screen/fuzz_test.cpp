@@ -22,13 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -412,17 +411,6 @@ std::string shown(const std::string& bytes) {
     for (unsigned char c : bytes)
         t += c < 0x20 || c > 0x7E ? "<" + std::to_string(c) + ">" : std::string(1, static_cast<char>(c));
     return t;
-}
-
-void write_file(const std::string& path, const std::string& body) {
-    std::ofstream(path, std::ios::binary) << body;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Ends whatever prompt or search is open, puts the screen back to the

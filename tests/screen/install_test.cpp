@@ -6,21 +6,13 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TEST(Install, InstalledProgramFindsItsHelpFile) {
     std::string destdir = make_temp_dir();
@@ -30,15 +22,16 @@ TEST(Install, InstalledProgramFindsItsHelpFile) {
     std::string cmd = "DESTDIR='" + destdir
         + "' '" BRINDLE_CMAKE "' --install '" BRINDLE_BUILD_DIR "' --prefix " + prefix + " >'" + destdir
         + "/log' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(destdir + "/log");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(destdir + "/log");
     std::string root = destdir + prefix;
 
     struct stat st;
     ASSERT_EQ(stat((root + "/bin/brindlepad").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
-    std::string help = slurp(BRINDLE_SOURCE_DIR "/doc/tovik.hlp");
-    EXPECT_EQ(slurp(root + "/share/brindlepad/tovik.hlp"), help);
-    EXPECT_EQ(slurp(root + "/share/man/man1/brindlepad.1"), slurp(BRINDLE_SOURCE_DIR "/doc/brindlepad.1"));
+    std::string help = read_file(BRINDLE_SOURCE_DIR "/doc/tovik.hlp");
+    EXPECT_EQ(read_file(root + "/share/brindlepad/tovik.hlp"), help);
+    EXPECT_EQ(
+        read_file(root + "/share/man/man1/brindlepad.1"), read_file(BRINDLE_SOURCE_DIR "/doc/brindlepad.1"));
 
     ScreenOptions o = fresh();
     o.program = root + "/bin/brindlepad";

@@ -9,12 +9,11 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -40,13 +39,6 @@ std::vector<std::string> journals(const ScreenOptions& o) {
         closedir(d);
     }
     return v;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 Rows top_rows(const Screen& s, int n) {
@@ -193,7 +185,7 @@ TEST(JournalScreen, VersionOneJournalStillRecovers) {
     put(50, fnv("one\ntwo\n"), 8);
     uint64_t sum = fnv(j.substr(8, 5 + len));
     put(13 + len, static_cast<uint32_t>(sum ^ (sum >> 32)), 4);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << j;
+    write_file(path, j);
 
     Screen s(o);
     EXPECT_NE(s.message_line().find(QUESTION), std::string::npos) << s.message_line();
@@ -240,7 +232,7 @@ TEST(JournalScreen, FileChangedSinceGivesTheTextInABufferOfItsOwn) {
     ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
     o.cols = 140;  // room for the notice beside the question
     type_and_kill(o);
-    std::ofstream(o.cwd + "/f.txt", std::ios::binary) << "changed by another program\n";
+    write_file(o.cwd + "/f.txt", "changed by another program\n");
     Screen s(o);
     EXPECT_NE(s.message_line().find("[f.txt changed since the unsaved changes from "), std::string::npos)
         << s.message_line();

@@ -4,11 +4,10 @@
 // alternate screen and the informational options.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -24,13 +23,6 @@ std::string file_text(int n) {
     std::string t;
     for (int i = 1; i <= n; i++) t += "l" + std::to_string(i) + " alpha beta gamma\n";
     return t;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // An editor on a 60-line file, on terminal `term` (a name, or "odd" for the
@@ -209,7 +201,7 @@ TEST(EightBitInput, ATypedByteIsSavedAsItself) {
     s.send("\xe9");
     s.send("\x97");  // a byte of a typed UTF-8 character, not ^W
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f"), "\xe9\x97x\n");
+    EXPECT_EQ(read_file(o.cwd + "/f"), "\xe9\x97x\n");
 }
 
 TEST(BracketedPaste, TurnedOnAtOpenAndOffWhenLeaving) {
@@ -243,10 +235,10 @@ TEST(BracketedPaste, CTextArrivesUnchangedInCMode) {
     EXPECT_EQ(s.message_line(), "");
     EXPECT_EQ(s.output_since(mark).find('\a'), std::string::npos);
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.c"), code + "// end\n");
+    EXPECT_EQ(read_file(o.cwd + "/f.c"), code + "// end\n");
     s.key("^_");  // one undo takes the whole paste back
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.c"), "// end\n");
+    EXPECT_EQ(read_file(o.cwd + "/f.c"), "// end\n");
 }
 
 TEST(BracketedPaste, RefusedInViewModeAndMarkersNeverReachTheText) {
@@ -274,10 +266,10 @@ TEST(BracketedPaste, AKeyboardMacroReplaysTheTextsPastedWhileItRecorded) {
     s.send(pasted("new "));  // a later paste leaves the macro's texts alone
     s.key("^U 2 ^XE");
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f"), "one +two\nnew one +two\none +two\nend\n");
+    EXPECT_EQ(read_file(o.cwd + "/f"), "one +two\nnew one +two\none +two\nend\n");
     s.key("^_");  // each paste played is a step of undo of its own
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f"), "one +two\nnew one +two\none +end\n");
+    EXPECT_EQ(read_file(o.cwd + "/f"), "one +two\nnew one +two\none +end\n");
 }
 
 TEST(BracketedPaste, PastesTypedDuringLongWorkGoInEachWithItsOwnText) {
@@ -293,7 +285,7 @@ TEST(BracketedPaste, PastesTypedDuringLongWorkGoInEachWithItsOwnText) {
     // read while it runs and kept for after it.
     s.send(pasted("one ") + "x" + pasted("two\r") + "y" + keys("^G"));
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f"), "one xtwo\nyend\n");
+    EXPECT_EQ(read_file(o.cwd + "/f"), "one xtwo\nyend\n");
 }
 // The rows of a screen that hold a mode line.
 std::vector<int> mode_rows(const Screen& s) {

@@ -2,10 +2,10 @@
 // execute-command-line, execute-buffer.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -15,16 +15,17 @@ TEST(MacroScreen, StartupFileBindsAKeyAndSetsAVariable) {
     ScreenOptions o = fresh();
     std::string home = make_temp_dir();
     o.env = {{"HOME", home}, {"PATH", "/usr/bin:/bin"}};
-    std::ofstream(home + "/.tovikrc") << "; start-up file\n"
-                                         "set %greeting \"hello there\"\n"
-                                         "set $fillcol 30\n"
-                                         "1 store-macro\n"
-                                         "  insert-string %greeting\n"
-                                         "!endm\n"
-                                         "bind-to-key execute-macro-1 ^X^Y\n"
-                                         "bind-to-key beginning-of-line ^XA\n";
+    write_file(home + "/.tovikrc",
+        "; start-up file\n"
+        "set %greeting \"hello there\"\n"
+        "set $fillcol 30\n"
+        "1 store-macro\n"
+        "  insert-string %greeting\n"
+        "!endm\n"
+        "bind-to-key execute-macro-1 ^X^Y\n"
+        "bind-to-key beginning-of-line ^XA\n");
     // the one in the working directory is not run when HOME has one
-    std::ofstream(o.cwd + "/.tovikrc") << "insert-string WRONG\n";
+    write_file(o.cwd + "/.tovikrc", "insert-string WRONG\n");
     Screen s(o);
     EXPECT_EQ(s.row(0), "");
     s.type("abc");
@@ -45,7 +46,7 @@ TEST(MacroScreen, StartupFileBindsAKeyAndSetsAVariable) {
 TEST(MacroScreen, StartupFileInTheWorkingDirectory) {
     ScreenOptions o = fresh();
     o.env = {{"HOME", make_temp_dir()}, {"PATH", "/usr/bin:/bin"}};
-    std::ofstream(o.cwd + "/.tovikrc") << "insert-string ~\"local~\"\n";
+    write_file(o.cwd + "/.tovikrc", "insert-string ~\"local~\"\n");
     Screen s(o);
     EXPECT_EQ(s.message_line(), "Run startup file ./.tovikrc from this directory? (y/n)");
     s.type("y");
@@ -108,9 +109,10 @@ TEST(MacroScreen, FailingLineOfAnExecutedBufferBecomesItsPoint) {
 
 TEST(MacroScreen, AtArgumentRunsItsFileInsteadOfTheDefault) {
     ScreenOptions o = fresh();
-    std::ofstream(o.cwd + "/.tovikrc") << "insert-string default\n";
-    std::ofstream(o.cwd + "/my.cmd") << "insert-string &upp fromarg\n"
-                                        "set $cbufname renamed\n";
+    write_file(o.cwd + "/.tovikrc", "insert-string default\n");
+    write_file(o.cwd + "/my.cmd",
+        "insert-string &upp fromarg\n"
+        "set $cbufname renamed\n");
     o.args = {"@my.cmd"};
     Screen s(o);
     EXPECT_EQ(s.row(0), "FROMARG");
@@ -119,9 +121,10 @@ TEST(MacroScreen, AtArgumentRunsItsFileInsteadOfTheDefault) {
 
 TEST(MacroScreen, ExecuteFileAndAStoredProcedure) {
     ScreenOptions o = fresh();
-    std::ofstream(o.cwd + "/procs.cmd") << "store-procedure twice\n"
-                                           "  2 insert-string %word\n"
-                                           "!endm\n";
+    write_file(o.cwd + "/procs.cmd",
+        "store-procedure twice\n"
+        "  2 insert-string %word\n"
+        "!endm\n");
     Screen s(o);
     s.key("M-X");
     s.type("execute-file\r");
@@ -146,7 +149,7 @@ TEST(MacroScreen, ExecuteFileAndAStoredProcedure) {
 TEST(MacroScreen, ReadHookDuringExecuteFileLeavesTheWindowOnItsText) {
     ScreenOptions o = fresh({{"a.txt", "one\ntwo\nthree\n"}, {"cmd.rc", "set $fillcol 60\n"}}, {"a.txt"});
     o.args = {"@hooks.rc", "a.txt"};
-    std::ofstream(o.cwd + "/hooks.rc") << "bind-to-key end-of-file M-FNR\n";
+    write_file(o.cwd + "/hooks.rc", "bind-to-key end-of-file M-FNR\n");
     Screen s(o);
     s.key("M-<");
     s.key("M-X");
@@ -167,10 +170,11 @@ TEST(MacroScreen, ReadHookDuringExecuteFileLeavesTheWindowOnItsText) {
 TEST(MacroScreen, ReadHookThatInsertsDuringExecuteFileChangesNothingShown) {
     ScreenOptions o = fresh({{"a.txt", "one\n"}, {"cmd.rc", "set $fillcol 60\n"}});
     o.args = {"@hooks.rc", "a.txt"};
-    std::ofstream(o.cwd + "/hooks.rc") << "1 store-macro\n"
-                                          "  insert-string hooked\n"
-                                          "!endm\n"
-                                          "bind-to-key execute-macro-1 M-FNR\n";
+    write_file(o.cwd + "/hooks.rc",
+        "1 store-macro\n"
+        "  insert-string hooked\n"
+        "!endm\n"
+        "bind-to-key execute-macro-1 M-FNR\n");
     Screen s(o);
     std::vector<std::string> before = s.rows();
     s.key("M-X");
@@ -190,11 +194,12 @@ TEST(MacroScreen, ReadHookThatInsertsDuringExecuteFileChangesNothingShown) {
 TEST(MacroScreen, ReadHookThatSplitsAtStartUpShowsTheFileInBothWindows) {
     ScreenOptions o = fresh({{"a.txt", "one\ntwo\n"}});
     o.args = {"@hooks.rc", "a.txt"};
-    std::ofstream(o.cwd + "/hooks.rc") << "1 store-macro\n"
-                                          "  split-current-window\n"
-                                          "  next-window\n"
-                                          "!endm\n"
-                                          "bind-to-key execute-macro-1 M-FNR\n";
+    write_file(o.cwd + "/hooks.rc",
+        "1 store-macro\n"
+        "  split-current-window\n"
+        "  next-window\n"
+        "!endm\n"
+        "bind-to-key execute-macro-1 M-FNR\n");
     Screen s(o);
     EXPECT_EQ(s.row(0), "one");
     EXPECT_NE(s.row(10).find("a.txt"), std::string::npos) << s.row(10);

@@ -11,28 +11,15 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/screen.h"
 
 namespace {
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
-std::string get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-    std::ofstream(path, std::ios::binary) << bytes;
-    chmod(path.c_str(), mode);
-}
 
 // Names in a directory, "." and ".." left out.
 std::vector<std::string> names(const std::string& dir) {
@@ -73,12 +60,12 @@ const char* const ASK = "Run startup file ./.tovikrc from this directory? (y/n)"
 TEST(SecurityScreen, EmergencyCopyMessageShowsAHostileFileNameInCaretForm) {
     Place p;
     const std::string name = "t\x1b]0;owned\x07.txt";
-    put(p.cwd + "/" + name, "text\n");
+    write_file(p.cwd + "/" + name, "text\n", 0644);
     Screen s(p.options({name}));
     s.type("changed ");
     kill(s.pid(), SIGHUP);
     s.wait_exit();
-    EXPECT_EQ(get(p.cwd + "/" + name + ".save"), "changed text\n");
+    EXPECT_EQ(read_file(p.cwd + "/" + name + ".save"), "changed text\n");
     EXPECT_FALSE(contains(s.output(), "\x1b]0;")) << "the title sequence reached the terminal raw";
     EXPECT_FALSE(contains(s.output(), "\x07"));
     EXPECT_TRUE(contains(dump(s), "brindlepad: buffer t^[]0 saved in t^[]0;owned^G.txt.save")) << dump(s);
@@ -87,14 +74,14 @@ TEST(SecurityScreen, EmergencyCopyMessageShowsAHostileFileNameInCaretForm) {
 TEST(SecurityScreen, EmergencyCopyMessageShowsAUtf8NameAsTextAndItsStrayBytesInHex) {
     Place p;
     const std::string name = "\xe6\x97\xa5\xe8\xa8\x98\xe9.txt";  // 日記 and a stray byte
-    put(p.cwd + "/" + name, "text\n");
+    write_file(p.cwd + "/" + name, "text\n", 0644);
     ScreenOptions o = p.options({name});
     o.env.push_back({"LANG", "C.UTF-8"});
     Screen s(o);
     s.type("changed ");
     kill(s.pid(), SIGHUP);
     s.wait_exit();
-    EXPECT_EQ(get(p.cwd + "/" + name + ".save"), "changed text\n");
+    EXPECT_EQ(read_file(p.cwd + "/" + name + ".save"), "changed text\n");
     EXPECT_FALSE(contains(s.output(), "\xe9.txt")) << "the stray byte reached the terminal raw";
     EXPECT_TRUE(contains(s.output(), "saved in \xe6\x97\xa5\xe8\xa8\x98\\xE9.txt.save")) << dump(s);
 }
@@ -110,7 +97,7 @@ TEST(SecurityScreen, PipeCommandEndingInADigitIsNotARedirection) {
 
 TEST(SecurityScreen, PipeAndFilterWorkFromAReadOnlyDirectoryWithAHostileTmpdir) {
     Place p;
-    put(p.cwd + "/f", "b\na\n");
+    write_file(p.cwd + "/f", "b\na\n", 0644);
     std::string trap = make_temp_dir();  // where the command hidden in TMPDIR would leave its mark
     std::string tmpdir = make_temp_dir() + "/a b'c$(touch " + trap + "/ran)";
     std::filesystem::create_directories(tmpdir);
@@ -141,20 +128,20 @@ TEST(SecurityScreen, PipeAndFilterWorkFromAReadOnlyDirectoryWithAHostileTmpdir) 
 TEST(SecurityScreen, KeyLeavesTheProcessCommandLine) {
     Place p;
     Screen s(p.options({"-ksesame", "c.txt"}));
-    std::string cmdline = get("/proc/" + std::to_string(s.pid()) + "/cmdline");
+    std::string cmdline = read_file("/proc/" + std::to_string(s.pid()) + "/cmdline");
     EXPECT_TRUE(contains(cmdline, "c.txt")) << "the command line was read";
     EXPECT_FALSE(contains(cmdline, "sesame"));
     // The key still works: the text is saved enciphered.
     s.type("open sesame");
     s.key("^X^S");
-    std::string disk = get(p.cwd + "/c.txt");
+    std::string disk = read_file(p.cwd + "/c.txt");
     EXPECT_EQ(disk.size(), 12u);
     EXPECT_FALSE(contains(disk, "open"));
 }
 
 TEST(SecurityScreen, StartupFileOfTheWorkingDirectoryRunsOnlyOnceTrusted) {
     Place p;
-    put(p.cwd + "/.tovikrc", "insert-string ran\n");
+    write_file(p.cwd + "/.tovikrc", "insert-string ran\n", 0644);
     {  // "n" skips it, and nothing is remembered
         Screen s(p.options());
         EXPECT_EQ(s.message_line(), ASK) << dump(s);
@@ -177,7 +164,7 @@ TEST(SecurityScreen, StartupFileOfTheWorkingDirectoryRunsOnlyOnceTrusted) {
         EXPECT_EQ(s.row(0), "ran") << dump(s);
         EXPECT_NE(s.message_line(), ASK);
     }
-    put(p.cwd + "/.tovikrc", "insert-string changed\n");
+    write_file(p.cwd + "/.tovikrc", "insert-string changed\n", 0644);
     {  // changed: asked again
         Screen s(p.options());
         EXPECT_EQ(s.message_line(), ASK);
@@ -193,13 +180,13 @@ TEST(SecurityScreen, StartupFileOfTheWorkingDirectoryRunsOnlyOnceTrusted) {
         EXPECT_EQ(s.message_line(), ASK);
         s.type("y");
     }
-    EXPECT_TRUE(contains(get(state + "/brindlepad/trust"), " " + p.cwd + "/.tovikrc"));
+    EXPECT_TRUE(contains(read_file(state + "/brindlepad/trust"), " " + p.cwd + "/.tovikrc"));
 }
 
 TEST(SecurityScreen, LinkInTheWorkingDirectoryToAFileElsewhereStillAsks) {
     Place p;
     mkdir((p.cwd + "/sub").c_str(), 0755);
-    put(p.cwd + "/sub/rc", "insert-string ran\n");
+    write_file(p.cwd + "/sub/rc", "insert-string ran\n", 0644);
     ASSERT_EQ(symlink("sub/rc", (p.cwd + "/.tovikrc").c_str()), 0);
     Screen s(p.options());
     EXPECT_EQ(s.message_line(), ASK) << dump(s);
@@ -225,7 +212,7 @@ TEST(SecurityScreen, StartupFilesOthersMayWriteOrOwnAreSkipped) {
         Place p;
         std::string dir = c.in_path ? make_temp_dir() : p.cwd;
         std::string file = dir + "/.tovikrc";
-        put(file, "insert-string ran\n", c.mode);
+        write_file(file, "insert-string ran\n", c.mode);
         if (c.foreign) {
             ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
         }
@@ -241,13 +228,13 @@ TEST(SecurityScreen, StartupFilesOthersMayWriteOrOwnAreSkipped) {
 
 TEST(SecurityScreen, HomeFileAndNamedFileRunWithoutAQuestion) {
     Place p;
-    put(p.home + "/.tovikrc", "insert-string home\n", 0664);  // the user's own, whatever its mode
-    put(p.cwd + "/.tovikrc", "insert-string local\n");
+    write_file(p.home + "/.tovikrc", "insert-string home\n", 0664);  // the user's own, whatever its mode
+    write_file(p.cwd + "/.tovikrc", "insert-string local\n", 0644);
     {
         Screen s(p.options());
         EXPECT_EQ(s.row(0), "home") << dump(s);
     }
-    put(p.cwd + "/mine.cmd", "insert-string named\n", 0664);
+    write_file(p.cwd + "/mine.cmd", "insert-string named\n", 0664);
     Screen s(p.options({"@mine.cmd"}));
     EXPECT_EQ(s.row(0), "named") << dump(s);
     EXPECT_TRUE(names(p.home + "/.local").empty()) << "nothing asked, nothing remembered";
@@ -257,9 +244,9 @@ TEST(SecurityScreen, RestrictedModeReachesNoOtherFile) {
     for (bool restricted : {true, false}) {
         SCOPED_TRACE(restricted ? "-r" : "unrestricted");
         Place p;
-        put(p.cwd + "/own.txt", "own\n");
-        put(p.cwd + "/secret", "insert-string leaked\n");
-        put(p.cwd + "/.tovikrc", "insert-string local\n");
+        write_file(p.cwd + "/own.txt", "own\n", 0644);
+        write_file(p.cwd + "/secret", "insert-string leaked\n", 0644);
+        write_file(p.cwd + "/.tovikrc", "insert-string local\n", 0644);
         std::vector<std::string> args = {"own.txt"};
         if (restricted) args.insert(args.begin(), "-r");
         Screen s(p.options(args));
@@ -278,8 +265,8 @@ TEST(SecurityScreen, RestrictedModeReachesNoOtherFile) {
         s.key("M-X");
         s.type("set\r$cfname\rother.txt\r");
         s.key("^X^S");
-        EXPECT_EQ(get(p.cwd + "/other.txt"), restricted ? "" : "xown\n");
-        EXPECT_EQ(get(p.cwd + "/own.txt"), restricted ? "xown\n" : "own\n") << "saved to its own file";
+        EXPECT_EQ(read_file(p.cwd + "/other.txt"), restricted ? "" : "xown\n");
+        EXPECT_EQ(read_file(p.cwd + "/own.txt"), restricted ? "xown\n" : "own\n") << "saved to its own file";
         // Setting it to the name it has is no route anywhere.
         if (restricted) {
             s.key("M-X");

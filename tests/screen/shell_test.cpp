@@ -9,10 +9,10 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -25,7 +25,7 @@ ScreenOptions on_file(const std::string& text, std::vector<std::string> extra = 
     ScreenOptions o;
     o.cwd = make_temp_dir();
     o.env = {{"HOME", o.cwd}, {"SHELL", "/bin/sh"}};
-    std::ofstream(o.cwd + "/f", std::ios::binary) << text;
+    write_file(o.cwd + "/f", text);
     o.args = std::move(extra);
     o.args.push_back("f");
     // The commands' output is checked where it lands on the terminal's one
@@ -124,10 +124,7 @@ TEST(ShellScreen, FilterBufferChangesTheText) {
     EXPECT_EQ(s.message_line(), "[Read 2 lines]");
     EXPECT_TRUE(others(o.cwd).empty()) << others(o.cwd).front();
     // The file on disk is untouched until saved.
-    std::ifstream in(o.cwd + "/f");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "hello\nworld\n");
+    EXPECT_EQ(read_file(o.cwd + "/f"), "hello\nworld\n");
 }
 
 TEST(ShellScreen, FailingFilterKeepsTheText) {

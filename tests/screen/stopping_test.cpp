@@ -6,21 +6,13 @@
 
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
 namespace {
-
-std::string get(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // A startup file that defines the procedures the tests run.
 const char* const procedures = "store-procedure spin\n"
@@ -93,8 +85,8 @@ TEST(Stopping, HangUpOrTerminateDuringALoopWritesTheCopies) {
         kill(s.pid(), sig);
         int status = s.wait_exit();
         EXPECT_TRUE(status == 128 + sig || (sig == SIGHUP && status == 1)) << status;
-        EXPECT_EQ(get(o.cwd + "/w.txt.save"), "unsaved saved\n");
-        EXPECT_EQ(get(o.cwd + "/w.txt"), "saved\n");
+        EXPECT_EQ(read_file(o.cwd + "/w.txt.save"), "unsaved saved\n");
+        EXPECT_EQ(read_file(o.cwd + "/w.txt"), "saved\n");
     }
 }
 
@@ -106,7 +98,7 @@ TEST(Stopping, LostTerminalDuringALoopWritesTheCopies) {
     s.hangup();
     int status = s.wait_exit();
     EXPECT_TRUE(status == 1 || status == 128 + SIGHUP) << status;
-    EXPECT_EQ(get(o.cwd + "/w.txt.save"), "unsaved saved\n");
+    EXPECT_EQ(read_file(o.cwd + "/w.txt.save"), "unsaved saved\n");
 }
 
 TEST(Stopping, HugeCountsStopAtTheAbortKey) {
@@ -156,8 +148,8 @@ TEST(Stopping, CrashWritesTheCopiesAndEndsByTheSignal) {
         s.type("unsaved ");
         kill(s.pid(), sig);
         EXPECT_EQ(s.wait_exit(), 128 + sig);
-        EXPECT_EQ(get(o.cwd + "/w.txt.save"), "unsaved saved\n");
-        EXPECT_EQ(get(o.cwd + "/w.txt"), "saved\n");
+        EXPECT_EQ(read_file(o.cwd + "/w.txt.save"), "unsaved saved\n");
+        EXPECT_EQ(read_file(o.cwd + "/w.txt"), "saved\n");
     }
 }
 
@@ -190,10 +182,10 @@ TEST(Stopping, LongReplaceStopsAtTheAbortKeyAndOnASignal) {
             if (signal) {
                 kill(s.pid(), SIGTERM);
                 EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
-                std::string copy = get(o.cwd + "/big.txt.save");
+                std::string copy = read_file(o.cwd + "/big.txt.save");
                 EXPECT_EQ(copy.size(), text.size());
                 EXPECT_EQ(copy.substr(copy.size() - 2), "a\n") << "stopped before the end";
-                EXPECT_EQ(get(o.cwd + "/big.txt"), text);
+                EXPECT_EQ(read_file(o.cwd + "/big.txt"), text);
                 continue;
             }
             s.key("^G");

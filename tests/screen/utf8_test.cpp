@@ -3,11 +3,10 @@
 // under no locale show and move byte by byte, as they always have.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -19,13 +18,6 @@ ScreenOptions utf8(const std::string& text = "", const std::string& file = "f.tx
     ScreenOptions o = text.empty() ? fresh() : fresh({{file, text}}, {file});
     o.env.push_back({"LANG", "C.UTF-8"});
     return o;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string repeat(const std::string& s, int n) {
@@ -81,7 +73,7 @@ TEST(Utf8Screen, CharacterKeysMoveAndDeleteWholeCharacters) {
     s.key("^U 2 DEL");  // a count counts characters
     EXPECT_EQ(s.row(0), "é");
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "\xc3\xa9\n");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "\xc3\xa9\n");
 }
 
 TEST(Utf8Screen, TypedCharactersAreSavedAsTheirBytes) {
@@ -98,7 +90,7 @@ TEST(Utf8Screen, TypedCharactersAreSavedAsTheirBytes) {
     s.key("^U 2 ^Q");
     s.type("ü");  // quote-character takes the whole character too
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "café 日本 😀ééé中中üüx\n");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "café 日本 😀ééé中中üüx\n");
 }
 
 TEST(Utf8Screen, OverwriteModeReplacesOneCharacter) {
@@ -113,7 +105,7 @@ TEST(Utf8Screen, OverwriteModeReplacesOneCharacter) {
     s.key("ESC");
     EXPECT_EQ(s.row(0), "ax😀");
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "ax😀\n");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "ax😀\n");
 }
 
 TEST(Utf8Screen, NextLineKeepsTheDisplayColumnAcrossScripts) {
@@ -178,7 +170,7 @@ TEST(Utf8Screen, InvalidBytesShowAsHexAndSurviveASave) {
     s.key("^N");
     s.type("+");
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "a\xe9z \x9b!\n+\n");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "a\xe9z \x9b!\n+\n");
     EXPECT_EQ(s.output().find('\x9b'), std::string::npos);
 }
 
@@ -220,7 +212,7 @@ TEST(Utf8Screen, WordsAndCaseBeyondAscii) {
     s.key("M-SPC ^E ^X^L");  // the region to lower case
     EXPECT_EQ(s.row(0), "ångström straße");
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"), "ångström straße\n");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "ångström straße\n");
 }
 
 TEST(Utf8Screen, IncrementalSearchEchoesWholeCharacters) {
@@ -265,7 +257,7 @@ TEST(ByteScreen, WithoutALocaleBytesAreCharacters) {
     EXPECT_EQ(s.output().find('\x9b'), std::string::npos);
     EXPECT_EQ(s.output().find('\x85'), std::string::npos);
     s.key("^X^S");
-    EXPECT_EQ(slurp(o.cwd + "/f.txt"),
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"),
         "caf\xc3X\xa9\n\x9b"
         "a\x85\n");
 }

@@ -10,21 +10,18 @@
 
 namespace {
 
-std::string message() { return screen_row(rec().rows - 1); }
-bool message_is(const std::string& m) { return message().compare(0, m.size(), m) == 0; }
-
 TEST(Commands, SearchForwardWithACountStopsAfterTheLastMatch) {
     start_editor();
-    load_text("ab x ab y");
+    load_buffer(curbp, {"ab x ab y"});
     feed("ab\x1b");
     EXPECT_EQ(forwsearch(true, 3), STATUS_FALSE);
-    EXPECT_TRUE(message_is("Not found")) << message();
+    EXPECT_EQ(message_line(), "Not found");
     EXPECT_EQ(dot(), (Pos {0, 7}));
 }
 
 TEST(Commands, ANegativeCountSearchesTheOtherWay) {
     start_editor();
-    load_text("ab ab");
+    load_buffer(curbp, {"ab ab"});
     set_dot({0, 5});
     feed("ab\x1b");
     EXPECT_EQ(forwsearch(true, -1), STATUS_TRUE);
@@ -35,7 +32,7 @@ TEST(Commands, TheMostNegativeCountSearchesTheOtherWayOnce) {
     // Negating it gave itself again: the two directions called each other
     // until the stack ran out.
     start_editor();
-    load_text("ab ab");
+    load_buffer(curbp, {"ab ab"});
     set_dot({0, 5});
     feed("ab\x1b");
     EXPECT_EQ(forwsearch(true, INT_MIN), STATUS_FALSE);
@@ -47,7 +44,7 @@ TEST(Commands, TheMostNegativeCountSearchesTheOtherWayOnce) {
 
 TEST(Commands, SearchReverseSavesTheMatchedTextItself) {
     start_editor();
-    load_text("xABC\ny");
+    load_buffer(curbp, {"xABC", "y"});
     set_dot({1, 1});
     feed("abc\x1b");
     EXPECT_EQ(backsearch(false, 1), STATUS_TRUE);
@@ -59,7 +56,7 @@ TEST(Commands, SearchReverseSavesTheMatchedTextItself) {
 
 TEST(Commands, AMatchAcrossALineEndIsSavedWithItsNewline) {
     start_editor();
-    load_text("ab\ncd");
+    load_buffer(curbp, {"ab", "cd"});
     feed("b\rc\x1b");  // Return at a search prompt is a newline
     EXPECT_EQ(forwsearch(false, 1), STATUS_TRUE);
     EXPECT_EQ(dot(), (Pos {1, 1}));
@@ -68,7 +65,7 @@ TEST(Commands, AMatchAcrossALineEndIsSavedWithItsNewline) {
 
 TEST(Commands, AnEmptyAnswerInMagicModeCompilesAPatternSetWithoutIt) {
     start_editor();
-    load_text("a.c abc");
+    load_buffer(curbp, {"a.c abc"});
     set_pattern("b.");  // set while MAGIC was off: nothing compiled
     curbp->modes |= MODE_MAGIC;
     feed("\x1b");
@@ -78,9 +75,9 @@ TEST(Commands, AnEmptyAnswerInMagicModeCompilesAPatternSetWithoutIt) {
 
 TEST(Commands, HuntsCompileInMagicModeAndReportNoPattern) {
     start_editor();
-    load_text("xyz");
+    load_buffer(curbp, {"xyz"});
     EXPECT_EQ(forwhunt(false, 1), STATUS_FALSE);
-    EXPECT_TRUE(message_is("No pattern set")) << message();
+    EXPECT_EQ(message_line(), "No pattern set");
     curbp->modes |= MODE_MAGIC;
     set_pattern("[xy]*z");
     EXPECT_EQ(forwhunt(false, 1), STATUS_TRUE);
@@ -89,12 +86,12 @@ TEST(Commands, HuntsCompileInMagicModeAndReportNoPattern) {
     EXPECT_EQ(dot(), (Pos {0, 0}));
     set_pattern("[x");
     EXPECT_EQ(forwhunt(false, 1), STATUS_FALSE);
-    EXPECT_TRUE(message_is("%Character class not ended")) << message();
+    EXPECT_EQ(message_line(), "%Character class not ended");
 }
 
 TEST(Commands, AReplacementSetDirectlyIsCompiledWhenAcceptedEmpty) {
     start_editor();
-    load_text("ab");
+    load_buffer(curbp, {"ab"});
     curbp->modes |= MODE_MAGIC;
     strcpy(rpat, "<&>");
     feed("b\x1b\x1b");
@@ -107,16 +104,16 @@ TEST(Commands, ReplacingAMatchThatRanRoundTheBufferEndDeletesNothing) {
     // not in the text. Such a match was found by reading on into the first
     // line, and replacing it deleted a part and then failed.
     start_editor();
-    load_text("xab\nb");
+    load_buffer(curbp, {"xab", "b"});
     feed("b\r\r\x1bX\x1b");
     EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "xab\nb\n");
-    EXPECT_TRUE(message_is("0 substitutions")) << message();
+    EXPECT_EQ(message_line(), "0 substitutions");
 }
 
 TEST(Commands, ReplaceRefusesInViewMode) {
     start_editor();
-    load_text("ab");
+    load_buffer(curbp, {"ab"});
     curbp->modes |= MODE_VIEW;
     EXPECT_EQ(sreplace(false, 1), STATUS_FALSE);
     EXPECT_EQ(buffer_text(), "ab\n");
@@ -126,12 +123,12 @@ TEST(Commands, ReplacingEmptyMatchesEnds) {
     // "x*" matches the empty text everywhere; an empty replacement must not
     // keep matching at the same place.
     start_editor();
-    load_text("ab\ncd");
+    load_buffer(curbp, {"ab", "cd"});
     curbp->modes |= MODE_MAGIC;
     feed("x*\x1b\x1b");
     EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "ab\ncd\n");
-    load_text("ab");
+    load_buffer(curbp, {"ab"});
     feed("x*\x1b-\x1b");
     EXPECT_EQ(sreplace(false, 1), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "-a-b\n");
@@ -141,19 +138,19 @@ TEST(Commands, AbortBackFindsTheStartAfterItsLineWasReplaced) {
     // The replacement grows the starting line past its block, so the line
     // record is replaced; "." must still find the start.
     start_editor();
-    load_text("x a a\nz");
+    load_buffer(curbp, {"x a a", "z"});
     set_dot({0, 1});
     std::string longer(40, 'b');
     feed("a\x1b" + longer + "\x1b" + "y.");
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
-    EXPECT_TRUE(message_is("Aborted!")) << message();
+    EXPECT_EQ(message_line(), "Aborted!");
     EXPECT_EQ(buffer_text(), "x " + longer + " a\nz\n");
     EXPECT_EQ(dot(), (Pos {0, 1}));
 }
 
 TEST(Commands, UndoRestoresAMatchThatSpannedALineEnd) {
     start_editor();
-    load_text("ab\ncd ab\ncd");
+    load_buffer(curbp, {"ab", "cd ab", "cd"});
     feed("b\rc\x1bX\x1b"
          "yu");
     feed("\x07");
@@ -164,18 +161,18 @@ TEST(Commands, UndoRestoresAMatchThatSpannedALineEnd) {
 
 TEST(Commands, QueryReplacePromptShowsBothTexts) {
     start_editor();
-    load_text("a%");
+    load_buffer(curbp, {"a%"});
     feed("%\x1b\n\x1b");  // ^J at a prompt ended by escape is a newline
     feed("n");
     EXPECT_EQ(qreplace(false, 1), STATUS_TRUE);
-    EXPECT_TRUE(message_is("0 substitutions")) << message();
+    EXPECT_EQ(message_line(), "0 substitutions");
 }
 
 TEST(Commands, MatchesHoldingNulBytesAreCopiedAndRestoredWhole) {
     // MAGIC "." matches a NUL byte; "&" and undo must put all of the
     // matched bytes back, not stop at the NUL.
     start_editor();
-    load_lines({std::string("xa\0b a\0b", 8)});
+    load_buffer(curbp, {std::string("xa\0b a\0b", 8)});
     curbp->modes |= MODE_MAGIC;
     feed("a.b\x1b<&>\x1b"
          "yu");
@@ -194,20 +191,20 @@ TEST(Commands, UndoWithACountKeepsTheCountOfMatchesFound) {
     // Count 3 handles the first three matches: after y, n and an undo at
     // the third, the first is asked again and the second and third follow.
     start_editor();
-    load_text("a a a a");
+    load_buffer(curbp, {"a a a a"});
     feed("a\x1b"
          "b\x1b"
          "ynu"
          "ynyz");
     EXPECT_EQ(qreplace(true, 3), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "b a b a\n");
-    EXPECT_TRUE(message_is("2 substitutions")) << message();
+    EXPECT_EQ(message_line(), "2 substitutions");
     EXPECT_EQ(rec().input.size(), 1u);  // the z was never read
 }
 
 TEST(Commands, UndoOfAReplacementThatBrokeALine) {
     start_editor();
-    load_text("xay a");
+    load_buffer(curbp, {"xay a"});
     feed("a\x1b"
          "1\r2\x1b"
          "yu");
@@ -224,9 +221,9 @@ TEST(Commands, ReplacingAMatchThatEndsWithTheLastLineEndStopsThere) {
     // dot lands after all the text. A further scan from there started again
     // at the top and replaced the first match again, for ever without a count.
     start_editor();
-    load_text("ab\n\n\n");
+    load_buffer(curbp, {"ab", "", "", ""});
     feed("\r\r\x1b\r\r\x1b");
     EXPECT_EQ(sreplace(true, 3), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "ab\n\n\n\n");
-    EXPECT_TRUE(message_is("2 substitutions")) << message();
+    EXPECT_EQ(message_line(), "2 substitutions");
 }

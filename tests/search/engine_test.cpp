@@ -118,7 +118,7 @@ class ScanTable : public testing::TestWithParam<ScanCase> { };
 TEST_P(ScanTable, FindsTheMatch) {
     const ScanCase& c = GetParam();
     start_editor();
-    load_text(c.text);
+    load_buffer(curbp, split_lines(c.text));
     set_dot(c.start);
     bool got = run_scan(c.pattern, c.magic, c.exact, c.dir, DOT_AT_BEGIN);
     ASSERT_EQ(got, c.found) << c.what;
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, ScanTable, testing::ValuesIn(scan_cases));
 
 TEST(Engine, PlacementPutsDotAfterTheMatchInBufferOrder) {
     start_editor();
-    load_text("abc\nc");
+    load_buffer(curbp, {"abc", "c"});
     ASSERT_TRUE(run_scan("c$", true, false, DIR_FORWARD, DOT_AT_END));
     EXPECT_EQ(dot(), (Pos {0, 3}));  // ")$" leaves dot at the end of the line
     set_dot({0, 0});
@@ -149,7 +149,7 @@ TEST(Engine, PlacementPutsDotAfterTheMatchInBufferOrder) {
 
 TEST(Engine, EmptyBufferNeverMatches) {
     start_editor();
-    load_lines({});
+    load_buffer(curbp, {});
     EXPECT_FALSE(run_scan("a", false, false, DIR_FORWARD, DOT_AT_BEGIN));
     EXPECT_FALSE(run_scan("a", false, false, DIR_REVERSE, DOT_AT_BEGIN));
     EXPECT_FALSE(run_scan("x*", true, false, DIR_FORWARD, DOT_AT_BEGIN));
@@ -231,8 +231,7 @@ TEST(Compile, ClassErrorsEmptyTheCompiledPattern) {
         EXPECT_EQ(mcpat[0].type, PAT_END) << c.pattern;
         EXPECT_EQ(tapcm[0].type, PAT_END) << c.pattern;
         EXPECT_FALSE(magical);
-        EXPECT_NE(screen_row(rec().rows - 1).find(c.message), std::string::npos)
-            << c.pattern << ": " << screen_row(rec().rows - 1);
+        EXPECT_NE(message_line().find(c.message), std::string::npos) << c.pattern << ": " << message_line();
         EXPECT_STREQ(pat, c.pattern);
     }
 }
@@ -339,7 +338,7 @@ TEST(Engine, RvstrcpyReverses) {
 
 TEST(Engine, NextchAndBoundryWalkLineEndsAndTheHeader) {
     start_editor();
-    load_text("ab\nc");
+    load_buffer(curbp, {"ab", "c"});
     Line* lp = line_no(0);
     int off = 0;
     std::string fwd;
@@ -361,7 +360,7 @@ TEST(Engine, NextchAndBoundryWalkLineEndsAndTheHeader) {
 TEST(Backtracking, StackedClosuresOnALongLineFinishWithTheSameAnswer) {
     start_editor();
     std::string line(30000, 'a');
-    load_lines({line + "cb", line});
+    load_buffer(curbp, {line + "cb", line});
     ASSERT_TRUE(run_scan("a*a*a*b", true, false, DIR_FORWARD, DOT_AT_BEGIN));
     EXPECT_EQ(match_pos(), (Pos {0, 30001}));
     EXPECT_EQ(matchlen, 1);
@@ -498,7 +497,7 @@ TEST(Differential, FastScansAgreeWithTheStepByStepAlgorithm) {
         std::string text;
         int n = rng() % 24;
         for (int i = 0; i < n; i++) text += text_bytes[rng() % strlen(text_bytes)];
-        load_text(text);
+        load_buffer(curbp, split_lines(text));
         std::string p;
         int m = 1 + rng() % 5;
         bool magic = rng() % 2;

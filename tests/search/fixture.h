@@ -17,29 +17,6 @@ struct Pos {
     bool operator==(const Pos&) const = default;
 };
 
-inline std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
-}
-
-// Replaces curbp's text by `lines` (an empty vector gives an empty buffer)
-// and puts dot on the first byte.
-inline void load_lines(const std::vector<std::string>& lines) {
-    if (!curwp) start_editor();
-    set_lines(curbp, lines);
-}
-
-inline void load_text(const std::string& text) { load_lines(split_lines(text)); }
-
 inline Line* line_no(int n) {
     Line* lp = curbp->header->next;
     while (n-- > 0) lp = lp->next;

@@ -9,15 +9,12 @@
 
 namespace {
 
-std::string message() { return screen_row(rec().rows - 1); }
-bool message_is(const std::string& m) { return message().compare(0, m.size(), m) == 0; }
-
 TEST(ISearchLimits, A128thByteEndsTheSearchKeepingTheFirst127) {
     start_editor();
-    load_text(std::string(200, 'a'));
+    load_buffer(curbp, {std::string(200, 'a')});
     feed(std::string(128, 'a'));
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
-    EXPECT_TRUE(message_is("? Search string too long")) << message();
+    EXPECT_EQ(message_line(), "? Search string too long");
     EXPECT_EQ(strlen(pat), 127u);
     EXPECT_EQ(dot(), (Pos {0, 127}));  // after the last match
     EXPECT_EQ(std::string(tap), std::string(127, 'a'));
@@ -26,11 +23,11 @@ TEST(ISearchLimits, A128thByteEndsTheSearchKeepingTheFirst127) {
 
 TEST(ISearchLimits, A256thKeyEndsTheSearchAsEscapeWould) {
     start_editor();
-    load_text(std::string(300, 'a'));
+    load_buffer(curbp, {std::string(300, 'a')});
     // "a", then 254 ^S: 255 keys recorded; the next read gives up.
     feed("a" + std::string(254, '\x13') + "z");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
-    EXPECT_TRUE(message_is("? command too long")) << message();
+    EXPECT_EQ(message_line(), "? command too long");
     EXPECT_EQ(dot(), (Pos {0, 255}));  // each ^S found the next a
     EXPECT_EQ(rec().input.size(), 1u);
     EXPECT_EQ(cmd_offset, 255);
@@ -38,7 +35,7 @@ TEST(ISearchLimits, A256thKeyEndsTheSearchAsEscapeWould) {
 
 TEST(ISearchKeys, TakingBackAFailedByteRestoresTheEarlierMatch) {
     start_editor();
-    load_text("ab xab");
+    load_buffer(curbp, {"ab xab"});
     feed("abz\x7f");
     feed("\x1b");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
@@ -50,7 +47,7 @@ TEST(ISearchKeys, TakingBackAFailedByteRestoresTheEarlierMatch) {
 
 TEST(ISearchKeys, BytesAfterAFailureRingWithoutScanning) {
     start_editor();
-    load_text("ab");
+    load_buffer(curbp, {"ab"});
     feed("xab\x1b");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
     EXPECT_EQ(dot(), (Pos {0, 0}));  // "xab" never matched, dot stayed
@@ -60,7 +57,7 @@ TEST(ISearchKeys, BytesAfterAFailureRingWithoutScanning) {
 
 TEST(ISearchKeys, AControlKeyIsPushedBackForTheNextRead) {
     start_editor();
-    load_text("xx ab");
+    load_buffer(curbp, {"xx ab"});
     feed("ab\x01");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
     EXPECT_EQ(dot(), (Pos {0, 5}));
@@ -73,12 +70,12 @@ TEST(ISearchKeys, AControlKeyIsPushedBackForTheNextRead) {
 
 TEST(ISearchKeys, ControlGPutsDotBackAndKeepsThePattern) {
     start_editor();
-    load_text("x abc");
+    load_buffer(curbp, {"x abc"});
     set_dot({0, 1});
     feed("abc\x07");
     EXPECT_EQ(fisearch(false, 1), STATUS_FALSE);
     EXPECT_EQ(dot(), (Pos {0, 1}));
-    EXPECT_TRUE(message_is("[search failed]")) << message();
+    EXPECT_EQ(message_line(), "[search failed]");
     EXPECT_STREQ(pat, "abc");
 }
 
@@ -86,14 +83,14 @@ TEST(ISearchKeys, ReverseSearchExtendsAtTheMatchStart) {
     // Backward, dot stays on the match's first byte while the longer
     // pattern still matches there, and goes further back when it does not.
     start_editor();
-    load_text("abd abc ab");
+    load_buffer(curbp, {"abd abc ab"});
     set_dot({0, 10});
     feed("ab");
     feed("c");
     feed("\x1b");
     EXPECT_EQ(risearch(false, 1), STATUS_TRUE);
     EXPECT_EQ(dot(), (Pos {0, 4}));
-    load_text("abd abc ab");
+    load_buffer(curbp, {"abd abc ab"});
     set_dot({0, 10});
     feed("abd\x1b");
     EXPECT_EQ(risearch(false, 1), STATUS_TRUE);
@@ -102,7 +99,7 @@ TEST(ISearchKeys, ReverseSearchExtendsAtTheMatchStart) {
 
 TEST(ISearchKeys, ThePatternBuiltIsUsedByBothHunts) {
     start_editor();
-    load_text("ab ab ab");
+    load_buffer(curbp, {"ab ab ab"});
     feed("ab\x1b");
     EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
     EXPECT_EQ(forwhunt(false, 1), STATUS_TRUE);
@@ -113,7 +110,7 @@ TEST(ISearchKeys, ThePatternBuiltIsUsedByBothHunts) {
 
 TEST(ISearchKeys, ACompiledPatternIsDroppedWhenTheSearchChangesIt) {
     start_editor();
-    load_text("a.c abc");
+    load_buffer(curbp, {"a.c abc"});
     curbp->modes |= MODE_MAGIC;
     set_pattern("b.");
     ASSERT_EQ(mcstr(), STATUS_TRUE);

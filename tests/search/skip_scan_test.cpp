@@ -303,7 +303,7 @@ const char* const patterns[] = {
 TEST(SkipScan, MatchesAndPointAsTheScannerItReplaced) {
     start_editor();
     for (const Shape& shape : shapes) {
-        load_lines(shape.lines);
+        load_buffer(curbp, shape.lines);
         int nlines = (int)shape.lines.size();
         for (const char* pattern : patterns) {
             std::string reversed(pattern);
@@ -351,7 +351,7 @@ TEST(SkipScan, ALongPatternOfRepeatedLetters) {
     std::string p(NPAT - 1, 'a');
     p[NPAT / 2] = 'b';
     std::string line = std::string(3, 'a') + p + std::string(NPAT, 'a') + p + "aa";
-    load_lines({line, std::string(NPAT - 2, 'a'), line});
+    load_buffer(curbp, {line, std::string(NPAT - 2, 'a'), line});
     std::string reversed(p.rbegin(), p.rend());
     for (bool exact : {false, true}) {
         curbp->modes = exact ? MODE_EXACT : 0;

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "screen/display.h"
 #include "state/edef.h"
 #include "support/buffers.h"
+#include "support/files.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"
 #include "text/buffer.h"
@@ -26,10 +25,6 @@
 #include "text/window.h"
 
 namespace {
-
-void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Names in the working directory, "." and ".." left out, sorted.
 std::vector<std::string> entries() {
@@ -41,12 +36,6 @@ std::vector<std::string> entries() {
     }
     std::sort(v.begin(), v.end());
     return v;
-}
-
-std::string message() {
-    std::string s = screen_row(rec().rows - 1);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
 }
 
 // TMPDIR set to `dir` while it lives, then as it was.
@@ -76,10 +65,7 @@ struct Shell : testing::Test {
         start_editor();
     }
     void fill(const char* text) {
-        ASSERT_EQ(linstr(text), STATUS_TRUE);
-        curwp->dot_line = curbp->header->next;
-        curwp->dot_offset = 0;
-        curbp->flags &= ~BUF_CHANGED;
+        load_buffer(curbp, split_lines(text));
         snprintf(curbp->file_name, sizeof curbp->file_name, "x");
     }
     // Runs a command with `typed` waiting as its keyboard input.
@@ -165,11 +151,11 @@ TEST_F(Shell, RdfilterReadsTheFileFormat) {
         {"carriage return is text", "a\r\n", {"a\r"}, "[Read 1 line]"},
     };
     for (const Case& c : cases) {
-        put("out", c.bytes);
+        write_file("out", c.bytes);
         fill("old\ntext");
         ASSERT_EQ(rdfilter(curbp, "out"), STATUS_TRUE) << c.what;
         EXPECT_EQ(lines_of(curbp), c.want) << c.what;
-        EXPECT_EQ(message(), c.msg) << c.what;
+        EXPECT_EQ(message_line(), c.msg) << c.what;
         EXPECT_EQ(curwp->dot_line, curbp->header->next) << c.what;
         EXPECT_EQ(curwp->mark_line, nullptr) << c.what;
         EXPECT_FALSE(curbp->flags & BUF_TRUNCATED) << c.what;
@@ -181,12 +167,12 @@ TEST_F(Shell, RdfilterReadsTheFileFormat) {
 }
 
 TEST_F(Shell, RdfilterDropsBytesAfterANulAndSaysSo) {
-    put("out", std::string("ab\0cd\nef\n", 9));
+    write_file("out", std::string("ab\0cd\nef\n", 9));
     fill("old");
     ASSERT_EQ(rdfilter(curbp, "out"), STATUS_TRUE);
     EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"ab", "ef"}));
     EXPECT_TRUE(curbp->flags & BUF_TRUNCATED);
-    EXPECT_EQ(message(), "[Read 2 lines, 3 bytes after NUL dropped]");
+    EXPECT_EQ(message_line(), "[Read 2 lines, 3 bytes after NUL dropped]");
 }
 
 TEST_F(Shell, RdfilterKeepsTheTextWhenTheFileCannotBeRead) {
@@ -202,7 +188,7 @@ TEST_F(Shell, RdfilterKeepsTheTextWhenTheFileCannotBeRead) {
 }
 
 TEST_F(Shell, RdfilterAsksBeforeDiscardingChangesAndKeepsThemOnNo) {
-    put("out", "new\n");
+    write_file("out", "new\n");
     fill("mine");
     curbp->flags |= BUF_CHANGED;
     feed("n");
@@ -215,7 +201,7 @@ TEST_F(Shell, RdfilterAsksBeforeDiscardingChangesAndKeepsThemOnNo) {
 }
 
 TEST_F(Shell, RdfilterResetsEveryWindowOnTheBuffer) {
-    put("out", "1\n2\n3\n");
+    write_file("out", "1\n2\n3\n");
     fill("a\nb\nc\nd");
     ASSERT_EQ(splitwind(0, 1), STATUS_TRUE);
     for (Window* wp = wheadp; wp; wp = wp->next) {
@@ -244,7 +230,7 @@ TEST_F(Shell, FilterReplacesTheTextKeepsTheNameAndLeavesNoFiles) {
     // keeps the message and shows the new text.
     EXPECT_EQ(sgarbf, 0);
     update(1);
-    EXPECT_EQ(message(), "[Read 3 lines]");
+    EXPECT_EQ(message_line(), "[Read 3 lines]");
     EXPECT_EQ(screen_row(0).substr(0, 6), "apple ");
     EXPECT_EQ(rec().closes, 1);
     EXPECT_EQ(rec().opens, 2);
@@ -258,7 +244,7 @@ TEST_F(Shell, FilterThatFailsKeepsTheText) {
         EXPECT_EQ(run(filter, c), STATUS_FALSE) << c;
         EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"stays", "put"})) << c;
         EXPECT_EQ(curbp->header->next, first) << c;
-        EXPECT_EQ(message(), "[Execution failed]") << c;
+        EXPECT_EQ(message_line(), "[Execution failed]") << c;
         EXPECT_STREQ(curbp->file_name, "x") << c;
         EXPECT_FALSE(curbp->flags & BUF_CHANGED) << c;
         EXPECT_TRUE(entries().empty()) << c;
@@ -270,7 +256,7 @@ TEST_F(Shell, FilterOfAChangedBufferAsksAndKeepsTheTextOnNo) {
     curbp->flags |= BUF_CHANGED;
     EXPECT_EQ(run(filter, "tr a-z A-Z\rn"), STATUS_FALSE);
     EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"abc"}));
-    EXPECT_EQ(message(), "[Execution failed]");
+    EXPECT_EQ(message_line(), "[Execution failed]");
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_TRUE(entries().empty());
 }
@@ -289,23 +275,20 @@ TEST_F(Shell, FilterWithoutATemporaryDirectoryCannotWriteItsFile) {
     TmpdirIs tmpdir(dir);
     ASSERT_EQ(rmdir(dir.c_str()), 0);
     EXPECT_EQ(run(filter, "cat\r"), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Cannot write filter file]");
+    EXPECT_EQ(message_line(), "[Cannot write filter file]");
     EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"text"}));
     EXPECT_STREQ(curbp->file_name, "x");
     EXPECT_EQ(rec().closes, 0) << "nothing ran";
 }
 
 TEST_F(Shell, FilterNeverTouchesFilesWithTheFixedNames) {
-    for (const char* n : {"fltinp", "fltout"}) put(n, std::string("user's ") + n + "\n");
+    for (const char* n : {"fltinp", "fltout"}) write_file(n, std::string("user's ") + n + "\n");
     fill("b\na");
     EXPECT_EQ(run(filter, "sort\r"), STATUS_TRUE);
     EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"a", "b"}));
     EXPECT_EQ(entries(), (std::vector<std::string> {"fltinp", "fltout"}));
     for (const char* n : {"fltinp", "fltout"}) {
-        std::ifstream in(n);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        EXPECT_EQ(ss.str(), std::string("user's ") + n + "\n");
+        EXPECT_EQ(read_file(n), std::string("user's ") + n + "\n");
     }
 }
 
@@ -313,7 +296,7 @@ TEST_F(Shell, FilterRefusedInViewModeBeforeAsking) {
     fill("v");
     curbp->modes |= MODE_VIEW;
     EXPECT_EQ(run(filter, "cat\r"), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
+    EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
     EXPECT_EQ(rec().input.size(), 4u) << "the prompt was not read";
 }
 
@@ -342,7 +325,7 @@ TEST_F(Shell, RestrictedModeRefusesAllButSuspension) {
     for (CommandFn fn : {spawncli, spawn, execprg, pipecmd, filter}) {
         rec().beeps = 0;
         EXPECT_EQ(run(fn, "true\r"), STATUS_FALSE);
-        EXPECT_EQ(message(), "[That command is RESTRICTED]");
+        EXPECT_EQ(message_line(), "[That command is RESTRICTED]");
         EXPECT_EQ(rec().beeps, 1);
         EXPECT_EQ(rec().input.size(), 5u) << "nothing was read";
         rec().input.clear();
@@ -431,7 +414,7 @@ TEST_F(Shell, PipeCommandFromTheOutputWindowItselfRunsNothing) {
     ASSERT_EQ(run(pipecmd, "echo first\r"), STATUS_TRUE);
     int closes = rec().closes;
     EXPECT_EQ(run(pipecmd, "touch ran\r"), STATUS_FALSE);
-    EXPECT_EQ(message(), "Buffer is being displayed");
+    EXPECT_EQ(message_line(), "Buffer is being displayed");
     EXPECT_EQ(rec().closes, closes);
     struct stat st;
     EXPECT_NE(stat("ran", &st), 0);
@@ -439,13 +422,10 @@ TEST_F(Shell, PipeCommandFromTheOutputWindowItselfRunsNothing) {
 }
 
 TEST_F(Shell, PipeCommandLeavesAUserFileNamedCommandAlone) {
-    put("command", "the user's own file\n");
+    write_file("command", "the user's own file\n");
     ASSERT_EQ(run(pipecmd, "echo out\r"), STATUS_TRUE);
     EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"out"}));
-    std::ifstream in("command");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "the user's own file\n");
+    EXPECT_EQ(read_file("command"), "the user's own file\n");
     EXPECT_EQ(entries(), (std::vector<std::string> {"command"}));
 }
 
@@ -473,7 +453,7 @@ TEST_F(Shell, PipeCommandWithoutATemporaryDirectoryKeepsTheEarlierOutput) {
     ASSERT_EQ(rmdir(dir.c_str()), 0);
     int closes = rec().closes;
     EXPECT_EQ(run(pipecmd, "echo second\r"), STATUS_FALSE);
-    EXPECT_EQ(message(), "Cannot create temporary file: No such file or directory");
+    EXPECT_EQ(message_line(), "Cannot create temporary file: No such file or directory");
     EXPECT_EQ(rec().closes, closes) << "nothing ran";
     Buffer* bp = bfind("command", 0, 0);
     ASSERT_NE(bp, nullptr);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/buffer.h"
+
 Line* new_line(const std::string& s) {
     int size = static_cast<int>((s.size() + 15) / 16 * 16);
     if (size == 0) size = 16;
@@ -34,20 +36,31 @@ void append_lines(Buffer* bp, const std::vector<std::string>& lines) {
     for (const std::string& s : lines) append_line(bp, s);
 }
 
-void set_lines(Buffer* bp, const std::vector<std::string>& lines) {
-    Line* hp = bp->header;
-    while (hp->next != hp) {
-        Line* lp = hp->next;
-        hp->next = lp->next;
-        std::free(lp);
-    }
-    hp->prev = hp;
+void load_buffer(Buffer* bp, const std::vector<std::string>& lines) {
+    // Unchanged first, so that bclear drops the text without asking; it
+    // frees the lines the editor's way and empties the undo history.
+    bp->flags &= ~BUF_CHANGED;
+    bclear(bp);
     append_lines(bp, lines);
+    Line* first = bp->header->next;
+    bp->dot_line = first;
+    bp->dot_offset = 0;
     for (Window* wp = wheadp; wp; wp = wp->next) {
         if (wp->buffer != bp) continue;
-        wp->dot_line = wp->top_line = hp->next;
+        wp->dot_line = wp->top_line = first;
         wp->dot_offset = 0;
         wp->mark_line = nullptr;
+        wp->mark_offset = 0;
+    }
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> out;
+    for (;;) {
+        size_t nl = text.find('\n');
+        out.emplace_back(text.substr(0, nl));
+        if (nl == std::string_view::npos) return out;
+        text.remove_prefix(nl + 1);
     }
 }
 

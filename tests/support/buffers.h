@@ -1,5 +1,6 @@
 // Buffers for unit tests: lines made straight on the heap and linked into a
-// buffer's ring, and the ring read back, checked in both directions.
+// buffer's ring, a buffer loaded with given text, and the ring read back,
+// checked in both directions.
 //
 // The lines are allocated here (with the size rule the editor keeps: a
 // multiple of 16, at least 16), not by the text layer, so tests of the layers
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/edef.h"
@@ -19,9 +21,15 @@ void append_line(Buffer* bp, Line* lp);
 Line* append_line(Buffer* bp, const std::string& s);
 // Appends one new line per string.
 void append_lines(Buffer* bp, const std::vector<std::string>& lines);
-// Drops every line of `bp` and appends `lines`: `bp` holds exactly them.
-// Windows on `bp` get dot and top on the first line and no mark.
-void set_lines(Buffer* bp, const std::vector<std::string>& lines);
+// Loads `bp` with `lines` (none: an empty buffer), as if read from a file:
+// `bp` holds exactly them, unchanged, with an empty undo history; the
+// buffer and every window on it get dot (and a window its top) on the first
+// line, and no mark. Modes, file name and the windows' flags stay as they are.
+void load_buffer(Buffer* bp, const std::vector<std::string>& lines);
+// The lines of `text` cut at its newlines, for load_buffer: a last line
+// without a newline is still a line, so "" is one empty line and "a\n" is
+// "a" and an empty line.
+std::vector<std::string> split_lines(std::string_view text);
 
 // The k-th line of `bp`, 0 being the first (the header after the last).
 Line* nth_line(Buffer* bp, int k);

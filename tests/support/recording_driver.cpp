@@ -169,11 +169,13 @@ void feed(const std::string& bytes) {
 
 std::string screen_row(int r) { return recording.grid.at(r); }
 
-std::string message_text() {
-    std::string s = screen_row(recording.rows - 1);
+std::string message_line() {
+    std::string s = message_line_full();
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
+
+std::string message_line_full() { return screen_row(term.rows); }
 
 void clear_ops() {
     recording.ops.clear();

@@ -39,8 +39,12 @@ void enable_row_moves();
 void feed(const std::string& bytes);
 // Row r of the recorded screen, trailing blanks kept.
 std::string screen_row(int r);
-// The message line (the last row) without its trailing blanks.
-std::string message_text();
+// The message line without its trailing blanks: the row the editor writes
+// it on (term.rows), the last row unless the editor's screen was made smaller.
+std::string message_line();
+// The message line full width, trailing blanks kept: for checks of how far
+// it was written or erased.
+std::string message_line_full();
 // Forgets the operation log (and the count of characters sent).
 void clear_ops();
 // Number of logged operations whose name starts with `prefix`.

@@ -32,6 +32,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files.h"
 #include "keys.h"
 
 namespace {
@@ -476,7 +477,7 @@ ScreenOptions fresh(
     o.cwd = make_temp_dir();
     // The journals of unsaved changes go to a private directory too.
     o.env = {{"HOME", o.cwd}, {"PATH", "/usr/bin:/bin"}, {"XDG_STATE_HOME", make_temp_dir()}};
-    for (const auto& [name, text] : files) std::ofstream(o.cwd + "/" + name, std::ios::binary) << text;
+    for (const auto& [name, text] : files) write_file(o.cwd + "/" + name, text);
     o.args = args;
     return o;
 }

@@ -26,13 +26,6 @@ std::vector<std::string> buffer_names() {
     return v;
 }
 
-// The message line (screen row term.rows) without trailing blanks.
-std::string message() {
-    std::string s = screen_row(term.rows);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
 class Buffers : public ::testing::Test {
 protected:
     void SetUp() override { start_editor(); }
@@ -175,7 +168,7 @@ TEST_F(Buffers, ABufferNotYetReadIsReadWhenFirstShown) {
 
 TEST_F(Buffers, DeletingADisplayedBufferIsRefused) {
     EXPECT_EQ(zotbuf(curbp), STATUS_FALSE);
-    EXPECT_EQ(message(), "Buffer is being displayed");
+    EXPECT_EQ(message_line(), "Buffer is being displayed");
     EXPECT_EQ(bfind("main", 0, 0), curbp);
 }
 
@@ -203,7 +196,7 @@ TEST_F(Buffers, DeletingAChangedBufferAsksFirst) {
 TEST_F(Buffers, DeleteBufferCommand) {
     feed("main\r");
     EXPECT_EQ(killbuffer(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "Buffer is being displayed");
+    EXPECT_EQ(message_line(), "Buffer is being displayed");
 
     // Unknown and invisible buffers: silent success, nothing deleted.
     feed("nosuch\r");

@@ -1,6 +1,6 @@
-// A real editor on the recording terminal, with helpers to build a buffer
-// through the line primitives one byte at a time, read it back by walking the
-// ring both ways, and name positions by line index.
+// A real editor on the recording terminal, with helpers to start each case
+// from given lines, read them back by walking the ring both ways, and name
+// positions by line index.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "state/edef.h"
+#include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "text/line.h"
 #include "text/window.h"
@@ -36,10 +37,10 @@ inline int index_of(const Line* lp) {
     return -2;
 }
 
-// Brings the editor up (once per test process), empties "main", gives it the
-// lines of `text` (typed with linsert and lnewline) and puts dot at the start
-// of the first line. An empty `text` leaves the buffer empty. Modes, flags,
-// mark, kill buffer, tab size, fill column and message line are reset.
+// Brings the editor up (once per test process), loads the current buffer
+// with `wanted` (see load_buffer) and puts dot at the start of the first
+// line. An empty `wanted` leaves the buffer empty. Modes, flags, mark, undo
+// history, kill buffer, tab size, fill column and message line are reset.
 inline Lines text();
 inline void load(const Lines& wanted) {
     static bool started = false;
@@ -50,27 +51,9 @@ inline void load(const Lines& wanted) {
     curbp->modes = 0;
     tabsize = 0;
     fillcol = 72;
-    curwp->mark_line = nullptr;
-    curwp->dot_line = curbp->header->next;
-    curwp->dot_offset = 0;
-    while (curbp->header->next != curbp->header) lfree(curbp->header->next);
-    curwp->top_line = curwp->dot_line = curbp->header;
-    curwp->dot_offset = 0;
-    // Each line is typed at the end of the buffer: an empty one is a line
-    // end typed there, another one its bytes.
-    for (const std::string& s : wanted) {
-        curwp->dot_line = curbp->header;
-        curwp->dot_offset = 0;
-        if (s.empty()) {
-            ASSERT_EQ(lnewline(), STATUS_TRUE);
-        }
-        for (unsigned char c : s) ASSERT_EQ(linsert(1, c), STATUS_TRUE);
-    }
+    load_buffer(curbp, wanted);
     ASSERT_EQ(text(), wanted);
     kdelete();
-    curwp->top_line = curwp->dot_line = curbp->header->next;
-    curwp->dot_offset = 0;
-    curbp->flags &= ~BUF_CHANGED;
     for (Window* wp = wheadp; wp; wp = wp->next) wp->flags = 0;
     thisflag = lastflag = 0;
     rec().grid.back().assign(rec().cols, ' ');
@@ -126,9 +109,6 @@ inline std::string killed() {
     for (KillChunk* kp = kbufh; kp; kp = kp->next) s.append(kp->text, kp->next ? KBLOCK : kused);
     return s;
 }
-
-// The message line without trailing blanks.
-inline std::string message() { return message_text(); }
 
 // Runs a command the way the command loop does, keeping the command flags.
 inline int run(CommandFn fn, int has_arg = false, int count = 1) {

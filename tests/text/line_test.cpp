@@ -67,7 +67,7 @@ TEST(Lalloc, RefusesASizeNoIntHolds) {
     for (int used : {-1, INT_MAX, INT_MAX - 14}) {
         rec().grid.back().assign(rec().cols, ' ');
         EXPECT_EQ(lalloc(used), nullptr) << used;
-        EXPECT_EQ(message(), "Line too long");
+        EXPECT_EQ(message_line(), "Line too long");
     }
 }
 
@@ -122,7 +122,7 @@ TEST(Linsert, MovesPositionsAfterDotAndKeepsThoseAtOrBefore) {
 TEST(Linsert, RefusesToGrowALinePastAnInt) {
     load({"a"});
     EXPECT_EQ(linsert(INT_MAX, 'x'), STATUS_FALSE);
-    EXPECT_EQ(message(), "Line too long");
+    EXPECT_EQ(message_line(), "Line too long");
     EXPECT_EQ(text(), Lines({"a"}));
     EXPECT_FALSE(curbp->flags & BUF_CHANGED);
     EXPECT_EQ(curwp->flags, 0);
@@ -132,7 +132,7 @@ TEST(Linsert, ADotOnTheHeaderWithAnOffsetIsReported) {
     load({"a"});
     dot(-1, 1);
     EXPECT_EQ(linsert(1, 'x'), STATUS_FALSE);
-    EXPECT_EQ(message(), "bug: linsert");
+    EXPECT_EQ(message_line(), "bug: linsert");
     EXPECT_EQ(text(), Lines({"a"}));
 }
 
@@ -308,7 +308,7 @@ TEST(Ldelnewline, RefusesAJoinLongerThanAnInt) {
     a->used = 2;
     b->used = 2;
     EXPECT_EQ(status, STATUS_FALSE);
-    EXPECT_EQ(message(), "Line too long");
+    EXPECT_EQ(message_line(), "Line too long");
     EXPECT_EQ(text(), Lines({"ab", "cd"}));
 }
 
@@ -422,7 +422,7 @@ TEST(ViewMode, EveryEditIsRefused) {
         EXPECT_EQ(text(), Lines({"ab", "cd"})) << c.what;
         EXPECT_EQ(dotpos(), Pos(0, 1)) << c.what;
         EXPECT_GT(rec().beeps, beeps) << c.what;
-        EXPECT_EQ(message(), c.message) << c.what;
+        EXPECT_EQ(message_line(), c.message) << c.what;
         EXPECT_FALSE(curbp->flags & BUF_CHANGED) << c.what;
         EXPECT_EQ(killed(), "k") << c.what;
     }

@@ -143,7 +143,7 @@ TEST(UndoHistory, RandomEditsUndoneAndRedoneGiveBackEveryState) {
             ASSERT_EQ(shadow, buffer_text());
         }
         EXPECT_EQ(undo(false, 1), STATUS_FALSE);
-        EXPECT_EQ(message(), "[Nothing to undo]");
+        EXPECT_EQ(message_line(), "[Nothing to undo]");
         EXPECT_FALSE(curbp->flags & BUF_CHANGED);
 
         // Redo half of it, then the rest with a count.
@@ -155,7 +155,7 @@ TEST(UndoHistory, RandomEditsUndoneAndRedoneGiveBackEveryState) {
         ASSERT_EQ(redo(true, static_cast<int>(steps - steps / 2)), STATUS_TRUE);
         ASSERT_EQ(buffer_text(), states.back().text);
         EXPECT_EQ(redo(false, 1), STATUS_FALSE);
-        EXPECT_EQ(message(), "[Nothing to redo]");
+        EXPECT_EQ(message_line(), "[Nothing to redo]");
 
         // Undo half, and a new edit drops what could be redone.
         ASSERT_EQ(undo(true, static_cast<int>(steps / 2)), STATUS_TRUE);
@@ -251,7 +251,7 @@ TEST(UndoHistory, OldestStepsGoPastTheLimits) {
     EXPECT_EQ(undo_steps(curbp, false), 5);
     EXPECT_EQ(undo(true, 9), STATUS_TRUE);  // five undone, then nothing more
     EXPECT_EQ(text(), Lines({"abc"}));
-    EXPECT_EQ(message(), "[Nothing to undo]");
+    EXPECT_EQ(message_line(), "[Nothing to undo]");
 
     // By bytes: kills of 1000 bytes each against a 2500-byte limit; the
     // newest step stays whatever its size.
@@ -307,7 +307,7 @@ TEST(UndoHistory, ViewRefusesAndCryptIsNotListenedTo) {
     undo_boundary();
     curbp->modes |= MODE_VIEW;
     EXPECT_EQ(undo(false, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
+    EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
     EXPECT_EQ(text(), Lines({"abcd"}));
     curbp->modes = MODE_CRYPT;
     std::string before = shadow;
@@ -327,7 +327,7 @@ TEST(UndoHistory, ResetAndFree) {
     undo_boundary();
     undo_reset(curbp);
     EXPECT_EQ(undo(false, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[Nothing to undo]");
+    EXPECT_EQ(message_line(), "[Nothing to undo]");
     EXPECT_EQ(text(), Lines({"xabc"}));
     undo_listener = nullptr;
 }

@@ -30,13 +30,6 @@ int index_of(Buffer* bp, Line* target) {
     return i;
 }
 
-// The message line (screen row term.rows) without trailing blanks.
-std::string message() {
-    std::string s = screen_row(term.rows);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
 std::vector<Window*> windows() {
     std::vector<Window*> v;
     for (Window* wp = wheadp; wp; wp = wp->next) v.push_back(wp);
@@ -161,13 +154,13 @@ TEST_F(Windows, SplitSmallWindows) {
     ASSERT_EQ(enlargewind(1, 1), STATUS_TRUE);  // takes one row from below
     EXPECT_EQ(layout(), (Layout {{0, 1}, {2, 2}, {5, 17}}));
     EXPECT_EQ(splitwind(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "Cannot split a 2 line window");
+    EXPECT_EQ(message_line(), "Cannot split a 2 line window");
     EXPECT_EQ(layout(), (Layout {{0, 1}, {2, 2}, {5, 17}}));
 }
 
 TEST_F(Windows, DeleteGivesTheRowsToANeighbour) {
     EXPECT_EQ(delwind(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "Can not delete this window");
+    EXPECT_EQ(message_line(), "Can not delete this window");
 
     three_windows();
     Window* top = wheadp;
@@ -227,15 +220,15 @@ TEST_F(Windows, OnlyWindowKeepsTheTextOnItsRows) {
 
 TEST_F(Windows, GrowAndShrinkLimits) {
     EXPECT_EQ(enlargewind(1, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "Only one window");
+    EXPECT_EQ(message_line(), "Only one window");
     EXPECT_EQ(shrinkwind(1, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "Only one window");
+    EXPECT_EQ(message_line(), "Only one window");
 
     ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);  // 10 + 11, upper current
     EXPECT_EQ(shrinkwind(1, 10), STATUS_FALSE);
-    EXPECT_EQ(message(), "Impossible change");
+    EXPECT_EQ(message_line(), "Impossible change");
     EXPECT_EQ(enlargewind(1, 11), STATUS_FALSE);
-    EXPECT_EQ(message(), "Impossible change");
+    EXPECT_EQ(message_line(), "Impossible change");
     EXPECT_EQ(enlargewind(1, -10), STATUS_FALSE);  // a negative grow is a shrink
     EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 11}}));
 
@@ -278,13 +271,13 @@ TEST_F(Windows, MostNegativeCountsAreRefusedNotNegated) {
     // it to each other for ever.
     ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);
     EXPECT_EQ(enlargewind(1, INT_MIN), STATUS_FALSE);
-    EXPECT_EQ(message(), "Impossible change");
+    EXPECT_EQ(message_line(), "Impossible change");
     EXPECT_EQ(shrinkwind(1, INT_MIN), STATUS_FALSE);
     EXPECT_EQ(resize(1, INT_MIN), STATUS_FALSE);
     EXPECT_EQ(resize(1, INT_MAX), STATUS_FALSE);
     EXPECT_EQ(layout(), (Layout {{0, 10}, {11, 11}}));
     EXPECT_EQ(prevwind(1, INT_MIN), STATUS_FALSE);
-    EXPECT_EQ(message(), "Window number out of range");
+    EXPECT_EQ(message_line(), "Window number out of range");
     EXPECT_EQ(mvdnwind(1, INT_MIN), STATUS_TRUE);
     EXPECT_EQ(curwp->top_line, nth_line(curbp, 0));
     EXPECT_EQ(mvupwind(1, INT_MIN), STATUS_TRUE);
@@ -301,7 +294,7 @@ TEST_F(Windows, ResizeSetsTheHeight) {
     EXPECT_EQ(resize(1, 15), STATUS_TRUE);
     EXPECT_EQ(layout(), (Layout {{0, 15}, {16, 6}}));
     EXPECT_EQ(resize(1, 22), STATUS_FALSE);
-    EXPECT_EQ(message(), "Impossible change");
+    EXPECT_EQ(message_line(), "Impossible change");
 }
 
 TEST_F(Windows, NextAndPreviousWindowWithArguments) {
@@ -336,7 +329,7 @@ TEST_F(Windows, NextAndPreviousWindowWithArguments) {
         int s = c.fn(c.has_arg, c.count);
         if (c.to < 0) {
             EXPECT_EQ(s, STATUS_FALSE);
-            EXPECT_EQ(message(), "Window number out of range");
+            EXPECT_EQ(message_line(), "Window number out of range");
             EXPECT_EQ(curwp, w[c.from]);
         } else {
             EXPECT_EQ(s, STATUS_TRUE);
@@ -390,7 +383,7 @@ TEST_F(Windows, SaveAndRestoreWindow) {
     ASSERT_EQ(splitwind(1, 1), STATUS_TRUE);
     Window* before = curwp;
     EXPECT_EQ(restwnd(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[No such window exists]");
+    EXPECT_EQ(message_line(), "[No such window exists]");
     EXPECT_EQ(curwp, before);
 }
 
@@ -430,7 +423,7 @@ TEST_F(Windows, PopupSplitsOnlyASingleWindow) {
 TEST_F(Windows, ScreenSizeRangeAndDefault) {
     for (int n : {2, 25, -1}) {
         EXPECT_EQ(newsize(1, n), STATUS_FALSE) << n;
-        EXPECT_EQ(message(), "%Screen size out of range");
+        EXPECT_EQ(message_line(), "%Screen size out of range");
     }
     EXPECT_EQ(term.rows, 23);
     ASSERT_EQ(newsize(1, 24), STATUS_TRUE);  // already that size
@@ -475,7 +468,7 @@ TEST_F(Windows, ShrinkingTheScreenForgetsASavedWindowItRemoves) {
     savewnd(0, 1);
     ASSERT_EQ(newsize(1, 12), STATUS_TRUE);
     EXPECT_EQ(restwnd(0, 1), STATUS_FALSE);
-    EXPECT_EQ(message(), "[No such window exists]");
+    EXPECT_EQ(message_line(), "[No such window exists]");
 }
 
 TEST_F(Windows, ScreenWidth) {
@@ -493,7 +486,7 @@ TEST_F(Windows, ScreenWidth) {
         for (Window* wp : windows()) wp->flags = 0;
         EXPECT_EQ(newwidth(c.has_arg, c.n), c.status);
         if (c.status == STATUS_FALSE) {
-            EXPECT_EQ(message(), "%Screen width out of range");
+            EXPECT_EQ(message_line(), "%Screen width out of range");
         } else {
             EXPECT_EQ(curwp->flags, WIN_HARD | WIN_MODE | WIN_MOVE);
             EXPECT_EQ(term.cols, c.cols);
@@ -514,13 +507,13 @@ TEST_F(Windows, ScreenSizeStaysWithinTheScreenImages) {
     term.max_rows = 40;
     term.max_cols = 132;
     EXPECT_EQ(newsize(1, 41), STATUS_FALSE);
-    EXPECT_EQ(message(), "%Screen size out of range");
+    EXPECT_EQ(message_line(), "%Screen size out of range");
     EXPECT_EQ(newsize(1, 25), STATUS_FALSE);
     ASSERT_EQ(newsize(1, 10), STATUS_TRUE);
     ASSERT_EQ(newsize(0, 1), STATUS_TRUE);
     EXPECT_EQ(term.rows, 23);
     EXPECT_EQ(newwidth(1, 100), STATUS_FALSE);
-    EXPECT_EQ(message(), "%Screen width out of range");
+    EXPECT_EQ(message_line(), "%Screen width out of range");
     ASSERT_EQ(newwidth(0, 1), STATUS_TRUE);
     EXPECT_EQ(term.cols, 80);
 }
