@@ -20,6 +20,7 @@ extern int lastflag;                   // command flags of the previous command
 extern int restflag;                   // restricted mode: file and shell commands refused
 extern int gmode;                      // global modes copied into every new buffer (editor/commands/random)
 extern int gflags;                     // bit 0x01: at start show the first file, not "main"
+extern bool starting;                  // start-up: the command line is being read, the first screen not drawn
 extern int gfcolor;                    // default foreground colour for new windows
 extern int gbcolor;                    // default background colour for new windows
 extern int gasave;                     // self-inserted keys between automatic saves

@@ -18,6 +18,7 @@ int lastflag = 0;
 int restflag = 0;
 int gmode = 0;
 int gflags = 1;
+bool starting = false;
 int gfcolor = 7;
 int gbcolor = 0;
 int gasave = 256;

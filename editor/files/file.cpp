@@ -37,6 +37,14 @@ void set_file_name(Buffer* bp, const char* fname) {
     snprintf(bp->file_name, sizeof bp->file_name, "%s", fname);
 }
 
+// Says something about a file just read that is worth seeing. At start-up
+// the first screen, which clears the message line, would wipe it: it is kept
+// as a notice then, shown again once that screen is drawn.
+void tell(const char* msg) {
+    mlwrite("%s", msg);
+    if (starting) mlnotice(msg);
+}
+
 // Builds a read summary: "[Read 3 lines]", "[I/O ERROR, Read 2 lines]",
 // "[Read 4 lines, 7 bytes after NUL dropped]", "[Read 1 line, read-only]".
 void summary(const char* verb, int status, int nline, long dropped, bool readonly = false) {
@@ -50,7 +58,11 @@ void summary(const char* verb, int status, int nline, long dropped, bool readonl
         n += snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", read-only");
     if (n > 0 && static_cast<size_t>(n) < sizeof msg - 1)
         snprintf(msg + n, sizeof msg - static_cast<size_t>(n), "]");
-    mlwrite("%s", msg);
+    // A plain count is all a read says when it went well; the rest is news.
+    if (*err || dropped > 0 || readonly)
+        tell(msg);
+    else
+        mlwrite("%s", msg);
 }
 
 // After a read that ended at a line too long for a line record: says so,
@@ -64,19 +76,25 @@ void refuse_long_line(Buffer* bp, long line) {
     }
     char msg[NSTRING];
     snprintf(msg, sizeof msg, "[Line too long: %lld bytes, the limit is %d]", ffr.long_line, fio_line_limit);
-    mlwrite("%s", msg);
+    tell(msg);
 }
 
 // After a read: when an in-place save of the file was cut short, says where
 // the whole copy of its old text is (in place of the read summary).
 void tell_unfinished(const char* fname) {
     char copy[NFILEN + 32];
-    if (fio_unfinished(fname, copy, sizeof copy))
-        mlwrite("[An unfinished save left %s: the old text is there]", copy);
+    if (!fio_unfinished(fname, copy, sizeof copy)) return;
+    char msg[NFILEN + 96];
+    snprintf(msg, sizeof msg, "[An unfinished save left %s: the old text is there]", copy);
+    tell(msg);
 }
 
 // Tells why an existing file could not be opened for reading.
-void cannot_read() { mlwrite("Cannot read file: %s", strerror(ffrerrno)); }
+void cannot_read() {
+    char msg[NSTRING];
+    snprintf(msg, sizeof msg, "Cannot read file: %s", strerror(ffrerrno));
+    tell(msg);
+}
 
 // True when something exists under the name (readable or not).
 bool exists(const char* fname) {
@@ -246,10 +264,7 @@ int readin(const char* fname, int) {
     stream_hash_start(&sum);
     if (ffropen(name) != FIO_SUCCESS) {
         if (ffrerrno == ENOENT) {
-            if (directory_exists(name))
-                mlwrite("[New file]");
-            else
-                mlwrite("[New file, directory does not exist]");
+            tell(directory_exists(name) ? "[New file]" : "[New file, directory does not exist]");
             bp->flags &= ~(BUF_UNREAD | BUF_READONLY);
         } else {
             cannot_read();

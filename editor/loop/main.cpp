@@ -135,6 +135,7 @@ void brindlepad_main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--recover") == 0) std::exit(journal_list());
     term = tcapdriver;
     install_seams();
+    starting = true;
     setcharset();
     journal_start();
     install_fatal_signal_handlers();
@@ -246,6 +247,7 @@ void brindlepad_main(int argc, char** argv) {
     }
 
     lastflag = 0;
+    starting = false;
     for (;;) command_loop_turn();
 }
 

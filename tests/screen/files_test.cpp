@@ -84,6 +84,38 @@ char changed_flag(const Screen& s) { return s.row(22).size() > 1 ? s.row(22)[1] 
 
 }  // namespace
 
+// What reading a file named on the command line has to say beyond a plain
+// count stays on the message line once the first screen is drawn; a plain
+// count goes, leaving the line empty.
+TEST(FilesScreen, NoticesOfTheFilesReadAtStartUpStayOnTheFirstScreen) {
+    struct Case {
+        const char* name;
+        std::string text;  // none: the name is a directory, or is absent
+        const char* message;
+    } cases[] = {
+        {"plain", "one\ntwo\n", ""},
+        {"new", "", "[New file]"},
+        {"nul", std::string("ab\0cd\nok\n", 9), "[Read 2 lines, 3 bytes after NUL dropped]"},
+        {"dir", "", "Cannot read file: Is a directory"},
+        {"half", "whole\n", "[An unfinished save left half.brindlepad-old: the old text is there]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dir d;
+        std::string name = c.name;
+        if (name == "dir")
+            ASSERT_EQ(mkdir((d / name).c_str(), 0755), 0);
+        else if (name != "new")
+            write_file(d / name, c.text);
+        if (name == "half") write_file(d / "half.brindlepad-old", "the old text\n");
+        Screen s(in(d, {name}));
+        EXPECT_EQ(s.message_line(), c.message);
+        EXPECT_EQ(s.cursor_row(), 0);
+        s.type("x");
+        EXPECT_EQ(s.message_line(), "") << "until the next key";
+    }
+}
+
 TEST(FilesScreen, FirstFileShownSecondReadWhenFirstShown) {
     Dir d;
     write_file(d / "a.txt", "alpha\n");
