@@ -103,23 +103,24 @@ void vtputline(const Line* lp) {
 // a wide character the cell cuts in half: its other half becomes a blank.
 void setcell(VideoRow* vp, int col, Cell cell, int w) {
     // Every right half stands just after its left half before this store.
-    if ((cell & CELL_CHAR) != CELL_WIDE && (vp->cells[col] & CELL_CHAR) == CELL_WIDE && col > 0)
-        vp->cells[col - 1] = ' ';
-    if (col + 1 < w && (vp->cells[col + 1] & CELL_CHAR) == CELL_WIDE) vp->cells[col + 1] = ' ';
+    if ((cell.code & CELL_CHAR) != CELL_WIDE && (vp->cells[col].code & CELL_CHAR) == CELL_WIDE && col > 0)
+        vp->cells[col - 1] = Cell {' '};
+    if (col + 1 < w && (vp->cells[col + 1].code & CELL_CHAR) == CELL_WIDE) vp->cells[col + 1] = Cell {' '};
     vp->cells[col] = cell;
 }
 
-// Puts one cell at the write position and moves it one column on; past the
-// right edge the last column shows the continuation '$'.
-void vtcell(Cell cell) {
+// Puts the character `code` (in the default face) at the write position and
+// moves it one column on; past the right edge the last column shows the
+// continuation '$'.
+void vtcell(std::uint64_t code) {
     VideoRow* vp = vrow(vtrow);
     int w = ncols();
     if (vtcol >= w) {
-        if (vp && w > 0) setcell(vp, w - 1, '$', w);
+        if (vp && w > 0) setcell(vp, w - 1, Cell {'$'}, w);
         vtcol++;
         return;
     }
-    if (vp && vtcol >= 0) setcell(vp, vtcol, cell, w);
+    if (vp && vtcol >= 0) setcell(vp, vtcol, Cell {code}, w);
     vtcol++;
 }
 
@@ -130,19 +131,19 @@ void vtmark(int cp) {
     VideoRow* vp = vrow(vtrow);
     int col = vtcol - 1;
     if (vp == nullptr || col < 0 || col >= ncols()) return;
-    if ((vp->cells[col] & CELL_CHAR) == CELL_WIDE && col > 0) col--;
-    Cell c = vp->cells[col];
+    if ((vp->cells[col].code & CELL_CHAR) == CELL_WIDE && col > 0) col--;
+    std::uint64_t& c = vp->cells[col].code;
     if ((c & CELL_CHAR) == CELL_WIDE || (c & CELL_CHAR) == CELL_SUBST) return;
     if ((c >> CELL_MARK_SHIFT & CELL_CHAR) == 0)
-        vp->cells[col] = c | Cell(cp) << CELL_MARK_SHIFT;
+        c |= std::uint64_t(cp) << CELL_MARK_SHIFT;
     else if ((c >> 2 * CELL_MARK_SHIFT & CELL_CHAR) == 0)
-        vp->cells[col] = c | Cell(cp) << 2 * CELL_MARK_SHIFT;
+        c |= std::uint64_t(cp) << 2 * CELL_MARK_SHIFT;
 }
 
 // Sends the character of one cell; row_reversed says whether the row is in
 // reverse video, so a stand-out substitute can be shown the other way.
-void putcell(Cell cell, bool row_reversed) {
-    int c = static_cast<int>(cell & CELL_CHAR);
+void putcell(const Cell& cell, bool row_reversed) {
+    int c = static_cast<int>(cell.code & CELL_CHAR);
     if (c == CELL_WIDE) return;  // the terminal moved past it with the character before
     if (c == CELL_SUBST) {
         term.reverse(!row_reversed);
@@ -158,8 +159,28 @@ void putcell(Cell cell, bool row_reversed) {
         char b[4];
         int n = utf8_put(c, b);
         for (int i = 0; i < n; i++) term.put_char(static_cast<unsigned char>(b[i]));
-        c = static_cast<int>(cell >> (k + 1) * CELL_MARK_SHIFT & CELL_CHAR);
+        c = static_cast<int>(cell.code >> (k + 1) * CELL_MARK_SHIFT & CELL_CHAR);
     }
+}
+
+// Sends the cells [from, to) of row v from the cursor on, each in its face,
+// copying them into p; row_reversed as for putcell. The terminal is in the
+// default face before and after, so that the face is set only where it
+// changes within the run and set back only when the run ends in another.
+// The right half of a wide character sends nothing and changes no face.
+void sendcells(const VideoRow* v, VideoRow* p, int from, int to, bool row_reversed) {
+    Face shown {};
+    for (int c = from; c < to; c++) {
+        const Cell& cell = v->cells[c];
+        if (term.set_face && cell.face != shown && (cell.code & CELL_CHAR) != CELL_WIDE) {
+            term.set_face(cell.face);
+            shown = cell.face;
+        }
+        putcell(cell, row_reversed);
+        p->cells[c] = cell;
+        ttcol++;
+    }
+    if (shown != Face {}) term.set_face(Face {});
 }
 
 // Sends one character on the message line, counting it in ttcol. The last
@@ -289,9 +310,11 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
     const Cell* vt = v->cells;
     const Cell* pt = p->cells;
     // The terminal inserts characters of one byte only (a wide or encoded
-    // one would move the row by other than its cells), and a deletion must
-    // not cut a wide character in half.
-    auto onebyte = [](Cell c) { return c < 0x80 || (!utf8mode && c < 0x100); };
+    // one would move the row by other than its cells), in the default face it
+    // is in between the runs of cells sent, and a deletion must not cut a
+    // wide character in half.
+    auto onebyte
+        = [](const Cell& c) { return c.face == Face {} && (c.code < 0x80 || (!utf8mode && c.code < 0x100)); };
     int best = 0, shift = 0;                        // bytes saved; k > 0 inserts k, k < 0 deletes -k
     bool insertable = term.insert_text != nullptr;  // the k cells at first can be inserted
     for (int k = 1; k <= MOST && first + k < w; k++) {
@@ -302,7 +325,7 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
             for (int j = first + k; j < w && vt[j] == pt[j - k]; j++) saved += vt[j] != pt[j];
             if (saved > best) best = saved, shift = k;
         }
-        if (term.delete_chars && (pt[first + k] & CELL_CHAR) != CELL_WIDE) {
+        if (term.delete_chars && (pt[first + k].code & CELL_CHAR) != CELL_WIDE) {
             saved = 0;
             for (int j = first; j + k < w && vt[j] == pt[j + k]; j++) saved += vt[j] != pt[j];
             if (saved > best) best = saved, shift = -k;
@@ -313,7 +336,7 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
     Cell* q = p->cells;
     if (shift > 0) {
         char bytes[MOST];
-        for (int i = 0; i < shift; i++) bytes[i] = static_cast<char>(vt[first + i]);
+        for (int i = 0; i < shift; i++) bytes[i] = static_cast<char>(vt[first + i].code);
         term.insert_text(bytes, shift);
         ttcol += shift;
         std::copy_backward(q + first, q + w - shift, q + w);
@@ -385,6 +408,53 @@ void scrollwindow(const Window* wp) {
         if (!kept) std::fill_n(pscreen[r]->cells, vscreen_cols, Cell {' '});
         vscreen[r]->flags |= ROW_CHANGED;
     }
+}
+
+// --- a window's text rows ---
+//
+// A text row of a window is built in passes over its cells, each with one
+// job, each working on what the passes before it left: first the line's
+// characters, then the mark of a row scrolled sideways. A pass that gives
+// the cells faces, or one that draws a margin, takes its place in the table
+// after the characters. Until a pass sets a face every cell is in the
+// default face, as the text pass leaves it.
+
+// The text row being built: the window, its screen row, the line shown there
+// (null below the end of the buffer) and how many columns of that line are
+// scrolled off to the left (lbound on the cursor line scrolled sideways,
+// else 0).
+struct RowBuild {
+    const Window* wp;
+    int row;
+    const Line* lp;
+    int left;
+};
+using RowPass = void (*)(const RowBuild& rb);
+
+// The line's characters from the row's first column (the continuation '$'
+// at the right edge when it is longer), the rest of the row blank.
+void rowtext(const RowBuild& rb) {
+    taboff = rb.left;
+    vtmove(rb.row, -rb.left);
+    if (rb.lp) vtputline(rb.lp);
+    vteeol();
+    taboff = 0;
+}
+
+// A row scrolled sideways shows '$' in its first column.
+void rowleftmark(const RowBuild& rb) {
+    VideoRow* vp = vrow(rb.row);
+    int w = ncols();
+    if (rb.left > 0 && vp && w > 0) setcell(vp, 0, Cell {'$'}, w);
+}
+
+constexpr RowPass rowpasses[] = {rowtext, rowleftmark};
+
+// Builds text row `row` of wp in the virtual screen, showing lp (null: none)
+// scrolled `left` columns sideways.
+void buildrow(const Window* wp, int row, const Line* lp, int left) {
+    const RowBuild rb {wp, row, lp, left};
+    for (RowPass pass : rowpasses) pass(rb);
 }
 
 }  // namespace
@@ -584,7 +654,7 @@ void vteeol() {
     VideoRow* vp = vrow(vtrow);
     int w = ncols();
     for (int col = std::max(vtcol, 0); col < w; col++)
-        if (vp) setcell(vp, col, ' ', w);
+        if (vp) setcell(vp, col, Cell {' '}, w);
     vtcol = std::max(vtcol, w);
 }
 
@@ -660,11 +730,9 @@ void updone(Window* wp) {
     if (vp == nullptr) return;
     vp->flags |= ROW_CHANGED;
     vp->flags &= ~ROW_REQ_REVERSE;
-    vtmove(row, 0);
-    vtputline(lp);
     vp->req_fg_color = wp->fg_color;
     vp->req_bg_color = wp->bg_color;
-    vteeol();
+    buildrow(wp, row, lp, 0);
 }
 
 void updall(Window* wp) {
@@ -675,14 +743,10 @@ void updall(Window* wp) {
         if (vp == nullptr) break;
         vp->flags |= ROW_CHANGED;
         vp->flags &= ~ROW_REQ_REVERSE;
-        vtmove(row, 0);
-        if (lp != hp) {
-            vtputline(lp);
-            lp = lp->next;
-        }
         vp->req_fg_color = wp->fg_color;
         vp->req_bg_color = wp->bg_color;
-        vteeol();
+        buildrow(wp, row, lp != hp ? lp : nullptr, 0);
+        if (lp != hp) lp = lp->next;
     }
 }
 
@@ -723,12 +787,7 @@ void updext() {
     int r = ((curcol - w) % ss) + m;
     if (r < 1) r = 1;
     lbound = curcol - r + 1;
-    taboff = lbound;
-    vtmove(currow, -lbound);
-    vtputline(curwp->dot_line);
-    vteeol();
-    taboff = 0;
-    if (VideoRow* vp = vrow(currow); vp && w > 0) setcell(vp, 0, '$', w);
+    buildrow(curwp, currow, curwp->dot_line, lbound);
 }
 
 void upddex() {
@@ -740,9 +799,7 @@ void upddex() {
             VideoRow* vp = vrow(row);
             if (vp == nullptr) break;
             if ((vp->flags & ROW_EXTENDED) && !(wp == curwp && row == currow && curcol >= w - 1)) {
-                vtmove(row, 0);
-                if (lp != hp) vtputline(lp);
-                vteeol();
+                buildrow(wp, row, lp != hp ? lp : nullptr, 0);
                 vp->flags &= ~ROW_EXTENDED;
                 vp->flags |= ROW_CHANGED;
             }
@@ -788,11 +845,7 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
     if (rev != req || v->fg_color != v->req_fg_color || v->bg_color != v->req_bg_color) {
         movecursor(row, 0);
         if (req) term.reverse(1);
-        for (int c = 0; c < w; c++) {
-            putcell(v->cells[c], req);
-            p->cells[c] = v->cells[c];
-            ttcol++;
-        }
+        sendcells(v, p, 0, w, req);
         if (req) term.reverse(0);
         v->flags &= ~ROW_CHANGED;
         if (req)
@@ -820,26 +873,24 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
     }
 
     // The changed stretch ends at `end`; the agreeing tail after it may let
-    // erase-to-end-of-line stand in for a run of trailing blanks.
+    // erase-to-end-of-line stand in for a run of trailing blanks (in the
+    // default face: the terminal erases in the face it is in, the default).
+    const Cell blank {' '};
     int end = w;
     bool nonblank = false;
     while (v->cells[end - 1] == p->cells[end - 1]) {
-        if (v->cells[end - 1] != ' ') nonblank = true;
+        if (v->cells[end - 1] != blank) nonblank = true;
         end--;
     }
     int stop = end;
     if (!nonblank && eolexist && !req) {
-        while (stop > first && v->cells[stop - 1] == ' ') stop--;
+        while (stop > first && v->cells[stop - 1] == blank) stop--;
         if (end - stop <= 3) stop = end;
     }
 
     movecursor(row, first);
     if (rev) term.reverse(1);
-    for (int c = first; c < stop; c++) {
-        putcell(v->cells[c], rev);
-        p->cells[c] = v->cells[c];
-        ttcol++;
-    }
+    sendcells(v, p, first, stop, rev);
     if (stop != end) {
         term.erase_eol();
         std::copy_n(v->cells + stop, end - stop, p->cells + stop);

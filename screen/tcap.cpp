@@ -208,6 +208,90 @@ void loadmoves() {
     term.scroll = tcap.CS || tcap.AL1 || tcap.ALN ? tcapscroll : nullptr;
 }
 
+// What the terminal can show of face f: a colour it lacks is its own, an
+// attribute it lacks is left out.
+Face showable(Face f) {
+    if (f.fg != COLOR_DEFAULT && f.fg >= tcap.colors) f.fg = COLOR_DEFAULT;
+    if (f.bg != COLOR_DEFAULT && f.bg >= tcap.colors) f.bg = COLOR_DEFAULT;
+    if (!tcap.MD) f.attrs &= ~FACE_BOLD;
+    if (!tcap.US) f.attrs &= ~FACE_UNDERLINE;
+    return f;
+}
+
+// The strings that change the colours from those of `from` to those of
+// `to`. With `lost` the colours of `from` other than the terminal's own may
+// have been reset (by "me" or "se") and are set again when wanted.
+std::string colorstrings(Face from, Face to, bool lost) {
+    constexpr int UNKNOWN = -1;
+    int fg = lost && from.fg != COLOR_DEFAULT ? UNKNOWN : from.fg;
+    int bg = lost && from.bg != COLOR_DEFAULT ? UNKNOWN : from.bg;
+    std::string s;
+    // Only "op" brings a colour back to the terminal's own, and it does both.
+    if ((to.fg == COLOR_DEFAULT && fg != COLOR_DEFAULT) || (to.bg == COLOR_DEFAULT && bg != COLOR_DEFAULT)) {
+        s += tcap.OP;
+        fg = bg = COLOR_DEFAULT;
+    }
+    if (to.fg != fg) s += tgoto(tcap.AF, 0, to.fg);
+    if (to.bg != bg) s += tgoto(tcap.AB, 0, to.bg);
+    return s;
+}
+
+// The strings that show face `to` afresh, its attributes and colours set
+// again after "me" (sent first when `reset`; stand-out goes back on after
+// it) or after a "se" that may have turned them off.
+std::string freshface(Face from, Face to, bool reset) {
+    std::string s;
+    if (reset) {
+        s += tcap.ME;
+        if (tcap.standout && tcap.SO) s += tcap.SO;
+    }
+    if (to.attrs & FACE_BOLD) s += tcap.MD;
+    if (to.attrs & FACE_UNDERLINE) s += tcap.US;
+    return s + colorstrings(from, to, true);
+}
+
+// The fewest bytes that change the face from `from` to `to` (both
+// showable): switching on and off only what changes, or "me" and the new
+// face afresh. Bold goes off only by "me", and underline by "me" when the
+// terminal has no "ue".
+std::string facestrings(Face from, Face to) {
+    int on = to.attrs & ~from.attrs, off = from.attrs & ~to.attrs;
+    bool direct = !(off & FACE_BOLD) && (!(off & FACE_UNDERLINE) || tcap.UE);
+    std::string changes;
+    if (direct) {
+        if (off & FACE_UNDERLINE) changes += tcap.UE;
+        if (on & FACE_BOLD) changes += tcap.MD;
+        if (on & FACE_UNDERLINE) changes += tcap.US;
+        changes += colorstrings(from, to, false);
+        if (!tcap.ME) return changes;
+    }
+    std::string afresh = freshface(from, to, true);
+    return direct && changes.size() <= afresh.size() ? changes : afresh;
+}
+
+void tcapface(Face face) {
+    Face to = showable(face);
+    if (to == tcap.face) return;
+    putpad(facestrings(tcap.face, to).c_str());
+    tcap.face = to;
+}
+
+// Loads the strings for faces and installs the driver's operation when the
+// terminal can show colours, bold or underline. Colours need a way to set
+// both and "op" to bring them back; bold needs "me" to end it, underline
+// "ue" or "me".
+void loadfaces() {
+    char *sf, *sb;
+    static const char* const ids[] = {"AF", "AB", "op", "me", "md", "us", "ue", "Sf", "Sb"};
+    char** const into[] = {&tcap.AF, &tcap.AB, &tcap.OP, &tcap.ME, &tcap.MD, &tcap.US, &tcap.UE, &sf, &sb};
+    loadstrings(ids, into, sizeof ids / sizeof ids[0], tcap.facebuf, sizeof tcap.facebuf);
+    if (!tcap.AF || !tcap.AB) tcap.AF = sf, tcap.AB = sb;
+    tcap.colors = tcap.AF && tcap.AB && tcap.OP ? std::max(tgetnum("Co"), 0) : 0;
+    if (!tcap.ME) tcap.MD = nullptr;
+    if (!tcap.UE && !tcap.ME) tcap.US = nullptr;
+    term.set_face = tcap.colors > 0 || tcap.MD || tcap.US ? tcapface : nullptr;
+}
+
 // Reads the entry, checks it and fills tcapbuf; false when the description
 // already in use must be kept.
 bool tcapload() {
@@ -274,6 +358,7 @@ bool tcapload() {
 
     loadedit();
     loadmoves();
+    loadfaces();
     const char* ti = tgetstr("ti", nullptr);
     const char* te = tgetstr("te", nullptr);
     tcap.TI = ti != nullptr && te != nullptr ? ti : "";
@@ -292,12 +377,15 @@ bool tcapload() {
 
 void tcapopen() {
     tcapload();
+    tcap.face = Face {};
+    tcap.standout = false;
     ttopen();
     if (tcap.pastemode) sendraw("\x1b[?2004h");
     tcap.tipending = !tcap.TI.empty();
 }
 
 void tcapclose() {
+    if (term.set_face) tcapface(Face {});
     if (tcap.pastemode) sendraw("\x1b[?2004l");
     tcap.tipending = false;
     if (tcap.inalt) putpad(tcap.TE.c_str());
@@ -356,10 +444,13 @@ void tcapeeop() {
 void tcapbeep() { ttputc(7); }
 
 void tcaprev(int on) {
+    tcap.standout = on != 0;
     if (on) {
         if (tcap.SO) putpad(tcap.SO);
     } else if (tcap.SE) {
         putpad(tcap.SE);
+        // On many terminals "se" ends every attribute, as "me" does.
+        if (tcap.face != Face {}) putpad(freshface(tcap.face, tcap.face, false).c_str());
     }
 }
 
@@ -396,6 +487,7 @@ const TerminalDriver tcapdriver = {
     tcapcres,
     tcapfcol,
     tcapbcol,
+    nullptr,
     nullptr,
     nullptr,
     nullptr,

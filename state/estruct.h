@@ -334,20 +334,44 @@ struct KillChunk {
     char text[KBLOCK];  // killed text
 };
 
-// A row of the virtual or physical screen.
-// One column of a screen image. Bits 0-20 hold what shows there: a byte
-// outside UTF-8 mode, else a code point (ASCII the same in both), or one of
-// the CELL_ markers; bits 21-41 and 42-62 hold up to two combining marks
-// drawn over it (0: none).
-using Cell = std::uint64_t;
+// How a screen cell's character looks: its colours, each an index into the
+// terminal's colours (COLOR_DEFAULT: the terminal's own colour), and its
+// attributes. The default face, Face {}, is how the terminal shows text when
+// no attribute is set.
+constexpr std::uint8_t COLOR_DEFAULT = 0xFF;
+enum : std::uint8_t {
+    FACE_BOLD = 0x01,
+    FACE_UNDERLINE = 0x02,
+};
+struct Face {
+    std::uint8_t fg = COLOR_DEFAULT;  // foreground colour index
+    std::uint8_t bg = COLOR_DEFAULT;  // background colour index
+    std::uint8_t attrs = 0;           // FACE_* bits
+    bool operator==(const Face&) const = default;
+};
 
-enum : Cell {
+// What one column of a screen image shows. Bits 0-20 of `code` hold the
+// character: a byte outside UTF-8 mode, else a code point (ASCII the same in
+// both), or one of the CELL_ markers; bits 21-41 and 42-62 hold up to two
+// combining marks drawn over it (0: none). Cell {'x'} is an x in the default
+// face.
+enum : std::uint64_t {
     CELL_CHAR = 0x1FFFFF,   // mask of the shown character
     CELL_WIDE = 0x1FFFFF,   // right half of the wide character in the column before
     CELL_SUBST = 0x1FFFFE,  // a byte 0x80-0x9F outside UTF-8 mode: "?" in stand-out
     CELL_MARK_SHIFT = 21,   // shift of the first combining mark; the second is twice as far
 };
+struct Cell {
+    std::uint64_t code;  // the character and its combining marks
+    Face face;           // how they look
+    Cell() = default;
+    constexpr explicit Cell(std::uint64_t c, Face f = Face {})
+        : code(c)
+        , face(f) { }
+    bool operator==(const Cell&) const = default;
+};
 
+// A row of the virtual or physical screen.
 struct VideoRow {
     int flags;         // ROW_* flags
     int fg_color;      // foreground colour the row has on the terminal now
@@ -407,6 +431,13 @@ struct TerminalDriver {
     // leave; the rows outside stay. The cursor is anywhere afterwards. Null
     // when the terminal cannot scroll part of the screen.
     void (*scroll)(int top, int bottom, int n);
+    // Shows the characters put from now on in `face` (what the terminal
+    // lacks of it left out), sending nothing when that is the face they are
+    // shown in already. The display keeps the terminal in the default face
+    // outside the runs of cells it sends, so that the cursor moves, rows are
+    // erased and scrolled, and the message line is written in it. Null when
+    // the terminal shows no faces.
+    void (*set_face)(Face face);
 };
 
 // File I/O statuses.
@@ -534,4 +565,18 @@ struct Termcap {
     char* ALN;          // insert n blank rows ("AL")
     char* DL1;          // delete a row ("dl")
     char* DLN;          // delete n rows ("DL")
+
+    // Optional strings for faces, each null when absent (or when they do not
+    // fit the store), and the face the terminal shows text in now.
+    char facebuf[256];  // their store
+    char* AF;           // set the foreground colour ("AF", else "Sf")
+    char* AB;           // set the background colour ("AB", else "Sb")
+    char* OP;           // both colours back to the terminal's own ("op")
+    char* ME;           // every attribute off, stand-out too ("me")
+    char* MD;           // bold on ("md")
+    char* US;           // underline on ("us")
+    char* UE;           // underline off ("ue")
+    int colors;         // colours the terminal shows ("Co"); 0 without AF, AB and OP
+    Face face;          // the face the terminal shows text in now
+    bool standout;      // stand-out is on ("so" sent, "se" not yet)
 };

@@ -59,7 +59,7 @@ int tabsize = 0;
 // No operations until a driver is installed (editor/loop/main: the termcap driver).
 TerminalDriver term
     = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by editor/loop/bind.cpp
 const NameBinding* names = nullptr;  // set to editor/loop/bind's table by install_seams
 char fspec[128] = "";

@@ -21,11 +21,11 @@ using RedisplayTest = DisplayTest;
 // The cells of a row as bytes (outside UTF-8 mode a cell holds one byte).
 std::string celltext(const VideoRow* vp, int from = 0, int n = 80) {
     std::string s;
-    for (int i = from; i < from + n; i++) s.push_back(static_cast<char>(vp->cells[i]));
+    for (int i = from; i < from + n; i++) s.push_back(static_cast<char>(vp->cells[i].code));
     return s;
 }
 void setcells(VideoRow* vp, const std::string& s) {
-    for (size_t i = 0; i < s.size(); i++) vp->cells[i] = static_cast<unsigned char>(s[i]);
+    for (size_t i = 0; i < s.size(); i++) vp->cells[i] = Cell {static_cast<unsigned char>(s[i])};
 }
 std::string vtext(int row, int from = 0, int n = 80) { return celltext(vscreen[row], from, n); }
 

@@ -308,6 +308,103 @@ TEST(TcapOutput, NextRowAndScrollUseTheEntrysStrings) {
     }
 }
 
+// Sets the faces of `steps` in turn through the driver: each FG/BG/ATTRS
+// ("-" for the default colour, attributes "b" and "u", "-" for none), or
+// rev1 and rev0 to switch the stand-out.
+void setfaces(const char* steps) {
+    auto color = [](const std::string& s) { return s == "-" ? COLOR_DEFAULT : std::stoi(s); };
+    std::string all = steps;
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find(' ', at);
+        if (end == std::string::npos) end = all.size();
+        std::string st = all.substr(at, end - at);
+        at = end + 1;
+        if (st.empty()) continue;
+        if (st.rfind("rev", 0) == 0) {
+            tcaprev(st[3] == '1');
+            continue;
+        }
+        size_t a = st.find('/'), b = st.rfind('/');
+        std::string attrs = st.substr(b + 1);
+        Face f {static_cast<std::uint8_t>(color(st.substr(0, a))),
+            static_cast<std::uint8_t>(color(st.substr(a + 1, b - a - 1))), 0};
+        if (attrs.find('b') != std::string::npos) f.attrs |= FACE_BOLD;
+        if (attrs.find('u') != std::string::npos) f.attrs |= FACE_UNDERLINE;
+        term.set_face(f);
+    }
+}
+
+// Each change of face sends the fewest bytes the entry allows: nothing when
+// the face stays, "op" and "me" only where a colour or an attribute must go
+// back, the stand-out kept across "me" and a face kept across "se"; what the
+// entry cannot show is left out.
+TEST(TcapOutput, FacesSendTheFewestBytesTheEntryAllows) {
+    const std::string full = "setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, op=\\E[39;49m, sgr0=\\E[m, bold=\\E[1m, "
+                             "smul=\\E[4m, rmul=\\E[24m, smso=\\E[7m, rmso=\\E[27m, colors#8,";
+    struct Case {
+        const char* what;
+        std::string caps;   // the entry's capabilities; "xterm-256color" for that description
+        const char* steps;  // faces set in turn, as FG/BG/ATTRS ("-" the default), or rev1 and rev0
+        const char* sent;   // the bytes expected; "none" for no set_face operation
+    };
+    const Case cases[] = {
+        {"the default face sends nothing", full, "-/-/- -/-/-", ""},
+        {"colours change one at a time", full, "1/-/- 1/-/- 2/-/- 2/3/-", "\x1b[31m\x1b[32m\x1b[43m"},
+        {"op brings both colours back", full, "1/3/- -/3/- -/-/-",
+            "\x1b[31m\x1b[43m\x1b[39;49m\x1b[43m\x1b[39;49m"},
+        {"bold goes off by me, colours set again", full, "-/-/b -/-/- 1/-/b 1/-/-",
+            "\x1b[1m\x1b[m\x1b[1m\x1b[31m\x1b[m\x1b[31m"},
+        {"underline off by the shorter of me and ue", full, "-/-/u -/-/- 1/-/u 1/-/- -/-/bu -/-/b",
+            "\x1b[4m\x1b[m\x1b[4m\x1b[31m\x1b[24m\x1b[1m\x1b[4m\x1b[39;49m\x1b[24m"},
+        {"without ue underline goes off by me",
+            "setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, op=\\E[39;49m, sgr0=\\E[m, smul=\\E[4m, colors#8,",
+            "-/-/u 1/-/u 1/-/-", "\x1b[4m\x1b[31m\x1b[m\x1b[31m"},
+        {"without op no colours", "setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, sgr0=\\E[m, bold=\\E[1m, colors#8,",
+            "1/2/b -/-/-", "\x1b[1m\x1b[m"},
+        {"without me no bold",
+            "setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm, op=\\E[39;49m, bold=\\E[1m, smul=\\E[4m, "
+            "rmul=\\E[24m, colors#8,",
+            "1/-/bu 1/-/-", "\x1b[4m\x1b[31m\x1b[24m"},
+        {"Sf and Sb without AF and AB", "setf=\\E[%p1%dF, setb=\\E[%p1%dB, op=\\E[39;49m, colors#8,",
+            "1/2/- -/-/-", "\x1b[1F\x1b[2B\x1b[39;49m"},
+        {"a colour past Co is the default", full, "9/-/- 7/-/-", "\x1b[37m"},
+        {"stand-out survives me, a face survives se", full, "1/-/- rev1 rev0 -/-/b rev1 -/-/- rev0",
+            "\x1b[31m\x1b[7m\x1b[27m\x1b[31m\x1b[1m\x1b[39;49m\x1b[7m\x1b[m\x1b[7m\x1b[27m"},
+        {"xterm-256color's colour strings", "xterm-256color", "1/-/- 9/-/- 200/-/- -/-/-",
+            "\x1b[31m\x1b[91m\x1b[38;5;200m\x1b[39;49m"},
+        {"no face strings, no operation", "", "", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool system = c.caps == "xterm-256color";
+        std::string dir = system ? ""
+                                 : compile_terminfo(entry("bp-face",
+                                     kMinimal + "clear=\\E[H\\E[J, " + c.caps + " lines#24, cols#80,"));
+        EXPECT_EXIT(
+            {
+                child_env(dir, system ? "xterm-256color" : "bp-face");
+                int fd = stdout_to_file();
+                tcapopen();
+                std::string want = c.sent;
+                if (want == "none") {
+                    fprintf(stderr, term.set_face ? "has it\n" : "same\n");
+                    _exit(0);
+                }
+                size_t before = sent_to(fd).size();  // what opening sent
+                setfaces(c.steps);
+                std::string got = sent_to(fd).substr(before);
+                if (got == want) {
+                    fprintf(stderr, "same\n");
+                } else {
+                    for (char ch : got) fprintf(stderr, ch == 0x1b ? "\\E" : "%c", ch);
+                    fprintf(stderr, "\n");
+                }
+                _exit(0);
+            },
+            testing::ExitedWithCode(0), "^same\n$");
+    }
+}
+
 // --- raw mode and input ---
 
 TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {

@@ -18,6 +18,7 @@ void r_open() {
     RecordingTerminal& t = recording;
     t.grid.assign(t.rows, std::string(t.cols, ' '));
     t.rev.assign(t.rows, std::vector<bool>(t.cols, false));
+    t.faces.assign(t.rows, std::vector<Face>(t.cols));
     term.max_rows = term.rows = t.rows - 1;
     term.max_cols = term.cols = t.cols;
     t.opens++;
@@ -50,6 +51,7 @@ void r_put_char(int c) {
     if (t.cur_row >= 0 && t.cur_row < t.rows && t.cur_col >= 0 && t.cur_col < t.cols) {
         t.grid[t.cur_row][t.cur_col] = static_cast<char>(c);
         t.rev[t.cur_row][t.cur_col] = t.reverse_on;
+        t.faces[t.cur_row][t.cur_col] = t.face_on;
     }
     if (t.cur_col < t.cols - 1) t.cur_col++;
 }
@@ -65,6 +67,7 @@ void r_erase_eol() {
         for (int c = t.cur_col; c < t.cols; c++) {
             t.grid[t.cur_row][c] = ' ';
             t.rev[t.cur_row][c] = false;
+            t.faces[t.cur_row][c] = Face {};
         }
     log("eeol");
 }
@@ -72,6 +75,7 @@ void r_erase_page() {
     RecordingTerminal& t = recording;
     t.grid.assign(t.rows, std::string(t.cols, ' '));
     t.rev.assign(t.rows, std::vector<bool>(t.cols, false));
+    t.faces.assign(t.rows, std::vector<Face>(t.cols));
     t.cur_row = t.cur_col = 0;
     log("eeop");
 }
@@ -89,11 +93,14 @@ void r_insert_text(const char* s, int n) {
     if (t.cur_row < 0 || t.cur_row >= t.rows) return;
     std::string& g = t.grid[t.cur_row];
     std::vector<bool>& r = t.rev[t.cur_row];
+    std::vector<Face>& f = t.faces[t.cur_row];
     for (int i = 0; i < n && t.cur_col < t.cols; i++) {
         g.insert(g.begin() + t.cur_col, s[i]);
         g.pop_back();
         r.insert(r.begin() + t.cur_col, t.reverse_on);
         r.pop_back();
+        f.insert(f.begin() + t.cur_col, t.face_on);
+        f.pop_back();
         t.chars_sent++;
         if (t.cur_col < t.cols - 1) t.cur_col++;
     }
@@ -104,11 +111,14 @@ void r_delete_chars(int n) {
     if (t.cur_row < 0 || t.cur_row >= t.rows) return;
     std::string& g = t.grid[t.cur_row];
     std::vector<bool>& r = t.rev[t.cur_row];
+    std::vector<Face>& f = t.faces[t.cur_row];
     for (int i = 0; i < n && t.cur_col < t.cols; i++) {
         g.erase(g.begin() + t.cur_col);
         g.push_back(' ');
         r.erase(r.begin() + t.cur_col);
         r.push_back(false);
+        f.erase(f.begin() + t.cur_col);
+        f.push_back(Face {});
     }
 }
 void r_next_row() {
@@ -122,15 +132,21 @@ void r_scroll(int top, int bottom, int n) {
     log("scroll " + std::to_string(top) + " " + std::to_string(bottom) + " " + std::to_string(n));
     std::vector<std::string> g(t.grid.begin() + top, t.grid.begin() + bottom + 1);
     std::vector<std::vector<bool>> rv(t.rev.begin() + top, t.rev.begin() + bottom + 1);
+    std::vector<std::vector<Face>> fv(t.faces.begin() + top, t.faces.begin() + bottom + 1);
     int h = bottom - top + 1;
     for (int r = 0; r < h; r++) {
         int from = r + n;
         bool kept = from >= 0 && from < h;
         t.grid[top + r] = kept ? g[from] : std::string(t.cols, ' ');
         t.rev[top + r] = kept ? rv[from] : std::vector<bool>(t.cols, false);
+        t.faces[top + r] = kept ? fv[from] : std::vector<Face>(t.cols);
     }
     // The cursor is anywhere afterwards.
     t.cur_row = t.cur_col = -1;
+}
+void r_set_face(Face f) {
+    recording.face_on = f;
+    log("face " + facename(f));
 }
 int r_set_resolution(int) { return STATUS_TRUE; }
 void r_set_fg(int) { }
@@ -148,7 +164,7 @@ void install_recording_driver(int rows, int cols) {
     term = TerminalDriver {term.max_rows, term.rows, term.max_cols, term.cols, term.margin, term.scroll_size,
         term.pause, r_open, r_close, r_key_open, r_key_close, r_read_char, r_put_char, r_flush, r_move,
         r_erase_eol, r_erase_page, r_beep, r_reverse, r_set_resolution, r_set_fg, r_set_bg, nullptr, nullptr,
-        nullptr, nullptr};
+        nullptr, nullptr, r_set_face};
 }
 
 void enable_insert_delete() {
@@ -168,6 +184,14 @@ void feed(const std::string& bytes) {
 }
 
 std::string screen_row(int r) { return recording.grid.at(r); }
+
+std::string facename(Face f) {
+    auto color = [](int c) { return c == COLOR_DEFAULT ? std::string("-") : std::to_string(c); };
+    std::string attrs;
+    if (f.attrs & FACE_BOLD) attrs += 'b';
+    if (f.attrs & FACE_UNDERLINE) attrs += 'u';
+    return color(f.fg) + " " + color(f.bg) + " " + (attrs.empty() ? "-" : attrs);
+}
 
 std::string message_line() {
     std::string s = message_line_full();

@@ -1,6 +1,6 @@
 // A terminal driver for unit tests: it keeps an in-memory screen (characters,
-// reverse-video flags, cursor) and logs every operation, so a test can check
-// both what the screen shows and how much was sent.
+// reverse-video flags, faces, cursor) and logs every operation, so a test can
+// check both what the screen shows and how much was sent.
 #pragma once
 
 #include <deque>
@@ -14,9 +14,11 @@ struct RecordingTerminal {
     int cols = 80;                       // screen width
     std::vector<std::string> grid;       // characters shown
     std::vector<std::vector<bool>> rev;  // reverse video per cell
+    std::vector<std::vector<Face>> faces;  // face per cell
     int cur_row = 0, cur_col = 0;        // cursor
     bool reverse_on = false;             // reverse video is on for put_char
-    std::vector<std::string> ops;        // "move R C", "put X", "eeol", "eeop", "beep", "rev N", "flush", ...
+    Face face_on {};                     // the face put_char shows characters in
+    std::vector<std::string> ops;        // "move R C", "put X", "eeol", "eeop", "rev N", "face F B A", ...
     std::deque<int> input;               // keys returned by read_char
     long chars_sent = 0;                 // put_char calls
     int beeps = 0;                       // beep calls
@@ -45,6 +47,10 @@ std::string message_line();
 // The message line full width, trailing blanks kept: for checks of how far
 // it was written or erased.
 std::string message_line_full();
+// A face as the log spells it ("face " and this): the foreground and the
+// background colour index, or "-" for the terminal's own, and the
+// attributes: "b" bold, "u" underline, "-" none. The default face is "- - -".
+std::string facename(Face f);
 // Forgets the operation log (and the count of characters sent).
 void clear_ops();
 // Number of logged operations whose name starts with `prefix`.
