@@ -235,7 +235,7 @@ extern int (*run_hook)(
 
 // --- tables shared by several modules ---
 extern const char* const modename[NUMMODES];  // mode names, in bit order
-extern const char modecode[];                 // mode letters "WCSEVOMYA"
+extern const char modecode[];                 // letters of the first NLISTMODES modes, "WCSEVOMYA"
 extern const char* const cname[NCOLORS];      // colour names, by index
 
 // Program name and version shown on every mode line.

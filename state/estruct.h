@@ -77,7 +77,9 @@ enum {
     BUF_READONLY = 0x10,   // its file was read but the user may not write it: saving asks first
 };
 
-// Mode bits, in the order of modename and modecode ("WCSEVOMYA").
+// Mode bits, in the order of modename. The first NLISTMODES have a letter
+// in modecode ("WCSEVOMYA") and a column in the buffer list; the modes after
+// them are shown by name on the mode line only.
 enum {
     MODE_WRAP = 0x001,
     MODE_CMODE = 0x002,
@@ -88,8 +90,14 @@ enum {
     MODE_MAGIC = 0x040,
     MODE_CRYPT = 0x080,
     MODE_ASAVE = 0x100,
+    MODE_RULER = 0x200,   // the point's line and column on the mode line
+    MODE_LINES = 0x400,   // line numbers in a margin
+    MODE_SWRAP = 0x800,   // long lines go on over the next screen rows
+    MODE_MOUSE = 0x1000,  // the terminal reports the mouse
+    MODE_DOS = 0x2000,    // the file's lines end in CR LF
 };
-constexpr int NUMMODES = 9;
+constexpr int NUMMODES = 14;
+constexpr int NLISTMODES = 9;
 
 // Command flags (thisflag, lastflag).
 enum {

@@ -199,7 +199,8 @@ int (*key_idle)() = nullptr;
 void (*history_freed)(Buffer*) = nullptr;
 
 const char* const modename[NUMMODES]
-    = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE"};
+    = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE", "RULER", "LINES", "SWRAP",
+        "MOUSE", "DOS"};
 const char modecode[] = "WCSEVOMYA";
 const char* const cname[NCOLORS] = {"BLACK", "RED", "GREEN", "YELLOW", "BLUE", "MAGENTA", "CYAN", "WHITE"};
 

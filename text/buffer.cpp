@@ -22,9 +22,10 @@
 
 namespace {
 
-// Writes the mode letters of `modes` into cp[0 .. NUMMODES-1], "." for clear bits.
+// Writes the letters of the listed modes of `modes` into cp[0 .. NLISTMODES-1],
+// "." for clear bits.
 void putmodes(char* cp, int modes) {
-    for (int i = 0; i < NUMMODES; i++) cp[i] = (modes & (1 << i)) ? modecode[i] : '.';
+    for (int i = 0; i < NLISTMODES; i++) cp[i] = (modes & (1 << i)) ? modecode[i] : '.';
 }
 
 // Number of bytes in a buffer, each line counting one more for its newline.
@@ -256,7 +257,7 @@ int makelist(int iflag) {
     char line[NSTRING];
     std::memset(line, ' ', 4);
     putmodes(line + 4, gmode);
-    std::strcpy(line + 4 + NUMMODES, "         Global Modes");
+    std::strcpy(line + 4 + NLISTMODES, "         Global Modes");
     if (addline(line) != STATUS_TRUE) return STATUS_FALSE;
 
     const int last = NSTRING - 1;  // the terminator's position
@@ -268,7 +269,7 @@ int makelist(int iflag) {
         *cp++ = (bp->flags & BUF_TRUNCATED) ? '#' : ' ';
         *cp++ = ' ';
         putmodes(cp, bp->modes);
-        cp += NUMMODES;
+        cp += NLISTMODES;
         *cp++ = ' ';
         putsize(cp, bufsize(bp));
         cp += 7;
