@@ -38,6 +38,14 @@ int autosave();
 // on standard error. Never touches the terminal.
 void emergency_save_all();
 
+// Records a file named on the command line: in restricted mode the files
+// so named are the only ones a save may write.
+void namefile(const char* fname);
+// True when restricted mode keeps bp from its file: it has a file name
+// that was not named on the command line (the help file, say). Such a
+// buffer is never saved and never leaves VIEW mode.
+bool foreignfile(const Buffer* bp);
+
 // Commands
 int filename(int has_arg, int count);   // "change-file-name"
 int filefind(int has_arg, int count);   // "find-file"

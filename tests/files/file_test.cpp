@@ -341,6 +341,30 @@ TEST_F(Files, RestrictedAndViewRefusals) {
     EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
 }
 
+TEST_F(Files, RestrictedModeSavesOnlyTheFilesNamedAtStart) {
+    std::string named = path("named");
+    std::string other = path("other");
+    namefile(named.c_str());
+    restflag = 1;
+    for (const std::string& f : {named, other}) {
+        SCOPED_TRACE(f);
+        write_file(f, "old\n");
+        snprintf(curbp->file_name, NFILEN, "%s", f.c_str());
+        bclear(curbp);
+        append_lines(curbp, {"new"});
+        curbp->flags |= BUF_CHANGED;
+        bool foreign = f == other;
+        EXPECT_EQ(foreignfile(curbp), foreign);
+        EXPECT_EQ(filesave(0, 1), foreign ? STATUS_FALSE : STATUS_TRUE);
+        if (foreign) {
+            EXPECT_EQ(message_line(), "[That command is RESTRICTED]");
+        }
+        EXPECT_EQ(read_file(f), foreign ? "old\n" : "new\n");
+    }
+    restflag = 0;
+    EXPECT_FALSE(foreignfile(curbp));
+}
+
 TEST_F(Files, FindFileOldBufferAndSharedLastComponent) {
     mkdir(path("a").c_str(), 0755);
     mkdir(path("b").c_str(), 0755);

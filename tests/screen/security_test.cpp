@@ -285,3 +285,44 @@ TEST(SecurityScreen, RestrictedModeReachesNoOtherFile) {
         }
     }
 }
+
+TEST(SecurityScreen, RestrictedModeKeepsTheHelpFileReadOnly) {
+    for (bool restricted : {true, false}) {
+        SCOPED_TRACE(restricted ? "-r" : "unrestricted");
+        Place p;
+        write_file(p.cwd + "/f.txt", "mine\n", 0644);
+        write_file(p.cwd + "/tovik.hlp", "help text\n", 0644);  // the first help file found
+        std::vector<std::string> args = {"f.txt"};
+        if (restricted) args.insert(args.begin(), "-r");
+        Screen s(p.options(args));
+        s.key("M-?");
+        ASSERT_EQ(s.row(0), "help text") << dump(s);
+        // Neither delete-mode nor $cmode takes VIEW away from it.
+        s.key("^X^M");
+        s.type("VIEW\r");
+        if (restricted) {
+            EXPECT_EQ(s.message_line(), "[That command is RESTRICTED]") << dump(s);
+            s.key("M-X");
+            s.type("set\r$cmode\r0\r");
+            EXPECT_EQ(s.message_line(), "[That command is RESTRICTED]") << dump(s);
+            s.type("x");
+            EXPECT_EQ(s.message_line(), "[Key illegal in VIEW mode]");
+        } else {
+            s.type("x");
+        }
+        s.key("^X^S");
+        if (restricted) {
+            EXPECT_EQ(s.message_line(), "[That command is RESTRICTED]") << dump(s);
+            EXPECT_EQ(read_file(p.cwd + "/tovik.hlp"), "help text\n");
+        } else {
+            EXPECT_EQ(s.message_line(), "[Wrote 1 line]") << dump(s);
+            EXPECT_EQ(read_file(p.cwd + "/tovik.hlp"), "xhelp text\n");
+        }
+        // The file named at start is still saved as ever.
+        s.key("^XO");
+        s.type("y");
+        s.key("^X^S");
+        EXPECT_EQ(s.message_line(), "[Wrote 1 line]") << dump(s);
+        EXPECT_EQ(read_file(p.cwd + "/f.txt"), "ymine\n");
+    }
+}
