@@ -215,7 +215,7 @@ int resetkey() {
     return STATUS_TRUE;
 }
 
-int readin(const char* fname, int) {
+int readin(const char* fname, int, bool regular) {
     // The caller may just have handed the window to this buffer, its dot
     // still on the lines of the buffer shown before; when nothing is read
     // the windows must still be moved onto this buffer's own lines.
@@ -248,7 +248,7 @@ int readin(const char* fname, int) {
     StreamHash sum;      // of the text read, for the journal
     bool summed = true;  // sum is of the buffer's whole text
     stream_hash_start(&sum);
-    if (ffropen(name) != FIO_SUCCESS) {
+    if (ffropen(name, regular) != FIO_SUCCESS) {
         if (ffrerrno == ENOENT) {
             if (directory_exists(name))
                 mlwrite("[New file]");

@@ -13,7 +13,8 @@
 int getfile(const char* fname, int lockfl);
 // Replaces the current buffer's text with a file: STATUS_TRUE, STATUS_FALSE
 // (no such file, unreadable, read error) or the status of a refused question.
-int readin(const char* fname, int lockfl);
+// With `regular` (a command file) only a regular file is read.
+int readin(const char* fname, int lockfl, bool regular = false);
 // Reads the open file's lines (each one's text up to a NUL), linking each
 // after *after, which advances to it. Counts the lines and the bytes dropped
 // after NULs; adds the text (each line with its newline) to *sum when one is
