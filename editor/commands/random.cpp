@@ -15,6 +15,7 @@
 // A position at a line's `used` offset stands for its line end, read as 0x0A.
 #include "editor/commands/random.h"
 #include "editor/commands/basic.h"
+#include "editor/files/file.h"
 #include "editor/macro/exec.h"
 #include "screen/display.h"
 #include "screen/input.h"
@@ -582,6 +583,10 @@ int adjustmode(int kind, int global) {
                 else
                     gmode &= ~bit;
             } else {
+                // In restricted mode a file not named on the command line
+                // stays read-only.
+                if (kind == 0 && bit == MODE_VIEW && (curbp->modes & MODE_VIEW) && foreignfile(curbp))
+                    return resterr();
                 if (kind == 1)
                     curbp->modes |= bit;
                 else

@@ -23,8 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The files named on the command line, as they were named.
+std::vector<std::string> namedfiles;
 
 // Adds `flag` to every window that shows `bp`.
 void flag_windows(Buffer* bp, int flag) {
@@ -229,7 +233,7 @@ int resetkey() {
     return STATUS_TRUE;
 }
 
-int readin(const char* fname, int) {
+int readin(const char* fname, int, bool regular) {
     // The caller may just have handed the window to this buffer, its dot
     // still on the lines of the buffer shown before; when nothing is read
     // the windows must still be moved onto this buffer's own lines.
@@ -262,7 +266,7 @@ int readin(const char* fname, int) {
     StreamHash sum;      // of the text read, for the journal
     bool summed = true;  // sum is of the buffer's whole text
     stream_hash_start(&sum);
-    if (ffropen(name) != FIO_SUCCESS) {
+    if (ffropen(name, regular) != FIO_SUCCESS) {
         if (ffrerrno == ENOENT) {
             tell(directory_exists(name) ? "[New file]" : "[New file, directory does not exist]");
             bp->flags &= ~(BUF_UNREAD | BUF_READONLY);
@@ -482,6 +486,15 @@ int filewrite(int, int) {
     return s;
 }
 
+void namefile(const char* fname) { namedfiles.emplace_back(fname); }
+
+bool foreignfile(const Buffer* bp) {
+    if (!restflag || bp->file_name[0] == '\0') return false;
+    for (const std::string& f : namedfiles)
+        if (f == bp->file_name) return false;
+    return true;
+}
+
 namespace {
 
 // Why a save of bp would have to ask the user first, or null when it would
@@ -499,6 +512,9 @@ const char* save_question(Buffer* bp) {
 // have to ask is skipped instead, with the reason said once until the
 // buffer is next saved.
 int savecurrent(bool ask) {
+    // In restricted mode only the files named on the command line are
+    // saved; an automatic save passes the others by without a word.
+    if (foreignfile(curbp)) return ask ? resterr() : STATUS_FALSE;
     if (curbp->modes & MODE_VIEW) return rdonly();
     if (!(curbp->flags & BUF_CHANGED)) return STATUS_TRUE;
     if (curbp->file_name[0] == '\0') {

@@ -13,7 +13,8 @@
 int getfile(const char* fname, int lockfl);
 // Replaces the current buffer's text with a file: STATUS_TRUE, STATUS_FALSE
 // (no such file, unreadable, read error) or the status of a refused question.
-int readin(const char* fname, int lockfl);
+// With `regular` (a command file) only a regular file is read.
+int readin(const char* fname, int lockfl, bool regular = false);
 // Reads the open file's lines (each one's text up to a NUL), linking each
 // after *after, which advances to it. Counts the lines and the bytes dropped
 // after NULs; adds the text (each line with its newline) to *sum when one is
@@ -37,6 +38,14 @@ int autosave();
 // Writes every changed visible buffer to an emergency copy; reports where
 // on standard error. Never touches the terminal.
 void emergency_save_all();
+
+// Records a file named on the command line: in restricted mode the files
+// so named are the only ones a save may write.
+void namefile(const char* fname);
+// True when restricted mode keeps bp from its file: it has a file name
+// that was not named on the command line (the help file, say). Such a
+// buffer is never saved and never leaves VIEW mode.
+bool foreignfile(const Buffer* bp);
 
 // Commands
 int filename(int has_arg, int count);   // "change-file-name"

@@ -342,25 +342,31 @@ bool open_for_write(const char* fn) {
 
 }  // namespace
 
-int ffropen(const char* fn) {
+int ffropen(const char* fn, bool regular) {
     ffr.eofflag = 0;
     ffr.eof = ffr.error = ffr.nul = false;
     ffr.errnum = 0;
     ffr.pos = ffr.end = 0;
+    struct stat st;
+    // Only a regular file: a device is not even opened (an open may act on
+    // it), and what the name holds by the time of the open is looked at again.
+    if (regular && stat(fn, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ffrerrno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return FIO_NOT_FOUND;
+    }
     // Without O_NONBLOCK a pipe with no writer would hold the editor in
     // the open for ever; once open, reads wait as usual.
-    int fd = ::open(fn, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(fn, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (regular ? O_NOCTTY : 0));
     if (fd < 0) {
         ffrerrno = errno;
         return FIO_NOT_FOUND;
     }
-    make_blocking(fd);
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || (regular && !S_ISREG(st.st_mode)))) {
         ::close(fd);
-        ffrerrno = EISDIR;
+        ffrerrno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return FIO_NOT_FOUND;
     }
+    make_blocking(fd);
     ffrerrno = 0;
     ffr.fd = fd;
     return FIO_SUCCESS;

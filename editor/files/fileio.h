@@ -19,8 +19,10 @@
 // (see editor/files/fileio.cpp).
 
 // Opens a file for reading: FIO_SUCCESS, or FIO_NOT_FOUND on any failure
-// (no message; ffrerrno tells why). A directory is refused with EISDIR.
-int ffropen(const char* fn);
+// (no message; ffrerrno tells why). A directory is refused with EISDIR;
+// with `regular`, anything but a regular file (a FIFO, a device) with
+// EINVAL, so that no read can wait on it.
+int ffropen(const char* fn, bool regular = false);
 // Opens a file for writing: FIO_SUCCESS, or FIO_ERROR after "Cannot open
 // file for writing".
 int ffwopen(const char* fn);

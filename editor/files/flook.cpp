@@ -6,6 +6,7 @@
 #include "editor/files/fileio.h"
 #include "state/edef.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,9 +18,20 @@ const char* const pathname[] = {".tovikrc", "tovik.hlp", "/usr/local/", "/usr/li
 constexpr int NPATHNAME = 5;
 static_assert(sizeof pathname / sizeof pathname[0] == NPATHNAME);
 
-// Whether the file layer can open `fn` for reading (closing it again).
+bool regular(const char* fn) {
+    struct stat st;
+    return stat(fn, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the search takes `fn` as found: a regular file the file layer can
+// open for reading (closing it again), or something else that is not a
+// directory (a FIFO, a device), which is never opened: the search's taker
+// decides what it says of it.
 static bool readable(const char* fn) {
-    if (ffropen(fn) != FIO_SUCCESS) return false;
+    struct stat st;
+    if (stat(fn, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (!S_ISREG(st.st_mode)) return true;
+    if (ffropen(fn, true) != FIO_SUCCESS) return false;
     ffclose();
     return true;
 }
@@ -62,7 +74,7 @@ const char* flookwith(const char* name, int use_home, const FlookTake& take) {
 }
 
 const char* flook(const char* name, int use_home) {
-    return flookwith(name, use_home, [](const char*, bool) { return true; });
+    return flookwith(name, use_home, [](const char* path, bool) { return regular(path); });
 }
 
 const char* flook_data(const char* name) {
@@ -89,7 +101,7 @@ const char* flook_data(const char* name) {
         int clen = std::snprintf(cand, sizeof cand, "%.*s%s%s", len, base, dir, name);
         if (clen <= 0 || clen >= NFILEN) continue;  // too long to be a buffer's file name
         std::memcpy(fspec, cand, static_cast<std::size_t>(clen) + 1);
-        if (readable(fspec)) return fspec;
+        if (regular(fspec) && readable(fspec)) return fspec;
     }
     return nullptr;
 }

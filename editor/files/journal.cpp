@@ -221,9 +221,23 @@ std::string hostname() {
     return h;
 }
 
+// The files of the journal are opened with O_NOFOLLOW | O_NONBLOCK: a
+// symbolic link under the name is refused, not followed, and the open of a
+// FIFO does not wait for the other end. This keeps only a regular file (and
+// then lets its reads and writes wait as usual); anything else is closed.
+bool keep_regular(int fd) {
+    struct stat st;
+    int fl = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0)
+        return true;
+    ::close(fd);
+    return false;
+}
+
+// Reads a regular file whole.
 bool read_all(const std::string& name, std::string* out) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 || !keep_regular(fd)) return false;
     out->clear();
     char block[65536];
     for (;;) {
@@ -389,7 +403,13 @@ bool begin_file(JournalFile* j, const std::string& bytes) {
         return false;
     }
     std::string tmp = j->jpath + ".new";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = ::open(
+        tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    // ENXIO: a FIFO with no reader; ELOOP: a symbolic link.
+    if (fd < 0 ? errno == ENXIO || errno == ELOOP : !keep_regular(fd)) {
+        fail("its file is not a regular file");
+        return false;
+    }
     if (fd < 0) {
         fail(strerror(errno));
         return false;

@@ -2,6 +2,7 @@
 // with the SHA-256 of each trusted file's text.
 #include "editor/files/trust.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -61,12 +61,27 @@ void block(uint32_t h[8], const unsigned char* p) {
     h[7] += k;
 }
 
-// The lines of the trust list ("" when there is none).
+// The lines of the trust list ("" when there is none). Only a regular file
+// is a list: a symbolic link is not followed (O_NOFOLLOW), and O_NONBLOCK
+// keeps a FIFO from holding the open; what is not a list is then the empty
+// one, and the next answer of the user's replaces it.
 std::string readlist(const std::string& list) {
-    std::ifstream in(list, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text;
+    int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return text;
+    struct stat st;
+    int fl = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0) {
+        char block[4096];
+        for (;;) {
+            ssize_t n = read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(block, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return text;
 }
 
 }  // namespace

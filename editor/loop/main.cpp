@@ -196,6 +196,7 @@ void brindlepad_main(int argc, char** argv) {
             Buffer* bp = bfind(bname, true, 0);
             if (!bp) continue;  // bfind has reported the failure
             copystr(bp->file_name, arg, NFILEN);
+            namefile(bp->file_name);
             bp->active = 0;
             if (recoverflag) {
                 // Its journal is applied without asking when the file is read.

@@ -82,15 +82,21 @@ int autostartup(const char* name) {
     flookwith(name, true, [&](const char* path, bool from_home) {
         char found[NFILEN];
         std::snprintf(found, sizeof found, "%s", path);  // fspec is reused by later searches
+        std::string abs = absolute(found);
+        if (std::find(passed.begin(), passed.end(), abs) != passed.end()) return false;
+        bool here = !from_home && incwd(abs);
+        const char* leaf = std::strrchr(found, '/');
+        std::string shown = here ? std::string("./") + (leaf ? leaf + 1 : found) : std::string(found);
+        // A FIFO or a device would hold the editor in its first read.
+        if (!regular(found)) {
+            passed.push_back(abs);
+            startmsg("[Startup file %s is not a regular file: skipped]", shown.c_str());
+            return false;
+        }
         if (from_home) {
             status = dofile(found);  // the user's own
             return true;
         }
-        std::string abs = absolute(found);
-        if (std::find(passed.begin(), passed.end(), abs) != passed.end()) return false;
-        bool here = incwd(abs);
-        const char* leaf = std::strrchr(found, '/');
-        std::string shown = here ? std::string("./") + (leaf ? leaf + 1 : found) : std::string(found);
         if (here && restflag) {  // restricted mode runs no foreign startup file
             passed.push_back(abs);
             startmsg("[Startup file skipped]");

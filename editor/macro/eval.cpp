@@ -9,6 +9,7 @@
 #include "editor/commands/basic.h"
 #include "editor/commands/names.h"
 #include "editor/commands/random.h"
+#include "editor/files/file.h"
 #include "editor/files/fileio.h"
 #include "editor/files/flook.h"
 #include "editor/macro/exec.h"
@@ -415,6 +416,9 @@ int svar(VariableRef* ref, const char* value) {
         break;
     case EV_REPLACE: copyn(rpat, value, NPAT); break;
     case EV_CMODE:
+        // In restricted mode a file not named on the command line stays
+        // read-only.
+        if ((curbp->modes & MODE_VIEW) && !(n & MODE_VIEW) && foreignfile(curbp)) return resterr();
         curbp->modes = n;
         curwp->flags |= WIN_MODE;
         break;

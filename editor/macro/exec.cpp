@@ -408,7 +408,7 @@ int readcmdfile(const char* fname, Buffer** out) {
     // Shown for the moment in the current window, so that a read hook finds
     // the window on the buffer it reads into.
     WindowLoan loan = lend_window(bp);
-    int s = readin(name, false);
+    int s = readin(name, false, true);  // a FIFO or a device could hold the editor
     return_window(loan);
     if (s == STATUS_TRUE) *out = bp;
     return s;

@@ -195,8 +195,8 @@ TEST_F(Files, UnreadableFileSaysWhyAndSaveAsksBeforeOverwriting) {
     write_file(f, "precious\n");
     chmod(f.c_str(), 0200);
     give_to_nobody(dir);
-    int r = as_nobody([&] {
-        if (readin(f.c_str(), 1) != STATUS_FALSE) return 1;
+    int r = as_nobody(dir, [&] {
+        if (readin("secret", 1) != STATUS_FALSE) return 1;
         if (message_line() != "Cannot read file: Permission denied") return 2;
         append_lines(curbp, {"typed"});
         curbp->flags |= BUF_CHANGED;
@@ -339,6 +339,30 @@ TEST_F(Files, RestrictedAndViewRefusals) {
     EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
     EXPECT_EQ(filesave(0, 1), STATUS_FALSE);
     EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
+}
+
+TEST_F(Files, RestrictedModeSavesOnlyTheFilesNamedAtStart) {
+    std::string named = path("named");
+    std::string other = path("other");
+    namefile(named.c_str());
+    restflag = 1;
+    for (const std::string& f : {named, other}) {
+        SCOPED_TRACE(f);
+        write_file(f, "old\n");
+        snprintf(curbp->file_name, NFILEN, "%s", f.c_str());
+        bclear(curbp);
+        append_lines(curbp, {"new"});
+        curbp->flags |= BUF_CHANGED;
+        bool foreign = f == other;
+        EXPECT_EQ(foreignfile(curbp), foreign);
+        EXPECT_EQ(filesave(0, 1), foreign ? STATUS_FALSE : STATUS_TRUE);
+        if (foreign) {
+            EXPECT_EQ(message_line(), "[That command is RESTRICTED]");
+        }
+        EXPECT_EQ(read_file(f), foreign ? "old\n" : "new\n");
+    }
+    restflag = 0;
+    EXPECT_FALSE(foreignfile(curbp));
 }
 
 TEST_F(Files, FindFileOldBufferAndSharedLastComponent) {
@@ -611,39 +635,27 @@ TEST_F(Files, EmergencyCopyWithoutFileNameGoesToWorkingDirectory) {
 }
 
 TEST_F(Files, EmergencyCopyFallsBackToHomeThenTheTemporaryDirectory) {
-    std::string ro = path("ro");
-    std::string home = path("home");
-    mkdir(ro.c_str(), 0555);
-    mkdir(home.c_str(), 0755);
+    // A temporary directory of the test's own: the shared /tmp, the last
+    // place tried, is never reached.
+    for (const char* d : {"ro", "home", "tmp"}) mkdir(path(d).c_str(), strcmp(d, "ro") == 0 ? 0555 : 0755);
     give_to_nobody(dir);
-    chown(ro.c_str(), 65534, 65534);
-    chown(home.c_str(), 65534, 65534);
-    snprintf(curbp->file_name, NFILEN, "%s", (ro + "/file").c_str());
+    snprintf(curbp->file_name, NFILEN, "ro/file");
     append_lines(curbp, {"rescued"});
     curbp->flags |= BUF_CHANGED;
-    int r = as_nobody([&] {
-        setenv("HOME", home.c_str(), 1);
+    int r = as_nobody(dir, [&] {
+        setenv("HOME", "home", 1);
+        setenv("TMPDIR", "tmp", 1);
         emergency_save_all();
-        if (read_file(home + "/file.save") != "rescued\n") return 1;
-        chmod(home.c_str(), 0555);
+        if (read_file("home/file.save") != "rescued\n") return 1;
+        chmod("home", 0555);
         emergency_save_all();
-        struct stat st;
-        // The copy in $TMPDIR (else /tmp) is named after the file; find it
-        // and remove it.
-        const char* t = getenv("TMPDIR");
-        std::string tmp = t != nullptr && t[0] != '\0' ? t : "/tmp";
-        for (int i = 0; i < 1000; ++i) {
-            std::string p = tmp + (i == 0 ? "/file.save" : "/file.save." + std::to_string(i));
-            if (lstat(p.c_str(), &st) == 0 && st.st_uid == 65534 && read_file(p) == "rescued\n") {
-                unlink(p.c_str());
-                return 0;
-            }
-        }
-        return 2;
+        if (read_file("tmp/file.save") != "rescued\n") return 2;
+        return 0;
     });
     if (r == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(r, 0);
-    EXPECT_TRUE(dir_entries(ro).empty());
+    EXPECT_TRUE(dir_entries(path("ro")).empty());
+    EXPECT_EQ(dir_entries(path("tmp")), std::vector<std::string> {"file.save"});
 }
 
 TEST_F(Files, EmergencyCopyOfEncryptedBufferIsEnciphered) {

@@ -519,8 +519,8 @@ TEST_F(FileIo, ReadOnlyFileIsRefusedThoughItsDirectoryIsWritable) {
     write_file(f, "old\n");
     chmod(f.c_str(), 0444);
     give_to_nobody(dir);
-    int r = as_nobody([&] {
-        if (write_lines(f, {"new"}) != FIO_ERROR) return 1;
+    int r = as_nobody(dir, [&] {
+        if (write_lines("ro", {"new"}) != FIO_ERROR) return 1;
         if (message_line() != "Cannot open file for writing: Permission denied") return 2;
         return 0;
     });
@@ -536,7 +536,7 @@ TEST_F(FileIo, ReadOnlyDirectoryWritesInPlace) {
     give_to_nobody(dir);
     chmod(dir.c_str(), 0555);
     ino_t before = stat_of(f).st_ino;
-    int r = as_nobody([&] { return write_lines(f, {"new"}) == FIO_SUCCESS ? 0 : 1; });
+    int r = as_nobody(dir, [&] { return write_lines("f", {"new"}) == FIO_SUCCESS ? 0 : 1; });
     chmod(dir.c_str(), 0755);
     if (r == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(r, 0);
@@ -552,7 +552,7 @@ TEST_F(FileIo, OwnerThatCannotBeRestoredWritesInPlace) {
     chmod(f.c_str(), 0666);
     chmod(dir.c_str(), 0777);
     ino_t before = stat_of(f).st_ino;
-    int r = as_nobody([&] { return write_lines(f, {"new"}) == FIO_SUCCESS ? 0 : 1; });
+    int r = as_nobody(dir, [&] { return write_lines("f", {"new"}) == FIO_SUCCESS ? 0 : 1; });
     if (r == -1) GTEST_SKIP() << "cannot become nobody";
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_file(f), "new\n");

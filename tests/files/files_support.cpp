@@ -25,9 +25,10 @@ std::vector<std::string> buffer_lines_backwards(Buffer* bp) {
     return out;
 }
 
-int as_nobody(const std::function<int()>& body) {
+int as_nobody(const std::string& dir, const std::function<int()>& body) {
     pid_t pid = fork();
     if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(202);
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
         _exit(body());
     }

@@ -36,10 +36,12 @@ std::vector<std::string> dir_entries(const std::string& dir);
 // an independent check of the prev links.
 std::vector<std::string> buffer_lines_backwards(Buffer* bp);
 
-// Runs `body` in a forked child as the user nobody (65534); the child's
-// exit status is `body`'s result. Returns -1 when the child could not drop
-// root (the caller skips), else the child's status.
-int as_nobody(const std::function<int()>& body);
+// Runs `body` in a forked child as the user nobody (65534), in the
+// directory `dir`; the child's exit status is `body`'s result. Returns -1
+// when the child could not drop root (the caller skips), else the child's
+// status. The body names its files relative to `dir`: nobody may not be
+// able to reach it by its full path (under a TMPDIR only root may enter).
+int as_nobody(const std::string& dir, const std::function<int()>& body);
 
 // Gives a directory (and what is in it) to nobody.
 void give_to_nobody(const std::string& path);

@@ -7,8 +7,10 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -349,6 +351,50 @@ TEST(JournalScreen, JournalOffNoticeWaitsUntilTheQuestionIsAnswered) {
     EXPECT_TRUE(message_comes(s, "[Journal off: ")) << s.message_line();
     EXPECT_EQ(s.cursor_row(), 0);
     EXPECT_EQ(s.cursor_col(), 1);
+}
+
+TEST(JournalScreen, AFifoOrALinkInPlaceOfTheJournalNeitherHoldsNorRedirectsTheEditor) {
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "symbolic link");
+        ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+        std::string dir = env_of(o, "XDG_STATE_HOME") + "/brindlepad";
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((dir + "/journal").c_str(), 0700), 0);
+        char* real = realpath((o.cwd + "/f.txt").c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        std::string leaf;
+        for (const char* c = real; *c != '\0'; ++c)
+            leaf += *c == '/' ? std::string("%2F") : std::string(1, *c);
+        std::free(real);
+        std::string jpath = dir + "/journal/" + leaf + ".journal";
+        ASSERT_LT(leaf.size(), 200u) << "a name this long is hashed";
+        // The link points at a journal of another file's changes.
+        std::string elsewhere = o.cwd + "/elsewhere";
+        if (fifo) {
+            ASSERT_EQ(mkfifo(jpath.c_str(), 0600), 0);
+        } else {
+            ScreenOptions other = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
+            other.env.back().second = env_of(o, "XDG_STATE_HOME");
+            type_and_kill(other);
+            ASSERT_EQ(journals(o).size(), 1u);
+            std::string made = dir + "/journal/" + journals(o)[0];
+            ASSERT_EQ(rename(made.c_str(), elsewhere.c_str()), 0);
+            ASSERT_EQ(symlink(elsewhere.c_str(), jpath.c_str()), 0);
+        }
+        {
+            Screen s(o);
+            EXPECT_EQ(top_rows(s, 2), Rows({"one", "two"}));
+            EXPECT_EQ(s.message_line(), "") << "nothing is offered";
+            s.type("x");
+            EXPECT_EQ(s.row(0), "xone");
+        }
+        ScreenOptions list = o;
+        list.args = {"--recover"};
+        list.wait_for_start = false;
+        Screen s(list);
+        EXPECT_EQ(s.wait_exit(), 0);
+        EXPECT_NE(s.output().find("No journals in "), std::string::npos) << s.output();
+    }
 }
 
 }  // namespace

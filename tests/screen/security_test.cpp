@@ -285,3 +285,107 @@ TEST(SecurityScreen, RestrictedModeReachesNoOtherFile) {
         }
     }
 }
+
+TEST(SecurityScreen, RestrictedModeKeepsTheHelpFileReadOnly) {
+    for (bool restricted : {true, false}) {
+        SCOPED_TRACE(restricted ? "-r" : "unrestricted");
+        Place p;
+        write_file(p.cwd + "/f.txt", "mine\n", 0644);
+        write_file(p.cwd + "/tovik.hlp", "help text\n", 0644);  // the first help file found
+        std::vector<std::string> args = {"f.txt"};
+        if (restricted) args.insert(args.begin(), "-r");
+        Screen s(p.options(args));
+        s.key("M-?");
+        ASSERT_EQ(s.row(0), "help text") << dump(s);
+        // Neither delete-mode nor $cmode takes VIEW away from it.
+        s.key("^X^M");
+        s.type("VIEW\r");
+        if (restricted) {
+            EXPECT_EQ(s.message_line(), "[That command is RESTRICTED]") << dump(s);
+            s.key("M-X");
+            s.type("set\r$cmode\r0\r");
+            EXPECT_EQ(s.message_line(), "[That command is RESTRICTED]") << dump(s);
+            s.type("x");
+            EXPECT_EQ(s.message_line(), "[Key illegal in VIEW mode]");
+        } else {
+            s.type("x");
+        }
+        s.key("^X^S");
+        if (restricted) {
+            EXPECT_EQ(s.message_line(), "[That command is RESTRICTED]") << dump(s);
+            EXPECT_EQ(read_file(p.cwd + "/tovik.hlp"), "help text\n");
+        } else {
+            EXPECT_EQ(s.message_line(), "[Wrote 1 line]") << dump(s);
+            EXPECT_EQ(read_file(p.cwd + "/tovik.hlp"), "xhelp text\n");
+        }
+        // The file named at start is still saved as ever.
+        s.key("^XO");
+        s.type("y");
+        s.key("^X^S");
+        EXPECT_EQ(s.message_line(), "[Wrote 1 line]") << dump(s);
+        EXPECT_EQ(read_file(p.cwd + "/f.txt"), "ymine\n");
+    }
+}
+
+TEST(SecurityScreen, AFifoInPlaceOfAStartupFileIsSkippedAndSaidSo) {
+    for (bool in_home : {false, true}) {
+        SCOPED_TRACE(in_home ? "home directory" : "working directory");
+        Place p;
+        write_file(p.cwd + "/f.txt", "text\n", 0644);
+        std::string dir = in_home ? p.home : p.cwd;
+        ASSERT_EQ(mkfifo((dir + "/.tovikrc").c_str(), 0600), 0);
+        ScreenOptions o = p.options({"f.txt"});
+        o.cols = 200;  // room for the whole name, however long the temporary directory's is
+        Screen s(o);
+        std::string shown = in_home ? p.home + "/.tovikrc" : "./.tovikrc";
+        EXPECT_TRUE(contains(s.output(), "[Startup file " + shown + " is not a regular file: skipped]"))
+            << dump(s);
+        EXPECT_EQ(s.row(0), "text");
+        s.type("x");
+        EXPECT_EQ(s.row(0), "xtext");
+    }
+    // A home startup file that is a link to one kept elsewhere still runs.
+    Place p;
+    std::string kept = make_temp_dir() + "/rc";
+    write_file(kept, "insert-string linked\n", 0644);
+    ASSERT_EQ(symlink(kept.c_str(), (p.home + "/.tovikrc").c_str()), 0);
+    Screen s(p.options());
+    EXPECT_EQ(s.row(0), "linked") << dump(s);
+}
+
+TEST(SecurityScreen, TheTrustListIsReadOnlyFromARegularFile) {
+    Place p;
+    write_file(p.cwd + "/.tovikrc", "insert-string ran\n", 0644);
+    std::string state = p.home + "/.local/state/brindlepad";
+    std::string list = state + "/trust";
+    // A list that trusts the file, kept elsewhere: reached through a link
+    // it would run the file without a question.
+    ScreenOptions elsewhere = p.options();
+    std::string other = make_temp_dir();
+    elsewhere.env.push_back({"XDG_STATE_HOME", other});
+    {
+        Screen s(elsewhere);
+        EXPECT_EQ(s.message_line(), ASK);
+        s.type("y");
+        EXPECT_EQ(s.row(0), "ran");
+    }
+    std::filesystem::create_directories(state);
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "symbolic link");
+        unlink(list.c_str());
+        if (fifo) {
+            ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+        } else {
+            ASSERT_EQ(symlink((other + "/brindlepad/trust").c_str(), list.c_str()), 0);
+        }
+        Screen s(p.options());
+        EXPECT_EQ(s.message_line(), ASK) << dump(s);
+        s.type("y");
+        EXPECT_EQ(s.row(0), "ran");
+        // The answer is kept in a list of its own in the link's or the FIFO's place.
+        struct stat st;
+        ASSERT_EQ(lstat(list.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_TRUE(contains(read_file(list), " " + p.cwd + "/.tovikrc"));
+    }
+}
