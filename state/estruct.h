@@ -274,6 +274,7 @@ struct FileWriter {
     int errnum;           // why a write failed (an errno), for the message
     char copy[NFILEN];    // whole copy of the old text kept while written in place, "" when none
     StreamHash sum;       // the bytes written so far; kept after ffclose until the next ffwopen
+    bool crlf;            // each line ends in CR LF (a DOS buffer); set after ffwopen
 };
 
 // One buffer readin is filling; the records chain outwards from `reading`

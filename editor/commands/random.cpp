@@ -587,10 +587,13 @@ int adjustmode(int kind, int global) {
                 // stays read-only.
                 if (kind == 0 && bit == MODE_VIEW && (curbp->modes & MODE_VIEW) && foreignfile(curbp))
                     return resterr();
+                int before = curbp->modes;
                 if (kind == 1)
                     curbp->modes |= bit;
                 else
                     curbp->modes &= ~bit;
+                // The line ends a save writes are part of the file's text.
+                if ((before ^ curbp->modes) & MODE_DOS) curbp->flags |= BUF_CHANGED;
                 upmode();
             }
             mlerase();

@@ -51,7 +51,7 @@ void tell(const char* msg) {
 
 // Builds a read summary: "[Read 3 lines]", "[I/O ERROR, Read 2 lines]",
 // "[Read 4 lines, 7 bytes after NUL dropped]", "[Read 1 line, read-only]".
-void summary(const char* verb, int status, int nline, long dropped, bool readonly = false) {
+void summary(const char* verb, int status, int nline, long dropped, bool readonly = false, bool dos = false) {
     char msg[NSTRING];
     const char* err = status == FIO_ERROR ? "I/O ERROR, " : status == FIO_NO_MEMORY ? "OUT OF MEMORY, " : "";
     int n = snprintf(msg, sizeof msg, "[%s%s %d line%s", err, verb, nline, nline > 1 ? "s" : "");
@@ -60,10 +60,12 @@ void summary(const char* verb, int status, int nline, long dropped, bool readonl
             dropped > 1 ? "s" : "");
     if (readonly && n > 0 && static_cast<size_t>(n) < sizeof msg)
         n += snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", read-only");
+    if (dos && n > 0 && static_cast<size_t>(n) < sizeof msg)
+        n += snprintf(msg + n, sizeof msg - static_cast<size_t>(n), ", DOS line ends");
     if (n > 0 && static_cast<size_t>(n) < sizeof msg - 1)
         snprintf(msg + n, sizeof msg - static_cast<size_t>(n), "]");
     // A plain count is all a read says when it went well; the rest is news.
-    if (*err || dropped > 0 || readonly)
+    if (*err || dropped > 0 || readonly || dos)
         tell(msg);
     else
         mlwrite("%s", msg);
@@ -181,9 +183,21 @@ bool linkline(Line** after, const char* text, int n) {
     return true;
 }
 
+// When each of the nline lines after `first` (nline > 0) ends in a CR, takes
+// the CRs off, the file's line ends being CR LF: true when it did. Files are
+// read so in UTF-8 mode, or with the global mode DOS; otherwise (the C
+// locale, as the editor always was) every byte of a line is its text.
+bool take_dos_ends(Line* first, int nline, long crlf) {
+    if (!utf8mode && !(gmode & MODE_DOS)) return false;
+    if (nline <= 0 || crlf != nline) return false;
+    Line* lp = first->next;
+    for (int i = 0; i < nline; ++i, lp = lp->next) --lp->used;
+    return true;
+}
+
 }  // namespace
 
-int readlines(Line** after, int* nline, long* dropped, StreamHash* sum) {
+int readlines(Line** after, int* nline, long* dropped, StreamHash* sum, long* crlf) {
     for (;;) {
         // The whole lines waiting in the read block go in one sweep when
         // their bytes are the text as it is (no cipher, no NUL).
@@ -198,6 +212,7 @@ int readlines(Line** after, int* nline, long* dropped, StreamHash* sum) {
                     if (sum) stream_hash_add(sum, run, static_cast<size_t>(p - run));
                     return FIO_NO_MEMORY;
                 }
+                if (crlf && nl > p && nl[-1] == '\r') ++*crlf;
                 ++*nline;
                 p = nl + 1;
             }
@@ -212,6 +227,7 @@ int readlines(Line** after, int* nline, long* dropped, StreamHash* sum) {
             : nullptr;
         int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
         if (!linkline(after, fline, n)) return FIO_NO_MEMORY;
+        if (crlf && n > 0 && fline[n - 1] == '\r') ++*crlf;
         if (sum) {
             stream_hash_add(sum, fline, static_cast<size_t>(n));
             stream_hash_add(sum, "\n", 1);
@@ -280,10 +296,20 @@ int readin(const char* fname, int, bool regular) {
         mlwrite("[Reading file]");
         Line* after = bp->header->prev;
         summed = after == bp->header;  // the read hook may have put text in
+        Line* first = after;
         int nline = 0;
         long dropped = 0;
-        s = readlines(&after, &nline, &dropped, &sum);
+        long crlf = 0;
+        s = readlines(&after, &nline, &dropped, &sum, &crlf);
         ffclose();
+        // Lines that all end in CR LF are a DOS file's: the CRs come off, and
+        // go back on when it is saved. A file with other line ends, or mixed
+        // ones, is read as it is.
+        bool dos = take_dos_ends(first, nline, crlf);
+        if (dos)
+            bp->modes |= MODE_DOS;
+        else if (nline > 0 && (utf8mode || (gmode & MODE_DOS)))
+            bp->modes &= ~MODE_DOS;
         if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
         bp->flags &= ~(BUF_UNREAD | BUF_READONLY);
         bool readonly = write_refused(name);
@@ -292,7 +318,7 @@ int readin(const char* fname, int, bool regular) {
             refuse_long_line(bp, nline + 1);
             status = STATUS_FALSE;
         } else {
-            summary("Read", s, nline, dropped, readonly);
+            summary("Read", s, nline, dropped, readonly, dos);
         }
         tell_unfinished(name);
         if (s == FIO_ERROR) status = STATUS_FALSE;
@@ -373,9 +399,12 @@ int ifile(const char* fname) {
     curwp->mark_offset = 0;
     int nline = 0;
     long dropped = 0;
+    long crlf = 0;
     Line* after = p;
-    s = readlines(&after, &nline, &dropped);
+    s = readlines(&after, &nline, &dropped, nullptr, &crlf);
     ffclose();
+    // A DOS file inserted into a DOS buffer loses its CRs as it would when read.
+    if (curbp->modes & MODE_DOS) take_dos_ends(p, nline, crlf);
     if (at >= 0 && after != p) {
         size_t n = 0;
         for (Line* lp = p->next; lp != before; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
@@ -406,6 +435,7 @@ int writeout(const char* fn, StreamHash* sum) {
         term.key_open();
         return STATUS_FALSE;
     }
+    ffw.crlf = (curbp->modes & MODE_DOS) != 0;
     mlwrite("[Writing...]");
     int nline = 0;
     s = FIO_SUCCESS;
@@ -701,6 +731,10 @@ bool write_copy(int fd, Buffer* bp) {
             if (n == 0 || !ok) break;
         }
         if (!ok) break;
+        if (bp->modes & MODE_DOS) {
+            used += cryptcopy(out + used, CHUNK - used, "\r", 1, crypt);  // room: used < CHUNK here
+            if (used == CHUNK) flush();
+        }
         out[used++] = '\n';
         if (used == CHUNK) flush();
     }

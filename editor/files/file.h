@@ -17,9 +17,10 @@ int getfile(const char* fname, int lockfl);
 int readin(const char* fname, int lockfl, bool regular = false);
 // Reads the open file's lines (each one's text up to a NUL), linking each
 // after *after, which advances to it. Counts the lines and the bytes dropped
-// after NULs; adds the text (each line with its newline) to *sum when one is
-// given; returns the status that ended the reading.
-int readlines(Line** after, int* nline, long* dropped, StreamHash* sum = nullptr);
+// after NULs, and in *crlf (when given) the lines whose text ends in a CR;
+// adds the text (each line with its newline) to *sum when one is given;
+// returns the status that ended the reading.
+int readlines(Line** after, int* nline, long* dropped, StreamHash* sum = nullptr, long* crlf = nullptr);
 // Derives a buffer name from a file name: its last component up to the first
 // ";", at most 15 characters.
 void makename(char* bname, const char* fname);

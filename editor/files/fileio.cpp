@@ -244,7 +244,7 @@ void reset_write_state() {
     ffw.buf = nullptr;
     ffw.used = ffw.cap = 0;
     ffw.fd = -1;
-    ffw.error = ffw.safe = ffw.created = ffw.inplace = ffw.whole = false;
+    ffw.error = ffw.safe = ffw.created = ffw.inplace = ffw.whole = ffw.crlf = false;
     ffw.errnum = 0;
     ffw.bytes = 0;
     ffw.copy[0] = '\0';
@@ -604,14 +604,20 @@ int ffputline(const char* buf, int nbuf) {
         mlwrite("Write I/O error: %s", strerror(ffw.error ? ffw.errnum : EBADF));
         return FIO_ERROR;
     }
-    size_t n = nbuf > 0 ? static_cast<size_t>(nbuf) : 0;
-    while (n > 0 && wroom()) {
-        size_t take = cryptcopy(ffw.buf + ffw.used, ffw.cap - ffw.used, buf, n, cryptflag != 0);
-        ffw.used += take;
-        buf += take;
-        n -= take;
+    // A DOS line's CR is part of its text as far as the cipher goes, as it
+    // was when the file was read.
+    for (int part = 0; part < (ffw.crlf ? 2 : 1); ++part) {
+        const char* p = part == 0 ? buf : "\r";
+        size_t n = part == 0 ? (nbuf > 0 ? static_cast<size_t>(nbuf) : 0) : 1;
+        while (n > 0 && wroom()) {
+            size_t take = cryptcopy(ffw.buf + ffw.used, ffw.cap - ffw.used, p, n, cryptflag != 0);
+            ffw.used += take;
+            p += take;
+            n -= take;
+        }
+        if (n != 0) break;
     }
-    if (n == 0 && wroom()) ffw.buf[ffw.used++] = '\n';
+    if (!ffw.error && wroom()) ffw.buf[ffw.used++] = '\n';
     if (ffw.error) {
         mlwrite("Write I/O error: %s", strerror(ffw.errnum));
         return FIO_ERROR;

@@ -824,6 +824,49 @@ TEST(FilesScreen, AutomaticSaveAfterTheSetNumberOfCharacters) {
     EXPECT_EQ(changed_flag(s), '=');
 }
 
+// A file whose lines all end in CR LF is a DOS file under a UTF-8 locale:
+// read without its CRs, shown with the mode DOS, and saved with CR LF again,
+// byte for byte when nothing changed. A file with mixed ends is read as it
+// is, and under no locale every file is.
+TEST(FilesScreen, DosLineEndsAreTakenOffAndPutBack) {
+    const std::string dos = "one\r\ntwo\r\n";
+    const std::string mixed = "one\r\ntwo\n";
+    Dir d;
+    write_file(d / "dos.txt", dos);
+    write_file(d / "mixed.txt", mixed);
+    ScreenOptions o = in(d, {"dos.txt", "mixed.txt"});
+    o.env.push_back({"LANG", "C.UTF-8"});
+    Screen s(o);
+    EXPECT_EQ(s.message_line(), "[Read 2 lines, DOS line ends]");
+    EXPECT_NE(s.row(22).find("(DOS)"), std::string::npos) << s.row(22);
+    s.key("^E");
+    s.type("!");
+    EXPECT_EQ(s.row(0), "one!");
+    s.key("^X^S");
+    EXPECT_EQ(read_file(d / "dos.txt"), "one!\r\ntwo\r\n");
+    // deleting the mode makes it a file of plain line ends, to be saved
+    s.key("^X^M");
+    s.type("DOS\r");
+    EXPECT_EQ(changed_flag(s), '*');
+    s.key("^X^S");
+    EXPECT_EQ(read_file(d / "dos.txt"), "one!\ntwo\n");
+    // the mixed file keeps its CR, and a save writes it back as it was
+    s.key("^XX");
+    EXPECT_EQ(s.row(0), "one^M");
+    EXPECT_EQ(s.row(22).find("DOS"), std::string::npos) << s.row(22);
+    s.type("x");  // a change taken back, then the save
+    s.key("^H ^X^S");
+    EXPECT_EQ(read_file(d / "mixed.txt"), mixed);
+
+    // under no locale a CR LF file keeps its CRs
+    write_file(d / "c.txt", dos);
+    Screen c(in(d, {"c.txt"}));
+    EXPECT_EQ(c.row(0), "one^M");
+    c.type("x");
+    c.key("^H ^X^S");
+    EXPECT_EQ(read_file(d / "c.txt"), dos);
+}
+
 // An automatic save never asks: one that would ask first is skipped and
 // says why once, and every typed key goes into the text.
 TEST(FilesScreen, AutomaticSaveOfATruncatedFileSkipsWithoutAsking) {
