@@ -254,6 +254,26 @@ TEST(QueryReplace, YesUndoAndUndoWithNothingToUndo) {
     EXPECT_EQ(s.message_line(), "3 substitutions");
 }
 
+// The replacements "!" makes are one step of undo together, as
+// replace-string's are; each one confirmed before it is a step of its own.
+TEST(QueryReplace, TheRestDoneByBangIsOneStepOfUndo) {
+    Screen s(fresh());
+    fill(s, "a a a a a a");
+    s.key("M-^R");
+    s.type("a");
+    s.key("ESC");
+    s.type("b");
+    s.key("ESC");
+    s.type("y!");
+    EXPECT_EQ(s.row(0), "b b b b b b");
+    EXPECT_EQ(s.message_line(), "6 substitutions");
+    s.key("^_");
+    EXPECT_EQ(s.row(0), "b a a a a a");
+    s.key("^_");
+    EXPECT_EQ(s.row(0), "a a a a a a");
+    EXPECT_EQ(s.message_line(), "[Undo]");
+}
+
 TEST(QueryReplace, NoToEveryMatchChangesNothing) {
     Screen s(fresh());
     fill(s, "a a");

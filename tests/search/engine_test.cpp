@@ -133,6 +133,97 @@ TEST_P(ScanTable, FindsTheMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, ScanTable, testing::ValuesIn(scan_cases));
 
+// --- MAGIC in UTF-8 mode: ".", a class and its negation take whole characters ---
+
+// Sets utf8mode for one test and puts it back.
+struct Utf8Mode {
+    int saved = utf8mode;
+    explicit Utf8Mode(int on) { utf8mode = on; }
+    ~Utf8Mode() { utf8mode = saved; }
+};
+
+struct CharScanCase {
+    const char* what;
+    bool utf8;
+    const char* text;
+    const char* pattern;  // MAGIC
+    int dir;
+    Pos start;
+    bool found;
+    Pos match;
+    int len;
+};
+
+// 中 is E4 B8 AD, 文 E6 96 87, é C3 A9, à C3 A0, ü C3 BC, 😀 F0 9F 98 80.
+const CharScanCase char_scan_cases[] = {
+    {". takes a character", true, "ab\xe4\xb8\xad" "cd", ".", DIR_FORWARD, {0, 2}, true, {0, 2}, 3},
+    {"outside UTF-8 mode . takes a byte", false, "ab\xe4\xb8\xad" "cd", ".", DIR_FORWARD, {0, 2}, true, {0, 2},
+        1},
+    {". backward takes a character", true, "ab\xe4\xb8\xad" "cd", ".", DIR_REVERSE, {0, 5}, true, {0, 2}, 3},
+    {". takes four bytes", true, "x\xf0\x9f\x98\x80", "x.", DIR_FORWARD, {0, 0}, true, {0, 0}, 5},
+    {"a.b around a character", true, "a\xe4\xb8\xad" "b", "a.b", DIR_FORWARD, {0, 0}, true, {0, 0}, 5},
+    {"a.b never cuts a character", true, "a\xc3\xa9\xc3\xa9" "b", "a.b", DIR_FORWARD, {0, 0}, false, {}, 0},
+    {"a class of characters", true, "x\xe6\x96\x87", "[\xe4\xb8\xad\xe6\x96\x87]", DIR_FORWARD, {0, 0}, true,
+        {0, 1}, 3},
+    {"a class never takes a byte of one", true, "\xe4\xb8\xad", "[\xe4\xb8\xad" "a]", DIR_FORWARD, {0, 0}, true,
+        {0, 0}, 3},
+    {"outside UTF-8 mode a class holds bytes", false, "x\xe4\xb8\xad", "[\xe4\xb8\xad]", DIR_FORWARD, {0, 0},
+        true, {0, 1}, 1},
+    {"a range of characters", true, "ab\xe4\xb8\xad", "[\xe4\xb8\x80-\xe9\xbe\xa5]", DIR_FORWARD, {0, 0}, true,
+        {0, 2}, 3},
+    {"a range from ASCII into characters", true, "~\xc3\xa0", "[a-\xc3\xa9][a-\xc3\xa9]", DIR_FORWARD, {0, 0},
+        true, {0, 0}, 3},
+    {"a character past the range", true, "\xc3\xbc", "[a-\xc3\xa9]", DIR_FORWARD, {0, 0}, false, {}, 0},
+    {"a reversed range holds its first end", true, "\xc3\xa0\xc3\xa9", "[\xc3\xa9-\xc3\xa0]", DIR_FORWARD,
+        {0, 0}, true, {0, 2}, 2},
+    {"a negated class takes the character", true, "\xe4\xb8\xad\xe6\x96\x87", "[^\xe4\xb8\xad]", DIR_FORWARD,
+        {0, 0}, true, {0, 3}, 3},
+    {"a negated ASCII class takes a character", true, "a\xe4\xb8\xad", "[^a]", DIR_FORWARD, {0, 0}, true,
+        {0, 1}, 3},
+    {"a byte that is no character is one of its own", true, "\xff" "a", ".a", DIR_FORWARD, {0, 0}, true,
+        {0, 0}, 2},
+    {"a class holds a byte that is no character", true, "a\xb8\xe4\xb8\xad", "[\xb8]", DIR_FORWARD, {0, 0},
+        true, {0, 1}, 1},
+    {"such a byte never matches inside a character", true, "\xe4\xb8\xad", "[\xb8]", DIR_FORWARD, {0, 0}, false,
+        {}, 0},
+    {"a closure steps by characters", true, "\xe4\xb8\xad\xe6\x96\x87" "x", ".*x", DIR_FORWARD, {0, 0}, true,
+        {0, 0}, 7},
+    {"a closure backtracks by characters", true, "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad" "x",
+        "[^x]*\xe4\xb8\xad", DIR_FORWARD, {0, 0}, true, {0, 0}, 9},
+    {"a closure backward", true, "x\xe4\xb8\xad\xe6\x96\x87", "x.*", DIR_REVERSE, {0, 7}, true, {0, 0}, 7},
+    {"a reverse closure backtracks by characters", true, "x\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad",
+        "x[^x]*\xe6\x96\x87", DIR_REVERSE, {0, 10}, true, {0, 0}, 7},
+    {"a forward scan never starts inside a character", true, "\xe4\xb8\xad" "a", ".", DIR_FORWARD, {0, 1},
+        true, {0, 3}, 1},
+    {"a reverse scan never starts inside a character", true, "a\xe4\xb8\xad", ".", DIR_REVERSE, {0, 2}, true,
+        {0, 0}, 1},
+    {"a match never ends inside a character", true, "\xe4\xb8\xad", "x*\xe4", DIR_FORWARD, {0, 0}, false, {},
+        0},
+    {"outside UTF-8 mode it may", false, "\xe4\xb8\xad", "x*\xe4", DIR_FORWARD, {0, 0}, true, {0, 0}, 1},
+    {"whole literal characters match", true, "a\xe4\xb8\xad", "a*\xe4\xb8\xad", DIR_FORWARD, {0, 0}, true,
+        {0, 0}, 4},
+    {"ASCII letters still fold", true, "\xe4\xb8\xad" "B", "[a-c]", DIR_FORWARD, {0, 0}, true, {0, 3}, 1},
+    {"a class with a character and a line end", true, "\xe4\xb8\xad\nx", "[^\xe4\xb8\xad]", DIR_FORWARD, {0, 0},
+        true, {0, 3}, 1},
+};
+
+class CharScanTable : public testing::TestWithParam<CharScanCase> { };
+
+TEST_P(CharScanTable, FindsTheMatch) {
+    const CharScanCase& c = GetParam();
+    Utf8Mode mode(c.utf8);
+    start_editor();
+    load_buffer(curbp, split_lines(c.text));
+    set_dot(c.start);
+    bool got = run_scan(c.pattern, true, false, c.dir, DOT_AT_BEGIN);
+    ASSERT_EQ(got, c.found) << c.what;
+    if (!got) return;
+    EXPECT_EQ(match_pos(), c.match) << c.what;
+    EXPECT_EQ(matchlen, c.len) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf8, CharScanTable, testing::ValuesIn(char_scan_cases));
+
 TEST(Engine, PlacementPutsDotAfterTheMatchInBufferOrder) {
     start_editor();
     load_buffer(curbp, {"abc", "c"});
@@ -374,6 +465,24 @@ TEST(Backtracking, StackedClosuresOnALongLineFinishWithTheSameAnswer) {
     ASSERT_TRUE(run_scan("a*a*c", true, false, DIR_FORWARD, DOT_AT_BEGIN));
     EXPECT_EQ(match_pos(), (Pos {0, 0}));
     EXPECT_EQ(matchlen, 30001);
+}
+
+TEST(Backtracking, ClosuresOverCharactersOnALongLineFinishWithTheSameAnswer) {
+    Utf8Mode mode(1);
+    start_editor();
+    std::string line;
+    for (int i = 0; i < 20000; i++) line += "\xe4\xb8\xad";
+    load_buffer(curbp, {line + "cb", line});
+    const char* p = "[\xe4\xb8\xad]*[^bc]*[\xe4-\xe5]*b";
+    ASSERT_TRUE(run_scan(p, true, false, DIR_FORWARD, DOT_AT_BEGIN));
+    EXPECT_EQ(match_pos(), (Pos {0, 60001}));
+    EXPECT_EQ(matchlen, 1);
+    set_dot({1, 0});
+    EXPECT_FALSE(run_scan(p, true, false, DIR_FORWARD, DOT_AT_BEGIN));
+    set_dot({2, 0});
+    ASSERT_TRUE(run_scan("b[\xe4-\xe5]*[^bc]*[\xe4\xb8\xad]*", true, false, DIR_REVERSE, DOT_AT_BEGIN));
+    EXPECT_EQ(match_pos(), (Pos {0, 60001}));
+    EXPECT_EQ(matchlen, 1);
 }
 
 // --- the fast scans against a plain step-by-step reference scan ---
