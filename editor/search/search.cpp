@@ -97,7 +97,9 @@ bool mceq(int c, const PatternElement* e) {
 }
 
 // In UTF-8 mode ".", a class and its negation match a whole character.
-bool by_chars(int kind) { return utf8mode && (kind == PAT_ANY || kind == PAT_CLASS || kind == PAT_NOT_CLASS); }
+bool by_chars(int kind) {
+    return utf8mode && (kind == PAT_ANY || kind == PAT_CLASS || kind == PAT_NOT_CLASS);
+}
 
 // Matches the character of n bytes at s (n as chlen gives) against a
 // ".", class or negated class element.

@@ -265,7 +265,7 @@ TEST(ByteScreen, WithoutALocaleBytesAreCharacters) {
 // In MAGIC mode "." is one whole character: replacing each one by itself
 // after a "z" leaves every character whole.
 TEST(Utf8Screen, MagicDotReplacesWholeCharacters) {
-    Screen s(utf8("ab\xe4\xb8\xad" "cd\nab\xe4\xb8\xad" "cd\n"));
+    Screen s(utf8("ab\u4e2dcd\nab\u4e2dcd\n"));
     s.key("^XM");
     s.type("MAGIC\r");
     s.key("M-R");
@@ -273,8 +273,8 @@ TEST(Utf8Screen, MagicDotReplacesWholeCharacters) {
     s.key("ESC");
     s.type("z&");
     s.key("ESC");
-    EXPECT_EQ(s.row(0), "zazbz\xe4\xb8\xad" "zczd");
-    EXPECT_EQ(s.row(1), "zazbz\xe4\xb8\xad" "zczd");
+    EXPECT_EQ(s.row(0), "zazbz\u4e2dzczd");
+    EXPECT_EQ(s.row(1), "zazbz\u4e2dzczd");
     EXPECT_EQ(s.message_line(), "10 substitutions");
 }
 
