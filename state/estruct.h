@@ -456,9 +456,9 @@ enum { FIO_SUCCESS = 0, FIO_NOT_FOUND = 1, FIO_EOF = 2, FIO_ERROR = 3, FIO_NO_ME
 enum {
     PAT_END = 0,           // end of a compiled pattern
     PAT_LITERAL = 1,       // one byte equal to value
-    PAT_ANY = 2,           // any byte but a line end
-    PAT_CLASS = 3,         // a byte in the class
-    PAT_NOT_CLASS = 4,     // a byte not in the class
+    PAT_ANY = 2,           // any byte but a line end (in UTF-8 mode, any character)
+    PAT_CLASS = 3,         // a byte (character) in the class
+    PAT_NOT_CLASS = 4,     // a byte (character) not in the class
     PAT_BOL = 5,           // beginning of a line (consumes nothing)
     PAT_EOL = 6,           // end of a line (consumes nothing)
     PAT_DITTO = 7,         // in compiled replacements only: the matched text
@@ -473,7 +473,8 @@ enum { DOT_AT_BEGIN = 0, DOT_AT_END = 1 };
 struct PatternElement {
     int type;             // PAT_* kind, possibly with PAT_CLOSURE
     int value;            // PAT_LITERAL: the byte 0-255
-    unsigned char* bits;  // PAT_CLASS, PAT_NOT_CLASS: 256-bit membership map
+    unsigned char* bits;  // PAT_CLASS, PAT_NOT_CLASS: 256-bit membership map of bytes, followed
+                          // by the class's characters of several bytes (editor/search)
 };
 
 // One element of a compiled replacement.

@@ -28,6 +28,14 @@
 // and a failed closure widens the interval. With starting positions moving
 // steadily through a line, each closure does constant new work per offset,
 // so a scan stays linear in the line length times the number of closures.
+//
+// In UTF-8 mode ".", a class and its negation match one whole character (a
+// class may hold characters of several bytes and ranges of them), closures
+// over them step and backtrack by characters, and a MAGIC scan tries only
+// places between characters. Every offset a closure then meets is a
+// character boundary, so the byte offsets in the memos serve unchanged.
+// Literals still match byte by byte. Outside UTF-8 mode every byte is a
+// character and all of this is the byte matching above.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,8 +65,19 @@ struct FoldTable {
     }
 };
 
-// Membership maps of character classes.
-unsigned char* clearbits() { return static_cast<unsigned char*>(calloc(32, 1)); }
+// A class, in one allocation that PatternElement.bits points at: the
+// membership map of bytes, then the characters of several bytes it holds
+// (UTF-8 mode only), as ranges of code points. Outside UTF-8 mode every byte
+// is in the map; in it the map holds the characters of one byte (ASCII and
+// bytes that are no part of a character).
+struct ClassSet {
+    unsigned char bits[32];
+    int nranges;
+    int range[NPAT / 2][2];  // lo, hi: each member takes two bytes of the pattern or more
+};
+
+ClassSet* classset(const PatternElement* e) { return reinterpret_cast<ClassSet*>(e->bits); }
+
 void setbit(int c, unsigned char* bits) {
     if (c >= 0 && c < 256) bits[c >> 3] |= (unsigned char)(1 << (c & 7));
 }
@@ -77,16 +96,76 @@ bool mceq(int c, const PatternElement* e) {
     }
 }
 
+// In UTF-8 mode ".", a class and its negation match a whole character.
+bool by_chars(int kind) {
+    return utf8mode && (kind == PAT_ANY || kind == PAT_CLASS || kind == PAT_NOT_CLASS);
+}
+
+// Matches the character of n bytes at s (n as chlen gives) against a
+// ".", class or negated class element.
+bool mceq_char(const unsigned char* s, int n, const PatternElement* e) {
+    if (n == 1) return mceq(s[0], e);
+    int kind = e->type & 0xff;
+    if (kind == PAT_ANY) return true;
+    int cp = 0;
+    utf8_seq(reinterpret_cast<const char*>(s), n, &cp);
+    const ClassSet* cs = classset(e);
+    bool in = false;
+    for (int i = 0; i < cs->nranges && !in; i++) in = cp >= cs->range[i][0] && cp <= cs->range[i][1];
+    return kind == PAT_CLASS ? in : !in;
+}
+
+// True when offset off of lp is no place inside a character.
+bool on_boundary(const Line* lp, int off) {
+    if (!utf8mode || off <= 0 || off >= lp->used || (unsigned char)lp->text[off] < 0x80) return true;
+    return chsnap(lp->text, lp->used, off) == off;
+}
+
+// One member of a class as written: a byte, or in UTF-8 mode a character of
+// several bytes (wide) by its code point. *pp is on its first byte and is
+// left on its last.
+struct ClassChar {
+    int code;
+    bool wide;
+};
+ClassChar classchar(const unsigned char** pp) {
+    const char* s = reinterpret_cast<const char*>(*pp);
+    int n = chlen(s, (int)strnlen(s, 4));
+    if (n == 1) return {**pp, false};
+    int cp = 0;
+    utf8_seq(s, n, &cp);
+    *pp += n - 1;
+    return {cp, true};
+}
+
+// Adds the members lo..hi to a class. A range between two bytes is a range
+// of bytes, as outside UTF-8 mode; one with a wide end is a range of code
+// points (a byte end counting by its value): its ASCII part goes in the map,
+// the rest in the ranges.
+void classadd(ClassSet* cs, ClassChar lo, ClassChar hi) {
+    if (!lo.wide && !hi.wide) {
+        for (int v = lo.code; v <= hi.code; v++) setbit(v, cs->bits);
+        return;
+    }
+    for (int v = lo.code; v <= hi.code && v < 0x80; v++) setbit(v, cs->bits);
+    int from = lo.code < 0x80 ? 0x80 : lo.code;
+    if (from <= hi.code && cs->nranges < NPAT / 2) {
+        cs->range[cs->nranges][0] = from;
+        cs->range[cs->nranges][1] = hi.code;
+        cs->nranges++;
+    }
+}
+
 // Parses a class starting at the "[" under *pp into *e; on success *pp is
-// left on the closing "]".
+// left on the closing "]". In UTF-8 mode it is read by characters.
 bool cclmake(const unsigned char** pp, PatternElement* e) {
     const unsigned char* p = *pp;
-    unsigned char* bits = clearbits();
-    if (!bits) {
+    ClassSet* cs = static_cast<ClassSet*>(calloc(1, sizeof(ClassSet)));
+    if (!cs) {
         mlwrite("%%Out of memory");
         return false;
     }
-    e->bits = bits;
+    e->bits = reinterpret_cast<unsigned char*>(cs);
     p++;
     if (*p == '^') {
         e->type = PAT_NOT_CLASS;
@@ -96,13 +175,13 @@ bool cclmake(const unsigned char** pp, PatternElement* e) {
     }
     if (*p == ']') {
         mlwrite("%%No characters in character class");
-        free(bits);
+        free(cs);
         e->bits = nullptr;
         return false;
     }
     if (*p == '\\' && p[1]) p++;
-    int prev = *p;
-    setbit(prev, bits);
+    ClassChar prev = classchar(&p);
+    classadd(cs, prev, prev);
     while (*p) {
         int c = *++p;
         if (c == 0) break;
@@ -111,22 +190,21 @@ bool cclmake(const unsigned char** pp, PatternElement* e) {
             return true;
         }
         if (c == '-' && p[1] == ']') {
-            setbit('-', bits);
-            prev = '-';
+            prev = {'-', false};
+            classadd(cs, prev, prev);
         } else if (c == '-' && p[1]) {
-            int h = *++p;
-            for (int v = prev + 1; v <= h; v++) setbit(v, bits);
+            ++p;
+            ClassChar h = classchar(&p);
+            classadd(cs, {prev.code + 1, prev.wide}, h);
             prev = h;
-        } else if (c == '\\' && p[1]) {
-            prev = *++p;
-            setbit(prev, bits);
         } else {
-            prev = c;
-            setbit(prev, bits);
+            if (c == '\\' && p[1]) ++p;
+            prev = classchar(&p);
+            classadd(cs, prev, prev);
         }
     }
     mlwrite("%%Character class not ended");
-    free(bits);
+    free(cs);
     e->bits = nullptr;
     return false;
 }
@@ -143,7 +221,9 @@ bool wraps(const Line* lp, int off, int dir) {
 }
 
 // Matches elements i.. at (lp, off) walking in `dir`; on success gives the
-// end cursor and the bytes consumed.
+// end cursor and the bytes consumed. In UTF-8 mode an element that matches a
+// whole character fails at a place inside one, and a match never ends inside
+// one (only literal bytes could get there).
 bool amatch_rest(
     const PatternElement* base, int i, Line* lp, int off, int dir, Line** el, int* eo, int* len) {
     int count = 0;
@@ -151,15 +231,27 @@ bool amatch_rest(
         const PatternElement* e = &base[i];
         int kind = e->type & 0xff;
         if (kind == PAT_END) {
+            if (utf8mode && !on_boundary(lp, off)) return false;
             *el = lp;
             *eo = off;
             *len = count;
             return true;
         }
+        bool chars = by_chars(kind);
         if (e->type & PAT_CLOSURE) {
-            // The run of matching bytes from off, never taking a line end.
+            if (chars && !on_boundary(lp, off)) {  // no repetition starts here: the rest at once
+                int sub;
+                if (!amatch_rest(base, i + 1, lp, off, dir, el, eo, &sub)) return false;
+                *len = count + sub;
+                return true;
+            }
+            // The run of matching bytes (characters) from off, never taking a
+            // line end. By characters every offset met is a boundary, so the
+            // memo's byte offsets hold for them too.
             ClosureMemo& m = magic_scan.memo[i];
             const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+            const char* ct = lp->text;
+            const int used = lp->used;
             int s = off, end;
             if (dir == DIR_FORWARD) {
                 if (m.run_line == lp && s >= m.run_lo && s <= m.run_hi) {
@@ -167,13 +259,16 @@ bool amatch_rest(
                 } else {
                     // Count up to a known run just ahead and join it.
                     bool ahead = m.run_line == lp && s < m.run_lo;
-                    int stop = ahead ? m.run_lo : lp->used;
                     end = s;
-                    while (end < stop && mceq(t[end], e)) end++;
+                    while (end < used && !(ahead && end == m.run_lo)) {
+                        int n = chars ? chlen(ct + end, used - end) : 1;
+                        if (!(chars ? mceq_char(t + end, n, e) : mceq(t[end], e))) break;
+                        end += n;
+                    }
                     if (ahead && end == m.run_lo) end = m.run_hi;
                     m.run_line = lp, m.run_lo = s, m.run_hi = end;
                 }
-                for (int q = end; q >= s; q--) {
+                for (int q = end; q >= s; q = chars && q > s ? chback(ct, q) : q - 1) {
                     if (m.fail_line == lp && q >= m.fail_lo && q <= m.fail_hi) {
                         q = m.fail_lo;
                         continue;
@@ -190,13 +285,16 @@ bool amatch_rest(
                 } else {
                     // Count down to a known run just behind and join it.
                     bool behind = m.run_line == lp && s > m.run_hi;
-                    int stop = behind ? m.run_hi : 0;
                     end = s;
-                    while (end > stop && mceq(t[end - 1], e)) end--;
+                    while (end > 0 && !(behind && end == m.run_hi)) {
+                        int b = chars ? chback(ct, end) : end - 1;
+                        if (!(chars ? mceq_char(t + b, end - b, e) : mceq(t[b], e))) break;
+                        end = b;
+                    }
                     if (behind && end == m.run_hi) end = m.run_lo;
                     m.run_line = lp, m.run_lo = end, m.run_hi = s;
                 }
-                for (int q = end; q <= s; q++) {
+                for (int q = end; q <= s; q = chars && q < s ? q + chlen(ct + q, used - q) : q + 1) {
                     if (m.fail_line == lp && q >= m.fail_lo && q <= m.fail_hi) {
                         q = m.fail_hi;
                         continue;
@@ -208,8 +306,20 @@ bool amatch_rest(
                     }
                 }
             }
+            // The rest fails after every repetition in [lo, hi]: widen the
+            // known interval when this one overlaps or touches it (by
+            // characters, no boundary lies between them).
             int lo = s < end ? s : end, hi = s < end ? end : s;
-            if (m.fail_line == lp && lo <= m.fail_hi + 1 && hi >= m.fail_lo - 1) {
+            bool joins = false;
+            if (m.fail_line == lp) {
+                int after = m.fail_hi + 1, before = m.fail_lo - 1;
+                if (chars) {
+                    if (m.fail_hi < used) after = m.fail_hi + chlen(ct + m.fail_hi, used - m.fail_hi);
+                    if (m.fail_lo > 0) before = chback(ct, m.fail_lo);
+                }
+                joins = lo <= after && hi >= before;
+            }
+            if (joins) {
                 if (lo < m.fail_lo) m.fail_lo = lo;
                 if (hi > m.fail_hi) m.fail_hi = hi;
             } else {
@@ -226,6 +336,16 @@ bool amatch_rest(
             return false;
         }
         if (wraps(lp, off, dir)) return false;
+        if (chars && (dir == DIR_FORWARD ? off < lp->used : off > 0)) {
+            // One whole character of the line.
+            if (!on_boundary(lp, off)) return false;
+            int from = dir == DIR_FORWARD ? off : chback(lp->text, off);
+            int n = dir == DIR_FORWARD ? chlen(lp->text + off, lp->used - off) : off - from;
+            if (!mceq_char(reinterpret_cast<const unsigned char*>(lp->text) + from, n, e)) return false;
+            off = dir == DIR_FORWARD ? off + n : from;
+            count += n;
+            continue;
+        }
         int c = nextch(&lp, &off, dir);
         count++;
         if (!mceq(c, e)) return false;
@@ -246,8 +366,8 @@ bool amatch(const PatternElement* base, int dir, Line* lp, int off, Line** el, i
     return amatch_rest(base, i, lp, off, dir, el, eo, len);
 }
 
-// Puts dot at (lp, off) and flags the window. Matches are found byte by
-// byte, so in UTF-8 mode an offset inside a character is moved back to its
+// Puts dot at (lp, off) and flags the window. Plain matches are found byte
+// by byte, so in UTF-8 mode an offset inside a character is moved back to its
 // start: dot never stands inside a character.
 void setdot(Line* lp, int off) {
     curwp->dot_line = lp;
@@ -644,6 +764,11 @@ int mcscanner(PatternElement* compiled, int direction, int placement) {
     for (ClosureMemo& m : magic_scan.memo) m.run_line = m.fail_line = nullptr;
     Line* lp = curwp->dot_line;
     int off = curwp->dot_offset;
+    // In UTF-8 mode the scan tries only places between characters: from
+    // inside one it starts at the nearest boundary in its direction.
+    int snapped = chsnap(lp->text, lp->used, off);
+    if (snapped != off)
+        off = direction == DIR_FORWARD ? snapped + chlen(lp->text + snapped, lp->used - snapped) : snapped;
     unsigned steps = 0;
     while (!boundry(lp, off, direction)) {
         if (scan_stopped(&steps)) return false;
@@ -656,7 +781,12 @@ int mcscanner(PatternElement* compiled, int direction, int placement) {
                 found(el, eo, lp, off, len, placement);
             return true;
         }
-        nextch(&lp, &off, direction);
+        if (utf8mode && direction == DIR_FORWARD && off < lp->used)
+            off += chlen(lp->text + off, lp->used - off);
+        else if (utf8mode && direction == DIR_REVERSE && off > 0)
+            off = chback(lp->text, off);
+        else
+            nextch(&lp, &off, direction);
     }
     return false;
 }
@@ -988,8 +1118,9 @@ int replaces(int query, int has_arg, int count) {
     int orig_off = curwp->dot_offset;
 
     int nummatch = 0, numsub = 0;
-    // From the keyboard each replacement is a step of its own in the edit
-    // history; from a command line or a keyboard macro the whole run is.
+    // From the keyboard each confirmed replacement is a step of its own in
+    // the edit history, and those made by "!" are one step together; from a
+    // command line or a keyboard macro the whole run is one step.
     bool stepwise = query && !clexec && kbdmode != KBD_PLAY;
     bool can_undo = false;
     Line* undo_line = nullptr;  // end of the text inserted by the last replacement
@@ -1002,6 +1133,7 @@ int replaces(int query, int has_arg, int count) {
         nummatch++;
         nlrepl = curwp->dot_line->next == curbp->header;
 
+        bool asked = query;  // a replacement after "!" continues the step of the first
         if (query) {
             bool show = true;
             int c;
@@ -1063,7 +1195,7 @@ int replaces(int query, int has_arg, int count) {
             if (c == '!') query = false;
         }
 
-        if (stepwise) undo_boundary();
+        if (stepwise && asked) undo_boundary();
         savematch();
         int mlen = matchlen;
         status = delins(matchlen, rpat, true);

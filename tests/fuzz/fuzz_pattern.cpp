@@ -2,9 +2,11 @@
 //
 // Input: one byte of modes (bit 0 MAGIC, bit 1 EXACT, bit 2 compare the
 // MAGIC search of the pattern with every byte quoted against the plain
-// search), the pattern up to the first NUL, then the text searched.
-// The pattern is searched forward from the start and backward from the end
-// of the text, each match checked against the buffer.
+// search, bit 3 UTF-8 mode), the pattern up to the first NUL, then the text
+// searched. The pattern is searched forward from the start and backward
+// from the end of the text, each match checked against the buffer; in UTF-8
+// mode a MAGIC match found by the compiled pattern starts and ends between
+// characters.
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 #include "editor/commands/basic.h"
 #include "editor/search/search.h"
 #include "fuzz_support.h"
+#include "state/chars.h"
 
 namespace {
 
@@ -50,6 +53,10 @@ Match check_match(const std::map<const Line*, int>& index) {
             off = 0;
         }
     }
+    if (utf8mode && magical && (curbp->modes & MODE_MAGIC)
+        && (chsnap(matchline->text, matchline->used, matchoff) != matchoff
+            || chsnap(lp->text, lp->used, off) != off))
+        fuzz_fail("a MAGIC match starts or ends inside a character");
     return {it->second, matchoff, matchlen};
 }
 
@@ -86,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text = rest.substr(nul + 1);
     if (pattern.empty() || pattern.size() >= NPAT || text.size() > 8192) return 0;
 
+    utf8mode = flags & 8 ? 1 : 0;
     fuzz_load(text);
     int modes = (flags & 1 ? MODE_MAGIC : 0) | (flags & 2 ? MODE_EXACT : 0);
     size_t limit = text.size() + 2;
@@ -96,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Match> back = all_matches(false, limit);
     (void)back;
 
-    if ((flags & 4) && 2 * pattern.size() < NPAT) {
-        // Every byte quoted: MAGIC must find exactly what a plain search finds.
+    if ((flags & 4) && !utf8mode && 2 * pattern.size() < NPAT) {
+        // Every byte quoted: MAGIC must find exactly what a plain search finds
+        // (in UTF-8 mode a MAGIC match of bytes never ends inside a character).
         std::string quoted;
         for (char c : pattern) {
             quoted += '\\';
@@ -115,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz_fail("quoted MAGIC backward search differs from plain search");
     }
     fuzz_lines();
+    utf8mode = 0;
     return 0;
 }

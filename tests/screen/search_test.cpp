@@ -254,6 +254,26 @@ TEST(QueryReplace, YesUndoAndUndoWithNothingToUndo) {
     EXPECT_EQ(s.message_line(), "3 substitutions");
 }
 
+// The replacements "!" makes are one step of undo together, as
+// replace-string's are; each one confirmed before it is a step of its own.
+TEST(QueryReplace, TheRestDoneByBangIsOneStepOfUndo) {
+    Screen s(fresh());
+    fill(s, "a a a a a a");
+    s.key("M-^R");
+    s.type("a");
+    s.key("ESC");
+    s.type("b");
+    s.key("ESC");
+    s.type("y!");
+    EXPECT_EQ(s.row(0), "b b b b b b");
+    EXPECT_EQ(s.message_line(), "6 substitutions");
+    s.key("^_");
+    EXPECT_EQ(s.row(0), "b a a a a a");
+    s.key("^_");
+    EXPECT_EQ(s.row(0), "a a a a a a");
+    EXPECT_EQ(s.message_line(), "[Undo]");
+}
+
 TEST(QueryReplace, NoToEveryMatchChangesNothing) {
     Screen s(fresh());
     fill(s, "a a");
@@ -409,6 +429,26 @@ TEST(ISearch, AnotherControlKeyEndsTheSearchAndRuns) {
     s.key("^A");
     EXPECT_EQ(s.cursor_col(), 0);
     EXPECT_EQ(s.message_line(), "");
+}
+
+// The ^X prefix ends the search like another control key and the whole
+// prefixed command runs: ^X = reports the position, the pattern stays.
+TEST(ISearch, APrefixKeyEndsTheSearchAndThePrefixedCommandRuns) {
+    Screen s(fresh());
+    fill(s, "int x;\nint main");
+    s.key("^XS");
+    s.type("main");
+    EXPECT_EQ(s.message_line(), "ISearch:  []<META>: main");
+    s.key("^X=");
+    EXPECT_EQ(s.message_line().substr(0, 9), "Line 2/3 ");
+    EXPECT_EQ(s.cursor_row(), 1);
+    EXPECT_EQ(s.cursor_col(), 8);
+    s.key("^S");
+    EXPECT_EQ(s.message_line(), "Search [main]<META>:");
+    s.key("^G");
+    // As the first key too.
+    s.key("^XS ^X=");
+    EXPECT_EQ(s.message_line().substr(0, 9), "Line 2/3 ");
 }
 
 TEST(ISearch, ReturnMatchesALineEnd) {

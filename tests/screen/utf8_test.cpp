@@ -262,6 +262,22 @@ TEST(ByteScreen, WithoutALocaleBytesAreCharacters) {
         "a\x85\n");
 }
 
+// In MAGIC mode "." is one whole character: replacing each one by itself
+// after a "z" leaves every character whole.
+TEST(Utf8Screen, MagicDotReplacesWholeCharacters) {
+    Screen s(utf8("ab\u4e2dcd\nab\u4e2dcd\n"));
+    s.key("^XM");
+    s.type("MAGIC\r");
+    s.key("M-R");
+    s.type(".");
+    s.key("ESC");
+    s.type("z&");
+    s.key("ESC");
+    EXPECT_EQ(s.row(0), "zazbz\u4e2dzczd");
+    EXPECT_EQ(s.row(1), "zazbz\u4e2dzczd");
+    EXPECT_EQ(s.message_line(), "10 substitutions");
+}
+
 // A replacement at an empty match steps on by a whole character, so a
 // pattern that matches nothing between characters (x* in MAGIC mode, ^@
 // without it) puts one copy before every character and ends, for

@@ -133,6 +133,90 @@ TEST_P(ScanTable, FindsTheMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, ScanTable, testing::ValuesIn(scan_cases));
 
+// --- MAGIC in UTF-8 mode: ".", a class and its negation take whole characters ---
+
+// Sets utf8mode for one test and puts it back.
+struct Utf8Mode {
+    int saved = utf8mode;
+    explicit Utf8Mode(int on) { utf8mode = on; }
+    ~Utf8Mode() { utf8mode = saved; }
+};
+
+struct CharScanCase {
+    const char* what;
+    bool utf8;
+    const char* text;
+    const char* pattern;  // MAGIC
+    int dir;
+    Pos start;
+    bool found;
+    Pos match;
+    int len;
+};
+
+// Bytes: 中 (U+4E2D) and 文 (U+6587) take three, é, à and ü two, 😀 four.
+const CharScanCase char_scan_cases[] = {
+    {". takes a character", true, "ab\u4e2dcd", ".", DIR_FORWARD, {0, 2}, true, {0, 2}, 3},
+    {"outside UTF-8 mode . takes a byte", false, "ab\u4e2dcd", ".", DIR_FORWARD, {0, 2}, true, {0, 2}, 1},
+    {". backward takes a character", true, "ab\u4e2dcd", ".", DIR_REVERSE, {0, 5}, true, {0, 2}, 3},
+    {". takes four bytes", true, "x\U0001f600", "x.", DIR_FORWARD, {0, 0}, true, {0, 0}, 5},
+    {"a.b around a character", true, "a\u4e2db", "a.b", DIR_FORWARD, {0, 0}, true, {0, 0}, 5},
+    {"a.b never cuts a character", true, "a\u00e9\u00e9b", "a.b", DIR_FORWARD, {0, 0}, false, {}, 0},
+    {"a class of characters", true, "x\u6587", "[\u4e2d\u6587]", DIR_FORWARD, {0, 0}, true, {0, 1}, 3},
+    {"a class never takes a byte of one", true, "\u4e2d", "[\u4e2da]", DIR_FORWARD, {0, 0}, true, {0, 0}, 3},
+    {"outside UTF-8 mode a class holds bytes", false, "x\u4e2d", "[\u4e2d]", DIR_FORWARD, {0, 0}, true,
+        {0, 1}, 1},
+    {"a range of characters", true, "ab\u4e2d", "[\u4e00-\u9fa5]", DIR_FORWARD, {0, 0}, true, {0, 2}, 3},
+    {"a range from ASCII into characters", true, "~\u00e0", "[a-\u00e9][a-\u00e9]", DIR_FORWARD, {0, 0}, true,
+        {0, 0}, 3},
+    {"a character past the range", true, "\u00fc", "[a-\u00e9]", DIR_FORWARD, {0, 0}, false, {}, 0},
+    {"a reversed range holds its first end", true, "\u00e0\u00e9", "[\u00e9-\u00e0]", DIR_FORWARD, {0, 0},
+        true, {0, 2}, 2},
+    {"a negated class takes the character", true, "\u4e2d\u6587", "[^\u4e2d]", DIR_FORWARD, {0, 0}, true,
+        {0, 3}, 3},
+    {"a negated ASCII class takes a character", true, "a\u4e2d", "[^a]", DIR_FORWARD, {0, 0}, true, {0, 1},
+        3},
+    {"a byte that is no character is one of its own", true, "\xffz", ".z", DIR_FORWARD, {0, 0}, true, {0, 0},
+        2},
+    {"a class holds a byte that is no character", true, "a\xb8\u4e2d", "[\xb8]", DIR_FORWARD, {0, 0}, true,
+        {0, 1}, 1},
+    {"such a byte never matches inside a character", true, "\u4e2d", "[\xb8]", DIR_FORWARD, {0, 0}, false, {},
+        0},
+    {"a closure steps by characters", true, "\u4e2d\u6587x", ".*x", DIR_FORWARD, {0, 0}, true, {0, 0}, 7},
+    {"a closure backtracks by characters", true, "\u4e2d\u6587\u4e2dx", "[^x]*\u4e2d", DIR_FORWARD, {0, 0},
+        true, {0, 0}, 9},
+    {"a closure backward", true, "x\u4e2d\u6587", "x.*", DIR_REVERSE, {0, 7}, true, {0, 0}, 7},
+    {"a reverse closure backtracks by characters", true, "x\u4e2d\u6587\u4e2d", "x[^x]*\u6587", DIR_REVERSE,
+        {0, 10}, true, {0, 0}, 7},
+    {"a forward scan never starts inside a character", true, "\u4e2da", ".", DIR_FORWARD, {0, 1}, true,
+        {0, 3}, 1},
+    {"a reverse scan never starts inside a character", true, "a\u4e2d", ".", DIR_REVERSE, {0, 2}, true,
+        {0, 0}, 1},
+    {"a match never ends inside a character", true, "\u4e2d", "x*\xe4", DIR_FORWARD, {0, 0}, false, {}, 0},
+    {"outside UTF-8 mode it may", false, "\u4e2d", "x*\xe4", DIR_FORWARD, {0, 0}, true, {0, 0}, 1},
+    {"whole literal characters match", true, "a\u4e2d", "a*\u4e2d", DIR_FORWARD, {0, 0}, true, {0, 0}, 4},
+    {"ASCII letters still fold", true, "\u4e2dB", "[a-c]", DIR_FORWARD, {0, 0}, true, {0, 3}, 1},
+    {"a class with a character and a line end", true, "\u4e2d\nx", "[^\u4e2d]", DIR_FORWARD, {0, 0}, true,
+        {0, 3}, 1},
+};
+
+class CharScanTable : public testing::TestWithParam<CharScanCase> { };
+
+TEST_P(CharScanTable, FindsTheMatch) {
+    const CharScanCase& c = GetParam();
+    Utf8Mode mode(c.utf8);
+    start_editor();
+    load_buffer(curbp, split_lines(c.text));
+    set_dot(c.start);
+    bool got = run_scan(c.pattern, true, false, c.dir, DOT_AT_BEGIN);
+    ASSERT_EQ(got, c.found) << c.what;
+    if (!got) return;
+    EXPECT_EQ(match_pos(), c.match) << c.what;
+    EXPECT_EQ(matchlen, c.len) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf8, CharScanTable, testing::ValuesIn(char_scan_cases));
+
 TEST(Engine, PlacementPutsDotAfterTheMatchInBufferOrder) {
     start_editor();
     load_buffer(curbp, {"abc", "c"});
@@ -376,6 +460,24 @@ TEST(Backtracking, StackedClosuresOnALongLineFinishWithTheSameAnswer) {
     EXPECT_EQ(matchlen, 30001);
 }
 
+TEST(Backtracking, ClosuresOverCharactersOnALongLineFinishWithTheSameAnswer) {
+    Utf8Mode mode(1);
+    start_editor();
+    std::string line;
+    for (int i = 0; i < 20000; i++) line += "\u4e2d";
+    load_buffer(curbp, {line + "cb", line});
+    const char* p = "[\u4e2d]*[^bc]*[\xe4-\xe5]*b";
+    ASSERT_TRUE(run_scan(p, true, false, DIR_FORWARD, DOT_AT_BEGIN));
+    EXPECT_EQ(match_pos(), (Pos {0, 60001}));
+    EXPECT_EQ(matchlen, 1);
+    set_dot({1, 0});
+    EXPECT_FALSE(run_scan(p, true, false, DIR_FORWARD, DOT_AT_BEGIN));
+    set_dot({2, 0});
+    ASSERT_TRUE(run_scan("b[\xe4-\xe5]*[^bc]*[\u4e2d]*", true, false, DIR_REVERSE, DOT_AT_BEGIN));
+    EXPECT_EQ(match_pos(), (Pos {0, 60001}));
+    EXPECT_EQ(matchlen, 1);
+}
+
 // --- the fast scans against a plain step-by-step reference scan ---
 
 bool ref_mceq(int c, const PatternElement* e, bool fold) {
@@ -528,6 +630,86 @@ TEST(Differential, FastScansAgreeWithTheStepByStepAlgorithm) {
             ASSERT_EQ(matchlen, want.len) << label;
         }
         ASSERT_EQ(dot(), want.dot) << label;
+    }
+}
+
+// In UTF-8 mode a MAGIC scan over characters finds what a byte scan finds
+// when each character of several bytes stands for one byte of 0x80 and up,
+// given in the order of their code points (so ranges keep their members).
+TEST(Differential, Utf8ScansOfCharactersAgreeWithByteScansOfStandIns) {
+    struct Sym {
+        const char* utf8;
+        const char* byte;
+    };
+    const Sym syms[] = {{"a", "a"}, {"A", "A"}, {"b", "b"}, {"\u00e9", "\x80"}, {"\u4e2d", "\x81"},
+        {"\u6587", "\x82"}, {"\U0001f600", "\x83"}};
+    const Sym pieces[] = {{"a", "a"}, {"b", "b"}, {".", "."}, {"\u4e2d", "\x81"}, {"\u00e9", "\x80"},
+        {"[a\u4e2d]", "[a\x81]"}, {"[^\u4e2d]", "[^\x81]"}, {"[\u00e9-\u6587]", "[\x80-\x82]"},
+        {"[A-\u4e2d]", "[A-\x81]"}, {"[\U0001f600]", "[\x83]"}, {"^", "^"}, {"$", "$"}, {"\n", "\n"},
+        {".*", ".*"}, {"[^a]*", "[^a]*"}, {"[\u4e2d\u6587]*", "[\x81\x82]*"}, {"a*", "a*"},
+        {"[^\u00e9]*", "[^\x80]*"}};
+    start_editor();
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 20000; round++) {
+        std::vector<std::vector<int>> lines(1);
+        int n = rng() % 16;
+        for (int i = 0; i < n; i++) {
+            int k = rng() % (std::size(syms) + 1);
+            if (k == (int)std::size(syms))
+                lines.emplace_back();
+            else
+                lines.back().push_back(k);
+        }
+        std::string utext, btext;
+        for (size_t l = 0; l < lines.size(); l++) {
+            if (l) utext += '\n', btext += '\n';
+            for (int k : lines[l]) utext += syms[k].utf8, btext += syms[k].byte;
+        }
+        std::string up, bp;
+        int m = 1 + rng() % 4;
+        for (int i = 0; i < m; i++) {
+            const Sym& piece = pieces[rng() % std::size(pieces)];
+            up += piece.utf8, bp += piece.byte;
+        }
+        bool exact = rng() % 3 == 0;
+        int dir = rng() % 2 ? DIR_FORWARD : DIR_REVERSE;
+        int sl = rng() % (lines.size() + 1);  // the header too
+        int sk = sl == (int)lines.size() ? 0 : rng() % (lines[sl].size() + 1);
+        // The byte offset in the UTF-8 text of character k of line l.
+        auto uoff = [&](int l, int k) {
+            int o = 0;
+            for (int i = 0; i < k; i++) o += (int)strlen(syms[lines[l][i]].utf8);
+            return o;
+        };
+        std::string label = "pattern '" + bp + "' text '" + btext + "' dir " + std::to_string(dir) + " start "
+            + std::to_string(sl) + "," + std::to_string(sk);
+
+        utf8mode = 0;
+        load_buffer(curbp, split_lines(btext));
+        set_dot({sl, sk});
+        bool want = run_scan(bp, true, exact, dir, DOT_AT_BEGIN);
+        Pos bmatch = want ? match_pos() : Pos {};
+        int blen = want ? matchlen : 0;
+
+        utf8mode = 1;
+        load_buffer(curbp, split_lines(utext));
+        set_dot({sl, sl == (int)lines.size() ? 0 : uoff(sl, sk)});
+        bool got = run_scan(up, true, exact, dir, DOT_AT_BEGIN);
+        utf8mode = 0;
+        ASSERT_EQ(got, want) << label;
+        if (!got) continue;
+        int l = bmatch.line, k = bmatch.off;
+        ASSERT_EQ(match_pos(), (Pos {l, l == (int)lines.size() ? 0 : uoff(l, k)})) << label;
+        int ulen = 0;
+        for (int i = 0; i < blen; i++) {  // the matched characters and line ends in bytes
+            if (k < (int)lines[l].size()) {
+                ulen += (int)strlen(syms[lines[l][k++]].utf8);
+            } else {
+                ulen++;
+                l++, k = 0;
+            }
+        }
+        ASSERT_EQ(matchlen, ulen) << label;
     }
 }
 
