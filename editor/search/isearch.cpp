@@ -196,14 +196,6 @@ int isearch(int, int direction) {
         int expc = get_char();
         int c = ectoc(expc);
 
-        // The ^X prefix key (ctlxc) ends the search like another control
-        // key: pushed back, it is read again by the command loop, which
-        // takes the key after it from the keyboard and runs the whole
-        // prefixed command. ^X is a search key only when it is no prefix.
-        if (expc == ctlxc) {
-            reeat(expc & KEY_SPEC ? expc : c);
-            return STATUS_TRUE;
-        }
         if (!(expc & KEY_SPEC) && (c == CONTROL('R') || c == CONTROL('S') || c == CONTROL('X'))) {
             // Search again for the previous pattern, extended by later bytes.
             cpos = static_cast<int>(strlen(pat));
@@ -221,10 +213,6 @@ int isearch(int, int direction) {
 
         bool restart = false;
         while (expc != metac) {
-            if (expc == ctlxc) {
-                reeat(expc & KEY_SPEC ? expc : c);
-                return STATUS_TRUE;
-            }
             // A decoded key (cursor, function key, paste) is no search byte:
             // it ends the search and runs as a command.
             switch (expc & KEY_SPEC ? -1 : c) {

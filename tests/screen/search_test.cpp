@@ -431,26 +431,6 @@ TEST(ISearch, AnotherControlKeyEndsTheSearchAndRuns) {
     EXPECT_EQ(s.message_line(), "");
 }
 
-// The ^X prefix ends the search like another control key and the whole
-// prefixed command runs: ^X = reports the position, the pattern stays.
-TEST(ISearch, APrefixKeyEndsTheSearchAndThePrefixedCommandRuns) {
-    Screen s(fresh());
-    fill(s, "int x;\nint main");
-    s.key("^XS");
-    s.type("main");
-    EXPECT_EQ(s.message_line(), "ISearch:  []<META>: main");
-    s.key("^X=");
-    EXPECT_EQ(s.message_line().substr(0, 9), "Line 2/3 ");
-    EXPECT_EQ(s.cursor_row(), 1);
-    EXPECT_EQ(s.cursor_col(), 8);
-    s.key("^S");
-    EXPECT_EQ(s.message_line(), "Search [main]<META>:");
-    s.key("^G");
-    // As the first key too.
-    s.key("^XS ^X=");
-    EXPECT_EQ(s.message_line().substr(0, 9), "Line 2/3 ");
-}
-
 TEST(ISearch, ReturnMatchesALineEnd) {
     Screen s(fresh());
     fill(s, "ab\ncd");

@@ -68,29 +68,6 @@ TEST(ISearchKeys, AControlKeyIsPushedBackForTheNextRead) {
     EXPECT_EQ(term.read_char(), 'q');  // the driver's own reader is back
 }
 
-// The prefix key ends the search, first or later, and is read again; ^X
-// searches forward again only while the prefix is another key.
-TEST(ISearchKeys, ThePrefixKeyIsPushedBackAndControlXOtherwiseSearchesOn) {
-    start_editor();
-    load_buffer(curbp, {"ab ab ab"});
-    feed("\x18");
-    EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos {0, 0}));
-    EXPECT_EQ(term.read_char(), 0x18);
-    feed("ab\x18");
-    EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos {0, 2}));
-    EXPECT_EQ(term.read_char(), 0x18);
-    int saved = ctlxc;
-    ctlxc = KEY_CTRL | 'C';
-    set_dot({0, 0});
-    feed("ab\x18\x03");
-    EXPECT_EQ(fisearch(false, 1), STATUS_TRUE);
-    EXPECT_EQ(dot(), (Pos {0, 5}));  // ^X found the next ab
-    EXPECT_EQ(term.read_char(), 0x03);
-    ctlxc = saved;
-}
-
 TEST(ISearchKeys, ControlGPutsDotBackAndKeepsThePattern) {
     start_editor();
     load_buffer(curbp, {"x abc"});
