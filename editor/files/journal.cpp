@@ -62,8 +62,9 @@ constexpr long long MAX_DELAY_MS = 1000;     // and at least this often while ch
 constexpr long long SYNC_MS = 1000;          // fdatasync at most this often
 constexpr size_t COMPACT_MIN = 16u << 20;    // a journal is compacted only past this size
 constexpr uint64_t COPY_MAX = 16u << 20;     // a file up to this size has its text copied into its journal
-constexpr size_t WRITE_STEP = 4u << 20;      // changes written with a journal's header at once; more follow on the writer
-constexpr int MAX_NAMES = 10;                // journals one file may have at once (one left, another running, ...)
+constexpr size_t WRITE_STEP
+    = 4u << 20;                // changes written with a journal's header at once; more follow on the writer
+constexpr int MAX_NAMES = 10;  // journals one file may have at once (one left, another running, ...)
 constexpr int WRITER_POLL_MS = 20;           // how often the key wait looks whether the writer is done
 constexpr uint32_t MAX_RECORD = 0x7fffffff;  // payload length a record may have
 
@@ -73,16 +74,16 @@ struct JournalFile {
     std::string path;      // absolute name of the file
     std::string jpath;     // the journal's name
     JournalHeader base;    // the file as read, for the header
-    bool blocked = false;  // no journal for this text (an encrypted one, a change that cannot be recorded, ...)
+    bool blocked
+        = false;  // no journal for this text (an encrypted one, a change that cannot be recorded, ...)
     bool missed = false;   // a change went by while blocked: the text no longer follows a journal
     bool offer = false;    // journals were found when the file was read: offered once the buffer is shown
     std::vector<std::string> found;  // their names, still to be offered
     int fd = -1;                     // the journal once begun (this editor wrote it)
-    bool adopted
-        = false;  // the journal under jpath was recovered into this buffer: it is this editor's now
-    std::string pending;        // encoded changes not yet written
-    size_t written = 0;         // bytes in the journal file
-    long long text_size = 0;    // size of the buffer's text
+    bool adopted = false;  // the journal under jpath was recovered into this buffer: it is this editor's now
+    std::string pending;   // encoded changes not yet written
+    size_t written = 0;    // bytes in the journal file
+    long long text_size = 0;     // size of the buffer's text
     unsigned long last_seq = 0;  // the history's undo_seq at the last change
     uint64_t steps = 0;          // steps of the history begun since the journal's base
     bool open = false;           // changes in pending that no mark has ended yet
@@ -844,7 +845,8 @@ void recover(JournalFile* j, const std::string& jpath, const std::string& bytes)
     if (same) journal_replay(bytes, &now, &r);
     // Nothing that is not in the file already: the changes were saved (a
     // save killed before it removed the journal), or there were none.
-    bool in_file = ((same || r.have_text) && r.text == now) || (r.saved && cur.exists && r.saved_hash == cur.hash);
+    bool in_file
+        = ((same || r.have_text) && r.text == now) || (r.saved && cur.exists && r.saved_hash == cur.hash);
     if (in_file) {
         ::unlink(jpath.c_str());
         return;
@@ -852,8 +854,9 @@ void recover(JournalFile* j, const std::string& jpath, const std::string& bytes)
     bool forced = journal_force[0] != 0 && j->path == journal_force;
     if (forced) journal_force[0] = 0;
     if (!same && !r.have_text) {
-        snprintf(full, sizeof full, "[%s changed since the unsaved changes from %s] Discard them (d) or leave them (n)? ",
-            name, date.c_str());
+        snprintf(full, sizeof full,
+            "[%s changed since the unsaved changes from %s] Discard them (d) or leave them (n)? ", name,
+            date.c_str());
         snprintf(brief, sizeof brief, "File changed since %s: discard its journal (d) or leave it (n)? ",
             date.c_str());
         snprintf(left, sizeof left, "[%s changed since; its journal cannot be applied and is left]", name);

@@ -99,7 +99,8 @@ std::string as_version(const std::string& j, uint32_t version) {
         std::string rec = j.substr(starts[i], starts[i + 1] - starts[i]);
         if (rec[4] == 'S' || rec[4] == 'W') continue;
         if (rec[4] == 'H') {
-            for (int b = 0; b < 4; ++b) rec[5 + static_cast<size_t>(b)] = static_cast<char>(version >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                rec[5 + static_cast<size_t>(b)] = static_cast<char>(version >> (8 * b));
             uint64_t h = journal_hash(rec.data(), rec.size() - 4);
             uint32_t sum = static_cast<uint32_t>(h ^ (h >> 32));
             for (int b = 0; b < 4; ++b)
@@ -199,7 +200,9 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheCommands) {
             EXPECT_EQ(r.changes, complete - 2) << "cut " << cut;  // less the header and the text
             // The text after that many records: some command's when they end one.
             for (size_t k = 0; k < records_after.size(); ++k) {
-                if (records_after[k] == r.changes) EXPECT_EQ(r.text, texts[k]) << "cut " << cut;
+                if (records_after[k] == r.changes) {
+                    EXPECT_EQ(r.text, texts[k]) << "cut " << cut;
+                }
             }
         }
         // A save marks the text saved, then removes the journal.

@@ -32,7 +32,8 @@ bool asks_with_date(const std::string& line, const char* prefix = "Unsaved chang
     std::string p = prefix;
     if (line.rfind(p, 0) != 0 || line.size() > 79) return false;
     std::string date = line.substr(p.size(), 16);  // YYYY-MM-DD HH:MM
-    if (date.size() != 16 || date[4] != '-' || date[7] != '-' || date[10] != ' ' || date[13] != ':') return false;
+    if (date.size() != 16 || date[4] != '-' || date[7] != '-' || date[10] != ' ' || date[13] != ':')
+        return false;
     return line.substr(p.size() + 16) == std::string(": ") + QUESTION;
 }
 
@@ -190,8 +191,10 @@ TEST(JournalScreen, VersionOneJournalStillRecovers) {
     {
         std::string kept = j.substr(0, 8);
         for (size_t at = 8; at + 9 <= j.size();) {
-            size_t n = 9 + (static_cast<unsigned char>(j[at]) | static_cast<size_t>(static_cast<unsigned char>(j[at + 1])) << 8
-                | static_cast<size_t>(static_cast<unsigned char>(j[at + 2])) << 16);
+            size_t n = 9
+                + (static_cast<unsigned char>(j[at])
+                    | static_cast<size_t>(static_cast<unsigned char>(j[at + 1])) << 8
+                    | static_cast<size_t>(static_cast<unsigned char>(j[at + 2])) << 16);
             if (j[at + 4] != 'S') kept += j.substr(at, n);
             at += n;
         }
