@@ -430,6 +430,7 @@ int ifile(const char* fname) {
 int writeout(const char* fn, StreamHash* sum) {
     int s = resetkey();
     if (s != STATUS_TRUE) return s;
+    journal_saving(curbp, fn);  // before the file is touched
     term.key_close();
     if (ffwopen(fn) != FIO_SUCCESS) {
         term.key_open();

@@ -8,8 +8,18 @@
 //   'T' the whole text the changes apply to
 //   'C' a change: position, deleted length, inserted length (8 bytes each),
 //       the deleted bytes, the inserted bytes
+//   'S' (version 3) the changes since the last mark end a state the text was
+//       in between two commands: the steps of the edit history begun since
+//       the text the journal starts from (8 bytes)
+//   'W' (version 3) the text as it stands is being saved to the file: the
+//       steps (8 bytes) and the stream hash of the text (8 bytes)
+// Version 3 journals apply changes only up to their last mark, so that a
+// command's changes (a kill of a whole big file is a record per line) come
+// back whole or not at all; versions 1 and 2 have no marks and apply every
+// whole record.
 // A journal is begun (and compacted) in a temporary file renamed into place,
-// so its header and text are never torn; changes are appended.
+// so its header and text are never torn; changes are appended, by a thread
+// of their own while the editor waits for keys.
 #include "editor/files/journal.h"
 #include "editor/files/file.h"
 #include "editor/files/fileio.h"
@@ -27,6 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -34,21 +45,27 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 constexpr char MAGIC[] = "BPJRNL01";
 constexpr size_t MAGIC_LEN = 8;
 // The header's version names the hash of its text: version 1 journals hash
 // the bytes one by one (journal_hash), version 2 journals keep their
 // stream_hash (32 bytes a step, taken while the text is read or written).
-// Both are read; version 2 is written.
+// Version 3 hashes as version 2 does and adds the marks 'S' and 'W'. All
+// three are read; version 3 is written.
 constexpr uint32_t VERSION_1 = 1;
 constexpr uint32_t VERSION_2 = 2;
+constexpr uint32_t VERSION_3 = 3;
 constexpr long long IDLE_MS = 300;           // write after this long without a change
 constexpr long long MAX_DELAY_MS = 1000;     // and at least this often while changes come
 constexpr long long SYNC_MS = 1000;          // fdatasync at most this often
 constexpr size_t COMPACT_MIN = 16u << 20;    // a journal is compacted only past this size
 constexpr uint64_t COPY_MAX = 16u << 20;     // a file up to this size has its text copied into its journal
-constexpr size_t WRITE_STEP = 4u << 20;      // bytes written per turn of the key wait while keys may come
+constexpr size_t WRITE_STEP
+    = 4u << 20;                // changes written with a journal's header at once; more follow on the writer
+constexpr int MAX_NAMES = 10;  // journals one file may have at once (one left, another running, ...)
+constexpr int WRITER_POLL_MS = 20;           // how often the key wait looks whether the writer is done
 constexpr uint32_t MAX_RECORD = 0x7fffffff;  // payload length a record may have
 
 struct JournalFile {
@@ -57,17 +74,19 @@ struct JournalFile {
     std::string path;      // absolute name of the file
     std::string jpath;     // the journal's name
     JournalHeader base;    // the file as read, for the header
-    bool blocked = false;  // no journal for this text (another's journal holds the name, ...)
+    bool blocked
+        = false;  // no journal for this text (an encrypted one, a change that cannot be recorded, ...)
     bool missed = false;   // a change went by while blocked: the text no longer follows a journal
-    bool offer = false;    // a journal was found when the file was read: offered once the buffer is shown
-    std::string offered;   // its bytes
-    int fd = -1;           // the journal once begun (this editor wrote it)
-    bool adopted
-        = false;  // the journal under the name was recovered into this buffer: it is this editor's now
-    std::string pending;      // encoded changes not yet written
-    size_t pending_off = 0;   // bytes at its start already written
-    size_t written = 0;       // bytes in the journal file
-    long long text_size = 0;  // size of the buffer's text
+    bool offer = false;    // journals were found when the file was read: offered once the buffer is shown
+    std::vector<std::string> found;  // their names, still to be offered
+    int fd = -1;                     // the journal once begun (this editor wrote it)
+    bool adopted = false;  // the journal under jpath was recovered into this buffer: it is this editor's now
+    std::string pending;   // encoded changes not yet written
+    size_t written = 0;    // bytes in the journal file
+    long long text_size = 0;     // size of the buffer's text
+    unsigned long last_seq = 0;  // the history's undo_seq at the last change
+    uint64_t steps = 0;          // steps of the history begun since the journal's base
+    bool open = false;           // changes in pending that no mark has ended yet
 };
 
 namespace {
@@ -353,27 +372,78 @@ void forget(JournalFile* j) {
     delete j;
 }
 
+// --- the writer ---
+
+// Appends and compactions handed over while keys may come are written by a
+// thread of their own, one job at a time, so that a big change (a kill or an
+// undo of a whole big file) never holds up the keys typed after it; the key
+// wait hands over the next job once this one is done. A failure is kept in
+// journal_clock.sync_error, like a failed sync, for the key wait to report.
+std::atomic<bool> writer_busy {false};
+
+void writer_wait() {
+    while (writer_busy.load()) writer_busy.wait(true);
+}
+
+// Writes `bytes` to fd and, when `tmp` is given, renames tmp to `target`;
+// closes fd. False (errno set) on failure.
+bool write_job(int fd, const std::string& bytes, const std::string& tmp, const std::string& target) {
+    bool ok = write_all(fd, bytes.data(), bytes.size());
+    if (ok && !tmp.empty() && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+    int e = errno;
+    if (!ok && !tmp.empty()) ::unlink(tmp.c_str());
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+// Runs write_job on the writer thread (here when no thread can be had).
+void write_async(int fd, std::string bytes, std::string tmp, std::string target) {
+    writer_wait();
+    writer_busy.store(true);
+    auto job = [fd, bytes = std::move(bytes), tmp = std::move(tmp), target = std::move(target)] {
+        if (!write_job(fd, bytes, tmp, target)) journal_clock.sync_error.store(errno ? errno : EIO);
+        writer_busy.store(false);
+        writer_busy.notify_all();
+    };
+    try {
+        std::thread(std::move(job)).detach();
+    } catch (...) {
+        job();
+    }
+}
+
+// --- the files ---
+
+// The names a journal of the file at `path` may have: its own name first,
+// then others for when that one is held (a journal left for later, another
+// editor's). A '%' that starts neither "%2F" nor "%25" is never in a name
+// made from a path, so these are no other file's.
+std::vector<std::string> journal_names(const std::string& path) {
+    std::string main = journal_name(path);
+    std::vector<std::string> v {main};
+    std::string stem = main.substr(0, main.size() - (sizeof ".journal" - 1));
+    for (int i = 1; i < MAX_NAMES; ++i) v.push_back(stem + "%" + std::to_string(i) + ".journal");
+    return v;
+}
+
 // Removes the journal this editor wrote for j, if any; nothing is pending after.
 void remove_journal(JournalFile* j) {
+    writer_wait();  // a compaction under way would put the journal back
     if (j->fd >= 0) ::close(j->fd);
     if (j->fd >= 0 || j->adopted) ::unlink(j->jpath.c_str());
     j->fd = -1;
     j->adopted = false;
     j->pending.clear();
-    j->pending_off = 0;
     j->written = 0;
-}
-
-// A change too big for one turn is being written.
-bool backlog() {
-    for (JournalFile* j = journals; j; j = j->next)
-        if (j->pending_off > 0) return true;
-    return false;
+    j->open = false;
+    j->steps = 0;
+    j->last_seq = 0;  // the next change begins a step (undo_seq is never 0)
 }
 
 bool any_pending() {
     for (JournalFile* j = journals; j; j = j->next)
-        if (j->pending.size() > j->pending_off) return true;
+        if (!j->pending.empty()) return true;
     return false;
 }
 
@@ -382,10 +452,7 @@ bool any_pending() {
 void fail(const char* why) {
     if (journal_off) return;
     journal_off = true;
-    for (JournalFile* j = journals; j; j = j->next) {
-        j->pending.clear();
-        j->pending_off = 0;
-    }
+    for (JournalFile* j = journals; j; j = j->next) j->pending.clear();
     journal_clock.first_pending = -1;
     // Often found while the editor waits for a key: it must not take the
     // place of a question or a message the user has not answered or read.
@@ -394,15 +461,39 @@ void fail(const char* why) {
     mlnotice(text);
 }
 
+// Links (never replaces) the written temporary file `tmp` as the first free
+// one of j's names, which becomes j->jpath; false when none is free.
+bool claim_name(JournalFile* j, const std::string& tmp) {
+    for (const std::string& name : journal_names(j->path)) {
+        if (::link(tmp.c_str(), name.c_str()) == 0) {
+            ::unlink(tmp.c_str());
+            j->jpath = name;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without hard links: renamed, when nothing is there.
+        struct stat st;
+        if (lstat(name.c_str(), &st) != 0 && ::rename(tmp.c_str(), name.c_str()) == 0) {
+            j->jpath = name;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Writes `bytes` as the whole journal of j: into a temporary file beside
-// it, renamed into place, so that an old journal is replaced whole or not at all.
-bool begin_file(JournalFile* j, const std::string& bytes) {
+// it, then put in place whole. The first journal of a text takes a name no
+// other journal holds (`claim`), else it replaces j's own (a compaction, or
+// the journal recovered into this buffer). `async`: the writing and the
+// rename are done by the writer thread.
+bool begin_file(JournalFile* j, std::string bytes, bool claim, bool async) {
+    writer_wait();
     std::string dir = journal_dir();
     if (!makedirs(dir)) {
         fail(strerror(errno));
         return false;
     }
-    std::string tmp = j->jpath + ".new";
+    std::string tmp = (claim ? journal_name(j->path) : j->jpath) + ".new";
     int fd = ::open(
         tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     // ENXIO: a FIFO with no reader; ELOOP: a symbolic link.
@@ -414,7 +505,34 @@ bool begin_file(JournalFile* j, const std::string& bytes) {
         fail(strerror(errno));
         return false;
     }
-    if (!write_all(fd, bytes.data(), bytes.size()) || ::rename(tmp.c_str(), j->jpath.c_str()) != 0) {
+    size_t size = bytes.size();
+    if (async && !claim) {
+        int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) {
+            write_async(copy, std::move(bytes), tmp, j->jpath);
+            if (j->fd >= 0) ::close(j->fd);
+            j->fd = fd;
+            j->written = size;
+            return true;
+        }
+    }
+    if (!write_all(fd, bytes.data(), size)) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        fail(strerror(e));
+        return false;
+    }
+    if (claim) {
+        if (!claim_name(j, tmp)) {
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            j->blocked = true;
+            j->pending.clear();
+            mlwrite("[No journal for %s: it has %d journals already]", j->bp->file_name, MAX_NAMES);
+            return false;
+        }
+    } else if (::rename(tmp.c_str(), j->jpath.c_str()) != 0) {
         int e = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -423,7 +541,8 @@ bool begin_file(JournalFile* j, const std::string& bytes) {
     }
     if (j->fd >= 0) ::close(j->fd);
     j->fd = fd;
-    j->written = bytes.size();
+    j->written = size;
+    j->adopted = false;
     return true;
 }
 
@@ -433,13 +552,28 @@ std::string text_record(const std::string& text) {
     return s;
 }
 
+void add_mark(std::string& s, uint64_t steps) {
+    add_record(s, 'S', [&](std::string& r) { put64(r, steps); });
+}
+
+// Ends j's changes so far: the text they make is one to recover.
+void mark(JournalFile* j) {
+    if (!j->open) return;
+    add_mark(j->pending, j->steps);
+    j->open = false;
+    if (journal_clock.first_pending < 0) journal_clock.first_pending = journal_clock.last_change = now_ms();
+}
+
+// The history is between two steps (no group open, no keyboard macro being
+// played): a mark may end the changes.
+bool between_steps() { return undo_hold == 0 && kbdmode != KBD_PLAY; }
+
 // Writes j's pending changes: the first time after the header and the text
 // the changes apply to; a journal grown past its limit is begun afresh with
-// the buffer's whole text. `step`: at most WRITE_STEP bytes of changes, so
-// that a huge change (a kill of the whole of a big buffer) is written in
-// pieces between keys.
-void flush_one(JournalFile* j, bool may_compact, bool step) {
-    if (j->pending.size() <= j->pending_off || journal_off) return;
+// the buffer's whole text. `async`: what is more than the header's share
+// goes to the writer thread, so that the keys are never held up for long.
+void flush_one(JournalFile* j, bool may_compact, bool async) {
+    if (j->pending.empty() || journal_off || j->blocked) return;
     if (j->fd < 0) {
         fio_catch_write_signals();  // a file size limit gives an error, not a signal
         std::string bytes = header_bytes(j->base);
@@ -452,36 +586,40 @@ void flush_one(JournalFile* j, bool may_compact, bool step) {
             bytes += text_record(text);
         else if (!j->base.exists && j->base.hash == text_hash(j->base.version, ""))
             bytes += text_record("");
-        // Small changes go in with the header; big ones follow in pieces.
+        // Small changes go in with the header; big ones follow.
         bool all = j->pending.size() <= WRITE_STEP;
         if (all) bytes += j->pending;
-        if (!begin_file(j, bytes)) return;
+        if (!begin_file(j, std::move(bytes), !j->adopted, false)) return;
         if (all) {
             j->pending.clear();
             return;
         }
     }
-    size_t left = j->pending.size() - j->pending_off;
+    size_t left = j->pending.size();
     size_t limit = static_cast<size_t>(2 * j->text_size);
-    if (may_compact && j->written + left > COMPACT_MIN && j->written + left > limit) {
+    if (may_compact && !j->open && j->written + left > COMPACT_MIN && j->written + left > limit) {
+        // Only at a mark: the text taken is then one to recover.
         std::string bytes = header_bytes(j->base) + text_record(buffer_text(j->bp));
-        if (begin_file(j, bytes)) {
-            j->pending.clear();
-            j->pending_off = 0;
-        }
+        add_mark(bytes, j->steps);
+        if (begin_file(j, std::move(bytes), false, async)) j->pending.clear();
         return;
     }
-    size_t n = step && left > WRITE_STEP ? WRITE_STEP : left;
-    if (!write_all(j->fd, j->pending.data() + j->pending_off, n)) {
+    if (async) {
+        int copy = fcntl(j->fd, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) {
+            j->written += left;
+            write_async(copy, std::move(j->pending), "", "");
+            j->pending.clear();
+            return;
+        }
+    }
+    writer_wait();
+    if (!write_all(j->fd, j->pending.data(), left)) {
         fail(strerror(errno));
         return;
     }
-    j->written += n;
-    j->pending_off += n;
-    if (j->pending_off == j->pending.size()) {
-        j->pending.clear();
-        j->pending_off = 0;
-    }
+    j->written += left;
+    j->pending.clear();
 }
 
 // Syncs the journals to the disk. `wait` false: on a thread of its own, so
@@ -496,6 +634,7 @@ void sync_one(int fd) {
 
 void sync_all(bool wait) {
     if (!wait && journal_clock.syncing.load()) return;
+    if (wait) writer_wait();
     std::vector<int> fds;
     for (JournalFile* j = journals; j; j = j->next) {
         if (j->fd < 0) continue;
@@ -526,11 +665,16 @@ void sync_all(bool wait) {
     }
 }
 
-void flush_all(bool may_compact, bool step) {
-    for (JournalFile* j = journals; j; j = j->next) flush_one(j, may_compact, step);
+// Writes what is pending; `async`: only when the writer is free, the big
+// part of it on the writer (the key wait's way), else at once and whole.
+void flush_all(bool may_compact, bool async) {
+    for (JournalFile* j = journals; j; j = j->next) {
+        if (async && writer_busy.load()) break;  // the next turn goes on
+        flush_one(j, may_compact, async);
+    }
     if (!any_pending()) journal_clock.first_pending = -1;
     if (!journal_off) journal_clock.unsynced = true;
-    if (now_ms() - journal_clock.last_sync >= SYNC_MS) sync_all(false);
+    if (!writer_busy.load() && now_ms() - journal_clock.last_sync >= SYNC_MS) sync_all(false);
 }
 
 // --- listening to the history ---
@@ -547,6 +691,12 @@ void listen(Buffer* bp, long long pos, const char* del, size_t ndel, const char*
         j->blocked = true;
         return;
     }
+    if (j->last_seq != undo_seq) {
+        // A new step of the history: the one before it ended.
+        if (between_steps()) mark(j);
+        j->last_seq = undo_seq;
+        ++j->steps;
+    }
     add_record(j->pending, 'C', [&](std::string& r) {
         put64(r, static_cast<uint64_t>(pos));
         put64(r, ndel);
@@ -554,6 +704,7 @@ void listen(Buffer* bp, long long pos, const char* del, size_t ndel, const char*
         r.append(del ? del : "", ndel);
         r.append(ins ? ins : "", nins);
     });
+    j->open = true;
     j->text_size += static_cast<long long>(nins) - static_cast<long long>(ndel);
     long long t = now_ms();
     if (journal_clock.first_pending < 0) journal_clock.first_pending = t;
@@ -658,86 +809,106 @@ Buffer* recovered_buffer(const JournalFile* j, const std::string& text) {
     return bp;
 }
 
-// Asks what to do with a journal found: 'y', 'd' or 'n' (abort counts as 'n').
-int ask(const char* notice) {
-    const char* question = "Recover them (y), discard the journal (d) or leave it (n)? ";
+// Asks what to do with a journal found, on one line: `full` when the
+// screen has room for it, else `brief`. Returns one of `answers` ('n' for
+// an abort).
+int ask(const char* full, const char* brief, const char* answers) {
     update(false);
     for (;;) {
-        if (strlen(notice) + 1 + strlen(question) < static_cast<size_t>(term.cols))
-            mlwrite("%s %s", notice, question);
-        else
-            mlwrite("%s", question);
+        mlwrite("%s", strlen(full) < static_cast<size_t>(term.cols) ? full : brief);
         int c = tgetc();
         if (c == ectoc(abortc)) return 'n';
         if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-        if (c == 'y' || c == 'd' || c == 'n') return c;
+        if (c != 0 && strchr(answers, c)) return c;
     }
 }
 
-void recover(JournalFile* j, const std::string& bytes) {
-    std::string now = buffer_text(j->bp);
-    JournalReplay r;
-    JournalHeader cur;
-    const JournalHeader* h = nullptr;
-    {
-        JournalReplay probe;
-        if (!journal_replay(bytes, nullptr, &probe)) {
-            j->blocked = true;  // not a journal this editor can read: left alone
-            return;
-        }
-        h = &probe.header;
-        if (h->path != j->path) {
-            j->blocked = true;  // another file's journal (a hashed name shared): left alone
-            return;
-        }
-        cur = describe(j->path, h->version, buffer_hash(j->bp, h->version));
-        if (process_runs(*h)) {
-            mlwrite("[Another editor is editing %s]", j->bp->file_name);
-            j->blocked = true;
-            return;
-        }
-        bool same = h->exists == cur.exists && h->size == cur.size && h->mtime_sec == cur.mtime_sec
-            && h->mtime_nsec == cur.mtime_nsec && h->inode == cur.inode && h->hash == cur.hash;
-        if (same)
-            journal_replay(bytes, &now, &r);
-        else
-            r = std::move(probe);
-        r.header.exists = same;  // reused below: whether the file still matches
+constexpr char RECOVER_ANSWERS[] = "recover (y), discard (d) or leave (n)? ";
+
+// A journal that cannot give its text back: it is discarded or left, as the
+// user says; `left` is what is said when it is left.
+void discard_or_leave(const std::string& jpath, const char* full, const char* brief, const char* left) {
+    if (ask(full, brief, "dn") == 'd') {
+        ::unlink(jpath.c_str());
+        mlwrite("[Journal discarded]");
+    } else {
+        mlwrite("%s", left);
     }
-    bool same = r.header.exists;
-    if (same && r.text == now) {  // nothing that is not in the file already
-        ::unlink(j->jpath.c_str());
+}
+
+// Offers the journal `bytes` found under `jpath` for j's buffer, the file as
+// just read. A journal whose text the file has already (its save finished)
+// goes without a question; one that cannot be applied may be discarded.
+void recover(JournalFile* j, const std::string& jpath, const std::string& bytes) {
+    const char* name = j->bp->file_name;
+    std::string date = date_of(jpath);
+    char full[NFILEN + 160], brief[160], left[NFILEN + 96];
+    JournalReplay r;
+    if (!journal_replay(bytes, nullptr, &r)) {
+        // Not a journal this editor can read (damaged, or a later version's).
+        snprintf(full, sizeof full, "Journal from %s cannot be read: discard it (d) or leave it (n)? ",
+            date.c_str());
+        snprintf(left, sizeof left, "[The journal of %s cannot be read and is left]", name);
+        discard_or_leave(jpath, full, full, left);
         return;
     }
-    std::string date = date_of(j->jpath);
+    if (r.header.path != j->path) return;  // another file's journal (a hashed name shared): left alone
+    if (process_runs(r.header)) {
+        mlwrite("[Another editor is editing %s]", name);
+        return;
+    }
+    const JournalHeader h = r.header;
+    JournalHeader cur = describe(j->path, h.version, buffer_hash(j->bp, h.version));
+    bool same = h.exists == cur.exists && h.size == cur.size && h.mtime_sec == cur.mtime_sec
+        && h.mtime_nsec == cur.mtime_nsec && h.inode == cur.inode && h.hash == cur.hash;
+    std::string now = buffer_text(j->bp);
+    if (same) journal_replay(bytes, &now, &r);
+    // Nothing that is not in the file already: the changes were saved (a
+    // save killed before it removed the journal), or there were none.
+    bool in_file
+        = ((same || r.have_text) && r.text == now) || (r.saved && cur.exists && r.saved_hash == cur.hash);
+    if (in_file) {
+        ::unlink(jpath.c_str());
+        return;
+    }
     bool forced = journal_force[0] != 0 && j->path == journal_force;
     if (forced) journal_force[0] = 0;
     if (!same && !r.have_text) {
-        mlwrite("[%s changed since; its journal cannot be applied and is left]", j->bp->file_name);
-        j->blocked = true;
+        snprintf(full, sizeof full,
+            "[%s changed since the unsaved changes from %s] Discard them (d) or leave them (n)? ", name,
+            date.c_str());
+        snprintf(brief, sizeof brief, "File changed since %s: discard its journal (d) or leave it (n)? ",
+            date.c_str());
+        snprintf(left, sizeof left, "[%s changed since; its journal cannot be applied and is left]", name);
+        discard_or_leave(jpath, full, brief, left);
         return;
     }
-    char notice[NFILEN + 96];
-    if (same)
-        snprintf(notice, sizeof notice, "[Unsaved changes from %s found]", date.c_str());
-    else
-        snprintf(notice, sizeof notice, "[%s changed since the unsaved changes from %s]", j->bp->file_name,
-            date.c_str());
-    int answer = forced ? 'y' : ask(notice);
+    if (same) {
+        snprintf(left, sizeof left, "[Unsaved changes from %s found]", date.c_str());
+        snprintf(brief, sizeof brief, "Unsaved changes from %s: %s", date.c_str(), RECOVER_ANSWERS);
+    } else {
+        snprintf(left, sizeof left, "[%s changed since the unsaved changes from %s]", name, date.c_str());
+        snprintf(brief, sizeof brief, "File changed since %s: %s", date.c_str(), RECOVER_ANSWERS);
+    }
+    snprintf(full, sizeof full, "%s R%s", left, RECOVER_ANSWERS + 1);
+    int answer = forced ? 'y' : ask(full, brief, "ydn");
     if (answer == 'd') {
-        ::unlink(j->jpath.c_str());
+        ::unlink(jpath.c_str());
         mlwrite("[Journal discarded]");
         return;
     }
     if (answer == 'n') {
-        j->blocked = true;  // the journal keeps its name; this text writes none
-        mlwrite("%s", notice);
+        mlwrite("%s", left);  // the journal keeps its name; this text's journal takes another
         return;
     }
     if (same) {
         // The changes go onto the text just read; this editor's journal
-        // takes over from the old one when it is first written.
+        // takes over from the old one when it is first written, and goes
+        // on counting its steps.
+        j->jpath = jpath;
         j->adopted = true;
+        j->steps = r.changes;
+        j->last_seq = undo_seq;
         if (replace_text(now, r.text, r.last))
             mlwrite("[Recovered %d change%s from %s]", static_cast<int>(r.changes), r.changes == 1 ? "" : "s",
                 date.c_str());
@@ -745,10 +916,11 @@ void recover(JournalFile* j, const std::string& bytes) {
             mlwrite("[Recovery failed: the journal is left]");
         return;
     }
+    // The old journal stays until the user discards it; the recovered text
+    // is in a buffer of its own.
     Buffer* rb = recovered_buffer(j, r.text);
-    j->blocked = true;  // the old journal stays until the recovered text is saved somewhere
     if (rb)
-        mlwrite("[%s changed since: the recovered text is in buffer %s]", j->bp->file_name, rb->buf_name);
+        mlwrite("[%s changed since: the recovered text is in buffer %s]", name, rb->buf_name);
     else
         mlwrite("[Recovery failed: the journal is left]");
 }
@@ -812,7 +984,28 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
     size_t at = MAGIC_LEN;
     bool have_header = false;
     bool have_base = false;
+    bool marked = false;  // version 3: changes count once a mark ends them
     GapText text;
+    // The changes applied since the last mark: taken back when no mark
+    // ends them. They point into `bytes`.
+    struct Change {
+        uint64_t pos;
+        const char* del;
+        size_t ndel;
+        const char* ins;
+        size_t nins;
+    };
+    std::vector<Change> open;
+    size_t open_count = 0, open_bytes = 0;
+    long long open_last = -1;
+    auto end_open = [&] {
+        out->changes += open_count;
+        out->change_bytes += open_bytes;
+        if (open_last >= 0) out->last = open_last;
+        open.clear();
+        open_count = open_bytes = 0;
+        open_last = -1;
+    };
     while (bytes.size() - at >= 9) {
         uint64_t len = get_n(bytes.data() + at, 4);
         if (len > bytes.size() - at - 9) break;  // torn: the record runs past the end
@@ -834,7 +1027,8 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
             h.pid = static_cast<int64_t>(p.num(8));
             h.host = p.str();
             h.path = p.str();
-            if (p.bad || (h.version != VERSION_1 && h.version != VERSION_2)) return false;
+            if (p.bad || h.version < VERSION_1 || h.version > VERSION_3) return false;
+            marked = h.version >= VERSION_3;
             have_header = true;
             if (base) {
                 text.set(*base);
@@ -843,25 +1037,46 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
             continue;
         }
         if (type == 'T') {
+            if (open_count > 0) break;  // a text comes only before the changes
             text.set(std::string(p.p, p.n));
             have_base = true;
             out->have_text = true;
             continue;
         }
+        if (marked && (type == 'S' || type == 'W')) {
+            uint64_t steps = p.num(8);
+            uint64_t hash = type == 'W' ? p.num(8) : 0;
+            if (p.bad || p.n != 0) break;
+            bool changed = open_count > 0;
+            end_open();
+            out->changes = static_cast<size_t>(steps);
+            if (type == 'W') {
+                out->saved = true;
+                out->saved_hash = hash;
+            } else if (changed) {
+                out->saved = false;
+            }
+            continue;
+        }
         if (type != 'C') break;
         uint64_t pos = p.num(8), ndel = p.num(8), nins = p.num(8);
         if (p.bad || ndel > p.n || nins != p.n - ndel) break;
-        if (!have_base) {  // no text to apply it to: only counted
-            ++out->changes;
-            out->change_bytes += ndel + nins;
-            continue;
-        }
-        if (!text.apply(pos, p.p, ndel, p.p + ndel, nins)) break;
-        ++out->changes;
-        out->change_bytes += ndel + nins;
-        out->last = static_cast<long long>(pos + nins);
+        if (have_base) {
+            if (!text.apply(pos, p.p, ndel, p.p + ndel, nins)) break;
+            if (marked) open.push_back({pos, p.p, ndel, p.p + ndel, nins});
+            open_last = static_cast<long long>(pos + nins);
+        }  // else no text to apply it to: only counted
+        ++open_count;
+        open_bytes += ndel + nins;
+        if (!marked) end_open();
     }
     if (!have_header) return false;
+    // Changes no mark ended (a command's changes cut short): taken back,
+    // the last first.
+    for (size_t i = open.size(); i-- > 0;) {
+        const Change& c = open[i];
+        text.apply(c.pos, c.ins, c.nins, c.del, c.ndel);
+    }
     out->text = text.take();
     return true;
 }
@@ -885,27 +1100,31 @@ void journal_read(Buffer* bp, const StreamHash* sum) {
     remove_journal(j);
     j->blocked = (bp->modes & MODE_CRYPT) != 0;
     j->missed = j->offer = false;
-    j->offered.clear();
+    j->found.clear();
     j->path = journal_abspath(bp->file_name);
     j->jpath = journal_name(j->path);
     if (sum) {
-        j->base = describe(j->path, VERSION_2, stream_hash_end(sum));
+        j->base = describe(j->path, VERSION_3, stream_hash_end(sum));
         j->text_size = static_cast<long long>(sum->total);
     } else {
-        j->base = describe(j->path, VERSION_2, buffer_hash(bp, VERSION_2, &j->text_size));
+        j->base = describe(j->path, VERSION_3, buffer_hash(bp, VERSION_3, &j->text_size));
     }
     if (j->blocked) return;
     // Another buffer of this editor journals the same file: this one does not.
     for (JournalFile* o = journals; o; o = o->next) {
-        if (o != j && !o->blocked && o->jpath == j->jpath) {
+        if (o != j && !o->blocked && o->path == j->path) {
             j->blocked = true;
             return;
         }
     }
-    // A journal under the name: offered when the buffer is shown (the
-    // file may be read before its window is its own); until then this text
-    // writes none.
-    if (read_all(j->jpath, &j->offered)) {
+    // Journals of the file: offered when the buffer is shown (the file may
+    // be read before its window is its own); until then this text writes
+    // none. Whatever is done with them, this text's journal takes a name
+    // none of them holds.
+    struct stat st;
+    for (const std::string& name : journal_names(j->path))
+        if (lstat(name.c_str(), &st) == 0) j->found.push_back(name);
+    if (!j->found.empty()) {
         j->offer = true;
         j->blocked = true;
     }
@@ -914,16 +1133,42 @@ void journal_read(Buffer* bp, const StreamHash* sum) {
 void journal_offer() {
     for (JournalFile* j = journals; j; j = j->next) {
         if (!j->offer || curwp->buffer != j->bp) continue;
-        j->offer = false;
-        std::string bytes = std::move(j->offered);
-        j->offered.clear();
-        // Changed before it could be offered: the journal is left for later.
-        if (j->missed || (j->bp->flags & BUF_CHANGED)) continue;
+        // Changed before it could be offered: the journals are left for later.
+        if (j->missed || (j->bp->flags & BUF_CHANGED) || j->found.empty()) {
+            j->offer = false;
+            j->found.clear();
+            continue;
+        }
         j->blocked = false;
+        std::string name = j->found.front();
+        j->found.erase(j->found.begin());
+        std::string bytes;
+        if (!read_all(name, &bytes)) continue;  // gone meanwhile
         update(false);  // the screen first (at start-up it is not drawn yet): the messages stand on it
-        recover(j, bytes);
+        recover(j, name, bytes);
         return;  // one question per turn of the command loop
     }
+}
+
+void journal_commit() {
+    if (!between_steps()) return;
+    for (JournalFile* j = journals; j; j = j->next) mark(j);
+}
+
+void journal_saving(Buffer* bp, const char* fname) {
+    JournalFile* j = find(bp);
+    if (!j || journal_off || j->blocked || (j->fd < 0 && !j->adopted)) return;
+    if (journal_abspath(fname) != j->path) return;
+    // The text being saved ends the changes: when the file has its hash at
+    // the next start, the save finished and the journal goes unasked.
+    uint64_t hash = buffer_hash(bp, VERSION_3);
+    add_record(j->pending, 'W', [&](std::string& r) {
+        put64(r, j->steps);
+        put64(r, hash);
+    });
+    j->open = false;
+    flush_one(j, false, false);  // whole and before the file is touched
+    if (!any_pending()) journal_clock.first_pending = -1;
 }
 
 void journal_saved(Buffer* bp, const StreamHash& sum) {
@@ -937,14 +1182,13 @@ void journal_saved(Buffer* bp, const StreamHash& sum) {
     }
     remove_journal(j);
     j->missed = j->offer = false;
-    j->offered.clear();
+    j->found.clear();
     j->path = journal_abspath(bp->file_name);
     j->jpath = journal_name(j->path);
-    // A journal still under the name is another editor's (or one the user
-    // left for later): it keeps its name, this text writes none.
-    struct stat st;
-    j->blocked = (bp->modes & MODE_CRYPT) != 0 || stat(j->jpath.c_str(), &st) == 0;
-    j->base = describe(j->path, VERSION_2, stream_hash_end(&sum));
+    // A journal still under the name (another editor's, or one the user
+    // left for later) keeps it: this text's journal takes another.
+    j->blocked = (bp->modes & MODE_CRYPT) != 0;
+    j->base = describe(j->path, VERSION_3, stream_hash_end(&sum));
     j->text_size = static_cast<long long>(sum.total);
 }
 
@@ -954,6 +1198,7 @@ void journal_exit() {
 
 void journal_emergency() {
     if (!journals) return;
+    journal_commit();
     flush_all(false, false);
     sync_all(true);
 }
@@ -969,19 +1214,25 @@ int journal_idle() {
         fail(strerror(e));
         return -1;
     }
+    // A command that makes steps of its own waits for a key between two of
+    // them: the changes so far are a text to recover.
+    if (between_steps())
+        for (JournalFile* j = journals; j; j = j->next)
+            if (j->last_seq != undo_seq) mark(j);
     long long t = now_ms();
     if (journal_clock.first_pending >= 0 && any_pending()) {
         long long idle = t - journal_clock.last_change;
         long long waited = t - journal_clock.first_pending;
-        if (idle < IDLE_MS && waited < MAX_DELAY_MS && !backlog()) {
+        if (idle < IDLE_MS && waited < MAX_DELAY_MS) {
             long long left = IDLE_MS - idle;
             if (MAX_DELAY_MS - waited < left) left = MAX_DELAY_MS - waited;
             return static_cast<int>(left);
         }
         flush_all(true, true);
-        if (any_pending()) return 0;  // more of a big change: on at once unless a key comes
+        if (any_pending()) return WRITER_POLL_MS;  // the writer is busy with the change before
         t = now_ms();
     }
+    if (writer_busy.load()) return WRITER_POLL_MS;  // synced once it is written
     if (journal_clock.unsynced) {
         long long since = t - journal_clock.last_sync;
         if (since >= SYNC_MS) {

@@ -15,13 +15,21 @@
 // header (the file as it was read: size, time, inode, a hash of its text,
 // and the editor's process and host), the text as read, then one record per
 // change (position, deleted bytes, inserted bytes), each with a checksum: a
-// record torn by a crash is recognised and dropped with all after it.
+// record torn by a crash is recognised and dropped with all after it. A mark
+// follows the changes of each command (of each step of the edit history, for
+// a command that makes several): changes no mark ends are taken back, so a
+// command's changes are recovered whole or not at all. A save marks the text
+// it saves, so that a journal the save had no time to remove goes unasked.
 //
 // Changes come from the edit history's listener; they are gathered in
 // memory and written while the editor waits for a key (300 ms after the
-// last change, at least once a second while typing goes on), synced at
-// most once a second. A failing write turns the journal off with one
-// message; editing goes on.
+// last change, at least once a second while typing goes on), a big change
+// by a thread of its own, synced at most once a second. A failing write
+// turns the journal off with one message; editing goes on.
+//
+// A file has one journal name of its own and a few more: a journal found
+// and left for later (or another editor's) keeps its name, and this text's
+// journal takes the next free one.
 
 // Installs the listener and the idle hook: from now on changes of file
 // buffers are journalled.
@@ -33,8 +41,16 @@ void journal_start();
 // journal_offer.
 void journal_read(Buffer* bp, const StreamHash* sum);
 // Offers a journal found by journal_read once its buffer is the current
-// window's: asks whether to recover it (the command loop calls it).
+// window's: asks whether to recover it (the command loop calls it; one
+// journal a turn).
 void journal_offer();
+// A command is done (the command loop calls it before it reads the next
+// one): the changes so far are a text to recover. Ignored while the edit
+// history groups steps into one or a keyboard macro is played.
+void journal_commit();
+// bp's text is about to be written to `fname`: when that is its journal's
+// file, the journal marks the text saved (and is written at once).
+void journal_saving(Buffer* bp, const char* fname);
 // bp's whole text was written to its file: its journal goes, the written
 // text (whose stream hash, taken while it was written, is `sum`) is the base
 // of the next.
@@ -81,17 +97,21 @@ struct JournalReplay {
     JournalHeader header;
     bool have_text = false;   // the text as read was in the journal
     std::string text;         // the text after the records applied
-    size_t changes = 0;       // records applied (only counted when there is no text)
+    size_t changes = 0;       // version 3: steps of the edit history in the text; before: records applied
+                              // (only counted when there is no text)
     size_t change_bytes = 0;  // bytes deleted and inserted by them
     long long last = -1;      // where the last change ended, -1 when none
+    bool saved = false;       // the text was being saved when the journal ended
+    uint64_t saved_hash = 0;  // its stream hash then
 };
 
 // Reads a journal's bytes: false when there is no valid header. The records
 // are applied to the text the journal holds, else to *base (the file's text
 // as read now; when null and the journal has no text, none are applied).
-// Stops at the first torn or inconsistent record.
+// Stops at the first torn or inconsistent record; in a version 3 journal
+// the changes after the last mark are taken back.
 bool journal_replay(const std::string& bytes, const std::string* base, JournalReplay* out);
 // FNV-1a, byte by byte: the records' checksums, the journals' names and the
-// text hash of version 1 headers (version 2 headers keep the text's
+// text hash of version 1 headers (version 2 and 3 headers keep the text's
 // stream_hash, editor/files/fileio).
 uint64_t journal_hash(const char* p, size_t n, uint64_t h = 14695981039346656037ull);

@@ -275,6 +275,7 @@ void command_loop_turn() {
 
     update(false);
     mlnotice_show();  // a notice kept while a message or a question stood
+    journal_commit();  // the last command's changes are whole: a text to recover
     int c = getcmd();
     if (mpresf) {
         mlerase();

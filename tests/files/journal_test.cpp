@@ -1,7 +1,8 @@
-// The recovery journal's file: random edits journalled, the journal cut at
-// every byte (a kill in the middle of a write) and damaged in every byte of
-// its last record; what is recovered is always the text after some prefix
-// of the edits, never anything else.
+// The recovery journal's file: random commands of one to three edits
+// journalled, the journal cut at every byte (a kill in the middle of a
+// write) and damaged in every byte of its last record; what is recovered is
+// always the text after some prefix of the commands, never a command in
+// part; journals of the versions before marks still apply record by record.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,11 +11,13 @@
 #include <vector>
 
 #include "editor/files/file.h"
+#include "editor/files/fileio.h"
 #include "editor/files/journal.h"
 #include "files_support.h"
 #include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -84,14 +87,39 @@ void random_edit(std::mt19937& rng) {
     }
 }
 
-TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheEdits) {
+// The type of the record at `at`.
+char type_at(const std::string& j, size_t at) { return j[at + 4]; }
+
+// The journal as a version without marks wrote it: its marks dropped and
+// its header's version set (the text hash of version 2 is that of 3).
+std::string as_version(const std::string& j, uint32_t version) {
+    std::vector<size_t> starts = record_starts(j);
+    std::string out = j.substr(0, 8);
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        std::string rec = j.substr(starts[i], starts[i + 1] - starts[i]);
+        if (rec[4] == 'S' || rec[4] == 'W') continue;
+        if (rec[4] == 'H') {
+            for (int b = 0; b < 4; ++b)
+                rec[5 + static_cast<size_t>(b)] = static_cast<char>(version >> (8 * b));
+            uint64_t h = journal_hash(rec.data(), rec.size() - 4);
+            uint32_t sum = static_cast<uint32_t>(h ^ (h >> 32));
+            for (int b = 0; b < 4; ++b)
+                rec[rec.size() - 4 + static_cast<size_t>(b)] = static_cast<char>(sum >> (8 * b));
+        }
+        out += rec;
+    }
+    return out;
+}
+
+TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheCommands) {
     for (unsigned seed = 1; seed <= 4; ++seed) {
         std::string file = dir + "/f" + std::to_string(seed) + ".txt";
         write_file(file, "first line\nsecond\n\nlast, no newline");
         ASSERT_EQ(readin(file.c_str(), 1), STATUS_TRUE);
         curbp->modes &= ~MODE_VIEW;
         std::mt19937 rng(seed);
-        std::vector<std::string> texts = {buffer_text(curbp)};
+        std::vector<std::string> texts = {buffer_text(curbp)};  // after each command
+        std::vector<size_t> records_after = {0};                // change records then
         int records = 0;
         // Count the records as they are made: each edit must make one.
         static int* counter;
@@ -102,13 +130,21 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheEdits) {
             ++*counter;
             journal_listener(b, p, d, nd, i, ni);
         };
-        while (texts.size() < 120) {
+        while (texts.size() < 60) {
+            undo_boundary();  // a command from a key: a step of its own
+            int edits = 1 + static_cast<int>(rng() % 3);
             int before = records;
-            random_edit(rng);
+            for (int e = 0; e < edits; ++e) {
+                int was = records;
+                random_edit(rng);
+                ASSERT_LE(records, was + 1);
+            }
             if (records == before) continue;  // nothing to change there
-            ASSERT_EQ(records, before + 1);
+            if (rng() % 7 == 0) journal_flush();  // a key wait inside the command: written, not marked
+            journal_commit();                     // the command is done
             texts.push_back(buffer_text(curbp));
-            if (rng() % 10 == 0) journal_flush();  // an idle moment: written in pieces
+            records_after.push_back(static_cast<size_t>(records));
+            if (rng() % 5 == 0) journal_flush();  // an idle moment
         }
         undo_listener = journal_listener;
         journal_flush();
@@ -120,12 +156,13 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheEdits) {
         JournalReplay whole;
         ASSERT_TRUE(journal_replay(j, nullptr, &whole));
         EXPECT_TRUE(whole.have_text);
-        EXPECT_EQ(whole.changes, texts.size() - 1);
+        EXPECT_EQ(whole.header.version, 3u);
+        EXPECT_EQ(whole.changes, texts.size() - 1);  // one step a command
         EXPECT_EQ(whole.text, texts.back());
         EXPECT_EQ(whole.header.path, journal_abspath(file.c_str()));
 
         // Cut at every byte: the header and text are whole or the journal is
-        // no journal; then exactly the complete records apply.
+        // no journal; then exactly the commands whose mark is whole apply.
         std::vector<size_t> starts = record_starts(j);
         for (size_t cut = 0; cut <= j.size(); ++cut) {
             JournalReplay r;
@@ -135,14 +172,16 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheEdits) {
                 continue;
             }
             ASSERT_TRUE(ok) << cut;
-            size_t complete = 0;
-            while (complete + 1 < starts.size() && starts[complete + 1] <= cut) ++complete;
-            size_t changes = complete >= 2 ? complete - 2 : 0;  // less the header and the text
-            ASSERT_LT(r.changes, texts.size());
-            EXPECT_EQ(r.changes, changes) << "cut " << cut;
-            EXPECT_EQ(r.text, texts[r.changes]) << "cut " << cut;
+            size_t marks = 0;
+            for (size_t i = 0; i + 1 < starts.size() && starts[i + 1] <= cut; ++i)
+                if (type_at(j, starts[i]) == 'S') ++marks;
+            ASSERT_LT(marks, texts.size());
+            EXPECT_EQ(r.changes, marks) << "cut " << cut;
+            EXPECT_EQ(r.text, texts[marks]) << "cut " << cut;
         }
-        // A damaged byte in the last record: it is dropped, the rest stands.
+        // A damaged byte in the last record (a mark): the last command is
+        // taken back, the rest stands.
+        ASSERT_EQ(type_at(j, starts[starts.size() - 2]), 'S');
         for (size_t at = starts[starts.size() - 2]; at < j.size(); ++at) {
             std::string bad = j;
             bad[at] = static_cast<char>(bad[at] ^ 0x40);
@@ -150,12 +189,59 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheEdits) {
             ASSERT_TRUE(journal_replay(bad, &base, &r));
             EXPECT_EQ(r.text, texts[texts.size() - 2]) << "byte " << at;
         }
-        // A save removes the journal.
+        // Versions 1 and 2 have no marks: every whole record applies.
+        std::string old = as_version(j, 2);
+        std::vector<size_t> old_starts = record_starts(old);
+        for (size_t cut = old_starts[2]; cut <= old.size(); cut += 1 + cut % 7) {
+            JournalReplay r;
+            ASSERT_TRUE(journal_replay(old.substr(0, cut), &base, &r));
+            size_t complete = 0;
+            while (complete + 1 < old_starts.size() && old_starts[complete + 1] <= cut) ++complete;
+            EXPECT_EQ(r.changes, complete - 2) << "cut " << cut;  // less the header and the text
+            // The text after that many records: some command's when they end one.
+            for (size_t k = 0; k < records_after.size(); ++k) {
+                if (records_after[k] == r.changes) {
+                    EXPECT_EQ(r.text, texts[k]) << "cut " << cut;
+                }
+            }
+        }
+        // A save marks the text saved, then removes the journal.
         curbp->flags |= BUF_CHANGED;
         ASSERT_EQ(filesave(false, 0), STATUS_TRUE);
         EXPECT_FALSE(file_exists(jname));
         EXPECT_EQ(read_file(file), texts.back());
     }
+}
+
+// A save killed after the file was replaced but before the journal went:
+// the journal's last record says which text was saved.
+TEST_F(Journal, SaveMarksTheTextItSaves) {
+    std::string file = dir + "/s.txt";
+    write_file(file, "one\n");
+    ASSERT_EQ(readin(file.c_str(), 1), STATUS_TRUE);
+    linsert(1, 'x');
+    journal_commit();
+    journal_flush();
+    std::string jname = journal_name(journal_abspath(file.c_str()));
+    journal_saving(curbp, file.c_str());
+    JournalReplay r;
+    ASSERT_TRUE(journal_replay(read_file(jname), nullptr, &r));
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(r.changes, 1u);
+    // What the saved file hashes to when it is read.
+    ASSERT_EQ(filesave(false, 0), STATUS_TRUE);
+    EXPECT_EQ(read_file(file), "xone\n");
+    StreamHash sum;
+    stream_hash_start(&sum);
+    stream_hash_add(&sum, "xone\n", 5);
+    EXPECT_EQ(r.saved_hash, stream_hash_end(&sum));
+    // A change after a save point: the text is not the saved one.
+    linsert(1, 'y');
+    journal_commit();
+    journal_flush();
+    ASSERT_TRUE(journal_replay(read_file(jname), nullptr, &r));
+    EXPECT_FALSE(r.saved);
+    curbp->flags &= ~BUF_CHANGED;
 }
 
 // Nothing is written while nothing changed; the journal is private.
@@ -185,9 +271,10 @@ TEST_F(Journal, WrittenOnlyForChangesAndPrivate) {
     EXPECT_FALSE(file_exists(jname));
 }
 
-// A change of a big buffer is written in pieces between keys, and a journal
-// grown past twice the text (and 16 MB) is begun afresh with the text.
-TEST_F(Journal, BigChangeWrittenInPiecesThenCompacted) {
+// A change of a big buffer is written by the writer thread while the keys
+// go on; it is recovered only once its mark is written; a journal grown past
+// twice the text (and 16 MB) is begun afresh with the text.
+TEST_F(Journal, BigChangeWrittenInTheBackgroundThenCompacted) {
     std::string file = dir + "/big.txt";
     std::string line(99, 'b');
     std::string text;
@@ -195,31 +282,40 @@ TEST_F(Journal, BigChangeWrittenInPiecesThenCompacted) {
     write_file(file, text);
     ASSERT_EQ(readin(file.c_str(), 1), STATUS_TRUE);
     std::string jname = journal_name(journal_abspath(file.c_str()));
-    // Half the text killed: 10 MB of records, written a piece per turn.
+    // Half the text killed: 10 MB of records, a record a line.
     curwp->dot_line = curbp->header->next;
     curwp->dot_offset = 0;
     ASSERT_EQ(ldelete(static_cast<long>(text.size() / 2), false), STATUS_TRUE);
     journal_clock.last_change -= 1000;  // as if the typing had paused
-    EXPECT_EQ(journal_idle(), 0);       // more to write: on at once unless a key comes
-    size_t first = read_file(jname).size();
-    EXPECT_GT(first, 0u);
-    EXPECT_LT(first, text.size() / 2);
-    int turns = 1;
-    while (journal_idle() == 0) ++turns;
-    EXPECT_GT(turns, 2);
+    int wait = journal_idle();          // handed to the writer: the key wait goes on
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 300);
+    journal_flush();
     JournalReplay r;
     ASSERT_TRUE(journal_replay(read_file(jname), &text, &r));
     EXPECT_FALSE(r.have_text);
+    EXPECT_EQ(r.text, text);  // the command is not done: none of its changes count
+    EXPECT_EQ(r.changes, 0u);
+    journal_commit();
+    journal_clock.last_change -= 1000;
+    while (journal_idle() != -1) journal_clock.last_change -= 1000;
+    ASSERT_TRUE(journal_replay(read_file(jname), &text, &r));
     EXPECT_EQ(r.text, text.substr(text.size() / 2));
-    // The rest killed too: the journal (over 16 MB, the text empty) begins afresh.
+    EXPECT_EQ(r.changes, 1u);
+    // The rest killed too: the journal (over 16 MB, the text empty) begins
+    // afresh, and its count goes on.
+    undo_boundary();
     ASSERT_EQ(ldelete(static_cast<long>(text.size() / 2), false), STATUS_TRUE);
+    undo_boundary();
     linsert(1, 'n');
+    journal_commit();
     journal_flush();
     std::string j = read_file(jname);
     EXPECT_LT(j.size(), 1000u);
     ASSERT_TRUE(journal_replay(j, nullptr, &r));
     EXPECT_TRUE(r.have_text);
     EXPECT_EQ(r.text, "n\n");
+    EXPECT_EQ(r.changes, 3u);
 }
 
 TEST(JournalNames, FromTheAbsolutePath) {

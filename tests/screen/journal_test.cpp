@@ -8,8 +8,10 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -23,7 +25,18 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-const char QUESTION[] = "Recover them (y), discard the journal (d) or leave it (n)?";
+const char QUESTION[] = "recover (y), discard (d) or leave (n)?";
+
+// The recovery question on an 80-column screen: one line of at most 79
+// columns with the journal's date and the three answers.
+bool asks_with_date(const std::string& line, const char* prefix = "Unsaved changes from ") {
+    std::string p = prefix;
+    if (line.rfind(p, 0) != 0 || line.size() > 79) return false;
+    std::string date = line.substr(p.size(), 16);  // YYYY-MM-DD HH:MM
+    if (date.size() != 16 || date[4] != '-' || date[7] != '-' || date[10] != ' ' || date[13] != ':')
+        return false;
+    return line.substr(p.size() + 16) == std::string(": ") + QUESTION;
+}
 
 std::string env_of(const ScreenOptions& o, const std::string& name) {
     for (const auto& [k, v] : o.env)
@@ -103,7 +116,7 @@ TEST(JournalScreen, KilledEditorGivesItsTextBackWithOneQuestion) {
         EXPECT_EQ(journals(o).size(), 1u);
 
         Screen s(o);
-        EXPECT_NE(s.message_line().find(QUESTION), std::string::npos) << s.message_line();
+        EXPECT_TRUE(asks_with_date(s.message_line())) << s.message_line();
         EXPECT_EQ(top_rows(s, 2), Rows({"one", "two"}));
         s.type(c.answer);
         if (c.recovered) {
@@ -118,12 +131,17 @@ TEST(JournalScreen, KilledEditorGivesItsTextBackWithOneQuestion) {
         }
         if (std::string(c.answer) == "n") {
             EXPECT_NE(s.message_line().find("[Unsaved changes from "), std::string::npos);
+            // The journal left keeps its name; this text's changes are
+            // journalled all the same, under another.
+            s.type("z");
+            pause_a_second(s);
+            EXPECT_EQ(journals(o).size(), 2u);
         }
         if (std::string(c.answer) == "d") {
             EXPECT_EQ(journals(o).size(), 0u);
         }
         s.key("^X^C");
-        if (c.recovered) s.type("y");  // modified buffers exist
+        if (c.recovered || std::string(c.answer) == "n") s.type("y");  // modified buffers exist
         s.wait_exit();
         EXPECT_EQ(journals(o).size(), c.left_on_exit ? 1u : 0u);
         EXPECT_EQ(read_file(o.cwd + "/f.txt"), "one\ntwo\n");
@@ -170,6 +188,19 @@ TEST(JournalScreen, VersionOneJournalStillRecovers) {
     ASSERT_EQ(journals(o).size(), 1u);
     std::string path = env_of(o, "XDG_STATE_HOME") + "/brindlepad/journal/" + journals(o)[0];
     std::string j = read_file(path);
+    // Version 1 had no marks after the changes: they go.
+    {
+        std::string kept = j.substr(0, 8);
+        for (size_t at = 8; at + 9 <= j.size();) {
+            size_t n = 9
+                + (static_cast<unsigned char>(j[at])
+                    | static_cast<size_t>(static_cast<unsigned char>(j[at + 1])) << 8
+                    | static_cast<size_t>(static_cast<unsigned char>(j[at + 2])) << 16);
+            if (j[at + 4] != 'S') kept += j.substr(at, n);
+            at += n;
+        }
+        j = kept;
+    }
     auto fnv = [](const std::string& s) {
         uint64_t h = 14695981039346656037ull;
         for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
@@ -238,7 +269,7 @@ TEST(JournalScreen, FileChangedSinceGivesTheTextInABufferOfItsOwn) {
     Screen s(o);
     EXPECT_NE(s.message_line().find("[f.txt changed since the unsaved changes from "), std::string::npos)
         << s.message_line();
-    EXPECT_NE(s.message_line().find(QUESTION), std::string::npos);
+    EXPECT_NE(s.message_line().find("] Recover (y), discard (d) or leave (n)?"), std::string::npos);
     s.type("y");
     EXPECT_EQ(s.message_line(), "[f.txt changed since: the recovered text is in buffer f.tx<recovered>]");
     EXPECT_EQ(s.row(0), "changed by another program");
@@ -395,6 +426,131 @@ TEST(JournalScreen, AFifoOrALinkInPlaceOfTheJournalNeitherHoldsNorRedirectsTheEd
         EXPECT_EQ(s.wait_exit(), 0);
         EXPECT_NE(s.output().find("No journals in "), std::string::npos) << s.output();
     }
+}
+
+// The journal's path in the state directory (the first one).
+std::string journal_path(const ScreenOptions& o) {
+    std::vector<std::string> v = journals(o);
+    return v.empty() ? "" : env_of(o, "XDG_STATE_HOME") + "/brindlepad/journal/" + v[0];
+}
+
+// Lines "line N" up to `bytes` bytes.
+std::string lines_of(size_t bytes) {
+    std::string t;
+    for (int i = 0; t.size() < bytes; ++i) t += "line " + std::to_string(i) + "\n";
+    return t;
+}
+
+// A kill of a whole region is a record a line; an editor killed while they
+// are written leaves them in part. What comes back is the text before the
+// kill (the typing), never the kill in part.
+TEST(JournalScreen, ACommandCutShortInTheJournalIsNotRecoveredInPart) {
+    std::string text = lines_of(200000);
+    ScreenOptions o = fresh({{"f.txt", text}}, {"f.txt"});
+    {
+        Screen s(o);
+        s.type("typed ");
+        pause_a_second(s);
+        s.key("M-< M-SPC M-> ^W");
+        pause_a_second(s);
+        EXPECT_EQ(s.row(0), "");
+        kill_editor(s);
+    }
+    // The journal as a kill in the middle of writing the region's records
+    // leaves it: cut 100 bytes before its end.
+    std::string path = journal_path(o);
+    std::string j = read_file(path);
+    ASSERT_GT(j.size(), text.size());
+    write_file(path, j.substr(0, j.size() - 100));
+    Screen s(o);
+    EXPECT_TRUE(asks_with_date(s.message_line())) << s.message_line();
+    s.type("y");
+    EXPECT_EQ(s.message_line().rfind("[Recovered 1 change from ", 0), 0u) << s.message_line();
+    s.key("^X^S");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "typed " + text);
+}
+
+// An editor killed after a save replaced the file but before it removed the
+// journal: the journal's text is the file's, so it goes without a question,
+// and the file's changes are journalled again. For a small file (whose text
+// the journal holds) and for a big one (whose journal holds only changes).
+TEST(JournalScreen, AJournalWhoseSaveFinishedGoesUnasked) {
+    for (size_t size : {size_t {8}, size_t {17} << 20}) {
+        SCOPED_TRACE(size);
+        std::string text = lines_of(size);
+        ScreenOptions o = fresh({{"f.txt", text}}, {"f.txt"});
+        {
+            Screen s(o);
+            s.type("saved ");
+            pause_a_second(s);
+            // Kept under a second name, the journal outlives its removal by the save.
+            std::string path = journal_path(o);
+            ASSERT_FALSE(path.empty());
+            ASSERT_EQ(link(path.c_str(), (path + ".kept").c_str()), 0);
+            s.key("^X^S");
+            EXPECT_TRUE(journals(o).size() == 1u && journals(o)[0].find(".kept") != std::string::npos);
+            kill_editor(s);
+            ASSERT_EQ(rename((path + ".kept").c_str(), path.c_str()), 0);
+        }
+        EXPECT_EQ(read_file(o.cwd + "/f.txt"), "saved " + text);
+        Screen s(o);
+        EXPECT_EQ(s.message_line(), "");
+        EXPECT_EQ(journals(o).size(), 0u);
+        s.type("more ");
+        pause_a_second(s);
+        EXPECT_EQ(journals(o).size(), 1u);
+        kill_editor(s);
+    }
+}
+
+// A big file's journal holds only changes: once the file changed, it cannot
+// be applied. It may be discarded, or left; either way the file's changes
+// are journalled.
+TEST(JournalScreen, AJournalThatCannotBeAppliedMayBeDiscardedOrLeft) {
+    for (const char* answer : {"d", "n"}) {
+        SCOPED_TRACE(answer);
+        std::string text = lines_of(size_t {17} << 20);
+        ScreenOptions o = fresh({{"f.txt", text}}, {"f.txt"});
+        type_and_kill(o);
+        write_file(o.cwd + "/f.txt", "changed by another program\n");
+        Screen s(o);
+        EXPECT_TRUE(asks_with_date(s.message_line(), "File changed since ")
+            || s.message_line().find(": discard its journal (d) or leave it (n)?") != std::string::npos)
+            << s.message_line();
+        EXPECT_LE(s.message_line().size(), 79u);
+        EXPECT_NE(s.message_line().find(": discard its journal (d) or leave it (n)?"), std::string::npos);
+        s.type(answer);
+        if (std::string(answer) == "d") {
+            EXPECT_EQ(s.message_line(), "[Journal discarded]");
+            EXPECT_EQ(journals(o).size(), 0u);
+        } else {
+            EXPECT_EQ(s.message_line(), "[f.txt changed since; its journal cannot be applied and is left]");
+            EXPECT_EQ(journals(o).size(), 1u);
+        }
+        s.type("new ");
+        pause_a_second(s);
+        EXPECT_EQ(journals(o).size(), std::string(answer) == "d" ? 1u : 2u);
+        kill_editor(s);
+    }
+}
+
+// A journal begun afresh (a kill of most of a big file) still counts the
+// changes made before: the count said is true.
+TEST(JournalScreen, RecoveredCountIsTrueAfterACompactedJournal) {
+    std::string text = lines_of(size_t {17} << 20);
+    ScreenOptions o = fresh({{"f.txt", text}}, {"f.txt"});
+    {
+        Screen s(o);
+        s.key("M-< M-SPC M-> ^W");
+        pause_a_second(s);
+        kill_editor(s);
+    }
+    ASSERT_LT(read_file(journal_path(o)).size(), 1000u);  // begun afresh with the text
+    Screen s(o);
+    EXPECT_TRUE(asks_with_date(s.message_line())) << s.message_line();
+    s.type("y");
+    EXPECT_EQ(s.message_line().rfind("[Recovered 1 change from ", 0), 0u) << s.message_line();
+    EXPECT_EQ(s.row(0), "");
 }
 
 }  // namespace
