@@ -115,7 +115,10 @@
     VALUE(sres, "NORMAL") \
     /* no entry read, every string absent, nothing owed */ \
     VALUE(tcap, {}) \
-    VALUE(ttystate, {{}, {}, false, false, false, {}, {}, 0, 0}) \
+    /* the tty's settings and standard output's buffer are the process's: */ \
+    /* stdout keeps writing through obuf once given it, and the settings */ \
+    /* found at open are what the terminal is given back at close */ \
+    KEPT(ttystate, {{}, {}, false, false, false, {}, {}, 0, 0}) \
     VALUE(contseen, 0) \
     VALUE(winchseen, 0) \
     /* macro language */ \

@@ -9,7 +9,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,6 @@ namespace {
 // The emergency exit lives above the screen layer: here losing the terminal
 // ends the process with status 1, as that exit does.
 [[noreturn]] void lost() { std::exit(1); }
-[[maybe_unused]] const bool lost_installed = (terminal_lost = lost, true);
 
 const std::string kMinimal = "cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A, ";
 
@@ -407,9 +408,46 @@ TEST(TcapOutput, FacesSendTheFewestBytesTheEntryAllows) {
 
 // --- raw mode and input ---
 
-TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {
+// The raw mode and input tests put a file of their own on standard input and
+// change signal dispositions; each gets the process's standard input and the
+// dispositions back at its end, so that the tests after it find them as
+// they were.
+class TtyTest : public ::testing::Test {
+protected:
+    static constexpr int kSignals[] = {SIGALRM, SIGTSTP, SIGCONT, SIGWINCH};
+    void SetUp() override {
+        terminal_lost = lost;
+        stdin_copy = dup(0);
+        for (size_t i = 0; i < std::size(kSignals); i++) sigaction(kSignals[i], nullptr, &saved[i]);
+    }
+    void TearDown() override {
+        itimerval off = {};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        for (size_t i = 0; i < std::size(kSignals); i++) sigaction(kSignals[i], &saved[i], nullptr);
+        if (stdin_copy >= 0) {
+            dup2(stdin_copy, 0);
+            close(stdin_copy);
+        }
+        for (int fd : opened) close(fd);
+    }
+    // Closes fd at the end of the test.
+    int closed_at_end(int fd) {
+        opened.push_back(fd);
+        return fd;
+    }
+    int stdin_copy = -1;
+    struct sigaction saved[std::size(kSignals)] = {};
+    std::vector<int> opened;
+};
+class TtyRawMode : public TtyTest { };
+class TtyInput : public TtyTest { };
+class TtySignals : public TtyTest { };
+
+TEST_F(TtyRawMode, OnAndOffOnAPseudoTerminal) {
     int master, slave;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    closed_at_end(master);
+    closed_at_end(slave);
     termios before;
     ASSERT_EQ(tcgetattr(slave, &before), 0);
     ASSERT_NE(before.c_lflag & ICANON, 0u);
@@ -443,9 +481,11 @@ TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {
     EXPECT_EQ(after.c_cc[VINTR], before.c_cc[VINTR]);
 }
 
-TEST(TtyInput, TypeaheadCountsWaitingBytes) {
+TEST_F(TtyInput, TypeaheadCountsWaitingBytes) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
+    closed_at_end(fds[0]);
+    closed_at_end(fds[1]);
     dup2(fds[0], 0);
     EXPECT_EQ(typahead(), 0);
     ASSERT_EQ(write(fds[1], "abc", 3), 3);
@@ -469,7 +509,7 @@ bool ended_with_one(int status) { return WIFEXITED(status) && WEXITSTATUS(status
 // ttgetc must not return after a fatal signal was caught.
 bool did_not_return(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
 
-TEST(TtyInput, EndOfFileEndsTheEditor) {
+TEST_F(TtyInput, EndOfFileEndsTheEditor) {
     EXPECT_EXIT(
         {
             int fds[2];
@@ -482,7 +522,7 @@ TEST(TtyInput, EndOfFileEndsTheEditor) {
         ended_with_one, "");
 }
 
-TEST(TtyInput, HangUpEndsTheEditor) {
+TEST_F(TtyInput, HangUpEndsTheEditor) {
     EXPECT_EXIT(
         {
             int master;
@@ -515,7 +555,7 @@ void arm_alarm(void (*handler)(int)) {
     setitimer(ITIMER_REAL, &it, nullptr);
 }
 
-TEST(TtyInput, FatalSignalDuringReadEndsTheEditor) {
+TEST_F(TtyInput, FatalSignalDuringReadEndsTheEditor) {
     EXPECT_EXIT(
         {
             int fds[2];
@@ -528,18 +568,20 @@ TEST(TtyInput, FatalSignalDuringReadEndsTheEditor) {
         did_not_return, "");
 }
 
-TEST(TtyInput, OtherSignalDuringReadIsRetried) {
+TEST_F(TtyInput, OtherSignalDuringReadIsRetried) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
+    closed_at_end(fds[0]);
+    closed_at_end(fds[1]);
     dup2(fds[0], 0);
     pipe_in = fds[1];
     arm_alarm(put_key);
     EXPECT_EQ(ttgetc(), 'k');
 }
 
-TEST(TtySignals, StopIsDefaultAndContinueIsNoted) {
+TEST_F(TtySignals, StopIsDefaultAndContinueIsNoted) {
     signal(SIGTSTP, SIG_IGN);
-    int null = open("/dev/null", O_RDONLY);
+    int null = closed_at_end(open("/dev/null", O_RDONLY));
     dup2(null, 0);
     ttopen();
     struct sigaction sa;
