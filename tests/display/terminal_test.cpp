@@ -9,9 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -408,46 +406,16 @@ TEST(TcapOutput, FacesSendTheFewestBytesTheEntryAllows) {
 
 // --- raw mode and input ---
 
-// The raw mode and input tests put a file of their own on standard input and
-// change signal dispositions; each gets the process's standard input and the
-// dispositions back at its end, so that the tests after it find them as
-// they were.
-class TtyTest : public ::testing::Test {
+// The input tests lose the terminal through the stand-in above (the reset
+// before each test takes the seams away).
+class TtyInput : public ::testing::Test {
 protected:
-    static constexpr int kSignals[] = {SIGALRM, SIGTSTP, SIGCONT, SIGWINCH};
-    void SetUp() override {
-        terminal_lost = lost;
-        stdin_copy = dup(0);
-        for (size_t i = 0; i < std::size(kSignals); i++) sigaction(kSignals[i], nullptr, &saved[i]);
-    }
-    void TearDown() override {
-        itimerval off = {};
-        setitimer(ITIMER_REAL, &off, nullptr);
-        for (size_t i = 0; i < std::size(kSignals); i++) sigaction(kSignals[i], &saved[i], nullptr);
-        if (stdin_copy >= 0) {
-            dup2(stdin_copy, 0);
-            close(stdin_copy);
-        }
-        for (int fd : opened) close(fd);
-    }
-    // Closes fd at the end of the test.
-    int closed_at_end(int fd) {
-        opened.push_back(fd);
-        return fd;
-    }
-    int stdin_copy = -1;
-    struct sigaction saved[std::size(kSignals)] = {};
-    std::vector<int> opened;
+    void SetUp() override { terminal_lost = lost; }
 };
-class TtyRawMode : public TtyTest { };
-class TtyInput : public TtyTest { };
-class TtySignals : public TtyTest { };
 
-TEST_F(TtyRawMode, OnAndOffOnAPseudoTerminal) {
+TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {
     int master, slave;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    closed_at_end(master);
-    closed_at_end(slave);
     termios before;
     ASSERT_EQ(tcgetattr(slave, &before), 0);
     ASSERT_NE(before.c_lflag & ICANON, 0u);
@@ -484,8 +452,6 @@ TEST_F(TtyRawMode, OnAndOffOnAPseudoTerminal) {
 TEST_F(TtyInput, TypeaheadCountsWaitingBytes) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    closed_at_end(fds[0]);
-    closed_at_end(fds[1]);
     dup2(fds[0], 0);
     EXPECT_EQ(typahead(), 0);
     ASSERT_EQ(write(fds[1], "abc", 3), 3);
@@ -571,17 +537,15 @@ TEST_F(TtyInput, FatalSignalDuringReadEndsTheEditor) {
 TEST_F(TtyInput, OtherSignalDuringReadIsRetried) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    closed_at_end(fds[0]);
-    closed_at_end(fds[1]);
     dup2(fds[0], 0);
     pipe_in = fds[1];
     arm_alarm(put_key);
     EXPECT_EQ(ttgetc(), 'k');
 }
 
-TEST_F(TtySignals, StopIsDefaultAndContinueIsNoted) {
+TEST(TtySignals, StopIsDefaultAndContinueIsNoted) {
     signal(SIGTSTP, SIG_IGN);
-    int null = closed_at_end(open("/dev/null", O_RDONLY));
+    int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
     ttopen();
     struct sigaction sa;
