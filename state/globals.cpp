@@ -238,7 +238,8 @@ namespace {
 // Puts a fresh value into `to`, made by `make` from the entry's initial
 // value: assigned where the type allows it, else (a record holding atomics)
 // the old object is ended and the fresh one made in its place.
-template <class T, class Make> void restore(T& to, Make make) {
+template <class T, class Make>
+void restore(T& to, Make make) {
     if constexpr (std::is_move_assignable_v<T>) {
         to = make();
     } else {
@@ -252,13 +253,14 @@ template <class T, class Make> void restore(T& to, Make make) {
 // The fresh value of a VALUE entry is made by a function returning the
 // initial value, so that braces, pointers and numbers all read as in the
 // definition; an ARRAY entry is copied from a fresh array.
-#define RESET_VALUE(name, ...) restore(name, []() -> std::remove_cv_t<decltype(name)> { return __VA_ARGS__; });
-#define RESET_ARRAY(name, ...)                                                     \
-    {                                                                              \
-        static_assert(std::is_array_v<decltype(name)>, #name " is no array");      \
-        static_assert(std::is_trivially_copyable_v<decltype(name)>, #name);        \
-        const decltype(name) fresh = __VA_ARGS__;                                  \
-        std::memcpy(static_cast<void*>(&name), static_cast<const void*>(&fresh), sizeof name); \
+#define RESET_VALUE(name, ...)                                                                               \
+    restore(name, []() -> std::remove_cv_t<decltype(name)> { return __VA_ARGS__; });
+#define RESET_ARRAY(name, ...)                                                                               \
+    {                                                                                                        \
+        static_assert(std::is_array_v<decltype(name)>, #name " is no array");                                \
+        static_assert(std::is_trivially_copyable_v<decltype(name)>, #name);                                  \
+        const decltype(name) fresh = __VA_ARGS__;                                                            \
+        std::memcpy(static_cast<void*>(&name), static_cast<const void*>(&fresh), sizeof name);               \
     }
 #define RESET_KEPT(name, ...)
 

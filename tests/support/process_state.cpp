@@ -79,7 +79,8 @@ void ProcessState::restore() {
 namespace {
 
 struct ResetAround : ::testing::EmptyTestEventListener {
-    explicit ResetAround(void (*r)()) : reset(r) { }
+    explicit ResetAround(void (*r)())
+        : reset(r) { }
     void OnTestStart(const ::testing::TestInfo&) override {
         process.take();
         reset();
