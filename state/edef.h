@@ -1,10 +1,18 @@
 // The editor's global state: one declaration per global, with what it holds
-// and which module changes it. Definitions and initial values: globals.cpp.
+// and which module changes it. Definitions and initial values: globals.cpp,
+// all from one list, from which the reset below is made too.
 #pragma once
 
 #include <csignal>
 
 #include "state/estruct.h"
+
+// Puts every global of the list in globals.cpp back to its initial value,
+// except the few that live as long as the process (the signal stack, the slab
+// index). Frees nothing: what the state owns on the heap (buffers, windows,
+// screen images, ...) must be released first, by the layer that owns it
+// (editor_reset in editor/loop does it all).
+void state_reset();
 
 // --- windows and buffers (text/window, text/buffer) ---
 extern Window* curwp;    // current window

@@ -1,202 +1,270 @@
 // Definitions and initial values of the editor's global state (see edef.h).
+//
+// Every mutable global is an entry of EDITOR_STATE, and the list is expanded
+// twice: once into the definitions below, once into state_reset. A global
+// added to the list is therefore put back to its initial value by the reset
+// without anything more to write, and a global can only be defined here by
+// adding it to the list. The kinds of entry:
+//   VALUE(name, initial value)  one value or record
+//   ARRAY(name, initial value)  an array (trivially copyable elements)
+//   KEPT(name, initial value)   lives as long as the process; never reset
+// The types are those declared in edef.h.
 #include "state/edef.h"
 
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
-
-Window* curwp = nullptr;
-Buffer* curbp = nullptr;
-Window* wheadp = nullptr;
-Buffer* bheadp = nullptr;
-Buffer* blistp = nullptr;
-Window* swindow = nullptr;
-
-int thisflag = 0;
-int lastflag = 0;
-int restflag = 0;
-int gmode = 0;
-int gflags = 1;
-bool starting = false;
-int gfcolor = 7;
-int gbcolor = 0;
-int gasave = 256;
-int gacount = 256;
-volatile sig_atomic_t hung_up = 0;
-volatile sig_atomic_t pending_signal = 0;
-volatile sig_atomic_t crashing = 0;
-volatile sig_atomic_t emergency_entered = 0;
-void* altstack = nullptr;
-
-int lastkey = 0;
-int metac = KEY_CTRL | '[';
-int ctlxc = KEY_CTRL | 'X';
-int reptc = KEY_CTRL | 'U';
-int abortc = KEY_CTRL | 'G';
-int quotec = 0x11;
-int kbdm[NKBDM] = {};
-int* kbdptr = nullptr;
-int* kbdend = &kbdm[0];
-int kbdmode = KBD_STOP;
-PasteText paste = {nullptr, 0, 0, false};
-const PasteText* pastein = &paste;
-PromptShown prompt_shown = {nullptr, nullptr, 0};
-int escdelay = 25;
-KeyDecoder keydec = {{}, {}, 0};
-int kbdrep = 0;
-MacroPastes kbdpastes = {};
-int heldkeys[NHELD];
-int nheld = 0;
-HeldPastes heldpastes = {};
-int work_aborted = 0;
-long long next_work_check = 0;
-
-int curgoal = 0;
-int fillcol = 72;
-int tabsize = 0;
-
-// No operations until a driver is installed (editor/loop/main: the termcap driver).
-TerminalDriver term
-    = {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-KeyBinding keytab[NBINDS] = {};  // filled with the default bindings by editor/loop/bind.cpp
-const NameBinding* names = nullptr;  // set to editor/loop/bind's table by install_seams
-char fspec[128] = "";
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 // The build defines both data directories (see CMakeLists.txt).
 #if !defined(BRINDLEPAD_DATADIR) || !defined(BRINDLEPAD_DATADIR_FROM_BIN)
 #error "BRINDLEPAD_DATADIR and BRINDLEPAD_DATADIR_FROM_BIN must be defined by the build"
 #endif
-const char* helpdirs[3] = {BRINDLEPAD_DATADIR_FROM_BIN, BRINDLEPAD_DATADIR, nullptr};
 
-bool sizechanged = false;
-int utf8mode = 0;
-signed char widthblocks[0x10000 / 128] = {};
-int sgarbf = 1;
-int mpresf = 0;
-char notice[NSTRING] = "";
-int discmd = 1;
-int disinp = 1;
-int eolexist = 1;
-int revexist = 0;
-int vtrow = 0, vtcol = 0;
-int ttrow = 1000, ttcol = 1000;
-int currow = 0, curcol = 0;
-int lbound = 0, taboff = 0;
-VideoRow** vscreen = nullptr;
-VideoRow** pscreen = nullptr;
-int vscreen_rows = 0;
-int vscreen_cols = 0;
-const char* sres = "NORMAL";
-Termcap tcap = {};  // no entry read, every string absent, nothing owed
-TtyState ttystate = {{}, {}, false, false, false, {}, {}, 0, 0};
-volatile sig_atomic_t contseen = 0;
-volatile sig_atomic_t winchseen = 0;
+// clang-format off
+#define EDITOR_STATE(VALUE, ARRAY, KEPT) \
+    /* windows and buffers */ \
+    VALUE(curwp, nullptr) \
+    VALUE(curbp, nullptr) \
+    VALUE(wheadp, nullptr) \
+    VALUE(bheadp, nullptr) \
+    VALUE(blistp, nullptr) \
+    VALUE(swindow, nullptr) \
+    /* command loop */ \
+    VALUE(thisflag, 0) \
+    VALUE(lastflag, 0) \
+    VALUE(restflag, 0) \
+    VALUE(gmode, 0) \
+    VALUE(gflags, 1) \
+    VALUE(starting, false) \
+    VALUE(gfcolor, 7) \
+    VALUE(gbcolor, 0) \
+    VALUE(gasave, 256) \
+    VALUE(gacount, 256) \
+    VALUE(hung_up, 0) \
+    VALUE(pending_signal, 0) \
+    VALUE(crashing, 0) \
+    VALUE(emergency_entered, 0) \
+    /* installed as the signal stack once; a handler may run on it any time */ \
+    KEPT(altstack, nullptr) \
+    /* keys and keyboard macros */ \
+    VALUE(lastkey, 0) \
+    VALUE(metac, KEY_CTRL | '[') \
+    VALUE(ctlxc, KEY_CTRL | 'X') \
+    VALUE(reptc, KEY_CTRL | 'U') \
+    VALUE(abortc, KEY_CTRL | 'G') \
+    VALUE(quotec, 0x11) \
+    ARRAY(kbdm, {}) \
+    VALUE(kbdptr, nullptr) \
+    VALUE(kbdend, &kbdm[0]) \
+    VALUE(kbdmode, KBD_STOP) \
+    VALUE(paste, {nullptr, 0, 0, false}) \
+    VALUE(pastein, &paste) \
+    VALUE(prompt_shown, {nullptr, nullptr, 0}) \
+    VALUE(escdelay, 25) \
+    VALUE(keydec, {{}, {}, 0}) \
+    VALUE(kbdrep, 0) \
+    VALUE(kbdpastes, {}) \
+    ARRAY(heldkeys, {}) \
+    VALUE(nheld, 0) \
+    VALUE(heldpastes, {}) \
+    VALUE(work_aborted, 0) \
+    VALUE(next_work_check, 0) \
+    /* filled with the default bindings by editor/loop/bind.cpp */ \
+    ARRAY(keytab, {}) \
+    /* set to editor/loop/bind's table by install_seams */ \
+    VALUE(names, nullptr) \
+    ARRAY(fspec, "") \
+    ARRAY(helpdirs, {BRINDLEPAD_DATADIR_FROM_BIN, BRINDLEPAD_DATADIR, nullptr}) \
+    /* cursor movement and editing */ \
+    VALUE(curgoal, 0) \
+    VALUE(fillcol, 72) \
+    VALUE(tabsize, 0) \
+    /* characters */ \
+    VALUE(utf8mode, 0) \
+    ARRAY(widthblocks, {}) \
+    /* display; no operations until a driver is installed (editor/loop/main: */ \
+    /* the termcap driver) */ \
+    VALUE(term, {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, \
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, \
+        nullptr, nullptr}) \
+    VALUE(sizechanged, false) \
+    VALUE(sgarbf, 1) \
+    VALUE(mpresf, 0) \
+    ARRAY(notice, "") \
+    VALUE(discmd, 1) \
+    VALUE(disinp, 1) \
+    VALUE(eolexist, 1) \
+    VALUE(revexist, 0) \
+    VALUE(vtrow, 0) \
+    VALUE(vtcol, 0) \
+    VALUE(ttrow, 1000) \
+    VALUE(ttcol, 1000) \
+    VALUE(currow, 0) \
+    VALUE(curcol, 0) \
+    VALUE(lbound, 0) \
+    VALUE(taboff, 0) \
+    VALUE(vscreen, nullptr) \
+    VALUE(pscreen, nullptr) \
+    VALUE(vscreen_rows, 0) \
+    VALUE(vscreen_cols, 0) \
+    VALUE(sres, "NORMAL") \
+    /* no entry read, every string absent, nothing owed */ \
+    VALUE(tcap, {}) \
+    /* the tty's settings and standard output's buffer are the process's: */ \
+    /* stdout keeps writing through obuf once given it, and the settings */ \
+    /* found at open are what the terminal is given back at close */ \
+    KEPT(ttystate, {{}, {}, false, false, false, {}, {}, 0, 0}) \
+    VALUE(contseen, 0) \
+    VALUE(winchseen, 0) \
+    /* macro language */ \
+    VALUE(execstr, nullptr) \
+    ARRAY(uv, {}) \
+    VALUE(fdepth, 0) \
+    VALUE(nesting, 0) \
+    VALUE(cmddepth, 0) \
+    VALUE(clexec, 0) \
+    VALUE(cmdstatus, 1) \
+    VALUE(execlevel, 0) \
+    VALUE(mstore, 0) \
+    VALUE(bstore, nullptr) \
+    ARRAY(golabel, "") \
+    VALUE(macbug, 0) \
+    ARRAY(outline, "") \
+    VALUE(seed, 0) \
+    VALUE(saveflag, 0) \
+    VALUE(flickcode, 0) \
+    VALUE(envram, 0) \
+    VALUE(rval, 0) \
+    ARRAY(palstr, "") \
+    VALUE(expr_results, {}) \
+    /* line allocator; the slab index is allocated once and never freed, so */ \
+    /* that lines released while the process exits still find it */ \
+    VALUE(lreleased, 0) \
+    KEPT(slabs, *new std::map<char*, Slab>) \
+    VALUE(slab_next, nullptr) \
+    VALUE(slab_room, 0) \
+    VALUE(slab_start, nullptr) \
+    VALUE(slab_newest, nullptr) \
+    VALUE(slab_size, SLAB_MIN) \
+    /* edit history */ \
+    VALUE(undo_max_steps, 10000) \
+    VALUE(undo_max_bytes, 64u * 1024 * 1024) \
+    VALUE(undo_anchor, {nullptr, nullptr, 0}) \
+    VALUE(undo_snapshot, {nullptr, nullptr, 0, nullptr, 0, false, 0, 0}) \
+    VALUE(undo_seq, 1) \
+    VALUE(undo_ids, 0) \
+    VALUE(undo_applying, 0) \
+    VALUE(undo_hold, 0) \
+    VALUE(undo_reserve_hint, 0) \
+    VALUE(undo_typed, 0) \
+    VALUE(undo_typed_last, 0) \
+    VALUE(undo_typed_buffer, nullptr) \
+    VALUE(undo_listener, nullptr) \
+    /* recovery journal */ \
+    VALUE(journals, nullptr) \
+    VALUE(journal_clock, {-1, 0, 0, false, false, 0}) \
+    VALUE(journal_off, false) \
+    ARRAY(journal_force, {}) \
+    /* kill buffer */ \
+    VALUE(kbufh, nullptr) \
+    VALUE(kbufp, nullptr) \
+    VALUE(kused, KBLOCK) \
+    ARRAY(emergency_block, {}) \
+    /* file reading and writing */ \
+    VALUE(reading, nullptr) \
+    VALUE(ffr, {-1, nullptr, 0, 0, 0, false, false, 0, 0, 0, false}) \
+    VALUE(ffw, {-1, nullptr, 0, false, false, false, false, false, 0, 0, {}, {}, 0, {}, {}, false}) \
+    VALUE(fline, nullptr) \
+    VALUE(flen, 0) \
+    VALUE(fline_len, 0) \
+    /* what a line record can hold */ \
+    VALUE(fio_line_limit, INT_MAX - 15) \
+    VALUE(fio_read, ::read) \
+    VALUE(ffrerrno, 0) \
+    VALUE(cryptflag, 0) \
+    VALUE(fio_fsync, ::fsync) \
+    VALUE(fio_rename, ::rename) \
+    VALUE(write_signals_caught, false) \
+    /* file cipher */ \
+    VALUE(crypt_key_reg, CRYPT_START) \
+    VALUE(crypt_salt, CRYPT_START) \
+    /* search */ \
+    ARRAY(pat, {}) \
+    ARRAY(tap, {}) \
+    ARRAY(rpat, {}) \
+    ARRAY(mcpat, {}) \
+    ARRAY(tapcm, {}) \
+    ARRAY(rmcpat, {}) \
+    VALUE(magical, 0) \
+    VALUE(rmagical, 0) \
+    VALUE(matchline, nullptr) \
+    VALUE(matchoff, 0) \
+    VALUE(matchlen, 0) \
+    VALUE(patmatch, nullptr) \
+    VALUE(counted_match, nullptr) \
+    VALUE(counted_len, 0) \
+    VALUE(delins_inserted, 0) \
+    VALUE(magic_scan, {true, {}}) \
+    VALUE(own_message, false) \
+    ARRAY(cmd_buff, {}) \
+    VALUE(cmd_offset, 0) \
+    VALUE(cmd_reexecute, -1) \
+    VALUE(eaten_char, -1) \
+    VALUE(saved_get_char, nullptr) \
+    /* shell */ \
+    ARRAY(shell_tmp, {}) \
+    /* seams: null until install_seams */ \
+    VALUE(line_reply, nullptr) \
+    VALUE(activate, nullptr) \
+    VALUE(terminal_lost, nullptr) \
+    VALUE(fit_windows, nullptr) \
+    VALUE(run_hook, nullptr) \
+    VALUE(key_idle, nullptr) \
+    VALUE(history_freed, nullptr)
+// clang-format on
 
-const char* execstr = nullptr;
-UserVariable uv[MAXVARS] = {};
-int fdepth = 0;
-int nesting = 0;
-int cmddepth = 0;
-int clexec = 0;
-int cmdstatus = 1;
-int execlevel = 0;
-int mstore = 0;
-Buffer* bstore = nullptr;
-char golabel[NSTRING] = "";
-int macbug = 0;
-char outline[NSTRING] = "";
-int seed = 0;
-int saveflag = 0;
-int flickcode = 0;
-int envram = 0;
-int rval = 0;
-char palstr[49] = "";
-ExprResults expr_results = {};
+// The definitions, each of the type edef.h declares.
+#define DEFINE(name, ...) decltype(name) name = __VA_ARGS__;
+EDITOR_STATE(DEFINE, DEFINE, DEFINE)
+#undef DEFINE
 
-unsigned long lreleased = 0;
-// Allocated once and never freed: lines in buffers still belong to slabs when
-// the process exits, and whatever releases them then needs the index.
-std::map<char*, Slab>& slabs = *new std::map<char*, Slab>;
-char* slab_next = nullptr;
-size_t slab_room = 0;
-char* slab_start = nullptr;
-Slab* slab_newest = nullptr;
-size_t slab_size = SLAB_MIN;
+namespace {
 
-long undo_max_steps = 10000;
-size_t undo_max_bytes = 64u * 1024 * 1024;
-UndoAnchor undo_anchor = {nullptr, nullptr, 0};
-UndoSnapshot undo_snapshot = {nullptr, nullptr, 0, nullptr, 0, false, 0, 0};
-unsigned long undo_seq = 1;
-unsigned long undo_ids = 0;
-int undo_applying = 0;
-int undo_hold = 0;
-size_t undo_reserve_hint = 0;
-int undo_typed = 0;
-int undo_typed_last = 0;
-Buffer* undo_typed_buffer = nullptr;
-void (*undo_listener)(Buffer*, long long, const char*, size_t, const char*, size_t) = nullptr;
+// Puts a fresh value into `to`, made by `make` from the entry's initial
+// value: assigned where the type allows it, else (a record holding atomics)
+// the old object is ended and the fresh one made in its place.
+template <class T, class Make>
+void restore(T& to, Make make) {
+    if constexpr (std::is_move_assignable_v<T>) {
+        to = make();
+    } else {
+        std::destroy_at(&to);
+        ::new (static_cast<void*>(&to)) T(make());
+    }
+}
 
-KillChunk* kbufh = nullptr;
-KillChunk* kbufp = nullptr;
-int kused = KBLOCK;
+}  // namespace
 
-char pat[NPAT] = {};
-char tap[NPAT] = {};
-char rpat[NPAT] = {};
-PatternElement mcpat[NPAT] = {};
-PatternElement tapcm[NPAT] = {};
-Reading* reading = nullptr;
-FileReader ffr = {-1, nullptr, 0, 0, 0, false, false, 0, 0, 0, false};
-FileWriter ffw = {-1, nullptr, 0, false, false, false, false, false, 0, 0, {}, {}, 0, {}, {}, false};
-JournalFile* journals = nullptr;
-JournalClock journal_clock = {-1, 0, 0, false, false, 0};
-bool journal_off = false;
-char journal_force[NFILEN] = {};
-char* fline = nullptr;
-int flen = 0;
-int fline_len = 0;
-int fio_line_limit = INT_MAX - 15;  // what a line record can hold
-ssize_t (*fio_read)(int fd, void* buf, size_t n) = ::read;
-int ffrerrno = 0;
-char emergency_block[65536];
-int cryptflag = 0;
-bool write_signals_caught = false;
-int (*fio_fsync)(int fd) = ::fsync;
-int (*fio_rename)(const char* from, const char* to) = ::rename;
+// The fresh value of a VALUE entry is made by a function returning the
+// initial value, so that braces, pointers and numbers all read as in the
+// definition; an ARRAY entry is copied from a fresh array.
+#define RESET_VALUE(name, ...)                                                                               \
+    restore(name, []() -> std::remove_cv_t<decltype(name)> { return __VA_ARGS__; });
+#define RESET_ARRAY(name, ...)                                                                               \
+    {                                                                                                        \
+        static_assert(std::is_array_v<decltype(name)>, #name " is no array");                                \
+        static_assert(std::is_trivially_copyable_v<decltype(name)>, #name);                                  \
+        const decltype(name) fresh = __VA_ARGS__;                                                            \
+        std::memcpy(static_cast<void*>(&name), static_cast<const void*>(&fresh), sizeof name);               \
+    }
+#define RESET_KEPT(name, ...)
 
-ReplacementElement rmcpat[NPAT] = {};
-int magical = 0;
-int rmagical = 0;
-Line* matchline = nullptr;
-int matchoff = 0;
-int matchlen = 0;
-char* patmatch = nullptr;
-const char* counted_match = nullptr;
-long counted_len = 0;
-long delins_inserted = 0;
-MagicScan magic_scan = {true, {}};
-bool own_message = false;
-int cmd_buff[256] = {};
-int cmd_offset = 0;
-int cmd_reexecute = -1;
-int eaten_char = -1;
-int (*saved_get_char)() = nullptr;
-
-char shell_tmp[2][NFILEN] = {};
-
-int32_t crypt_key_reg = CRYPT_START;
-int32_t crypt_salt = CRYPT_START;
-
-int (*line_reply)(const char*, char*, int, int) = nullptr;
-int (*activate)(Buffer*) = nullptr;
-void (*terminal_lost)() = nullptr;
-int (*fit_windows)(int, int) = nullptr;
-int (*run_hook)(int) = nullptr;
-int (*key_idle)() = nullptr;
-void (*history_freed)(Buffer*) = nullptr;
+void state_reset() { EDITOR_STATE(RESET_VALUE, RESET_ARRAY, RESET_KEPT) }
 
 const char* const modename[NUMMODES]
     = {"WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE", "RULER", "LINES", "SWRAP",

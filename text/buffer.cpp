@@ -207,6 +207,7 @@ int zotbuf(Buffer* bp) {
 
     lrelease(bp->header);
     undo_free(bp);
+    if (bstore == bp) bstore = nullptr;  // a macro being stored into it stops
     if (bheadp == bp) {
         bheadp = bp->next;
     } else {

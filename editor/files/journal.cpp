@@ -1196,6 +1196,14 @@ void journal_exit() {
     for (JournalFile* j = journals; j; j = j->next) remove_journal(j);
 }
 
+void journal_release() {
+    while (journal_clock.syncing.load()) std::this_thread::yield();
+    while (journals) {
+        remove_journal(journals);
+        forget(journals);
+    }
+}
+
 void journal_emergency() {
     if (!journals) return;
     journal_commit();

@@ -57,6 +57,10 @@ void journal_saving(Buffer* bp, const char* fname);
 void journal_saved(Buffer* bp, const StreamHash& sum);
 // Leaving normally: every journal this editor wrote is removed.
 void journal_exit();
+// The editor is put back to its start (editor_reset): a sync under way on
+// its thread is waited for, and every journal this editor wrote is removed
+// and forgotten, as a killed buffer's is.
+void journal_release();
 // Leaving in an emergency: what is pending is written and the journals kept.
 void journal_emergency();
 // Writes every pending change now (and syncs); the idle hook does this.

@@ -523,5 +523,6 @@ static const KeyBinding defbinds[] = {
 };
 static_assert(sizeof defbinds / sizeof defbinds[0] <= NBINDS);
 
-[[maybe_unused]] static const bool defbinds_copied
-    = (std::copy(std::begin(defbinds), std::end(defbinds), keytab), true);
+void default_bindings() { std::copy(std::begin(defbinds), std::end(defbinds), keytab); }
+
+[[maybe_unused]] static const bool defbinds_copied = (default_bindings(), true);

@@ -2,6 +2,9 @@
 
 #include "state/edef.h"
 
+// Fills keytab with the default bindings, as before main runs (and again
+// when the editor is reset).
+void default_bindings();
 // Reads a key for the binding commands.
 int getckey(int single);
 // Removes the binding of a key: STATUS_TRUE if one was removed.

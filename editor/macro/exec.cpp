@@ -567,9 +567,10 @@ struct MacroRun {
 };
 
 // True while store-macro or store-procedure fills a buffer; a buffer deleted
-// meanwhile ends the storing.
+// meanwhile ends the storing (zotbuf forgets it: its address may be a new
+// buffer's by now).
 bool storing() {
-    if (mstore && bstore && !listed(bstore)) {
+    if (mstore && (!bstore || !listed(bstore))) {
         mstore = false;
         bstore = nullptr;
     }

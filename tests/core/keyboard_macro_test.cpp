@@ -9,9 +9,15 @@ namespace {
 
 constexpr int PROBE_KEY = KEY_CTLX | 'Q';
 
-TEST(KeyboardMacro, RecordThenPlayWithACount) {
+// An editor with the probe bound to PROBE_KEY and not called yet.
+void start_with_probe() {
     start_editor();
+    probe_calls = {};
     add_binding(PROBE_KEY, probe);
+}
+
+TEST(KeyboardMacro, RecordThenPlayWithACount) {
+    start_with_probe();
     run_loop(keys("^X( ^XQ ^X)"));
     EXPECT_EQ(probe_calls.calls, 1);
     EXPECT_EQ(kbdmode, KBD_STOP);
@@ -85,8 +91,7 @@ TEST(KeyboardMacro, RecordingStopsAt255KeysWithABell) {
 }
 
 TEST(KeyboardMacro, CountOfZeroPlaysNothing) {
-    start_editor();
-    add_binding(PROBE_KEY, probe);
+    start_with_probe();
     run_loop(keys("^X( ^XQ ^X)"));
     EXPECT_EQ(ctlxe(true, 0), STATUS_TRUE);
     EXPECT_EQ(kbdmode, KBD_STOP);
@@ -101,8 +106,7 @@ TEST(KeyboardMacro, EmptyMacroPlaysNothingEvenRepeated) {
 }
 
 TEST(KeyboardMacro, AbortDuringPlaybackStopsIt) {
-    start_editor();
-    add_binding(PROBE_KEY, probe);
+    start_with_probe();
     run_loop(keys("^X( ^XQ ^G"));  // the abort ends the recording and stays in it
     EXPECT_EQ(kbdmode, KBD_STOP);
     EXPECT_EQ(kbdend - kbdm, 3);

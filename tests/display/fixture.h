@@ -1,5 +1,7 @@
 // Small builders for display tests: buffers and windows made directly on
-// the heap, so the redisplay can be tested on its own.
+// the heap, so the redisplay can be tested on its own. They are linked into
+// the buffer and window lists, so that the reset before the next test frees
+// them.
 #pragma once
 
 #include <cstdlib>
@@ -20,6 +22,8 @@ inline Buffer* mkbuf(const char* name, const std::vector<std::string>& lines) {
     bp->active = 1;
     strncpy(bp->buf_name, name, NBUFN - 1);
     append_lines(bp, lines);
+    bp->next = bheadp;
+    bheadp = bp;
     return bp;
 }
 

@@ -23,7 +23,6 @@ namespace {
 // The emergency exit lives above the screen layer: here losing the terminal
 // ends the process with status 1, as that exit does.
 [[noreturn]] void lost() { std::exit(1); }
-[[maybe_unused]] const bool lost_installed = (terminal_lost = lost, true);
 
 const std::string kMinimal = "cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A, ";
 
@@ -407,6 +406,13 @@ TEST(TcapOutput, FacesSendTheFewestBytesTheEntryAllows) {
 
 // --- raw mode and input ---
 
+// The input tests lose the terminal through the stand-in above (the reset
+// before each test takes the seams away).
+class TtyInput : public ::testing::Test {
+protected:
+    void SetUp() override { terminal_lost = lost; }
+};
+
 TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {
     int master, slave;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -443,7 +449,7 @@ TEST(TtyRawMode, OnAndOffOnAPseudoTerminal) {
     EXPECT_EQ(after.c_cc[VINTR], before.c_cc[VINTR]);
 }
 
-TEST(TtyInput, TypeaheadCountsWaitingBytes) {
+TEST_F(TtyInput, TypeaheadCountsWaitingBytes) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     dup2(fds[0], 0);
@@ -469,7 +475,7 @@ bool ended_with_one(int status) { return WIFEXITED(status) && WEXITSTATUS(status
 // ttgetc must not return after a fatal signal was caught.
 bool did_not_return(int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); }
 
-TEST(TtyInput, EndOfFileEndsTheEditor) {
+TEST_F(TtyInput, EndOfFileEndsTheEditor) {
     EXPECT_EXIT(
         {
             int fds[2];
@@ -482,7 +488,7 @@ TEST(TtyInput, EndOfFileEndsTheEditor) {
         ended_with_one, "");
 }
 
-TEST(TtyInput, HangUpEndsTheEditor) {
+TEST_F(TtyInput, HangUpEndsTheEditor) {
     EXPECT_EXIT(
         {
             int master;
@@ -515,7 +521,7 @@ void arm_alarm(void (*handler)(int)) {
     setitimer(ITIMER_REAL, &it, nullptr);
 }
 
-TEST(TtyInput, FatalSignalDuringReadEndsTheEditor) {
+TEST_F(TtyInput, FatalSignalDuringReadEndsTheEditor) {
     EXPECT_EXIT(
         {
             int fds[2];
@@ -528,7 +534,7 @@ TEST(TtyInput, FatalSignalDuringReadEndsTheEditor) {
         did_not_return, "");
 }
 
-TEST(TtyInput, OtherSignalDuringReadIsRetried) {
+TEST_F(TtyInput, OtherSignalDuringReadIsRetried) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     dup2(fds[0], 0);

@@ -383,6 +383,14 @@ int counting_fsync(int fd) {
     }
     return ::fsync(fd);
 }
+// Puts counting_fsync in place, its count at zero, failing from call
+// `fail` on and ending the process at call `kill` (0: never).
+void count_fsyncs(int fail, int kill) {
+    fio_fsync = counting_fsync;
+    fsync_calls = 0;
+    fail_from = fail;
+    kill_at = kill;
+}
 }  // namespace
 
 TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSoAndKeepsTheOldText) {
@@ -403,9 +411,7 @@ TEST_F(FileIo, FailureAfterOverwritingInPlaceSaysSoAndKeepsTheOldText) {
         std::string f = path(row.name);
         write_file(f, "old old\n");
         ASSERT_EQ(link(f.c_str(), (f + "-link").c_str()), 0);
-        fio_fsync = counting_fsync;
-        fsync_calls = 0;
-        fail_from = 3;  // the copy's, the directory's, then the file's
+        count_fsyncs(3, 0);  // fails from the copy's, the directory's, then the file's
         // Named from its directory, as a user working there names it.
         char here[PATH_MAX];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -443,8 +449,7 @@ TEST_F(FileIo, InPlaceSaveKilledAtEachSyncLeavesTheFileOrItsCopyWhole) {
         ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
         pid_t pid = fork();
         if (pid == 0) {
-            fio_fsync = counting_fsync;
-            kill_at = stage;
+            count_fsyncs(0, stage);
             _exit(write_lines(f, lines) == FIO_SUCCESS ? 0 : 1);
         }
         int status = 0;
@@ -478,8 +483,7 @@ TEST_F(FileIo, SaveAfterAnUnfinishedOneKeepsTheOlderCopy) {
     ASSERT_EQ(link(f.c_str(), path("g").c_str()), 0);
     pid_t pid = fork();
     if (pid == 0) {
-        fio_fsync = counting_fsync;
-        kill_at = 3;  // the new copy's, the directory's, then the file's
+        count_fsyncs(0, 3);  // killed at the new copy's, the directory's, then the file's
         _exit(write_lines(f, {"third"}));
     }
     int status = 0;
@@ -499,8 +503,7 @@ TEST_F(FileIo, KilledReplacingSaveLeavesItsTemporaryFileForTheNextSaveToRemove) 
     write_file(path(".brindlepad-x-0.tmp"), "not a name the editor makes\n");
     pid_t pid = fork();
     if (pid == 0) {
-        fio_fsync = counting_fsync;
-        kill_at = 1;  // the temporary file's sync, before it replaces f
+        count_fsyncs(0, 1);  // killed at the temporary file's sync, before it replaces f
         _exit(write_lines(f, {"new"}));
     }
     int status = 0;

@@ -12,9 +12,8 @@
 
 #include "editor/files/fileio.h"
 #include "editor/loop/main.h"
+#include "editor/loop/reset.h"
 #include "editor/macro/eval.h"
-#include "editor/macro/exec.h"
-#include "editor/search/search.h"
 #include "screen/display.h"
 #include "support/buffers.h"
 #include "text/buffer.h"
@@ -25,7 +24,6 @@ namespace {
 
 bool started = false;
 std::deque<unsigned char> keys;                       // keys still to hand out
-KeyBinding initial_keytab[NBINDS];                    // the bindings at start
 const char nowhere[] = "/proc/brindle-fuzz-nowhere";  // HOME and PATH
 
 void n_open() {
@@ -80,7 +78,15 @@ void fuzz_start() {
     setenv("HOME", nowhere, 1);
     setenv("PATH", nowhere, 1);
     setenv("TERM", "dumb", 1);
+}
 
+void fuzz_keys(std::string_view k) { keys.assign(k.begin(), k.end()); }
+
+void fuzz_reset() {
+    keys.clear();
+    // Whatever the last input did, the editor goes back to its state before
+    // start-up, and then starts as the editor does, on the null terminal.
+    editor_reset();
     term.open = n_open;
     term.close = n_close;
     term.key_open = n_nop;
@@ -100,74 +106,9 @@ void fuzz_start() {
     vtinit();
     if (!edinit("main")) fuzz_fail("edinit failed");
     varinit();
-    std::memcpy(initial_keytab, keytab, sizeof keytab);
     fio_fsync = refuse_fsync;
     fio_rename = refuse_rename;
     restflag = 1;
-}
-
-void fuzz_keys(std::string_view k) { keys.assign(k.begin(), k.end()); }
-
-void fuzz_reset() {
-    keys.clear();
-    clexec = false;
-    execstr = nullptr;
-    execlevel = 0;
-    mstore = false;
-    bstore = nullptr;
-    macbug = 0;
-    discmd = true;
-    disinp = true;
-    kbdmode = KBD_STOP;
-    kbdptr = kbdend = &kbdm[0];
-    kbdrep = 0;
-    restflag = 1;
-    gmode = 0;
-    fillcol = 72;
-    tabsize = 0;
-    gasave = 256;
-    gacount = 256;
-    thisflag = lastflag = 0;
-    swindow = nullptr;
-    eaten_char = -1;
-    cmd_reexecute = -1;
-    if (term.rows != 23 || term.cols != 80) {
-        newsize(true, 24);
-        newwidth(true, 80);
-    }
-
-    // One window, on "main".
-    Buffer* main_bp = bfind("main", true, 0);
-    if (!main_bp) fuzz_fail("no main buffer");
-    onlywind(false, 1);
-    if (curbp != main_bp) {
-        swbuffer(main_bp);
-        onlywind(false, 1);
-    }
-    for (Buffer* bp = bheadp; bp;) {
-        Buffer* next = bp->next;
-        if (bp != main_bp && bp != blistp && bp->windows == 0) {
-            empty_buffer(bp);
-            zotbuf(bp);
-        }
-        bp = next;
-    }
-    empty_buffer(blistp);
-    empty_buffer(main_bp);
-    main_bp->modes = 0;
-    main_bp->file_name[0] = 0;
-    main_bp->crypt_key[0] = 0;
-    std::strcpy(main_bp->buf_name, "main");
-    main_bp->active = 1;
-
-    kdelete();
-    pat[0] = tap[0] = rpat[0] = 0;
-    mcclear();
-    rmcclear();
-    for (UserVariable& v : uv) std::free(v.value);
-    varinit();
-    std::memcpy(keytab, initial_keytab, sizeof keytab);
-    cryptflag = 0;
 }
 
 void fuzz_load(std::string_view text) {

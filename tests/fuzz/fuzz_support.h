@@ -1,6 +1,6 @@
 // Shared by the fuzz targets: an editor on a terminal that draws nowhere,
-// started once per process and put back into a known state before every
-// input, so that one process can run millions of inputs.
+// reset and started again before every input, so that one process can run
+// millions of inputs.
 #pragma once
 
 #include <cstddef>
@@ -15,14 +15,14 @@
 // itself: the target catches it instead of letting the process exit.
 struct EditorLeft { };
 
-// Starts the editor once (80x24 null terminal, restricted mode, every save
-// made to fail, HOME and PATH a directory that cannot exist).
-// Safe to call for every input.
+// Prepares the process once: HOME and PATH a directory that cannot exist,
+// TERM dumb. Safe to call for every input.
 void fuzz_start();
 
-// Puts the editor back to its start-up state: one window on "main" (empty,
-// unchanged, no modes), no other buffer, empty kill buffer, patterns,
-// variables and key bindings as at start, no keys waiting.
+// Puts the editor back to its start-up state through the one reset of the
+// whole editor (editor_reset), then starts it as the editor does: 80x24 null
+// terminal, one window on an empty "main", restricted mode, every save made
+// to fail, no keys waiting.
 void fuzz_reset();
 
 // Keys the terminal hands out, in order; once they run out it returns ^G

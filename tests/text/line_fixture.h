@@ -37,17 +37,13 @@ inline int index_of(const Line* lp) {
     return -2;
 }
 
-// Brings the editor up (once per test process), loads the current buffer
-// with `wanted` (see load_buffer) and puts dot at the start of the first
-// line. An empty `wanted` leaves the buffer empty. Modes, flags, mark, undo
+// Brings the editor up (once per test: the reset before each one takes it
+// down), loads the current buffer with `wanted` (see load_buffer) and puts
+// dot at the start of the first line. An empty `wanted` leaves the buffer empty. Modes, flags, mark, undo
 // history, kill buffer, tab size, fill column and message line are reset.
 inline Lines text();
 inline void load(const Lines& wanted) {
-    static bool started = false;
-    if (!started) {
-        start_editor();
-        started = true;
-    }
+    if (!curwp) start_editor();
     curbp->modes = 0;
     tabsize = 0;
     fillcol = 72;
