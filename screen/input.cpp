@@ -8,6 +8,7 @@
 // prefixes, arguments and the replies typed at prompts. A paste is one key
 // there, and the macro keeps its text beside its keys.
 #include "screen/input.h"
+#include "screen/complete.h"
 #include "screen/display.h"
 #include "screen/termio.h"
 #include "state/chars.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Key reading
@@ -318,11 +321,13 @@ int mlyesno(const char* prompt) {
     }
 }
 
-int mlreply(const char* prompt, char* buf, int size) { return mlreplyt(prompt, buf, size, ctoec('\n')); }
+int mlreply(const char* prompt, char* buf, int size, int kind) {
+    return mlreplyt(prompt, buf, size, ctoec('\n'), kind);
+}
 
-int mlreplyt(const char* prompt, char* buf, int size, int terminator) {
+int mlreplyt(const char* prompt, char* buf, int size, int terminator, int kind) {
     if (clexec) return line_reply(prompt, buf, size, terminator);
-    return getstring(prompt, buf, size, terminator);
+    return getstring(prompt, buf, size, terminator, kind);
 }
 
 // The echo of a reply runs on past the last column of the message line
@@ -431,17 +436,168 @@ void redrawprompt() {
     term.flush();
 }
 
-int getstring(const char* prompt, char* buf, int size, int terminator) {
-    int cpos = 0;
-    int echoed = 0;  // bytes of the reply echoed so far (UTF-8 mode)
+// ---------------------------------------------------------------------------
+// Reply history and completion
+
+void remember(int kind, const char* reply, int len) {
+    if (kind <= PROMPT_PLAIN || kind >= NPROMPTKINDS || len <= 0) return;
+    ReplyHistory& h = histories[kind];
+    std::string text(reply, static_cast<size_t>(len));
+    if (h.count > 0 && h.replies[0] == text) return;  // the same as the last: kept once
+    int last = h.count < NHISTORY ? h.count : NHISTORY - 1;
+    for (int i = last; i > 0; --i) h.replies[i] = std::move(h.replies[i - 1]);
+    h.replies[0] = std::move(text);
+    if (h.count < NHISTORY) ++h.count;
+}
+
+// The reply being typed: its bytes, its size limit and how much of it is
+// echoed (in UTF-8 mode a character is echoed once it is whole).
+namespace {
+struct Reply {
+    char* buf;
+    int size;
+    int cpos;
+    int echoed;
+};
+}  // namespace
+
+// Adds the n bytes at `text` to the reply, as far as they fit, and echoes
+// them; false when some did not fit.
+static bool addreply(Reply& r, const char* text, int n) {
+    int i = 0;
+    for (; i < n && r.cpos < r.size - 1; i++) {
+        int b = static_cast<unsigned char>(text[i]);
+        r.buf[r.cpos++] = static_cast<char>(b);
+        if (!utf8mode) echo(b);
+    }
+    if (utf8mode && r.cpos > r.echoed && !utf8_unfinished(r.buf + r.echoed, r.cpos - r.echoed)) {
+        echochars(r.buf + r.echoed, r.cpos - r.echoed);
+        r.echoed = r.cpos;
+    }
+    return i == n;
+}
+
+// Erases the whole reply and its echo.
+static void clearreply(Reply& r) {
+    while (r.cpos > 0 && utf8mode) unechochar(r.buf, &r.cpos, &r.echoed);
+    while (r.cpos > 0) unecho(static_cast<unsigned char>(r.buf[--r.cpos]));
+    r.echoed = 0;
+}
+
+// Shows on the message line as many of the candidates, from list[*from]
+// on, as fit, each without its first `shown` bytes, and moves *from past
+// them. " ..." ends a line that leaves some out.
+static void showcands(const std::vector<std::string>& list, int shown, size_t* from) {
+    std::string line;
+    int room = term.cols - 1;
+    int used = 0;
+    size_t i = *from;
+    for (; i < list.size(); ++i) {
+        const std::string& c = list[i];
+        const char* name = c.c_str() + shown;
+        int n = static_cast<int>(c.size()) - shown;
+        int w = strcols(name, n) + (line.empty() ? 0 : 2);
+        int more = i + 1 < list.size() ? 4 : 0;  // room for " ..."
+        if (!line.empty() && used + w + more > room) break;
+        if (!line.empty()) line += "  ";
+        line.append(name, static_cast<size_t>(n));
+        used += w;
+    }
+    if (i < list.size()) line += " ...";
+    *from = i;
+    mlwrite("%s", line.c_str());
+    term.flush();
+}
+
+// Tab at a file or buffer name prompt: the reply is completed as far as the
+// candidates agree; with several and nothing to add, a Tab right after a Tab
+// (`again`) lists them, another rings the bell. None rings the bell too.
+// Returns true when a list is showing.
+static bool complete(Reply& r, int kind, bool again, std::vector<std::string>& list, int* shown) {
+    list = candidates(kind, r.buf, r.cpos, shown);
+    if (list.empty()) {
+        term.beep();
+        return false;
+    }
+    int n = common_length(list);
+    if (n > r.cpos) {
+        if (!addreply(r, list[0].c_str() + r.cpos, n - r.cpos)) term.beep();
+        return false;
+    }
+    if (list.size() == 1) return false;  // complete already
+    if (!again) {
+        term.beep();
+        return false;
+    }
+    return true;
+}
+
+int getstring(const char* prompt, char* buf, int size, int terminator, int kind) {
+    Reply r = {buf, size, 0, 0};
+    int& cpos = r.cpos;
+    int& echoed = r.echoed;  // bytes of the reply echoed so far (UTF-8 mode)
     bool quotef = false;
+    int hpos = -1;                   // the history entry recalled, -1 while the reply is the typed one
+    std::string typed;               // the typed reply, kept while history entries are shown
+    bool tabbed = false;             // the last key was a completing Tab
+    std::vector<std::string> cands;  // the candidates a list shows
+    int candshown = 0;               // bytes of each candidate the list leaves out
+    size_t candnext = 0;             // the first candidate not listed yet
+    bool listing = false;            // candidates are showing instead of the prompt
     ShownPrompt shown(prompt, buf);
+    bool completes = compflag && (kind == PROMPT_FILE || kind == PROMPT_BUFFER);
 
     mlwrite("%s", prompt);
     for (;;) {
         prompt_shown.reply_len = cpos;
         int key = get1key();
         if (key == (KEY_CTRL | 'M')) key = KEY_CTRL | 'J';
+        bool aftertab = tabbed;
+        tabbed = false;
+
+        if (completes && key == (KEY_CTRL | 'I') && !quotef) {
+            tabbed = true;
+            if (listing && candnext < cands.size()) {
+                showcands(cands, candshown, &candnext);  // the next part of the list
+                continue;
+            }
+            if (listing) {
+                listing = false;
+                redrawprompt();
+                continue;
+            }
+            listing = complete(r, kind, aftertab, cands, &candshown);
+            if (listing) {
+                candnext = 0;
+                showcands(cands, candshown, &candnext);
+            }
+            term.flush();
+            continue;
+        }
+        if (listing) {
+            // Any other key puts the prompt back first.
+            listing = false;
+            redrawprompt();
+        }
+
+        if ((key == FN('P') || key == FN('N')) && histflag && kind > PROMPT_PLAIN && kind < NPROMPTKINDS
+            && !quotef) {
+            // Up: the reply before the one shown; Down: the one after,
+            // and past the newest the text that was being typed.
+            const ReplyHistory& h = histories[kind];
+            int to = key == FN('P') ? hpos + 1 : hpos - 1;
+            if (to >= h.count || to < -1) {
+                term.beep();
+            } else {
+                if (hpos == -1) typed.assign(buf, static_cast<size_t>(cpos));
+                hpos = to;
+                const std::string& text = hpos == -1 ? typed : h.replies[hpos];
+                clearreply(r);
+                addreply(r, text.data(), static_cast<int>(text.size()));
+            }
+            term.flush();
+            continue;
+        }
 
         if (key == KEY_PASTE) {
             // Pasted text joins the reply as it is, as far as it fits; a
@@ -471,6 +627,7 @@ int getstring(const char* prompt, char* buf, int size, int terminator) {
 
         if (key == terminator && !quotef) {
             buf[cpos] = 0;
+            remember(kind, buf, cpos);
             mlwrite("");
             term.flush();
             return cpos == 0 ? STATUS_FALSE : STATUS_TRUE;

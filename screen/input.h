@@ -27,12 +27,18 @@ int get1key();
 int getcmd();
 // Yes/no question: STATUS_TRUE, STATUS_FALSE or STATUS_ABORT.
 int mlyesno(const char* prompt);
-// Reads a reply ended by return (from the command line when clexec).
-int mlreply(const char* prompt, char* buf, int size);
+// Reads a reply ended by return (from the command line when clexec). The
+// kind (PromptKind) chooses the history Up and Down walk ($history) and
+// whether Tab completes a file or buffer name ($complete).
+int mlreply(const char* prompt, char* buf, int size, int kind = PROMPT_PLAIN);
 // The same with a chosen terminator key code.
-int mlreplyt(const char* prompt, char* buf, int size, int terminator);
-// The interactive reader behind mlreply and mlreplyt.
-int getstring(const char* prompt, char* buf, int size, int terminator);
+int mlreplyt(const char* prompt, char* buf, int size, int terminator, int kind = PROMPT_PLAIN);
+// The interactive reader behind mlreply and mlreplyt. A reply it returns
+// that is not empty joins the kind's history.
+int getstring(const char* prompt, char* buf, int size, int terminator, int kind = PROMPT_PLAIN);
+// Adds the len bytes of a reply to the front of the history of its kind,
+// unless it is the newest there already; the oldest past NHISTORY go.
+void remember(int kind, const char* reply, int len);
 // Writes the prompt being answered (prompt_shown) again with its reply so
 // far, after the whole screen was redrawn.
 void redrawprompt();

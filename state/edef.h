@@ -67,6 +67,9 @@ extern const char* helpdirs[3];
 extern PasteText paste;            // text of the last bracketed paste (screen/keymap fills it)
 extern const PasteText* pastein;   // text of the KEY_PASTE tgetc gave last: `paste` or a macro's (screen/input)
 extern PromptShown prompt_shown;   // the prompt being answered, for a redraw (screen/input)
+extern ReplyHistory histories[NPROMPTKINDS];  // the replies typed at each kind of prompt (screen/input)
+extern int histflag;                          // $history: Up and Down at a prompt recall its earlier replies
+extern int compflag;               // $complete: Tab at a file or buffer name prompt completes the name
 extern int escdelay;               // ms to wait after ESC for the rest of a key's sequence (screen/keymap)
 extern KeyDecoder keydec;          // the key decoder's key strings and bytes read ahead (screen/keymap)
 // The command name table, ended by an entry without a function: the editor's

@@ -316,6 +316,27 @@ struct PromptShown {
     int reply_len;       // bytes of reply
 };
 
+// What a prompt asks for: its replies are kept in a history of their own,
+// and a file or buffer name can be completed.
+enum PromptKind {
+    PROMPT_PLAIN,    // any other prompt: no history, no completion
+    PROMPT_SEARCH,   // a search pattern
+    PROMPT_REPLACE,  // a replacement
+    PROMPT_FILE,     // a file name: completed from the file system
+    PROMPT_BUFFER,   // a buffer name: completed from the buffer list
+    PROMPT_COMMAND,  // a command name (getname)
+    PROMPT_LINE,     // a command line to execute
+    PROMPT_SHELL,    // a shell command
+    NPROMPTKINDS
+};
+constexpr int NHISTORY = 100;  // replies kept for each kind of prompt
+
+// The replies typed at one kind of prompt, newest first.
+struct ReplyHistory {
+    std::string replies[NHISTORY];  // replies[0] is the newest
+    int count;                      // replies kept
+};
+
 struct Region {
     Line* line;  // line where the region starts
     int offset;  // start offset in that line

@@ -6,13 +6,14 @@
 // without anything more to write, and a global can only be defined here by
 // adding it to the list. The kinds of entry:
 //   VALUE(name, initial value)  one value or record
-//   ARRAY(name, initial value)  an array (trivially copyable elements)
+//   ARRAY(name, initial value)  an array
 //   KEPT(name, initial value)   lives as long as the process; never reset
 // The types are those declared in edef.h.
 #include "state/edef.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +66,9 @@
     VALUE(paste, {nullptr, 0, 0, false}) \
     VALUE(pastein, &paste) \
     VALUE(prompt_shown, {nullptr, nullptr, 0}) \
+    ARRAY(histories, {}) \
+    VALUE(histflag, 0) \
+    VALUE(compflag, 0) \
     VALUE(escdelay, 25) \
     VALUE(keydec, {{}, {}, 0}) \
     VALUE(kbdrep, 0) \
@@ -258,9 +262,11 @@ void restore(T& to, Make make) {
 #define RESET_ARRAY(name, ...)                                                                               \
     {                                                                                                        \
         static_assert(std::is_array_v<decltype(name)>, #name " is no array");                                \
-        static_assert(std::is_trivially_copyable_v<decltype(name)>, #name);                                  \
         const decltype(name) fresh = __VA_ARGS__;                                                            \
-        std::memcpy(static_cast<void*>(&name), static_cast<const void*>(&fresh), sizeof name);               \
+        if constexpr (std::is_trivially_copyable_v<decltype(name)>)                                          \
+            std::memcpy(static_cast<void*>(&name), static_cast<const void*>(&fresh), sizeof name);           \
+        else                                                                                                 \
+            std::copy(std::begin(fresh), std::end(fresh), std::begin(name));                                 \
     }
 #define RESET_KEPT(name, ...)
 

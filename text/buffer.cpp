@@ -288,7 +288,7 @@ int makelist(int iflag) {
 
 int usebuffer(int, int) {
     char bufn[NBUFN];
-    int s = mlreply("Use buffer: ", bufn, NBUFN);
+    int s = mlreply("Use buffer: ", bufn, NBUFN, PROMPT_BUFFER);
     if (s != STATUS_TRUE) return s;
     Buffer* bp = bfind(bufn, 1, 0);
     if (!bp) return STATUS_FALSE;
@@ -312,7 +312,7 @@ int nextbuffer(int has_arg, int count) {
 
 int killbuffer(int, int) {
     char bufn[NBUFN];
-    int s = mlreply("Kill buffer: ", bufn, NBUFN);
+    int s = mlreply("Kill buffer: ", bufn, NBUFN, PROMPT_BUFFER);
     if (s != STATUS_TRUE) return s;
     Buffer* bp = bfind(bufn, 0, 0);
     // The list buffer lives for the whole run (blistp points at it), even
@@ -324,7 +324,8 @@ int killbuffer(int, int) {
 int namebuffer(int, int) {
     char bufn[NBUFN];
     for (;;) {
-        if (mlreply("Change buffer name to: ", bufn, NBUFN) != STATUS_TRUE) return STATUS_FALSE;
+        if (mlreply("Change buffer name to: ", bufn, NBUFN, PROMPT_BUFFER) != STATUS_TRUE)
+            return STATUS_FALSE;
         bool taken = false;
         for (Buffer* bp = bheadp; bp; bp = bp->next)
             if (bp != curbp && std::strcmp(bp->buf_name, bufn) == 0) taken = true;

@@ -360,7 +360,7 @@ int getfile(const char* fname, int lockfl) {
     makename(bname, fname);
     Buffer* bp;
     while ((bp = bfind(bname, 0, 0)) != nullptr) {
-        int s = mlreply("Buffer name: ", bname, NBUFN);
+        int s = mlreply("Buffer name: ", bname, NBUFN, PROMPT_BUFFER);
         if (s == STATUS_ABORT) return s;
         if (s == STATUS_FALSE) break;  // take over the buffer last found in use
     }
@@ -463,7 +463,7 @@ int writeout(const char* fn, StreamHash* sum) {
 int fileread(int, int) {
     if (restflag) return resterr();
     char fname[NFILEN];
-    int s = mlreply("Read file: ", fname, NFILEN);
+    int s = mlreply("Read file: ", fname, NFILEN, PROMPT_FILE);
     if (s != STATUS_TRUE) return s;
     return readin(fname, 1);
 }
@@ -472,7 +472,7 @@ int insfile(int, int) {
     if (restflag) return resterr();
     if (curbp->modes & MODE_VIEW) return rdonly();
     char fname[NFILEN];
-    int s = mlreply("Insert file: ", fname, NFILEN);
+    int s = mlreply("Insert file: ", fname, NFILEN, PROMPT_FILE);
     if (s != STATUS_TRUE) return s;
     return ifile(fname);
 }
@@ -480,7 +480,7 @@ int insfile(int, int) {
 int filefind(int, int) {
     if (restflag) return resterr();
     char fname[NFILEN];
-    int s = mlreply("Find file: ", fname, NFILEN);
+    int s = mlreply("Find file: ", fname, NFILEN, PROMPT_FILE);
     if (s != STATUS_TRUE) return s;
     return getfile(fname, 1);
 }
@@ -488,7 +488,7 @@ int filefind(int, int) {
 int viewfile(int, int) {
     if (restflag) return resterr();
     char fname[NFILEN];
-    int s = mlreply("View file: ", fname, NFILEN);
+    int s = mlreply("View file: ", fname, NFILEN, PROMPT_FILE);
     if (s != STATUS_TRUE) return s;
     s = getfile(fname, 1);
     if (s != STATUS_FALSE) {
@@ -501,7 +501,7 @@ int viewfile(int, int) {
 int filewrite(int, int) {
     if (restflag) return resterr();
     char fname[NFILEN];
-    int s = mlreply("Write file: ", fname, NFILEN);
+    int s = mlreply("Write file: ", fname, NFILEN, PROMPT_FILE);
     if (s != STATUS_TRUE) return s;
     if (strcmp(fname, curbp->file_name) == 0
         && (confirm_unread(curbp) != STATUS_TRUE || confirm_readonly(curbp) != STATUS_TRUE))
@@ -594,7 +594,7 @@ int autosave() { return savecurrent(false); }
 int filename(int, int) {
     if (restflag) return resterr();
     char fname[NFILEN];
-    int s = mlreply("Name: ", fname, NFILEN);
+    int s = mlreply("Name: ", fname, NFILEN, PROMPT_FILE);
     if (s == STATUS_ABORT) return s;
     if (s == STATUS_FALSE)
         curbp->file_name[0] = '\0';

@@ -69,7 +69,9 @@
     X(EV_LWIDTH, "lwidth") \
     X(EV_LINE, "line") \
     X(EV_GFLAGS, "gflags") \
-    X(EV_RVAL, "rval")
+    X(EV_RVAL, "rval") \
+    X(EV_HISTORY, "history") \
+    X(EV_COMPLETE, "complete")
 // clang-format on
 
 // Indexes into envars.
@@ -282,6 +284,8 @@ const char* gtenv(const char* name) {
     case EV_PROGNAME: return PROGNAME;
     case EV_SEED: return itoa(seed);
     case EV_DISINP: return ltos(disinp);
+    case EV_HISTORY: return ltos(histflag);
+    case EV_COMPLETE: return ltos(compflag);
     case EV_WLINE: return itoa(curwp->rows);
     case EV_CWLINE: return itoa(getwpos());
     case EV_TARGET: saveflag = lastflag; return itoa(curgoal);
@@ -403,6 +407,8 @@ int svar(VariableRef* ref, const char* value) {
     case EV_DISCMD: discmd = stol(value); break;
     case EV_SEED: seed = n; break;
     case EV_DISINP: disinp = stol(value); break;
+    case EV_HISTORY: histflag = stol(value); break;
+    case EV_COMPLETE: compflag = stol(value); break;
     case EV_WLINE: return resize(true, n);
     case EV_CWLINE: return forwline(true, wrap(static_cast<unsigned>(n) - static_cast<unsigned>(getwpos())));
     case EV_TARGET:

@@ -199,12 +199,35 @@ CommandFn getname() {
     }
 
     int cpos = 0;
+    int hpos = -1;      // the history entry shown, -1 while the name is the typed one
+    std::string typed;  // the typed name, kept while history entries are shown
     for (;;) {
         int c = tgetc();
 
         if (c == 0x0D) {
             buf[cpos] = 0;
-            return fncmatch(buf);
+            CommandFn fn = fncmatch(buf);
+            if (fn) remember(PROMPT_COMMAND, buf, cpos);
+            return fn;
+        }
+        if ((c == FN('P') || c == FN('N')) && histflag) {
+            // Up and Down walk the names given before, as at other prompts.
+            const ReplyHistory& h = histories[PROMPT_COMMAND];
+            int to = c == FN('P') ? hpos + 1 : hpos - 1;
+            if (to >= h.count || to < -1) {
+                term.beep();
+                continue;
+            }
+            if (hpos == -1) typed.assign(buf, static_cast<size_t>(cpos));
+            hpos = to;
+            const std::string& name = hpos == -1 ? typed : h.replies[hpos];
+            for (; cpos > 0; --cpos) unechocols(1);
+            for (size_t i = 0; i < name.size() && cpos < NSTRING - 1; ++i) {
+                buf[cpos++] = name[i];
+                echoname(static_cast<unsigned char>(name[i]));
+            }
+            term.flush();
+            continue;
         }
         if (c == ectoc(abortc)) {
             ctrlg(false, 0);
@@ -236,6 +259,7 @@ CommandFn getname() {
                 // Unique (judged by the next entry): finish the name.
                 for (const char* p = names[first].name + cpos; *p; ++p) echoname(*p);
                 term.flush();
+                remember(PROMPT_COMMAND, names[first].name, static_cast<int>(std::strlen(names[first].name)));
                 return names[first].fn;
             }
             // Several: extend the text while the adjacent run agrees.
@@ -275,7 +299,7 @@ int namedcmd(int has_arg, int count) {
 
 int execcmd(int, int) {
     char cmdline[NSTRING];
-    int status = mlreply(": ", cmdline, NSTRING);
+    int status = mlreply(": ", cmdline, NSTRING, PROMPT_LINE);
     if (status != STATUS_TRUE) return status;
     execlevel = 0;
     return docmd(cmdline);
@@ -355,7 +379,7 @@ int execproc(int, int count) {
 
 int execbuf(int, int count) {
     char bname[NBUFN];
-    int s = mlreply("Execute buffer: ", bname, NBUFN);
+    int s = mlreply("Execute buffer: ", bname, NBUFN, PROMPT_BUFFER);
     if (s != STATUS_TRUE) return s;
     Buffer* bp = bfind(bname, false, 0);
     if (!bp) {
@@ -379,7 +403,7 @@ int cbuf(int, int count, int number) {
 int execfile(int, int count) {
     if (restflag) return resterr();  // it reads any file into a buffer
     char fname[NSTRING - 1];
-    int s = mlreply("File to execute: ", fname, NSTRING - 1);
+    int s = mlreply("File to execute: ", fname, NSTRING - 1, PROMPT_FILE);
     if (s != STATUS_TRUE) return s;
     const char* path = flook(fname, true);
     if (!path) return STATUS_FALSE;

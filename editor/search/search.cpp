@@ -921,7 +921,7 @@ int readpattern(const char* prompt, char* pattern_text, int is_search) {
     }
     strcat(question, "]<META>: ");
     answer[0] = 0;
-    int status = mlreplyt(question, answer, NPAT, metac);
+    int status = mlreplyt(question, answer, NPAT, metac, is_search ? PROMPT_SEARCH : PROMPT_REPLACE);
     if (status == STATUS_TRUE) {
         answer[NPAT - 1] = 0;
         memcpy(pattern_text, answer, strlen(answer) + 1);

@@ -53,7 +53,7 @@ bool succeeded(int rc) { return rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 
 // Asks `prompt` for a command line; STATUS_TRUE with the reply in cmd.
 int askcmd(const char* prompt, std::string& cmd) {
     char line[NLINE];
-    int s = mlreply(prompt, line, NLINE);
+    int s = mlreply(prompt, line, NLINE, PROMPT_SHELL);
     if (s == STATUS_TRUE) cmd = line;
     return s;
 }

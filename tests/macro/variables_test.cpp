@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "editor/loop/main.h"
 #include "editor/macro/eval.h"
@@ -162,6 +163,8 @@ TEST_F(Variables, EnvironmentTable) {
         {"line", text3, "ab\tcd", "\"new text", [] { return dot_text() == "new text"; }},
         {"gflags", nothing, "1", "0", [] { return gflags == 0; }},
         {"rval", nothing, "0", "5", [] { return true; }},
+        {"history", nothing, "FALSE", "TRUE", [] { return std::exchange(histflag, 0) == 1; }},
+        {"complete", nothing, "FALSE", "TRUE", [] { return std::exchange(compflag, 0) == 1; }},
     };
     ASSERT_EQ(sizeof cases / sizeof cases[0], static_cast<size_t>(NEVARS));
     for (int i = 0; i < NEVARS; i++) {
