@@ -444,10 +444,9 @@ void remember(int kind, const char* reply, int len) {
     ReplyHistory& h = histories[kind];
     std::string text(reply, static_cast<size_t>(len));
     if (h.count > 0 && h.replies[0] == text) return;  // the same as the last: kept once
-    int last = h.count < NHISTORY ? h.count : NHISTORY - 1;
-    for (int i = last; i > 0; --i) h.replies[i] = std::move(h.replies[i - 1]);
-    h.replies[0] = std::move(text);
-    if (h.count < NHISTORY) ++h.count;
+    h.replies.insert(h.replies.begin(), std::move(text));
+    if (h.replies.size() > static_cast<size_t>(NHISTORY)) h.replies.pop_back();
+    h.count = static_cast<int>(h.replies.size());
 }
 
 // The reply being typed: its bytes, its size limit and how much of it is

@@ -333,7 +333,7 @@ constexpr int NHISTORY = 100;  // replies kept for each kind of prompt
 
 // The replies typed at one kind of prompt, newest first.
 struct ReplyHistory {
-    std::string replies[NHISTORY];  // replies[0] is the newest
+    std::vector<std::string> replies;  // replies[0] is the newest; at most NHISTORY
     int count;                      // replies kept
 };
 

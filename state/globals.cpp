@@ -252,6 +252,16 @@ void restore(T& to, Make make) {
     }
 }
 
+// Copies a fresh array over `to`: byte for byte where its elements allow it
+// (volatile ones among them), else element by element.
+template <class A>
+void copy_array(A& to, const A& from) {
+    if constexpr (std::is_trivially_copyable_v<A>)
+        std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof to);
+    else
+        std::copy(std::begin(from), std::end(from), std::begin(to));
+}
+
 }  // namespace
 
 // The fresh value of a VALUE entry is made by a function returning the
@@ -263,10 +273,7 @@ void restore(T& to, Make make) {
     {                                                                                                        \
         static_assert(std::is_array_v<decltype(name)>, #name " is no array");                                \
         const decltype(name) fresh = __VA_ARGS__;                                                            \
-        if constexpr (std::is_trivially_copyable_v<decltype(name)>)                                          \
-            std::memcpy(static_cast<void*>(&name), static_cast<const void*>(&fresh), sizeof name);           \
-        else                                                                                                 \
-            std::copy(std::begin(fresh), std::end(fresh), std::begin(name));                                 \
+        copy_array(name, fresh);                                                                             \
     }
 #define RESET_KEPT(name, ...)
 

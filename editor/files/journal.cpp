@@ -55,8 +55,7 @@ constexpr size_t MAGIC_LEN = 8;
 // Version 3 hashes as version 2 does and adds the marks 'S' and 'W'. All
 // three are read; version 3 is written.
 constexpr uint32_t VERSION_1 = 1;
-constexpr uint32_t VERSION_2 = 2;
-constexpr uint32_t VERSION_3 = 3;
+constexpr uint32_t VERSION_3 = 3;  // version 2 lies between: read as 3 without its marks
 constexpr long long IDLE_MS = 300;           // write after this long without a change
 constexpr long long MAX_DELAY_MS = 1000;     // and at least this often while changes come
 constexpr long long SYNC_MS = 1000;          // fdatasync at most this often
