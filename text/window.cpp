@@ -462,6 +462,9 @@ void mousedot(Line* lp, int offset) {
 }  // namespace
 
 int mouseevent(int, int) {
+    // Reports that come while MOUSE is off (the terminal was left reporting
+    // by another program) are dropped, as if none had come.
+    if (!((curbp->modes | gmode) & MODE_MOUSE)) return STATUS_TRUE;
     const MouseEvent ev = mouseev;
     bool onmode;
     Window* wp = windowat(ev.row, &onmode);

@@ -70,7 +70,9 @@ int mvupwind(int has_arg, int count);     // "move-window-up"
 // and makes that window current (on a mode line it only makes the window
 // current); a move with the button held and its release set the mark where
 // the press was and the point under the pointer; the wheel scrolls the
-// window under the pointer by MOUSE_SCROLL lines. Other buttons do nothing.
+// window under the pointer by MOUSE_SCROLL lines. Other buttons do nothing,
+// and nothing does while neither the current buffer nor the global modes
+// have MOUSE.
 int mouseevent(int has_arg, int count);   // "mouse-event"
 int nextwind(int has_arg, int count);     // "next-window"
 int prevwind(int has_arg, int count);     // "previous-window"
