@@ -177,9 +177,9 @@ extern KillChunk* kbufp;  // last kill chunk
 extern int kused;         // bytes used in the last chunk
 extern unsigned long kchanges;  // changes to the kill buffer so far: each kdelete and each kinsertn
 extern unsigned long kstarts;   // kills begun afresh so far: each kdelete
-extern int clipboard;           // $clipboard: each kill or copy also goes to the terminal's clipboard (editor/macro/eval)
-extern unsigned long clipsent;  // kchanges when the clipboard was last given the kill buffer (editor/loop/main)
-extern unsigned long cliptold;  // kstarts of the kill said to be too large for the clipboard (editor/loop/main)
+extern int clipboard;           // $clipboard: kills also go to the terminal's clipboard (editor/macro/eval)
+extern unsigned long clipsent;  // kchanges when the kill buffer last went to the clipboard (editor/loop/main)
+extern unsigned long cliptold;  // kstarts of the kill said to be too large for it (editor/loop/main)
 
 // The block the emergency copies are written through (editor/files/file): they may
 // be written from a signal handler, which must not allocate.

@@ -314,7 +314,7 @@ struct HeldPastes {
 
 // The last mouse report the key decoder read (screen/keymap).
 enum {
-    MOUSE_LEFT = 0,         // buttons: the first three
+    MOUSE_LEFT = 0,  // buttons: the first three
     MOUSE_MIDDLE = 1,
     MOUSE_RIGHT = 2,
     MOUSE_NONE = 3,         // a release that does not say which button, or a move with none held
@@ -332,11 +332,11 @@ struct MouseEvent {
 // A press of the first button in a window's text and where it was, so that
 // the move and the release that follow make a region from it (text/window).
 struct MouseDrag {
-    Window* wp;               // the window pressed in, null when no drag is under way
-    Buffer* bp;               // the buffer it showed then
-    Line* line;               // the position pressed on
+    Window* wp;  // the window pressed in, null when no drag is under way
+    Buffer* bp;  // the buffer it showed then
+    Line* line;  // the position pressed on
     int offset;
-    unsigned long released;   // lreleased then: when it changed, line may be gone
+    unsigned long released;  // lreleased then: when it changed, line may be gone
 };
 
 // The prompt showing on the message line, so that a redraw of the whole

@@ -174,12 +174,12 @@ TEST(KeyDecoder, MouseReportsAreOneKeyWithTheirEvent) {
         {"\x1b[<0;1;1M", {MOUSE_LEFT, 0, 0, true, false}},
         {"\x1b[<0;12;5m", {MOUSE_LEFT, 4, 11, false, false}},
         {"\x1b[<2;300;120M", {MOUSE_RIGHT, 119, 299, true, false}},
-        {"\x1b[<32;7;3M", {MOUSE_LEFT, 2, 6, true, true}},         // a move with the first button held
-        {"\x1b[<16;2;2M", {MOUSE_LEFT, 1, 1, true, false}},        // with Ctrl: the same press
+        {"\x1b[<32;7;3M", {MOUSE_LEFT, 2, 6, true, true}},   // a move with the first button held
+        {"\x1b[<16;2;2M", {MOUSE_LEFT, 1, 1, true, false}},  // with Ctrl: the same press
         {"\x1b[<64;4;9M", {MOUSE_WHEEL_UP, 8, 3, true, false}},
         {"\x1b[<65;4;9M", {MOUSE_WHEEL_DOWN, 8, 3, true, false}},
-        {"\x1b[M !!", {MOUSE_LEFT, 0, 0, true, false}},            // the older form: three bytes
-        {"\x1b[M#0*", {MOUSE_NONE, 9, 15, false, false}},          // its release
+        {"\x1b[M !!", {MOUSE_LEFT, 0, 0, true, false}},    // the older form: three bytes
+        {"\x1b[M#0*", {MOUSE_NONE, 9, 15, false, false}},  // its release
         {"\x1b[M`\x7f\x7f", {MOUSE_WHEEL_UP, 94, 94, true, false}},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,8 @@ const std::string MOUSE_OFF = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 // An editor on f.txt holding `text`, with `rc` as its startup file.
-ScreenOptions with(const std::string& text, const std::string& rc, const std::string& termname = "xterm-256color") {
+ScreenOptions with(
+    const std::string& text, const std::string& rc, const std::string& termname = "xterm-256color") {
     ScreenOptions o = fresh({{"f.txt", text}, {".tovikrc", rc}}, {"f.txt"});
     o.term = termname;
     o.env.push_back({"LANG", "C.UTF-8"});
@@ -35,7 +36,8 @@ ScreenOptions mouse_on(const std::string& text) { return with(text, "add-global-
 
 // SGR mouse reports for screen row `row` and column `col` (from 0).
 std::string report(int button, int row, int col, char final) {
-    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) + final;
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1)
+        + final;
 }
 std::string press(int row, int col) { return report(0, row, col, 'M'); }
 std::string drag(int row, int col) { return report(32, row, col, 'M'); }
@@ -325,10 +327,10 @@ TEST(ClipboardScreen, KillsAndCopiesGoToTheClipboardOnlyWhenTheVariableIsTrue) {
         struct Step {
             std::string keys, b64;  // the kill buffer after the keys, in base64
         } steps[] = {
-            {"^K", "aGVsbG8gd29ybGQ="},            // "hello world"
-            {"^K", "aGVsbG8gd29ybGQK"},            // "hello world\n": kills add up
-            {"M-. ^E M-W", "c2Vjb25k"},            // copy-region: "second"
-            {"^A ^F ^F ^F M-D", "b25kCg=="},       // delete-next-word: "ond\n"
+            {"^K", "aGVsbG8gd29ybGQ="},       // "hello world"
+            {"^K", "aGVsbG8gd29ybGQK"},       // "hello world\n": kills add up
+            {"M-. ^E M-W", "c2Vjb25k"},       // copy-region: "second"
+            {"^A ^F ^F ^F M-D", "b25kCg=="},  // delete-next-word: "ond\n"
         };
         for (const Step& st : steps) {
             SCOPED_TRACE(st.keys);
