@@ -1055,3 +1055,47 @@ int resterr() {
     mlwrite("[That command is RESTRICTED]");
     return STATUS_FALSE;
 }
+
+// --- screen positions ---
+
+Window* windowat(int row, bool* onmode) {
+    *onmode = false;
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (row < wp->top_row || row > wp->top_row + wp->rows) continue;
+        *onmode = row == wp->top_row + wp->rows;
+        return wp;
+    }
+    return nullptr;
+}
+
+// The one place that turns a screen cell back into a text position, so it
+// must read the rows as the row passes draw them: from the window's top
+// line one line a row, the characters at the columns the column rule gives
+// them, the cursor line of the current window shifted by lbound when it is
+// shown scrolled sideways (its first column then shows '$', and stands for
+// the character drawn under it). A margin or a line that goes on over
+// several rows changes this function with the passes.
+void textat(const Window* wp, int row, int col, Line** lpp, int* offset) {
+    Line* hp = wp->buffer->header;
+    Line* lp = wp->top_line;
+    int rows = std::clamp(row - wp->top_row, 0, std::max(wp->rows - 1, 0));
+    for (int i = 0; i < rows && lp != hp; i++) lp = lp->next;
+    *lpp = lp;
+    *offset = 0;
+    if (lp == hp) return;
+    const VideoRow* vp = vrow(wp->top_row + rows);
+    bool sideways = wp == curwp && lp == wp->dot_line && vp && (vp->flags & ROW_EXTENDED);
+    int want = std::max(col, 0) + (sideways ? lbound : 0);
+    int c = 0;
+    for (int i = 0; i < lp->used;) {
+        int len;
+        int next = chcol(c, lp->text + i, lp->used - i, &len);
+        if (want < next) {
+            *offset = i;
+            return;
+        }
+        c = next;
+        i += len;
+    }
+    *offset = lp->used;
+}

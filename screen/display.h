@@ -55,6 +55,16 @@ void updupd(int force);    // sends the changed rows
 void updext();             // draws the cursor line scrolled sideways
 // Sends one row with as little output as possible (virtual v, physical p).
 void updateline(int row, VideoRow* v, VideoRow* p);
+// The window whose text rows or mode line hold screen row `row`, with
+// *onmode set when it is the mode line; null for the message line.
+Window* windowat(int row, bool* onmode);
+// The text position that the cell at screen row `row`, column `col` shows in
+// wp's text rows (a row above or below them counts as the first or the last
+// one), as the last redisplay drew it: the line shown on that row (the
+// header on a row below the end of the buffer) and the offset of the
+// character drawn in that column (a wide character's right half stands for
+// the character; a column past the end of the line is its end).
+void textat(const Window* wp, int row, int col, Line** lp, int* offset);
 // Renders a window's mode line into the virtual screen.
 void modeline(Window* wp);
 // Sets WIN_MODE on every window.

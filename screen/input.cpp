@@ -110,7 +110,9 @@ int tgetc() {
     lastkey = c;
     if (c == KEY_PASTE) pastein = &paste;
 
-    if (kbdmode == KBD_RECORD) {
+    // A mouse report stands for a place on the screen as it is now, which a
+    // playback would not find again: a macro never records one.
+    if (kbdmode == KBD_RECORD && c != KEY_MOUSE) {
         if (c == KEY_PASTE) {
             // The macro keeps the text itself: a later paste must not
             // change what it inserts when played.
@@ -152,6 +154,7 @@ int work_stopped() {
             work_aborted = true;
             continue;
         }
+        if (c == KEY_MOUSE) continue;  // the mouse acts on the screen shown now, not later
         if (c == KEY_PASTE) {
             // The key keeps its own text: a paste read after it would
             // write over it in `paste`.
@@ -187,12 +190,12 @@ int get1key() {
     return c;
 }
 
-// Applies a prefix bit to the key that follows a prefix key. A paste or an
-// unknown sequence takes no prefix; nor does a decoded key whose prefixed
+// Applies a prefix bit to the key that follows a prefix key. A paste, a
+// mouse report or an unknown sequence takes no prefix; nor does a decoded key whose prefixed
 // code would be a hook key.
 static int prefixed(int bit) {
     int c = get1key();
-    if (c == KEY_PASTE || c == KEY_UNKNOWN) return c;
+    if (c == KEY_PASTE || c == KEY_UNKNOWN || c == KEY_MOUSE) return c;
     if ((c & KEY_SPEC) && ((bit | c) == HOOK_COMMAND || (bit | c) == HOOK_READ || (bit | c) == HOOK_WRAP))
         return KEY_UNKNOWN;
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
@@ -616,6 +619,7 @@ int getstring(const char* prompt, char* buf, int size, int terminator, int kind)
             term.flush();
             continue;
         }
+        if (key == KEY_MOUSE) continue;  // the mouse has nothing to give a reply
         if ((key & KEY_SPEC) && key != terminator) {
             // A cursor or function key has no character for the reply.
             term.beep();

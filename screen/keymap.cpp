@@ -152,6 +152,55 @@ int builtin(const std::string& seq) {
     return modified(code, mod, fkey);
 }
 
+// Whether seq is a mouse report in the SGR form, CSI < b ; x ; y M (a
+// press or a move) or m (a release), and then the event it reports in ev.
+bool sgrmouse(const std::string& seq, MouseEvent* ev) {
+    if (seq.size() < 4 || seq[1] != '[' || seq[2] != '<') return false;
+    char f = seq.back();
+    if (f != 'M' && f != 'm') return false;
+    int v[3] = {0, 0, 0};
+    int n = 0;
+    bool digits = false;
+    for (size_t i = 3; i + 1 < seq.size(); i++) {
+        char ch = seq[i];
+        if (ch == ';') {
+            if (!digits || ++n == 3) return false;
+            digits = false;
+        } else if (ch >= '0' && ch <= '9') {
+            if (v[n] < 100000) v[n] = v[n] * 10 + (ch - '0');
+            digits = true;
+        } else {
+            return false;
+        }
+    }
+    if (n != 2 || !digits) return false;
+    int b = v[0];
+    ev->motion = (b & 32) != 0;
+    ev->button = b & ~(4 | 8 | 16 | 32);  // without Shift, Meta, Ctrl and the move bit
+    ev->press = f == 'M';
+    ev->col = v[1] > 0 ? v[1] - 1 : 0;
+    ev->row = v[2] > 0 ? v[2] - 1 : 0;
+    return true;
+}
+
+// The older form of a mouse report, CSI M and three bytes (each a number
+// plus 32), which a terminal that lacks the SGR form may send: the event in
+// ev. The three bytes are taken as they come, so none of them becomes text.
+void x10mouse(const KeySource& src, MouseEvent* ev) {
+    int v[3];
+    for (int& b : v) {
+        b = nextwithin(src, escdelay);
+        if (b < 0) b = 32;
+        b -= 32;
+    }
+    int b = v[0] & ~(4 | 8 | 16 | 32);
+    ev->motion = (v[0] & 32) != 0;
+    ev->press = b != MOUSE_NONE;
+    ev->button = b;
+    ev->col = v[1] > 0 ? v[1] - 1 : 0;
+    ev->row = v[2] > 0 ? v[2] - 1 : 0;
+}
+
 enum Read { COMPLETE, TIMEDOUT, BROKEN };
 
 // The longest sequence kept; a longer one is still read to its end, and
@@ -301,7 +350,12 @@ int kmread(const KeySource& src) {
                 return 0x1B;
             }
             if (r != COMPLETE) return KEY_UNKNOWN;
+            if (sgrmouse(seq, &mouseev)) return KEY_MOUSE;
             code = kmlookup(seq);
+            if (code == KEY_UNKNOWN && seq == "\x1b[M") {
+                x10mouse(src, &mouseev);
+                return KEY_MOUSE;
+            }
         } else if (descprefix(seq)) {
             // A description string outside the grammar: read while it may
             // still be one.

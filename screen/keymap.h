@@ -33,8 +33,9 @@ void kmsetdelay(const char* text);
 // send. KEY_UNKNOWN when it names no key.
 int kmlookup(const std::string& seq);
 // Reads one key: a byte, a decoded key, KEY_UNKNOWN for a complete but
-// unknown sequence (consumed whole), KEY_PASTE with the text in `paste`, or
-// KEY_RESIZE. A lone ESC, or ESC and a byte that does not follow at once as
+// unknown sequence (consumed whole), KEY_PASTE with the text in `paste`,
+// KEY_MOUSE with the event in `mouseev` (a report in the SGR form, or CSI M
+// and its three bytes), or KEY_RESIZE. A lone ESC, or ESC and a byte that does not follow at once as
 // "[" or "O" and begins no description string, is returned as ESC (the meta
 // prefix) and the byte after it is the next key.
 int kmread(const KeySource& src);

@@ -8,6 +8,7 @@
 
 #include <sys/ioctl.h>
 #include <termcap.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,67 @@ bool haspaste(const char* tv) {
     for (const char* id : {"BE", "BD", "PS", "PE"})
         if (tgetstr(id, nullptr) != nullptr) return true;
     return false;
+}
+
+// Whether the terminal reports the mouse in the SGR form (ESC[?1006h):
+// xterm and the terminals that share its name, tmux and screen, or a
+// description with a mouse key ("Km").
+bool hasmouse(const char* tv) {
+    static const char* const prefixes[] = {"xterm", "rxvt", "tmux", "screen"};
+    for (const char* p : prefixes)
+        if (strncmp(tv, p, strlen(p)) == 0) return true;
+    return tgetstr("Km", nullptr) != nullptr;
+}
+
+// Whether the terminal takes text for its clipboard (OSC 52): xterm and the
+// terminals that share its name, tmux (also under the names of screen), or
+// a description that says how ("Ms").
+bool hasclipboard(const char* tv) {
+    static const char* const prefixes[] = {"xterm", "tmux", "screen"};
+    for (const char* p : prefixes)
+        if (strncmp(tv, p, strlen(p)) == 0) return true;
+    return tgetstr("Ms", nullptr) != nullptr;
+}
+
+// The switches of the mouse reports: presses and releases, moves while a
+// button is held, the SGR form; and the same off again, the other way round.
+constexpr char MOUSE_ON[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char MOUSE_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+// Sends the switch that turns the reports on or off when the terminal is
+// not that way already.
+void mousesend(bool on) {
+    if (tcap.mouseon == on) return;
+    sendraw(on ? MOUSE_ON : MOUSE_OFF);
+    tcap.mouseon = on;
+}
+
+void tcapmouse(int on) {
+    tcap.mousewant = on != 0;
+    if (ttystate.ttisopen) mousesend(tcap.mousewant);
+}
+
+// The bytes of base64, three bytes of text in four characters.
+void base64(const char* text, size_t n) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < n; i += 3) {
+        unsigned v = p[i] << 16;
+        if (i + 1 < n) v |= p[i + 1] << 8;
+        if (i + 2 < n) v |= p[i + 2];
+        ttputc(digits[(v >> 18) & 63]);
+        ttputc(digits[(v >> 12) & 63]);
+        ttputc(i + 1 < n ? digits[(v >> 6) & 63] : '=');
+        ttputc(i + 2 < n ? digits[v & 63] : '=');
+    }
+}
+
+// OSC 52 with the clipboard ("c") as its target, the text in base64, ended
+// by BEL; it goes out with the next flush of the terminal's output.
+void tcapclipboard(const char* text, size_t n) {
+    sendraw("\x1b]52;c;");
+    base64(text, n);
+    ttputc(7);
 }
 
 // The alternate screen is entered before the first drawing, not at open:
@@ -364,6 +426,8 @@ bool tcapload() {
     tcap.TI = ti != nullptr && te != nullptr ? ti : "";
     tcap.TE = ti != nullptr && te != nullptr ? te : "";
     tcap.pastemode = haspaste(tv);
+    term.mouse = hasmouse(tv) ? tcapmouse : nullptr;
+    term.clipboard = hasclipboard(tv) ? tcapclipboard : nullptr;
     kmload([](const char* id) -> const char* { return tgetstr(id, nullptr); });
 
     if (tcap.tcapread && (li - 1 != term.max_rows || co != term.max_cols)) vtsizechanged();
@@ -381,17 +445,23 @@ void tcapopen() {
     tcap.standout = false;
     ttopen();
     if (tcap.pastemode) sendraw("\x1b[?2004h");
+    if (tcap.mousewant) mousesend(true);
     tcap.tipending = !tcap.TI.empty();
 }
 
 void tcapclose() {
     if (term.set_face) tcapface(Face {});
     if (tcap.pastemode) sendraw("\x1b[?2004l");
+    mousesend(false);  // wanted still: open turns the reports on again
     tcap.tipending = false;
     if (tcap.inalt) putpad(tcap.TE.c_str());
     tcap.inalt = false;
     ttflush();
     ttclose();
+}
+
+void tcapmouseoff() {
+    if (tcap.mouseon) (void)!write(1, MOUSE_OFF, sizeof MOUSE_OFF - 1);
 }
 
 void tcapleavescreen() {
@@ -487,6 +557,8 @@ const TerminalDriver tcapdriver = {
     tcapcres,
     tcapfcol,
     tcapbcol,
+    nullptr,
+    nullptr,
     nullptr,
     nullptr,
     nullptr,

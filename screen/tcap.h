@@ -8,12 +8,15 @@
 extern const TerminalDriver tcapdriver;
 
 // Opens the terminal: reads the description and its key strings, raw
-// mode, bracketed paste on; the alternate screen is entered before the
-// first drawing.
+// mode, bracketed paste on, the mouse reports on again when the editor
+// wants them; the alternate screen is entered before the first drawing.
 void tcapopen();
-// Gives the terminal back: bracketed paste off, the alternate screen left,
-// the tty's own settings restored.
+// Gives the terminal back: bracketed paste and the mouse reports off, the
+// alternate screen left, the tty's own settings restored.
 void tcapclose();
+// Turns the mouse reports off with one write(2), when they are on: for a
+// crash, which may not go through the terminal's output buffer.
+void tcapmouseoff();
 // Leaves the alternate screen now, if the editor is on it, so that what is
 // written next stays on the user's screen (the emergency reports).
 void tcapleavescreen();

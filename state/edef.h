@@ -72,6 +72,8 @@ extern int histflag;                          // $history: Up and Down at a prom
 extern int compflag;               // $complete: Tab at a file or buffer name prompt completes the name
 extern int escdelay;               // ms to wait after ESC for the rest of a key's sequence (screen/keymap)
 extern KeyDecoder keydec;          // the key decoder's key strings and bytes read ahead (screen/keymap)
+extern MouseEvent mouseev;         // the last mouse report, the event KEY_MOUSE stands for (screen/keymap)
+extern MouseDrag mousedrag;        // the press a drag started with (text/window mouseevent)
 // The command name table, ended by an entry without a function: the editor's
 // table (command_names, editor/loop/bind) once install_seams ran, null before.
 // The lookups below the binding commands (editor/commands/names, the macro
@@ -173,6 +175,11 @@ extern char
 extern KillChunk* kbufh;  // first kill chunk, null when empty
 extern KillChunk* kbufp;  // last kill chunk
 extern int kused;         // bytes used in the last chunk
+extern unsigned long kchanges;  // changes to the kill buffer so far: each kdelete and each kinsertn
+extern unsigned long kstarts;   // kills begun afresh so far: each kdelete
+extern int clipboard;           // $clipboard: kills also go to the terminal's clipboard (editor/macro/eval)
+extern unsigned long clipsent;  // kchanges when the kill buffer last went to the clipboard (editor/loop/main)
+extern unsigned long cliptold;  // kstarts of the kill said to be too large for it (editor/loop/main)
 
 // The block the emergency copies are written through (editor/files/file): they may
 // be written from a signal handler, which must not allocate.

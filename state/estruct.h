@@ -57,6 +57,10 @@ enum {
     KEY_PASTE = KEY_SPEC | 0xFD,    // a bracketed paste: its text is in `pastein`
     KEY_RESIZE = KEY_SPEC | 0xFC,   // the terminal changed size (never recorded or bound)
 };
+// A report of the mouse (a press, a release, a move with a button held, a
+// turn of the wheel): the event is in `mouseev`. Spelled FNM, so that it can
+// be bound; never recorded in a keyboard macro.
+constexpr int KEY_MOUSE = FN('M');
 
 // Window flags: how much of a window the redisplay must redraw.
 enum {
@@ -308,6 +312,33 @@ struct HeldPastes {
     int count;               // texts kept
 };
 
+// The last mouse report the key decoder read (screen/keymap).
+enum {
+    MOUSE_LEFT = 0,  // buttons: the first three
+    MOUSE_MIDDLE = 1,
+    MOUSE_RIGHT = 2,
+    MOUSE_NONE = 3,         // a release that does not say which button, or a move with none held
+    MOUSE_WHEEL_UP = 64,    // the wheel turned away from the user
+    MOUSE_WHEEL_DOWN = 65,  // the wheel turned towards the user
+};
+struct MouseEvent {
+    int button;   // MOUSE_* (other wheel directions and buttons keep their report's number)
+    int row;      // screen row from 0
+    int col;      // screen column from 0
+    bool press;   // pressed, or the wheel turned; false when released
+    bool motion;  // moved with the button held (a drag under way)
+};
+
+// A press of the first button in a window's text and where it was, so that
+// the move and the release that follow make a region from it (text/window).
+struct MouseDrag {
+    Window* wp;  // the window pressed in, null when no drag is under way
+    Buffer* bp;  // the buffer it showed then
+    Line* line;  // the position pressed on
+    int offset;
+    unsigned long released;  // lreleased then: when it changed, line may be gone
+};
+
 // The prompt showing on the message line, so that a redraw of the whole
 // screen (after a resize) can write it again with the reply typed so far.
 struct PromptShown {
@@ -468,6 +499,15 @@ struct TerminalDriver {
     // erased and scrolled, and the message line is written in it. Null when
     // the terminal shows no faces.
     void (*set_face)(Face face);
+    // Turns the terminal's reports of the mouse on or off, sending nothing
+    // when they are so already; the driver keeps them off while the terminal
+    // is given back (close) and turns them on again at open. Null when the
+    // terminal cannot report the mouse.
+    void (*mouse)(int on);
+    // Gives the n bytes of text to the terminal's clipboard (the terminal's
+    // output carries them, nothing is shown). Null when the terminal has no
+    // clipboard the editor can reach.
+    void (*clipboard)(const char* text, size_t n);
 };
 
 // File I/O statuses.
@@ -610,4 +650,7 @@ struct Termcap {
     int colors;         // colours the terminal shows ("Co"); 0 without AF, AB and OP
     Face face;          // the face the terminal shows text in now
     bool standout;      // stand-out is on ("so" sent, "se" not yet)
+
+    bool mousewant;  // the editor wants the mouse reported (term.mouse)
+    bool mouseon;    // the switch that turns reports on was sent and its undoing is owed
 };

@@ -71,6 +71,8 @@
     VALUE(compflag, 0) \
     VALUE(escdelay, 25) \
     VALUE(keydec, {{}, {}, 0}) \
+    VALUE(mouseev, {MOUSE_NONE, 0, 0, false, false}) \
+    VALUE(mousedrag, {nullptr, nullptr, nullptr, 0, 0}) \
     VALUE(kbdrep, 0) \
     VALUE(kbdpastes, {}) \
     ARRAY(heldkeys, {}) \
@@ -95,7 +97,7 @@
     /* the termcap driver) */ \
     VALUE(term, {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, \
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, \
-        nullptr, nullptr}) \
+        nullptr, nullptr, nullptr, nullptr}) \
     VALUE(sizechanged, false) \
     VALUE(sgarbf, 1) \
     VALUE(mpresf, 0) \
@@ -178,6 +180,12 @@
     VALUE(kbufh, nullptr) \
     VALUE(kbufp, nullptr) \
     VALUE(kused, KBLOCK) \
+    VALUE(kchanges, 0) \
+    VALUE(kstarts, 0) \
+    VALUE(clipboard, false) \
+    VALUE(clipsent, 0) \
+    /* none said */ \
+    VALUE(cliptold, ~0UL) \
     ARRAY(emergency_block, {}) \
     /* file reading and writing */ \
     VALUE(reading, nullptr) \

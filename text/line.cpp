@@ -693,6 +693,8 @@ int ldelnewline() {
 }
 
 void kdelete() {
+    kchanges++;
+    kstarts++;
     if (!kbufh) return;
     for (KillChunk* kp = kbufh; kp;) {
         KillChunk* next = kp->next;
@@ -714,6 +716,7 @@ int kinsert(int c) {
 }
 
 int kinsertn(const char* s, int n) {
+    if (n > 0) kchanges++;
     while (n > 0) {
         if (kused >= KBLOCK) {
             auto* kp = static_cast<KillChunk*>(std::malloc(sizeof(KillChunk)));

@@ -443,6 +443,74 @@ int scrnextdw(int has_arg, int count) {
     return prevwind(0, 1);
 }
 
+namespace {
+
+// Makes wp the current window, the mode lines redrawn to show it.
+void mousecur(Window* wp) {
+    if (wp == curwp) return;
+    setcur(wp);
+    upmode();
+}
+
+// Puts the current window's point at offset of lp.
+void mousedot(Line* lp, int offset) {
+    curwp->dot_line = lp;
+    curwp->dot_offset = offset;
+    curwp->flags |= WIN_MOVE;
+}
+
+}  // namespace
+
+int mouseevent(int, int) {
+    // Reports that come while MOUSE is off (the terminal was left reporting
+    // by another program) are dropped, as if none had come.
+    if (!((curbp->modes | gmode) & MODE_MOUSE)) return STATUS_TRUE;
+    const MouseEvent ev = mouseev;
+    bool onmode;
+    Window* wp = windowat(ev.row, &onmode);
+    if (ev.press && (ev.button == MOUSE_WHEEL_UP || ev.button == MOUSE_WHEEL_DOWN)) {
+        // The window under the pointer scrolls, as move-window-up and
+        // move-window-down scroll the current one; it stays as it was.
+        if (!wp) return STATUS_TRUE;
+        Window* was = curwp;
+        setcur(wp);
+        mvupwind(true, ev.button == MOUSE_WHEEL_UP ? MOUSE_SCROLL : -MOUSE_SCROLL);
+        setcur(was);
+        return STATUS_TRUE;
+    }
+    if (ev.press && !ev.motion && ev.button == MOUSE_LEFT) {
+        mousedrag.wp = nullptr;
+        if (!wp) return STATUS_TRUE;  // the message line
+        mousecur(wp);
+        if (onmode) return STATUS_TRUE;
+        Line* lp;
+        int offset;
+        textat(wp, ev.row, ev.col, &lp, &offset);
+        mousedot(lp, offset);
+        mousedrag = {wp, wp->buffer, lp, offset, lreleased};
+        return STATUS_TRUE;
+    }
+    if ((ev.motion && ev.button == MOUSE_LEFT) || !ev.press) {
+        // A move with the button held, or its release: the mark goes where
+        // the press was and the point where the pointer is, in the window
+        // pressed in (a pointer above or below it counts as on its first or
+        // last row), while that window still shows the same text.
+        Window* from = mousedrag.wp;
+        if (!ev.press) mousedrag.wp = nullptr;
+        if (!from || from != curwp || from->buffer != mousedrag.bp || lreleased != mousedrag.released) {
+            return STATUS_TRUE;
+        }
+        Line* lp;
+        int offset;
+        textat(from, ev.row, ev.col, &lp, &offset);
+        if (lp == from->dot_line && offset == from->dot_offset) return STATUS_TRUE;
+        from->mark_line = mousedrag.line;
+        from->mark_offset = mousedrag.offset;
+        mousedot(lp, offset);
+    }
+    return STATUS_TRUE;
+}
+
 int savewnd(int, int) {
     swindow = curwp;
     return STATUS_TRUE;

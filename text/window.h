@@ -53,6 +53,9 @@ void show_from_top(Buffer* bp);
 // Returns false when an allocation failed.
 bool edinit(const char* bname);
 
+// Lines a turn of the mouse wheel scrolls.
+constexpr int MOUSE_SCROLL = 3;
+
 // Commands
 int newsize(int has_arg, int count);      // "change-screen-size"
 int newwidth(int has_arg, int count);     // "change-screen-width"
@@ -62,6 +65,15 @@ int delwind(int has_arg, int count);      // "delete-window"
 int enlargewind(int has_arg, int count);  // "grow-window"
 int mvdnwind(int has_arg, int count);     // "move-window-down"
 int mvupwind(int has_arg, int count);     // "move-window-up"
+// The mouse event of the last KEY_MOUSE (mouseev): a press of the first
+// button moves the point to the character under the pointer in any window
+// and makes that window current (on a mode line it only makes the window
+// current); a move with the button held and its release set the mark where
+// the press was and the point under the pointer; the wheel scrolls the
+// window under the pointer by MOUSE_SCROLL lines. Other buttons do nothing,
+// and nothing does while neither the current buffer nor the global modes
+// have MOUSE.
+int mouseevent(int has_arg, int count);   // "mouse-event"
 int nextwind(int has_arg, int count);     // "next-window"
 int prevwind(int has_arg, int count);     // "previous-window"
 int reposition(int has_arg, int count);   // "redraw-display"

@@ -313,6 +313,7 @@ const NameBinding command_names[] = {
     {"kill-to-end-of-line", killtext},
     {"list-buffers", listbuffers},
     {"meta-prefix", meta},
+    {"mouse-event", mouseevent},
     {"move-window-down", mvdnwind},
     {"move-window-up", mvupwind},
     {"name-buffer", namebuffer},
@@ -519,6 +520,7 @@ static const KeyBinding defbinds[] = {
     {CTLX('U'), undo},
     {META('_'), redo},
     {CTLX('Y'), redo},
+    {KEY_MOUSE, mouseevent},
     {0, nullptr},
 };
 static_assert(sizeof defbinds / sizeof defbinds[0] <= NBINDS);

@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -249,6 +250,7 @@ void brindlepad_main(int argc, char** argv) {
 
     lastflag = 0;
     starting = false;
+    clipsent = kchanges;  // what the startup file killed stays out of the clipboard
     for (;;) command_loop_turn();
 }
 
@@ -264,6 +266,35 @@ static int adddigit(int value, int c) {
     return value * 10 + d;
 }
 
+// The terminal reports the mouse while the current buffer or the global
+// modes have MOUSE.
+static void mousemode() {
+    if (term.mouse) term.mouse(((curbp->modes | gmode) & MODE_MOUSE) != 0);
+}
+
+// The most text the clipboard is given (bytes, before base64).
+constexpr std::size_t CLIP_MAX = 100 * 1024;
+
+// With $clipboard, a command that changed the kill buffer gives its whole
+// text, as the command left it, to the terminal's clipboard. A text over
+// CLIP_MAX is not sent, and said so once for each kill begun afresh.
+static void clipsend() {
+    if (kchanges == clipsent) return;
+    clipsent = kchanges;
+    if (!clipboard || !term.clipboard || !kbufh) return;
+    std::size_t n = 0;
+    for (KillChunk* kp = kbufh; kp; kp = kp->next) n += kp->next ? KBLOCK : kused;
+    if (n > CLIP_MAX) {
+        if (cliptold != kstarts) mlwrite("[Too large for the clipboard]");
+        cliptold = kstarts;
+        return;
+    }
+    std::string text;
+    text.reserve(n);
+    for (KillChunk* kp = kbufh; kp; kp = kp->next) text.append(kp->text, kp->next ? KBLOCK : kused);
+    term.clipboard(text.data(), text.size());
+}
+
 void command_loop_turn() {
     if (pending_signal) emergency_exit();
     work_aborted = false;  // an abort of long work ended with that work
@@ -273,6 +304,7 @@ void command_loop_turn() {
     runhook(HOOK_COMMAND);
     lastflag = hookflag;
 
+    mousemode();
     update(false);
     mlnotice_show();  // a notice kept while a message or a question stood
     journal_commit();  // the last command's changes are whole: a text to recover
@@ -340,6 +372,7 @@ void command_loop_turn() {
 
     undo_step(c, has_arg);
     execute(c, has_arg, count);
+    clipsend();
 }
 
 // Counts one self-inserting command towards the automatic save of an
@@ -536,6 +569,7 @@ static void catch_crash(int sig) {
         crashing = 1;
         emergency_save_all();
         ttrestore();
+        tcapmouseoff();
     }
     struct sigaction dfl;
     std::memset(&dfl, 0, sizeof dfl);

@@ -71,7 +71,8 @@
     X(EV_GFLAGS, "gflags") \
     X(EV_RVAL, "rval") \
     X(EV_HISTORY, "history") \
-    X(EV_COMPLETE, "complete")
+    X(EV_COMPLETE, "complete") \
+    X(EV_CLIPBOARD, "clipboard")
 // clang-format on
 
 // Indexes into envars.
@@ -301,6 +302,7 @@ const char* gtenv(const char* name) {
     case EV_LINE: return getctext();
     case EV_GFLAGS: return itoa(gflags);
     case EV_RVAL: return itoa(rval);
+    case EV_CLIPBOARD: return ltos(clipboard);
     default: return errorm;
     }
 }
@@ -432,6 +434,10 @@ int svar(VariableRef* ref, const char* value) {
     case EV_TPAUSE: term.pause = n; break;
     case EV_LINE: putctext(value); break;
     case EV_GFLAGS: gflags = n; break;
+    case EV_CLIPBOARD:
+        clipboard = stol(value);
+        clipsent = kchanges;  // only kills from now on go to the clipboard
+        break;
     default: break;  // read-only: $ram, $version, $progname, $match, $kill, $pending, $lwidth, $rval
     }
     return STATUS_TRUE;

@@ -353,6 +353,7 @@ const KeyRow expected_keys[] = {
 // Commands added beside the ones above: each stands once in the names table,
 // and the others keep their order around them.
 const NameRow added_names[] = {
+    {"mouse-event", mouseevent},
     {"redo", redo},
     {"undo", undo},
 };
@@ -363,6 +364,7 @@ const KeyRow added_keys[] = {
     {CTLX('U'), "^XU", undo},
     {META('_'), "M-_", redo},
     {CTLX('Y'), "^XY", redo},
+    {KEY_MOUSE, "FNM", mouseevent},
 };
 
 const NameRow* added_name(const char* name) {

@@ -7,7 +7,7 @@
 TEST(Tables, NamesHaveTheirFixedSizeAndUniqueNames) {
     int n = 0;
     while (names[n].fn) n++;
-    EXPECT_EQ(n, 170);
+    EXPECT_EQ(n, 171);
     for (int i = 0; i < n; i++)
         for (int j = i + 1; j < n; j++) EXPECT_STRNE(names[i].name, names[j].name);
 }
@@ -19,5 +19,5 @@ TEST(Tables, EveryDefaultBindingNamesACommand) {
         for (int i = 0; names[i].fn; i++) found |= names[i].fn == keytab[n].fn;
         EXPECT_TRUE(found) << std::hex << keytab[n].code;
     }
-    EXPECT_EQ(n, 138);  // the 120 first bindings, 4 undo and redo keys, 14 decoded keys
+    EXPECT_EQ(n, 139);  // the 120 first bindings, 4 undo and redo keys, 14 decoded keys, the mouse
 }

@@ -166,6 +166,39 @@ TEST(KeyDecoder, PasteTextWithoutItsMarkers) {
     EXPECT_EQ(pasted(), "\x1b[201");
 }
 
+TEST(KeyDecoder, MouseReportsAreOneKeyWithTheirEvent) {
+    struct Case {
+        const char* seq;
+        MouseEvent ev;  // button, row, col, press, motion
+    } cases[] = {
+        {"\x1b[<0;1;1M", {MOUSE_LEFT, 0, 0, true, false}},
+        {"\x1b[<0;12;5m", {MOUSE_LEFT, 4, 11, false, false}},
+        {"\x1b[<2;300;120M", {MOUSE_RIGHT, 119, 299, true, false}},
+        {"\x1b[<32;7;3M", {MOUSE_LEFT, 2, 6, true, true}},   // a move with the first button held
+        {"\x1b[<16;2;2M", {MOUSE_LEFT, 1, 1, true, false}},  // with Ctrl: the same press
+        {"\x1b[<64;4;9M", {MOUSE_WHEEL_UP, 8, 3, true, false}},
+        {"\x1b[<65;4;9M", {MOUSE_WHEEL_DOWN, 8, 3, true, false}},
+        {"\x1b[M !!", {MOUSE_LEFT, 0, 0, true, false}},    // the older form: three bytes
+        {"\x1b[M#0*", {MOUSE_NONE, 9, 15, false, false}},  // its release
+        {"\x1b[M`\x7f\x7f", {MOUSE_WHEEL_UP, 94, 94, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seq);
+        mouseev = {};
+        EXPECT_EQ(readall(std::string(c.seq) + "x", 2), (std::vector<int> {KEY_MOUSE, 'x'}));
+        EXPECT_EQ(mouseev.button, c.ev.button);
+        EXPECT_EQ(mouseev.row, c.ev.row);
+        EXPECT_EQ(mouseev.col, c.ev.col);
+        EXPECT_EQ(mouseev.press, c.ev.press);
+        EXPECT_EQ(mouseev.motion, c.ev.motion);
+    }
+    // Not quite a report: still one key, and none of its bytes is text.
+    for (const char* seq : {"\x1b[<0;1M", "\x1b[<0;1;1;1M", "\x1b[<;1;1M", "\x1b[<0;1;1X", "\x1b[<0:1;1M"}) {
+        SCOPED_TRACE(seq);
+        EXPECT_EQ(readall(std::string(seq) + "x", 2), (std::vector<int> {KEY_UNKNOWN, 'x'}));
+    }
+}
+
 TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
     struct Case {
         const char* text;

@@ -165,6 +165,7 @@ TEST_F(Variables, EnvironmentTable) {
         {"rval", nothing, "0", "5", [] { return true; }},
         {"history", nothing, "FALSE", "TRUE", [] { return std::exchange(histflag, 0) == 1; }},
         {"complete", nothing, "FALSE", "TRUE", [] { return std::exchange(compflag, 0) == 1; }},
+        {"clipboard", nothing, "FALSE", "TRUE", [] { return clipsent == kchanges && std::exchange(clipboard, 0) == 1; }},
     };
     ASSERT_EQ(sizeof cases / sizeof cases[0], static_cast<size_t>(NEVARS));
     for (int i = 0; i < NEVARS; i++) {

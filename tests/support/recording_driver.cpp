@@ -148,6 +148,8 @@ void r_set_face(Face f) {
     recording.face_on = f;
     log("face " + facename(f));
 }
+void r_mouse(int on) { log("mouse " + std::to_string(on != 0)); }
+void r_clipboard(const char* text, size_t n) { log("clipboard " + std::string(text, n)); }
 int r_set_resolution(int) { return STATUS_TRUE; }
 void r_set_fg(int) { }
 void r_set_bg(int) { }
@@ -164,7 +166,12 @@ void install_recording_driver(int rows, int cols) {
     term = TerminalDriver {term.max_rows, term.rows, term.max_cols, term.cols, term.margin, term.scroll_size,
         term.pause, r_open, r_close, r_key_open, r_key_close, r_read_char, r_put_char, r_flush, r_move,
         r_erase_eol, r_erase_page, r_beep, r_reverse, r_set_resolution, r_set_fg, r_set_bg, nullptr, nullptr,
-        nullptr, nullptr, r_set_face};
+        nullptr, nullptr, r_set_face, nullptr, nullptr};
+}
+
+void enable_mouse_clipboard() {
+    term.mouse = r_mouse;
+    term.clipboard = r_clipboard;
 }
 
 void enable_insert_delete() {

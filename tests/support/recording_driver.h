@@ -36,6 +36,9 @@ void enable_insert_delete();
 // Gives the installed driver next-row and scroll operations (logged as
 // "next_row" and "scroll TOP BOTTOM N"); without it the driver has neither.
 void enable_row_moves();
+// Gives the installed driver mouse and clipboard operations (logged as
+// "mouse 0|1" and "clipboard TEXT"); without it the driver has neither.
+void enable_mouse_clipboard();
 
 // Appends raw bytes to the driver's input queue.
 void feed(const std::string& bytes);
