@@ -10,7 +10,11 @@
 // Every trial works in the benchmark's private directory (bench/bench_dir.h),
 // which is also the HOME of the editors, so their journals live there too.
 //
-//   bench_kills [trials] [seed]     (default 100 trials, seed 1)
+//   bench_kills [trials] [seed] [first]   (default 100 trials, seed 1, from trial 0)
+//
+// Each trial draws from its own generator (seed and trial number), so one
+// trial can be run again alone: bench_kills 1 SEED N. BENCH_KILLS_SHOW=1
+// prints the commands and the texts of a trial that fails.
 #include "bench/bench_dir.h"
 #include "tests/support/ptydrive.h"
 
@@ -111,12 +115,13 @@ std::vector<Step> plan(std::mt19937& rng, std::string text, int n) {
 int main(int argc, char** argv) {
     int trials = argc > 1 ? std::atoi(argv[1]) : 100;
     unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1u;
+    int first = argc > 3 ? std::atoi(argv[3]) : 0;
     if (trials <= 0) trials = 100;
     std::string dir = make_bench_dir();
-    std::mt19937 rng(seed);
     std::printf("%d kill trials (seed %u): random commands, SIGKILL at a random moment, recovery\n", trials, seed);
     int failed = 0, recovered_later = 0;
-    for (int t = 0; t < trials; ++t) {
+    for (int t = first; t < first + trials; ++t) {
+        std::mt19937 rng(seed * 100003u + static_cast<unsigned>(t));
         std::string work = dir + "/t" + std::to_string(t);
         mkdir(work.c_str(), 0700);
         setenv("HOME", work.c_str(), 1);
