@@ -257,18 +257,21 @@ void mark_changed(Buffer* bp) {
             if (wp->buffer == bp) wp->flags |= WIN_MODE;
 }
 
-// Puts curwp's point at byte `pos`.
-void goto_pos(long long pos) {
+}  // namespace
+
+void undo_goto(long long pos) {
     locate(curbp, pos, &curwp->dot_line, &curwp->dot_offset);
     curwp->flags |= WIN_MOVE;
 }
+
+namespace {
 
 // Takes the n bytes at pos out of curbp into *got. False when the text is
 // shorter than the history says.
 bool take(long long pos, size_t n, std::string* got) {
     got->clear();
     if (n == 0) return true;
-    goto_pos(pos);
+    undo_goto(pos);
     got->reserve(n);
     Line* lp = curwp->dot_line;
     size_t off = static_cast<size_t>(curwp->dot_offset);
@@ -285,11 +288,11 @@ bool take(long long pos, size_t n, std::string* got) {
     return ldelete(static_cast<long>(n), false) == STATUS_TRUE;
 }
 
-// Puts the bytes s at pos of curbp. At the end of the text they end with a
-// newline, which the line they form already stands for.
-bool put(long long pos, const std::string& s) {
+}  // namespace
+
+bool undo_put(long long pos, const std::string& s) {
     if (s.empty()) return true;
-    goto_pos(pos);
+    undo_goto(pos);
     if (curwp->dot_line == curbp->header) {
         if (s.back() != '\n') return false;
         if (linsertn("", 0) != STATUS_TRUE) return false;
@@ -298,11 +301,13 @@ bool put(long long pos, const std::string& s) {
     return linsert_bytes(s.data(), s.size()) == STATUS_TRUE;
 }
 
+namespace {
+
 // Undoes or redoes one change.
 bool flip(UndoHistory* h, Step* st, Change& c) {
     std::string got;
     ++undo_applying;
-    bool ok = take(c.pos, c.in_len, &got) && put(c.pos, c.out);
+    bool ok = take(c.pos, c.in_len, &got) && undo_put(c.pos, c.out);
     --undo_applying;
     if (!ok) return false;
     size_t n = c.out.size();
@@ -353,7 +358,7 @@ int travel(int n, bool back) {
             mlwrite("[Undo history lost]");
             return STATUS_FALSE;
         }
-        goto_pos(back ? st.dot0 : st.dot1);
+        undo_goto(back ? st.dot0 : st.dot1);
         if (st.mark0 != st.mark1 && st.mark0 != UNKNOWN && st.mark1 != UNKNOWN)
             set_mark(back ? st.mark0 : st.mark1);
         if (back)

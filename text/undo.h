@@ -46,6 +46,14 @@ bool undo_wanted();
 // The text of the lines from `from` up to (not including) `to`, each line
 // followed by a newline.
 std::string undo_text(const Line* from, const Line* to);
+// Puts curwp's point at byte `pos` of curbp's text (each line counting its
+// newline).
+void undo_goto(long long pos);
+// Puts the bytes s in at byte `pos` of curbp's text, so that the text, as
+// the history counts it, holds them there. At the end of the text they end
+// with a newline, which the last line they form already stands for: false
+// when they do not.
+bool undo_put(long long pos, const std::string& s);
 
 // --- a buffer's history ---
 

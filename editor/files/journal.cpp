@@ -737,18 +737,6 @@ std::string date_of(const std::string& jpath) {
     return out;
 }
 
-// Moves the point of curwp to byte `pos` of curbp's text.
-void goto_pos(long long pos) {
-    Line* lp = curbp->header->next;
-    while (lp != curbp->header && pos > lp->used) {
-        pos -= lp->used + 1;
-        lp = lp->next;
-    }
-    curwp->dot_line = lp;
-    curwp->dot_offset = lp == curbp->header ? 0 : static_cast<int>(pos < 0 ? 0 : pos);
-    curwp->flags |= WIN_MOVE;
-}
-
 // Turns curbp's text into `text` by one change over the part that differs;
 // the point goes to `at`.
 bool replace_text(const std::string& old, const std::string& text, long long at) {
@@ -759,14 +747,16 @@ bool replace_text(const std::string& old, const std::string& text, long long at)
     while (suf < lim - pre && old[old.size() - 1 - suf] == text[text.size() - 1 - suf]) ++suf;
     int modes = curbp->modes;
     curbp->modes &= ~MODE_VIEW;
-    goto_pos(static_cast<long long>(pre));
+    undo_goto(static_cast<long long>(pre));
     bool ok = true;
     size_t ndel = old.size() - pre - suf;
     if (ndel > 0) ok = ldelete(static_cast<long>(ndel), false) == STATUS_TRUE;
+    // What goes in at the end of the text ends with the newline its last
+    // line stands for; undo_put knows that.
     if (ok && text.size() - pre - suf > 0)
-        ok = linsert_bytes(text.data() + pre, text.size() - pre - suf) == STATUS_TRUE;
+        ok = undo_put(static_cast<long long>(pre), text.substr(pre, text.size() - pre - suf));
     curbp->modes = modes;
-    goto_pos(at >= 0 ? at : static_cast<long long>(pre));
+    undo_goto(at >= 0 ? at : static_cast<long long>(pre));
     curwp->flags |= WIN_HARD | WIN_MODE;
     return ok;
 }

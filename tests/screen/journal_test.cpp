@@ -103,6 +103,23 @@ Rows type_and_kill(const ScreenOptions& o) {
 
 const Rows TYPED = {"one more", "new line", "two!", ""};
 
+// Text typed into an empty file ends in a line of its own; what is recovered
+// is that text, with no line more.
+TEST(JournalScreen, TextTypedIntoAnEmptyFileComesBackWithoutALineMore) {
+    ScreenOptions o = fresh({{"f.txt", ""}}, {"f.txt"});
+    {
+        Screen s(o);
+        s.type("ty");
+        s.key("RET");
+        pause_a_second(s);
+        kill_editor(s);
+    }
+    Screen s(o);
+    s.type("y");
+    s.key("^X^S");
+    EXPECT_EQ(read_file(o.cwd + "/f.txt"), "ty\n\n");
+}
+
 TEST(JournalScreen, KilledEditorGivesItsTextBackWithOneQuestion) {
     struct Case {
         const char* answer;
