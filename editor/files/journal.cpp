@@ -825,6 +825,38 @@ void discard_or_leave(const std::string& jpath, const char* full, const char* br
     }
 }
 
+// A journal that cannot be applied to the file because an in-place save of
+// it was cut short applies to the whole old text the save kept beside it:
+// offers the changes made over that copy in a buffer of their own. False
+// when there is no such copy, or the journal's text is not the copy's.
+bool replay_over_copy(JournalFile* j, const std::string& jpath, const std::string& bytes, const JournalHeader& h,
+    const std::string& date) {
+    char copy[NFILEN + 32];
+    std::string old;
+    if (!fio_unfinished(j->bp->file_name, copy, sizeof copy) || !file_text(copy, &old)) return false;
+    if (text_hash(h.version, old) != h.hash) return false;
+    JournalReplay r;
+    if (!journal_replay(bytes, &old, &r)) return false;
+    char full[2 * NFILEN + 160], brief[160];
+    snprintf(full, sizeof full,
+        "[An unfinished save left %s: the old text is there] Its changes from %s into a buffer (y), discard "
+        "them (d) or leave them (n)? ",
+        copy, date.c_str());
+    snprintf(brief, sizeof brief, "Unfinished save; %s changes: buffer (y), discard (d), leave (n)? ", date.c_str());
+    int answer = ask(full, brief, "ydn");
+    if (answer == 'd') {
+        ::unlink(jpath.c_str());
+        mlwrite("[Journal discarded]");
+    } else if (answer == 'n') {
+        mlwrite("[The journal of %s is left]", j->bp->file_name);
+    } else if (Buffer* rb = recovered_buffer(j, r.text)) {
+        mlwrite("[The old text with its changes is in buffer %s]", rb->buf_name);
+    } else {
+        mlwrite("[Recovery failed: the journal is left]");
+    }
+    return true;
+}
+
 // Offers the journal `bytes` found under `jpath` for j's buffer, the file as
 // just read. A journal whose text the file has already (its save finished)
 // goes without a question; one that cannot be applied may be discarded.
@@ -862,6 +894,7 @@ void recover(JournalFile* j, const std::string& jpath, const std::string& bytes)
     }
     bool forced = journal_force[0] != 0 && j->path == journal_force;
     if (forced) journal_force[0] = 0;
+    if (!same && !r.have_text && replay_over_copy(j, jpath, bytes, h, date)) return;
     if (!same && !r.have_text) {
         snprintf(full, sizeof full,
             "[%s changed since the unsaved changes from %s] Discard them (d) or leave them (n)? ", name,

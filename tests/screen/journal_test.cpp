@@ -570,4 +570,33 @@ TEST(JournalScreen, RecoveredCountIsTrueAfterACompactedJournal) {
     EXPECT_EQ(s.row(0), "");
 }
 
+// An in-place save cut short leaves the file in part and its whole old text
+// in a copy beside it; the journal's changes, which no longer fit the file,
+// are offered over that copy, in a buffer of their own.
+TEST(JournalScreen, ChangesOverTheOldTextOfASaveCutShortGoIntoABufferOfTheirOwn) {
+    // Past the size whose text a journal holds itself, so the file is needed.
+    const std::string text = "one\ntwo\n" + lines_of(17 << 20);
+    ScreenOptions o = fresh({{"f", text}}, {"f"});
+    {
+        Screen s(o);
+        s.type("X");
+        pause_a_second(s);
+        kill_editor(s);
+    }
+    write_file(o.cwd + "/f.brindlepad-old", text);
+    write_file(o.cwd + "/f", "Xo");
+    Screen s(o);
+    EXPECT_EQ(s.message_line().rfind("Unfinished save; ", 0), 0u) << s.message_line();
+    EXPECT_LE(s.message_line().size(), 79u);
+    EXPECT_NE(s.message_line().find("buffer (y), discard (d), leave (n)?"), std::string::npos);
+    s.type("y");
+    EXPECT_EQ(s.message_line().rfind("[The old text with its changes is in buffer ", 0), 0u) << s.message_line();
+    EXPECT_EQ(s.row(0), "Xo") << "the file as it is stays shown";
+    s.key("^XB");
+    s.type("f<recovered>\r");
+    s.key("M-<");
+    EXPECT_EQ(top_rows(s, 2), Rows({"Xone", "two"}));
+    EXPECT_EQ(journals(o).size(), 1u) << "the journal stays until the user discards it";
+}
+
 }  // namespace
