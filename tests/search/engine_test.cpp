@@ -1,6 +1,7 @@
 // The pattern engine: compiling, plain and MAGIC scans in both directions.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 
 #include "editor/search/search.h"
@@ -34,6 +35,9 @@ bool run_scan(const std::string& pattern, bool magic, bool exact, int dir, int p
     if (magic && magical) return mcscanner(dir == DIR_FORWARD ? mcpat : tapcm, dir, placement);
     return scanner(dir == DIR_FORWARD ? pat : tap, dir, placement);
 }
+
+// A case is named by what it shows, in test names too.
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 
 const ScanCase scan_cases[] = {
     {"^ inside a pattern is literal", "xa^by", "a^b", true, false, DIR_FORWARD, {0, 0}, true, {0, 1}, 3},
@@ -153,6 +157,8 @@ struct CharScanCase {
     Pos match;
     int len;
 };
+
+void PrintTo(const CharScanCase& c, std::ostream* os) { *os << c.what; }
 
 // Bytes: 中 (U+4E2D) and 文 (U+6587) take three, é, à and ü two, 😀 four.
 const CharScanCase char_scan_cases[] = {
