@@ -696,6 +696,12 @@ int update(int force) {
     if (!force && (typahead() || kbdmode == KBD_PLAY)) return STATUS_TRUE;
     vtresize();
 
+    // Colours first: a change may recolour rows other than its own.
+    if (recolor) {
+        for (Window* wp = wheadp; wp; wp = wp->next) {
+            if (wp->flags) recolor(wp->buffer);
+        }
+    }
     for (Window* wp = wheadp; wp; wp = wp->next) {
         if (wp->flags == 0) continue;
         reframe(wp);

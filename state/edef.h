@@ -258,6 +258,8 @@ extern void (*history_freed)(
     Buffer* bp);  // bp goes away: its history is freed (editor/files/journal: its journal goes too)
 extern int (*fit_windows)(int has_arg,
     int count);  // lays the windows out again for term.rows after the terminal changed size (text/window newsize)
+extern void (*recolor)(Buffer*
+        bp);  // before a redisplay of bp's windows: its colours brought up to date, the windows whose rows change colour flagged WIN_HARD (text/syntax syntax_recolor)
 extern bool (*line_faces)(Buffer* bp, const Line* lp,
     Face*
         faces);  // the faces of the used bytes of lp, a line of bp, for the display; false when all are default (text/syntax syntax_line_faces)

@@ -252,6 +252,7 @@
     VALUE(terminal_lost, nullptr) \
     VALUE(fit_windows, nullptr) \
     VALUE(run_hook, nullptr) \
+    VALUE(recolor, nullptr) \
     VALUE(line_faces, nullptr) \
     VALUE(key_idle, nullptr) \
     VALUE(history_freed, nullptr)

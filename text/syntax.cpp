@@ -502,7 +502,17 @@ bool parse(SyntaxState* st, long long slice) {
         st->parsing = true;  // goes on from here in the next slice
         return false;
     }
-    if (st->tree) ts_tree_delete(st->tree);
+    if (st->tree) {
+        // Where the new tree differs from the old one, rows other than the
+        // changed ones may change colour.
+        uint32_t n = 0;
+        TSRange* ranges = ts_tree_get_changed_ranges(st->tree, t, &n);
+        std::free(ranges);
+        if (n > 0) redraw(st->bp);
+        ts_tree_delete(st->tree);
+    } else {
+        redraw(st->bp);
+    }
     st->tree = t;
     st->stale = st->parsing = false;
     return true;
@@ -648,11 +658,14 @@ int syntax_idle() {
     return -1;
 }
 
+void syntax_recolor(Buffer* bp) {
+    SyntaxState* st = bp->syntax;
+    if (st && !st->failed && syntax_shown() && st->stale && !st->parsing) parse(st, DISPLAY_SLICE);
+}
+
 bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces) {
     SyntaxState* st = bp->syntax;
-    if (!st || st->failed || !syntax_shown() || lp->used == 0) return false;
-    if (st->stale && !st->parsing) parse(st, DISPLAY_SLICE);
-    if (!st->tree) return false;
+    if (!st || st->failed || !syntax_shown() || lp->used == 0 || !st->tree) return false;
     SyntaxQuery* sq = query_of(st->lang);
     if (!sq) return false;
     long long start = undo_line_start(bp, const_cast<Line*>(lp));
@@ -718,6 +731,7 @@ bool syntax_set(Buffer* bp, const char* name) {
     return true;
 }
 void syntax_start() { }
+void syntax_recolor(Buffer*) { }
 void syntax_reset(Buffer*) { }
 void syntax_free(Buffer* bp) {
     delete bp->syntax;

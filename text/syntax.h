@@ -44,6 +44,10 @@ void syntax_free(Buffer* bp);
 // on screen whose parse ends is shown again. Returns 0 while parses remain
 // (on at once unless a key comes), else -1.
 int syntax_idle();
+// The recolor seam, before a redisplay of bp: a short parse of what changed
+// (the rest is left to syntax_idle); when the new tree differs from the old
+// the windows showing bp are drawn again.
+void syntax_recolor(Buffer* bp);
 // The line_faces seam: fills faces[0 .. lp->used) with the faces of the
 // bytes of lp, a line of bp; false when every one is the default face.
 bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces);

@@ -77,6 +77,7 @@ void install_seams() {
     fit_windows = newsize;
     key_idle = idle_work;
     line_faces = syntax_line_faces;
+    recolor = syntax_recolor;
 }
 
 // UTF-8 mode is on when the locale's character set is UTF-8. Otherwise the

@@ -69,6 +69,7 @@ struct Syntax : ::testing::Test {
 Face face_of(int i, const char* word) {
     Line* lp = line(i);
     std::vector<Face> faces(static_cast<size_t>(lp->used));
+    syntax_recolor(curbp);  // as the display does first
     syntax_line_faces(curbp, lp, faces.data());
     std::string text(lp->text, static_cast<size_t>(lp->used));
     size_t at = text.find(word);
@@ -103,6 +104,7 @@ TEST_F(Syntax, NoColourWithoutColoursOrWhenTurnedOff) {
     load({"int x = 1;"});
     syntax_set(curbp, "c");
     std::vector<Face> faces(10);
+    syntax_recolor(curbp);
     EXPECT_TRUE(syntax_line_faces(curbp, line(0), faces.data()));
     syncolor = 0;
     EXPECT_FALSE(syntax_line_faces(curbp, line(0), faces.data()));
