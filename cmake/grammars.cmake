@@ -86,4 +86,6 @@ set_property(TARGET brindle_grammars PROPERTY COMPILE_OPTIONS -w -O1)
 # As the runtime's own build defines them (le16toh and the like).
 target_compile_definitions(brindle_grammars PRIVATE _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
 target_include_directories(brindle_grammars PRIVATE "${runtime}/src")
+# The runtime is the parse loop itself: optimised further (it is small).
+set_source_files_properties("${runtime}/src/lib.c" PROPERTIES COMPILE_OPTIONS -O2)
 target_include_directories(brindle_grammars SYSTEM PUBLIC "${runtime}/include")
