@@ -253,7 +253,7 @@ extern int (*activate)(
 extern void (
     *terminal_lost)();  // keyboard gone or fatal signal caught: emergency copies, then exit; must not return (editor/loop/main emergency_exit)
 extern int (
-    *key_idle)();  // called by the key wait before it sleeps and when that sleep ran out: idle-time work; returns the ms it may sleep before the next call, -1 for as long as no key comes (editor/files/journal journal_idle)
+    *key_idle)();  // called by the key wait before it sleeps and when that sleep ran out: idle-time work; returns the ms it may sleep before the next call, -1 for as long as no key comes (editor/loop/main idle_work: the journal, then the syntax parses)
 extern void (*history_freed)(
     Buffer* bp);  // bp goes away: its history is freed (editor/files/journal: its journal goes too)
 extern int (*fit_windows)(int has_arg,
