@@ -448,7 +448,34 @@ void rowleftmark(const RowBuild& rb) {
     if (rb.left > 0 && vp && w > 0) setcell(vp, 0, Cell {'$'}, w);
 }
 
-constexpr RowPass rowpasses[] = {rowtext, rowleftmark};
+// The faces of the line's characters, from the line_faces seam (syntax
+// colour): each character's cells take the face of its first byte; the
+// continuation '$' stays in the default face.
+void rowfaces(const RowBuild& rb) {
+    if (!rb.lp || rb.lp->used == 0 || !line_faces || !term.set_face) return;
+    VideoRow* vp = vrow(rb.row);
+    int w = ncols();
+    if (!vp || w <= 0) return;
+    std::vector<Face> faces(static_cast<size_t>(rb.lp->used));
+    if (!line_faces(rb.wp->buffer, rb.lp, faces.data())) return;
+    const char* t = rb.lp->text;
+    int n = rb.lp->used;
+    int col = 0;
+    for (int i = 0; i < n;) {
+        int len;
+        int next = chcol(col, t + i, n - i, &len);
+        for (int c = std::max(col - rb.left, 0); c < next - rb.left && c < w; ++c)
+            vp->cells[c].face = faces[static_cast<size_t>(i)];
+        if (next - rb.left > w) {
+            vp->cells[w - 1].face = Face {};
+            break;
+        }
+        col = next;
+        i += len;
+    }
+}
+
+constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark};
 
 // Builds text row `row` of wp in the virtual screen, showing lp (null: none)
 // scrolled `left` columns sideways.
@@ -669,6 +696,12 @@ int update(int force) {
     if (!force && (typahead() || kbdmode == KBD_PLAY)) return STATUS_TRUE;
     vtresize();
 
+    // Colours first: a change may recolour rows other than its own.
+    if (recolor) {
+        for (Window* wp = wheadp; wp; wp = wp->next) {
+            if (wp->flags) recolor(wp->buffer);
+        }
+    }
     for (Window* wp = wheadp; wp; wp = wp->next) {
         if (wp->flags == 0) continue;
         reframe(wp);

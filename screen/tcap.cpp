@@ -352,6 +352,7 @@ void loadfaces() {
     if (!tcap.ME) tcap.MD = nullptr;
     if (!tcap.UE && !tcap.ME) tcap.US = nullptr;
     term.set_face = tcap.colors > 0 || tcap.MD || tcap.US ? tcapface : nullptr;
+    term.colors = tcap.colors;
 }
 
 // Reads the entry, checks it and fills tcapbuf; false when the description
@@ -564,4 +565,5 @@ const TerminalDriver tcapdriver = {
     nullptr,
     nullptr,
     nullptr,
+    0,
 };

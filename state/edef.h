@@ -160,9 +160,19 @@ extern size_t undo_reserve_hint;    // bytes the deletion under way will take ou
 extern int undo_typed;              // self-inserted keys in the typing run under way (undo_key)
 extern int undo_typed_last;         // the last self-inserted key (undo_key)
 extern Buffer* undo_typed_buffer;   // the buffer the typing run goes into (undo_key)
-extern void (*undo_listener)(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins,
-    size_t
-        nins);  // told of every change to a buffer's text, undos and redos included, never of a CRYPT buffer's; null: none
+// The followers of every change to a buffer's text, undos and redos
+// included, told in slot order; one without `crypt` is never told of a CRYPT
+// buffer's (text/undo undo_listen).
+extern UndoListener undo_listeners[NLISTENERS];
+
+// --- syntax colour (text/syntax) ---
+extern int
+    syncolor;  // $color: syntax colour is shown (1) or not (0); 0 at start under NO_COLOR (editor/loop/main)
+extern Face syntax_faces[NSFACES];  // $faces: the face of each SF_* kind of text
+extern SyntaxQuery*
+    syntax_queries[NSYNTAX];  // each language's highlight query, compiled when first needed; null before
+extern bool
+    syntax_broken[NSYNTAX];  // the language could not be loaded (its query or version): never tried again
 
 // --- recovery journal (editor/files/journal) ---
 extern JournalFile* journals;       // the journals of this editor's buffers, a list
@@ -243,11 +253,16 @@ extern int (*activate)(
 extern void (
     *terminal_lost)();  // keyboard gone or fatal signal caught: emergency copies, then exit; must not return (editor/loop/main emergency_exit)
 extern int (
-    *key_idle)();  // called by the key wait before it sleeps and when that sleep ran out: idle-time work; returns the ms it may sleep before the next call, -1 for as long as no key comes (editor/files/journal journal_idle)
+    *key_idle)();  // called by the key wait before it sleeps and when that sleep ran out: idle-time work; returns the ms it may sleep before the next call, -1 for as long as no key comes (editor/loop/main idle_work: the journal, then the syntax parses)
 extern void (*history_freed)(
     Buffer* bp);  // bp goes away: its history is freed (editor/files/journal: its journal goes too)
 extern int (*fit_windows)(int has_arg,
     int count);  // lays the windows out again for term.rows after the terminal changed size (text/window newsize)
+extern void (*recolor)(Buffer*
+        bp);  // before a redisplay of bp's windows: its colours brought up to date, the windows whose rows change colour flagged WIN_HARD (text/syntax syntax_recolor)
+extern bool (*line_faces)(Buffer* bp, const Line* lp,
+    Face*
+        faces);  // the faces of the used bytes of lp, a line of bp, for the display; false when all are default (text/syntax syntax_line_faces)
 extern int (*run_hook)(
     int key);  // runs the command bound to a hook key (HOOK_*), as the command loop runs a key (editor/loop/main)
 

@@ -150,6 +150,7 @@ constexpr size_t SLAB_MAX = 16 * 1024 * 1024;  // size slabs double up to
 
 // A buffer's edit history (text/undo). Its layout is private to that file.
 struct UndoHistory;
+struct SyntaxState;
 // A buffer's recovery journal (editor/files/journal); opaque outside it.
 struct JournalFile;
 
@@ -164,6 +165,35 @@ struct JournalClock {
     std::atomic<int> sync_error;  // errno of a failed sync on that thread, 0 when none
 };
 struct Buffer;
+
+// A follower of every change to the buffers' texts (undo_listeners): told
+// that the `ndel` bytes at byte `pos` of bp's text, `del`, gave way to the
+// `nins` bytes at `ins`.
+using UndoChanged
+    = void (*)(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins);
+struct UndoListener {
+    UndoChanged changed;  // null: a free slot
+    bool crypt;           // told of CRYPT buffers' changes too
+};
+constexpr int NLISTENERS = 2;  // the journal and the syntax colouring
+
+// The faces of syntax colour (syntax_faces), each named in $faces by the
+// word in its comment; the captures of the grammars' highlight queries map
+// onto them (text/syntax).
+enum {
+    SF_COMMENT,   // comment
+    SF_STRING,    // string: strings, characters, literal text
+    SF_ESCAPE,    // escape: escape sequences in strings
+    SF_NUMBER,    // number
+    SF_CONSTANT,  // constant: named constants, booleans, built-in values
+    SF_KEYWORD,   // keyword
+    SF_TYPE,      // type: types and constructors
+    SF_FUNCTION,  // function: functions and methods named where defined or called
+    SF_TITLE,     // title: headings of marked-up text
+    NSFACES
+};
+constexpr int NSYNTAX = 11;  // languages the editor colours (text/syntax)
+struct SyntaxQuery;
 
 // A line of a buffer whose byte position is known: the position of its first
 // byte in the buffer's text, every line counting its newline.
@@ -205,6 +235,7 @@ struct Buffer {
     long unread_line;        // first line of the file not read (too long), 0 when none
     long long unread_bytes;  // the length of that line
     UndoHistory* undo;       // edit history (text/undo); null until the first change
+    SyntaxState* syntax;     // language, parse tree and parse under way (text/syntax); null: plain text
     bool asave_told;         // an automatic save was skipped and said why; cleared by a save
 };
 
@@ -508,6 +539,7 @@ struct TerminalDriver {
     // output carries them, nothing is shown). Null when the terminal has no
     // clipboard the editor can reach.
     void (*clipboard)(const char* text, size_t n);
+    int colors;  // colours the terminal shows by index (8, 16, 256); 0: none
 };
 
 // File I/O statuses.

@@ -97,7 +97,7 @@
     /* the termcap driver) */ \
     VALUE(term, {0, 0, 0, 0, 8, 64, 10, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, \
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, \
-        nullptr, nullptr, nullptr, nullptr}) \
+        nullptr, nullptr, nullptr, nullptr, 0}) \
     VALUE(sizechanged, false) \
     VALUE(sgarbf, 1) \
     VALUE(mpresf, 0) \
@@ -170,7 +170,23 @@
     VALUE(undo_typed, 0) \
     VALUE(undo_typed_last, 0) \
     VALUE(undo_typed_buffer, nullptr) \
-    VALUE(undo_listener, nullptr) \
+    ARRAY(undo_listeners, {}) \
+    /* syntax colour: foreground colours and bold only, readable on dark and */ \
+    /* light backgrounds; the compiled queries serve the whole process */ \
+    VALUE(syncolor, 1) \
+    ARRAY(syntax_faces, { \
+        {6, COLOR_DEFAULT, 0},                      /* comment: cyan */ \
+        {2, COLOR_DEFAULT, 0},                      /* string: green */ \
+        {1, COLOR_DEFAULT, 0},                      /* escape: red */ \
+        {1, COLOR_DEFAULT, 0},                      /* number: red */ \
+        {1, COLOR_DEFAULT, 0},                      /* constant: red */ \
+        {5, COLOR_DEFAULT, FACE_BOLD},              /* keyword: magenta, bold */ \
+        {4, COLOR_DEFAULT, FACE_BOLD},              /* type: blue, bold */ \
+        {COLOR_DEFAULT, COLOR_DEFAULT, FACE_BOLD},  /* function: bold */ \
+        {COLOR_DEFAULT, COLOR_DEFAULT, FACE_BOLD},  /* title: bold */ \
+    }) \
+    KEPT(syntax_queries, {}) \
+    KEPT(syntax_broken, {}) \
     /* recovery journal */ \
     VALUE(journals, nullptr) \
     VALUE(journal_clock, {-1, 0, 0, false, false, 0}) \
@@ -236,6 +252,8 @@
     VALUE(terminal_lost, nullptr) \
     VALUE(fit_windows, nullptr) \
     VALUE(run_hook, nullptr) \
+    VALUE(recolor, nullptr) \
+    VALUE(line_faces, nullptr) \
     VALUE(key_idle, nullptr) \
     VALUE(history_freed, nullptr)
 // clang-format on

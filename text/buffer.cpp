@@ -14,6 +14,7 @@
 #include "screen/input.h"
 #include "state/edef.h"
 #include "text/line.h"
+#include "text/syntax.h"
 #include "text/undo.h"
 #include "text/window.h"
 
@@ -109,6 +110,7 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
     bp->unread_line = 0;
     bp->unread_bytes = 0;
     bp->undo = nullptr;
+    bp->syntax = nullptr;
     undo_reset(bp);
     std::strcpy(bp->buf_name, name);
     return bp;
@@ -208,6 +210,7 @@ int zotbuf(Buffer* bp) {
     lrelease(bp->header);
     undo_free(bp);
     if (bstore == bp) bstore = nullptr;  // a macro being stored into it stops
+    syntax_free(bp);
     if (bheadp == bp) {
         bheadp = bp->next;
     } else {

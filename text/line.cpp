@@ -27,6 +27,7 @@
 #include "screen/input.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "text/syntax.h"
 #include "text/undo.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ void record_insert(long long p, const char* s, int n, bool newline) {
         undo_record(p, nullptr, 0, s, static_cast<size_t>(n));
         return;
     }
-    if (!undo_listener) {
+    if (!undo_followed(curbp)) {
         undo_record(p, nullptr, 0, nullptr, static_cast<size_t>(n) + 1);
         return;
     }
@@ -280,6 +281,7 @@ Line* lappend(Buffer* bp, const char* text, int n) {
     // Not a recorded change: a history that holds steps no longer fits the
     // text, and a known position past the line would be stale.
     if (undo_steps(bp, false) || undo_steps(bp, true)) undo_reset(bp);
+    syntax_reset(bp);
     if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};
     return lp;
 }

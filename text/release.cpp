@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "text/line.h"
+#include "text/syntax.h"
 #include "text/undo.h"
 
 void text_release() {
@@ -22,6 +23,7 @@ void text_release() {
         }
         lrelease(bp->header);
         undo_free(bp);
+        syntax_free(bp);
         std::free(bp);
         bp = next;
     }

@@ -20,6 +20,7 @@
 #include "screen/display.h"
 #include "state/edef.h"
 #include "text/line.h"
+#include "text/syntax.h"
 
 #include <algorithm>
 #include <deque>
@@ -392,7 +393,7 @@ int travel(int n, bool back) {
 
 long long undo_pos(Line* lp, int off) {
     Buffer* bp = curbp;
-    if (undo_max_steps <= 0 && !(undo_listener && !(bp->modes & MODE_CRYPT))) {
+    if (undo_max_steps <= 0 && !undo_followed(bp)) {
         // Nothing is kept: the change about to be made would leave the
         // anchor's position stale. (While an undo applies its changes the
         // anchor is kept up, so the next change is found from there.)
@@ -411,14 +412,14 @@ void undo_anchor_at(Line* lp, long long start) {
     if (start >= 0) undo_anchor = {curbp, lp, start};
 }
 
-bool undo_wanted() {
-    return (undo_listener && !(curbp->modes & MODE_CRYPT)) || (!undo_applying && undo_max_steps > 0);
-}
+bool undo_wanted() { return undo_followed(curbp) || (!undo_applying && undo_max_steps > 0); }
 
 void undo_record(long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
     Buffer* bp = curbp;
     if (pos < 0 || (ndel == 0 && nins == 0)) return;
-    if (undo_listener && !(bp->modes & MODE_CRYPT)) undo_listener(bp, pos, del, ndel, ins, nins);
+    for (const UndoListener& l : undo_listeners) {
+        if (l.changed && (l.crypt || !(bp->modes & MODE_CRYPT))) l.changed(bp, pos, del, ndel, ins, nins);
+    }
     if (undo_applying || undo_max_steps <= 0) return;
     if (!bp->undo) bp->undo = new_history(false);
     UndoHistory* h = bp->undo;
@@ -447,6 +448,44 @@ void undo_record(long long pos, const char* del, size_t ndel, const char* ins, s
     trim(h);
 }
 
+bool undo_listen(UndoListener l) {
+    for (UndoListener& s : undo_listeners) {
+        if (s.changed == l.changed) {
+            s = l;
+            return true;
+        }
+    }
+    for (UndoListener& s : undo_listeners) {
+        if (!s.changed) {
+            s = l;
+            return true;
+        }
+    }
+    return false;
+}
+
+void undo_unlisten(UndoChanged changed) {
+    for (UndoListener& s : undo_listeners) {
+        if (s.changed == changed) s = UndoListener {};
+    }
+}
+
+bool undo_listening(UndoChanged changed) {
+    for (const UndoListener& s : undo_listeners) {
+        if (s.changed == changed) return true;
+    }
+    return false;
+}
+
+bool undo_followed(const Buffer* bp) {
+    for (const UndoListener& s : undo_listeners) {
+        if (s.changed && (s.crypt || !(bp->modes & MODE_CRYPT))) return true;
+    }
+    return false;
+}
+
+long long undo_line_start(Buffer* bp, Line* lp) { return line_start(bp, lp); }
+
 std::string undo_text(const Line* from, const Line* to) {
     std::string s;
     size_t n = 0;
@@ -460,6 +499,7 @@ std::string undo_text(const Line* from, const Line* to) {
 }
 
 void undo_reset(Buffer* bp) {
+    syntax_reset(bp);
     delete bp->undo;
     bp->undo = new_history(true);
     if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};

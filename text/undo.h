@@ -38,7 +38,7 @@ long long undo_pos(Line* lp, int off);
 void undo_anchor_at(Line* lp, long long start);
 // Records a change of curbp's text at `pos`: the `ndel` bytes at `del` were
 // taken out and `nins` bytes put in. `ins` may be null when the inserted
-// bytes are not at hand and no listener is installed.
+// bytes are not at hand and no follower is told of them (undo_followed).
 void undo_record(long long pos, const char* del, size_t ndel, const char* ins, size_t nins);
 // True when the changes of curbp are recorded or listened to: the caller
 // must then gather the bytes it reports.
@@ -54,6 +54,22 @@ void undo_goto(long long pos);
 // with a newline, which the last line they form already stands for: false
 // when they do not.
 bool undo_put(long long pos, const std::string& s);
+// The byte position of line lp of bp (the header: the end of the text),
+// found from the anchor and moving it there.
+long long undo_line_start(Buffer* bp, Line* lp);
+
+// --- followers of every change (the journal, the syntax colouring) ---
+
+// Puts l among undo_listeners, in place of the same function if it is there
+// already; false when every slot is taken.
+bool undo_listen(UndoListener l);
+// Takes the follower `changed` out.
+void undo_unlisten(UndoChanged changed);
+// True when `changed` follows the changes.
+bool undo_listening(UndoChanged changed);
+// True when some follower is told of bp's changes: the callers must then
+// gather the bytes they report.
+bool undo_followed(const Buffer* bp);
 
 // --- a buffer's history ---
 

@@ -11,6 +11,7 @@
 #include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/syntax.h"
 #include "text/undo.h"
 #include "text/window.h"
 
@@ -326,6 +327,8 @@ int readin(const char* fname, int, bool regular) {
     term.key_open();
     // A text read from a file starts its history afresh, and is the saved one.
     undo_reset(bp);
+    // Its language, from the file name and the first line.
+    syntax_choose(bp);
     // The text is in memory now; a later first display must not read again.
     bp->active = 1;
     show_from_top(bp);
@@ -408,8 +411,9 @@ int ifile(const char* fname) {
     if (at >= 0 && after != p) {
         size_t n = 0;
         for (Line* lp = p->next; lp != before; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
-        std::string text = undo_listener ? undo_text(p->next, before) : std::string();
-        undo_record(at, nullptr, 0, undo_listener ? text.data() : nullptr, n);
+        bool followed = undo_followed(curbp);
+        std::string text = followed ? undo_text(p->next, before) : std::string();
+        undo_record(at, nullptr, 0, followed ? text.data() : nullptr, n);
         undo_anchor_at(before, at + static_cast<long long>(n));
     }
     curwp->dot_line = after;

@@ -1105,13 +1105,12 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
 
 void journal_start() {
     if (journal_dir().empty()) return;  // no home directory to keep journals in
-    undo_listener = listen;
+    undo_listen({listen, false});
     history_freed = freed;
-    key_idle = journal_idle;
 }
 
 void journal_read(Buffer* bp, const StreamHash* sum) {
-    if (bp->file_name[0] == '\0' || undo_listener != listen) return;
+    if (bp->file_name[0] == '\0' || !undo_listening(listen)) return;
     JournalFile* j = find(bp);
     if (!j) {
         j = new JournalFile;
@@ -1196,7 +1195,7 @@ void journal_saving(Buffer* bp, const char* fname) {
 void journal_saved(Buffer* bp, const StreamHash& sum) {
     JournalFile* j = find(bp);
     if (!j) {
-        if (undo_listener != listen) return;
+        if (!undo_listening(listen)) return;
         j = new JournalFile;
         j->bp = bp;
         j->next = journals;

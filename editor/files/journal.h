@@ -65,8 +65,9 @@ void journal_release();
 void journal_emergency();
 // Writes every pending change now (and syncs); the idle hook does this.
 void journal_flush();
-// The idle hook (key_idle): writes and syncs when due; returns the ms until
-// it has something to do again, -1 for nothing.
+// Idle-time work of the journal (from key_idle, editor/loop/main): writes
+// and syncs when due; returns the ms until it has something to do again, -1
+// for nothing.
 int journal_idle();
 // `brindlepad --recover`: lists the journals found on standard output.
 // Returns the exit status.

@@ -26,6 +26,7 @@
 #include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/syntax.h"
 #include "text/undo.h"
 #include "text/window.h"
 
@@ -33,6 +34,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <csignal>
@@ -57,6 +59,15 @@ static void copystr(char* dst, const char* src, std::size_t size) {
 // macro was bound to it) the way the command loop runs any key.
 static int runhook(int key) { return execute(key, false, 1); }
 
+// Idle-time work while a key is awaited: the journal's writes, then a slice
+// of the syntax parses. The key wait sleeps for the shorter of their waits.
+static int idle_work() {
+    int j = journal_idle();
+    int s = syntax_idle();
+    if (j < 0) return s;
+    return s < 0 ? j : std::min(j, s);
+}
+
 void install_seams() {
     names = command_names;
     run_hook = runhook;
@@ -64,6 +75,9 @@ void install_seams() {
     activate = [](Buffer* bp) { return readin(bp->file_name, 1); };
     terminal_lost = emergency_exit;
     fit_windows = newsize;
+    key_idle = idle_work;
+    line_faces = syntax_line_faces;
+    recolor = syntax_recolor;
 }
 
 // UTF-8 mode is on when the locale's character set is UTF-8. Otherwise the
@@ -139,6 +153,9 @@ void brindlepad_main(int argc, char** argv) {
     starting = true;
     setcharset();
     journal_start();
+    syntax_start();
+    // No colour when NO_COLOR is set and not empty (the no-color.org rule).
+    if (const char* nc = getenv("NO_COLOR"); nc && *nc) syncolor = 0;
     install_fatal_signal_handlers();
     vtinit();
     if (!edinit("main")) fatal_exit(1);

@@ -22,6 +22,7 @@
 #include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/syntax.h"
 #include "text/window.h"
 
 #include <cstdio>
@@ -72,7 +73,10 @@
     X(EV_RVAL, "rval") \
     X(EV_HISTORY, "history") \
     X(EV_COMPLETE, "complete") \
-    X(EV_CLIPBOARD, "clipboard")
+    X(EV_CLIPBOARD, "clipboard") \
+    X(EV_SYNTAX, "syntax") \
+    X(EV_COLOR, "color") \
+    X(EV_FACES, "faces")
 // clang-format on
 
 // Indexes into envars.
@@ -303,6 +307,11 @@ const char* gtenv(const char* name) {
     case EV_GFLAGS: return itoa(gflags);
     case EV_RVAL: return itoa(rval);
     case EV_CLIPBOARD: return ltos(clipboard);
+    case EV_SYNTAX: return syntax_name(syntax_language(curbp));
+    case EV_COLOR: return ltos(syncolor);
+    case EV_FACES:
+        std::snprintf(expr_results.resbuf, sizeof expr_results.resbuf, "%s", syntax_faces_text().c_str());
+        return expr_results.resbuf;
     default: return errorm;
     }
 }
@@ -437,6 +446,22 @@ int svar(VariableRef* ref, const char* value) {
     case EV_CLIPBOARD:
         clipboard = stol(value);
         clipsent = kchanges;  // only kills from now on go to the clipboard
+        break;
+    case EV_SYNTAX:
+        if (!syntax_set(curbp, value)) {
+            mlwrite("[No such language]");
+            return STATUS_FALSE;
+        }
+        break;
+    case EV_COLOR:
+        syncolor = stol(value);
+        for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_HARD;
+        break;
+    case EV_FACES:
+        if (!syntax_set_faces(value)) {
+            mlwrite("[Not a face]");
+            return STATUS_FALSE;
+        }
         break;
     default: break;  // read-only: $ram, $version, $progname, $match, $kill, $pending, $lwidth, $rval
     }

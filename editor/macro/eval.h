@@ -20,7 +20,7 @@ enum {
 };
 
 // The environment variable names, without "$"; an index into it names one.
-constexpr int NEVARS = 40;
+constexpr int NEVARS = 43;
 extern const char* const envars[NEVARS];
 
 // A resolved variable reference (findvar).

@@ -200,7 +200,7 @@ int rdfilter(Buffer* bp, const char* fname) {
         at = undo_pos(bp->header, 0);
         size_t n = 0;
         for (Line* lp = ring->next; lp != ring; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
-        std::string text = undo_listener && at >= 0 ? undo_text(ring->next, ring) : std::string();
+        std::string text = undo_followed(bp) && at >= 0 ? undo_text(ring->next, ring) : std::string();
         undo_record(at, nullptr, 0, text.empty() ? nullptr : text.data(), n);
     }
     Line* first = ring->next;

@@ -34,7 +34,7 @@ struct Journal : testing::Test {
         journal_start();
     }
     void TearDown() override {
-        undo_listener = nullptr;
+        for (UndoListener& l : undo_listeners) l = UndoListener {};
         history_freed = nullptr;
         key_idle = nullptr;
         if (had_state)
@@ -123,13 +123,9 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheCommands) {
         int records = 0;
         // Count the records as they are made: each edit must make one.
         static int* counter;
-        static void (*journal_listener)(Buffer*, long long, const char*, size_t, const char*, size_t);
         counter = &records;
-        journal_listener = undo_listener;
-        undo_listener = [](Buffer* b, long long p, const char* d, size_t nd, const char* i, size_t ni) {
-            ++*counter;
-            journal_listener(b, p, d, nd, i, ni);
-        };
+        UndoChanged count = [](Buffer*, long long, const char*, size_t, const char*, size_t) { ++*counter; };
+        undo_listen({count, false});
         while (texts.size() < 60) {
             undo_boundary();  // a command from a key: a step of its own
             int edits = 1 + static_cast<int>(rng() % 3);
@@ -146,7 +142,7 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheCommands) {
             records_after.push_back(static_cast<size_t>(records));
             if (rng() % 5 == 0) journal_flush();  // an idle moment
         }
-        undo_listener = journal_listener;
+        undo_unlisten(count);
         journal_flush();
         std::string jname = journal_name(journal_abspath(file.c_str()));
         std::string j = read_file(jname);

@@ -13,6 +13,7 @@
 #include "macro_support.h"
 #include "state/edef.h"
 #include "text/line.h"
+#include "text/syntax.h"
 #include "text/window.h"
 
 namespace {
@@ -166,6 +167,17 @@ TEST_F(Variables, EnvironmentTable) {
         {"history", nothing, "FALSE", "TRUE", [] { return std::exchange(histflag, 0) == 1; }},
         {"complete", nothing, "FALSE", "TRUE", [] { return std::exchange(compflag, 0) == 1; }},
         {"clipboard", nothing, "FALSE", "TRUE", [] { return clipsent == kchanges && std::exchange(clipboard, 0) == 1; }},
+        {"syntax", nothing, "", "c", [] { return !std::strcmp(syntax_name(syntax_language(curbp)), "c"); }},
+        {"color", nothing, "TRUE", "FALSE", [] { return std::exchange(syncolor, 1) == 0; }},
+        {"faces", nothing,
+            "comment=6 string=2 escape=1 number=1 constant=1 keyword=5,bold type=4,bold "
+            "function=default,bold "
+            "title=default,bold",
+            "comment=blue,underline",
+            [] {
+                Face was = std::exchange(syntax_faces[SF_COMMENT], Face {6, COLOR_DEFAULT, 0});
+                return was == Face {4, COLOR_DEFAULT, FACE_UNDERLINE};
+            }},
     };
     ASSERT_EQ(sizeof cases / sizeof cases[0], static_cast<size_t>(NEVARS));
     for (int i = 0; i < NEVARS; i++) {

@@ -166,7 +166,7 @@ void install_recording_driver(int rows, int cols) {
     term = TerminalDriver {term.max_rows, term.rows, term.max_cols, term.cols, term.margin, term.scroll_size,
         term.pause, r_open, r_close, r_key_open, r_key_close, r_read_char, r_put_char, r_flush, r_move,
         r_erase_eol, r_erase_page, r_beep, r_reverse, r_set_resolution, r_set_fg, r_set_bg, nullptr, nullptr,
-        nullptr, nullptr, r_set_face, nullptr, nullptr};
+        nullptr, nullptr, r_set_face, nullptr, nullptr, 0};
 }
 
 void enable_mouse_clipboard() {

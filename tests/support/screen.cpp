@@ -365,6 +365,21 @@ bool Screen::reverse(int row, int col) const {
     return cell.attrs.reverse != 0;
 }
 
+int Screen::fg(int row, int col) const {
+    VTermScreenCell cell;
+    VTermPos pos = {row, col};
+    if (!vterm_screen_get_cell(impl_->vs, pos, &cell)) return -1;
+    if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg)) return -1;
+    return cell.fg.indexed.idx;
+}
+
+bool Screen::bold(int row, int col) const {
+    VTermScreenCell cell;
+    VTermPos pos = {row, col};
+    if (!vterm_screen_get_cell(impl_->vs, pos, &cell)) return false;
+    return cell.attrs.bold != 0;
+}
+
 const std::string& Screen::output() const { return impl_->out; }
 
 std::string Screen::output_since(size_t mark) const {

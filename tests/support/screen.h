@@ -63,6 +63,10 @@ public:
     int cursor_col() const;
     // True when the cell is shown in reverse video.
     bool reverse(int row, int col) const;
+    // The cell's foreground colour index, -1 for the terminal's own.
+    int fg(int row, int col) const;
+    // True when the cell is shown in bold.
+    bool bold(int row, int col) const;
 
     // Every byte the editor wrote to its terminal so far.
     const std::string& output() const;

@@ -45,7 +45,7 @@ void start_with(const Lines& lines) {
     undo_reset(curbp);
     shadow = buffer_text();
     shadow_ok = true;
-    undo_listener = follow;
+    undo_listen({follow, false});
 }
 
 // A random printable string of up to `max` bytes, with newlines when asked.
@@ -170,7 +170,7 @@ TEST(UndoHistory, RandomEditsUndoneAndRedoneGiveBackEveryState) {
         ASSERT_EQ(buffer_text(), states[steps - steps / 2].text);
         ASSERT_TRUE(shadow_ok);
         ASSERT_EQ(shadow, buffer_text());
-        undo_listener = nullptr;
+        undo_unlisten(follow);
     }
 }
 
@@ -197,7 +197,7 @@ TEST(UndoHistory, TypingIsOneChangeAndTheMarkComesBack) {
     EXPECT_EQ(text(), Lines({"abc"}));
     EXPECT_EQ(dotpos(), Pos(0, 3));
     EXPECT_EQ(undo_steps(curbp, true), 2);
-    undo_listener = nullptr;
+    undo_unlisten(follow);
 }
 
 TEST(UndoHistory, ChangedFlagFollowsTheSavedState) {
@@ -235,7 +235,7 @@ TEST(UndoHistory, ChangedFlagFollowsTheSavedState) {
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     undo(false, 1);
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);  // "text1": never saved
-    undo_listener = nullptr;
+    undo_unlisten(follow);
 }
 
 TEST(UndoHistory, OldestStepsGoPastTheLimits) {
@@ -275,7 +275,7 @@ TEST(UndoHistory, OldestStepsGoPastTheLimits) {
     ASSERT_EQ(undo(false, 1), STATUS_TRUE);
     EXPECT_EQ(text(), Lines({std::string(1000, 'k')}));
     undo_max_bytes = saved_bytes;
-    undo_listener = nullptr;
+    undo_unlisten(follow);
 }
 
 TEST(UndoHistory, ALargeDeletionHoldsItsBytesOnceAndComesBack) {
@@ -283,7 +283,7 @@ TEST(UndoHistory, ALargeDeletionHoldsItsBytesOnceAndComesBack) {
     Lines big;
     for (int i = 0; i < 20000; ++i) big.push_back(std::string(99, 'a' + i % 26));
     start_with(big);
-    undo_listener = nullptr;
+    undo_unlisten(follow);
     std::string before = buffer_text();
     undo_boundary();
     dot(0, 0);
@@ -316,7 +316,7 @@ TEST(UndoHistory, ViewRefusesAndCryptIsNotListenedTo) {
     EXPECT_EQ(text(), Lines({"abcd"}));
     EXPECT_EQ(shadow, before);  // nothing told
     curbp->modes = 0;
-    undo_listener = nullptr;
+    undo_unlisten(follow);
 }
 
 TEST(UndoHistory, ResetAndFree) {
@@ -329,7 +329,7 @@ TEST(UndoHistory, ResetAndFree) {
     EXPECT_EQ(undo(false, 1), STATUS_FALSE);
     EXPECT_EQ(message_line(), "[Nothing to undo]");
     EXPECT_EQ(text(), Lines({"xabc"}));
-    undo_listener = nullptr;
+    undo_unlisten(follow);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Syntax colour on the screen: the faces of a C file's cells, a comment
+// opened above recolouring the rows below, a face changed from a startup
+// file, and no colour where there should be none.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/screen.h"
+
+namespace {
+
+#if BRINDLE_SYNTAX
+
+const char c_file[] = "/* note */\n"
+                      "int f(void) {\n"
+                      "    return puts(\"hi\") + 42;\n"
+                      "}\n"
+                      "/* end */\n";
+
+// The column of the first `word` on row r.
+int col_of(const Screen& s, int r, const std::string& word) {
+    size_t at = s.row(r).find(word);
+    EXPECT_NE(at, std::string::npos) << word << " on row " << r;
+    return static_cast<int>(at);
+}
+
+TEST(SyntaxScreen, CKeywordStringCommentNumberAndACommentOpenedAbove) {
+    Screen s(fresh({{"x.c", c_file}}, {"x.c"}));
+    EXPECT_EQ(s.fg(0, col_of(s, 0, "note")), 6);    // comment
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "return")), 5);  // keyword, bold
+    EXPECT_TRUE(s.bold(2, col_of(s, 2, "return")));
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "hi")), 2);  // string
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "42")), 1);  // number
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "+")), -1);
+    // "/*" typed at the start of the second row: a comment down to the
+    // "*/" of the last one.
+    s.key("^N");
+    s.type("/*");
+    EXPECT_EQ(s.fg(1, 0), 6);
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "return")), 6);
+    EXPECT_EQ(s.fg(3, 0), 6);
+    EXPECT_FALSE(s.bold(2, col_of(s, 2, "return")));
+    s.key("DEL DEL");
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "return")), 5);
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "hi")), 2);
+}
+
+TEST(SyntaxScreen, AFaceChangedFromAStartupFile) {
+    Screen s(
+        fresh({{".tovikrc", "set $faces \"keyword=green comment=3,bold\"\n"}, {"x.c", c_file}}, {"x.c"}));
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "return")), 2);
+    EXPECT_FALSE(s.bold(2, col_of(s, 2, "return")));
+    EXPECT_EQ(s.fg(0, col_of(s, 0, "note")), 3);
+    EXPECT_TRUE(s.bold(0, col_of(s, 0, "note")));
+    // Colour turned off: plain; on again: coloured.
+    s.key("ESC x");
+    s.type("set\r$color\rFALSE\r");
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "return")), -1);
+    s.key("ESC x");
+    s.type("set\r$color\rTRUE\r");
+    EXPECT_EQ(s.fg(2, col_of(s, 2, "return")), 2);
+}
+
+// No colour: NO_COLOR set, a terminal without colours (vt100; on TERM=dumb
+// the editor does not start at all), colour turned off,
+// a plain text file. Not one cell of the text is coloured or bold.
+TEST(SyntaxScreen, NoColourWhereThereShouldBeNone) {
+    struct Case {
+        const char* what;
+        const char* term;
+        const char* no_color;
+        const char* file;
+        const char* startup;
+    } cases[] = {
+        {"NO_COLOR", "xterm", "1", "x.c", ""},
+        {"vt100", "vt100", nullptr, "x.c", ""},
+        {"$color", "xterm", nullptr, "x.c", "set $color FALSE\n"},
+        {"text file", "xterm", nullptr, "x.txt", ""},
+    };
+    for (const Case& c : cases) {
+        ScreenOptions o = fresh({{c.file, c_file}, {".tovikrc", c.startup}}, {c.file});
+        o.term = c.term;
+        if (c.no_color) o.env.push_back({"NO_COLOR", c.no_color});
+        Screen s(o);
+        ASSERT_NE(s.row(2).find("return"), std::string::npos) << c.what << "\n"
+                                                              << s.row(0) << "\n"
+                                                              << s.message_line();
+        for (int r = 0; r < 5; ++r) {
+            for (int col = 0; col < 30; ++col) {
+                EXPECT_EQ(s.fg(r, col), -1) << c.what << " row " << r << " col " << col;
+                EXPECT_FALSE(s.bold(r, col)) << c.what << " row " << r << " col " << col;
+            }
+        }
+    }
+}
+
+#endif
+
+}  // namespace

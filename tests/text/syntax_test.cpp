@@ -1,0 +1,174 @@
+// Syntax colour in the text layer: the language a file gets, the faces of
+// a C text, and trees kept up to date through the edit history that equal a
+// fresh parse of the same text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "line_fixture.h"
+#include "state/edef.h"
+#include "support/buffers.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/syntax.h"
+#include "text/undo.h"
+
+using linefix::line;
+using linefix::Lines;
+using linefix::load;
+
+namespace {
+
+TEST(SyntaxDetect, FileNameThenFirstLine) {
+    const struct {
+        const char* name;
+        const char* first;
+        const char* lang;
+    } cases[] = {
+        {"Makefile", "all:", "make"},
+        {"src/x.py", "", "python"},
+        {"run", "#!/usr/bin/env bash", "bash"},
+        {"run", "#!/bin/sh -e", "bash"},
+        {"tool", "#!/usr/bin/env -S python3.11 -u", "python"},
+        {"/home/u/.bashrc", "", "bash"},
+        {"notes.txt", "hello", ""},
+        {"notes.txt", "", ""},
+        {"x.c", "", "c"},
+        {"x.h", "", "c"},
+        {"x.hpp", "", "cpp"},
+        {"lib.rs", "", "rust"},
+        {"main.go", "", "go"},
+        {"app.js", "", "javascript"},
+        {"a.json", "", "json"},
+        {"README.md", "", "markdown"},
+        {"ci.yml", "", "yaml"},
+        {"noext", "plain", ""},
+    };
+    for (const auto& c : cases) {
+        int lang = syntax_detect(c.name, c.first, static_cast<int>(std::strlen(c.first)));
+        EXPECT_STREQ(syntax_name(lang), c.lang) << c.name << " / " << c.first;
+    }
+}
+
+#if BRINDLE_SYNTAX
+
+// Shown in colour on a terminal of 8 colours, following every change.
+struct Syntax : ::testing::Test {
+    void SetUp() override {
+        load({});
+        term.colors = 8;
+        syncolor = 1;
+        syntax_start();
+    }
+};
+
+// The face of the first byte of `word` in line `i`.
+Face face_of(int i, const char* word) {
+    Line* lp = line(i);
+    std::vector<Face> faces(static_cast<size_t>(lp->used));
+    syntax_recolor(curbp);  // as the display does first
+    syntax_line_faces(curbp, lp, faces.data());
+    std::string text(lp->text, static_cast<size_t>(lp->used));
+    size_t at = text.find(word);
+    EXPECT_NE(at, std::string::npos) << word;
+    return at == std::string::npos ? Face {} : faces[at];
+}
+
+TEST_F(Syntax, CKeywordStringCommentNumber) {
+    load({"/* note */", "int f(void) {", "    return puts(\"hi\") + 42;", "}", "/* end */"});
+    ASSERT_TRUE(syntax_set(curbp, "c"));
+    EXPECT_STREQ(syntax_name(syntax_language(curbp)), "c");
+    EXPECT_EQ(face_of(0, "note"), syntax_faces[SF_COMMENT]);
+    EXPECT_EQ(face_of(2, "return"), syntax_faces[SF_KEYWORD]);
+    EXPECT_EQ(face_of(2, "hi"), syntax_faces[SF_STRING]);
+    EXPECT_EQ(face_of(2, "42"), syntax_faces[SF_NUMBER]);
+    EXPECT_EQ(face_of(1, "int"), syntax_faces[SF_TYPE]);
+    EXPECT_EQ(face_of(1, "f("), syntax_faces[SF_FUNCTION]);
+    EXPECT_EQ(face_of(2, "+"), Face {});
+    // A comment opened on a line above runs on to the "*/" below; taken out
+    // again, the code is code.
+    curwp->dot_line = line(1);
+    curwp->dot_offset = 0;
+    linstr("/*");
+    EXPECT_EQ(face_of(2, "return"), syntax_faces[SF_COMMENT]);
+    EXPECT_EQ(face_of(3, "}"), syntax_faces[SF_COMMENT]);
+    curwp->dot_offset = 0;
+    ldelete(2, false);
+    EXPECT_EQ(face_of(2, "return"), syntax_faces[SF_KEYWORD]);
+}
+
+TEST_F(Syntax, NoColourWithoutColoursOrWhenTurnedOff) {
+    load({"int x = 1;"});
+    syntax_set(curbp, "c");
+    std::vector<Face> faces(10);
+    syntax_recolor(curbp);
+    EXPECT_TRUE(syntax_line_faces(curbp, line(0), faces.data()));
+    syncolor = 0;
+    EXPECT_FALSE(syntax_line_faces(curbp, line(0), faces.data()));
+    syncolor = 1;
+    term.colors = 0;
+    EXPECT_FALSE(syntax_line_faces(curbp, line(0), faces.data()));
+    term.colors = 8;
+    syntax_set(curbp, "");
+    EXPECT_FALSE(syntax_line_faces(curbp, line(0), faces.data()));
+}
+
+// Every line's faces and the tree, in the buffer after its edits and in a
+// buffer given the same text and parsed afresh.
+std::string faces_and_tree(Buffer* bp) {
+    std::string s = syntax_tree_text(bp) + "\n";
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+        std::vector<Face> faces(static_cast<size_t>(lp->used));
+        syntax_line_faces(bp, lp, faces.data());
+        for (const Face& f : faces)
+            s += static_cast<char>('a' + (f.fg == COLOR_DEFAULT ? 9 : f.fg) + f.attrs * 10);
+        s += '\n';
+    }
+    return s;
+}
+
+TEST_F(Syntax, IncrementalParseAfterEditsEqualsFreshParse) {
+    const Lines start = {"#include <stdio.h>", "/* a comment", "   over lines */", "int main(void) {",
+        "    char *s = \"text\";", "    for (int i = 0; i < 10; i++)", "        printf(\"%d\\n\", i);",
+        "    return 0;", "}"};
+    const char* pieces[] = {"/*", "*/", "\"", "x", "\n", "{", "}", "int y = 3;", "// c", "0x1F", " "};
+    std::mt19937 rng(22);
+    Buffer* fresh = bfind("fresh", 1, 0);
+    for (int round = 0; round < 8; ++round) {
+        load(start);
+        syntax_set(curbp, "c");
+        ASSERT_TRUE(syntax_parse_now(curbp));
+        for (int step = 0; step < 40; ++step) {
+            int n = static_cast<int>(lines_of().size());
+            curwp->dot_line = line(static_cast<int>(rng() % static_cast<unsigned>(n)));
+            curwp->dot_offset = static_cast<int>(rng() % static_cast<unsigned>(curwp->dot_line->used + 1));
+            switch (rng() % 4) {
+            case 0: linstr(pieces[rng() % (sizeof pieces / sizeof pieces[0])]); break;
+            case 1: ldelete(static_cast<long>(rng() % 6 + 1), false); break;
+            case 2: lnewline(); break;
+            default: undo_boundary(); break;
+            }
+            // A parse now and then, as between keys; the edits in between
+            // pile up on the tree.
+            if (rng() % 3 == 0) {
+                ASSERT_TRUE(syntax_parse_now(curbp));
+            }
+        }
+        undo_boundary();
+        if (round % 2) {
+            undo(false, 3);
+        }
+        ASSERT_TRUE(syntax_parse_now(curbp));
+        load_buffer(fresh, lines_of());
+        syntax_set(fresh, "c");
+        ASSERT_TRUE(syntax_parse_now(fresh));
+        ASSERT_EQ(faces_and_tree(curbp), faces_and_tree(fresh)) << "round " << round;
+    }
+}
+
+#endif
+
+}  // namespace

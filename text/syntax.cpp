@@ -1,0 +1,808 @@
+// Syntax colour from tree-sitter parse trees (see syntax.h). The parse
+// state of a buffer, SyntaxState, is private to this file.
+
+#include "text/syntax.h"
+#include "screen/display.h"
+#include "screen/termio.h"
+#include "state/edef.h"
+#include "text/undo.h"
+
+#include <strings.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#if BRINDLE_SYNTAX
+#include <tree_sitter/api.h>
+
+extern "C" {
+const TSLanguage* tree_sitter_c();
+const TSLanguage* tree_sitter_cpp();
+const TSLanguage* tree_sitter_python();
+const TSLanguage* tree_sitter_bash();
+const TSLanguage* tree_sitter_json();
+const TSLanguage* tree_sitter_markdown();
+const TSLanguage* tree_sitter_make();
+const TSLanguage* tree_sitter_yaml();
+const TSLanguage* tree_sitter_javascript();
+const TSLanguage* tree_sitter_rust();
+const TSLanguage* tree_sitter_go();
+extern const char brindle_highlights_c[];
+extern const char brindle_highlights_cpp[];
+extern const char brindle_highlights_python[];
+extern const char brindle_highlights_bash[];
+extern const char brindle_highlights_json[];
+extern const char brindle_highlights_markdown[];
+extern const char brindle_highlights_make[];
+extern const char brindle_highlights_yaml[];
+extern const char brindle_highlights_javascript[];
+extern const char brindle_highlights_rust[];
+extern const char brindle_highlights_go[];
+}
+#define GRAMMAR(f)    f
+#define HIGHLIGHTS(h) h
+#else
+struct TSLanguage;
+#define GRAMMAR(f)    nullptr
+#define HIGHLIGHTS(h) nullptr
+#endif
+
+namespace {
+
+// A language: its name in $syntax, its grammar, the parts of its highlight
+// query in order (C++'s builds on C's), and how files are known to be in it:
+// whole file names, extensions (after the last '.'), and the programs a
+// first line "#!" may name (a version number after the name is ignored).
+struct Language {
+    const char* name;
+    const TSLanguage* (*grammar)();
+    const char* query[2];
+    const char* names;
+    const char* extensions;
+    const char* programs;
+};
+
+const Language languages[NSYNTAX] = {
+    {"c", GRAMMAR(tree_sitter_c), {HIGHLIGHTS(brindle_highlights_c), nullptr}, "", "c h", ""},
+    {"cpp", GRAMMAR(tree_sitter_cpp), {HIGHLIGHTS(brindle_highlights_c), HIGHLIGHTS(brindle_highlights_cpp)},
+        "", "cc cpp cxx c++ hh hpp hxx h++ C H ipp tcc", ""},
+    {"python", GRAMMAR(tree_sitter_python), {HIGHLIGHTS(brindle_highlights_python), nullptr}, "SConstruct",
+        "py pyw pyi", "python"},
+    {"bash", GRAMMAR(tree_sitter_bash), {HIGHLIGHTS(brindle_highlights_bash), nullptr},
+        ".bashrc .bash_profile .bash_login .bash_logout .bash_aliases .profile", "sh bash",
+        "sh bash dash ksh"},
+    {"json", GRAMMAR(tree_sitter_json), {HIGHLIGHTS(brindle_highlights_json), nullptr}, "", "json", ""},
+    {"markdown", GRAMMAR(tree_sitter_markdown), {HIGHLIGHTS(brindle_highlights_markdown), nullptr}, "",
+        "md markdown", ""},
+    {"make", GRAMMAR(tree_sitter_make), {HIGHLIGHTS(brindle_highlights_make), nullptr},
+        "Makefile makefile GNUmakefile", "mk mak make", "make"},
+    {"yaml", GRAMMAR(tree_sitter_yaml), {HIGHLIGHTS(brindle_highlights_yaml), nullptr}, "", "yaml yml", ""},
+    {"javascript", GRAMMAR(tree_sitter_javascript), {HIGHLIGHTS(brindle_highlights_javascript), nullptr}, "",
+        "js mjs cjs jsx", "node nodejs"},
+    {"rust", GRAMMAR(tree_sitter_rust), {HIGHLIGHTS(brindle_highlights_rust), nullptr}, "", "rs", ""},
+    {"go", GRAMMAR(tree_sitter_go), {HIGHLIGHTS(brindle_highlights_go), nullptr}, "", "go", ""},
+};
+
+// The names of the faces in $faces, in SF_* order.
+const char* const face_names[NSFACES]
+    = {"comment", "string", "escape", "number", "constant", "keyword", "type", "function", "title"};
+
+// True when `word` (n bytes) is one of the blank-separated words of `list`.
+bool listed(const char* list, const char* word, size_t n) {
+    for (const char* p = list; *p;) {
+        while (*p == ' ') ++p;
+        const char* e = p;
+        while (*e && *e != ' ') ++e;
+        if (e > p && static_cast<size_t>(e - p) == n && std::strncmp(p, word, n) == 0) return true;
+        p = e;
+    }
+    return false;
+}
+
+// The language whose programs include the one a "#!" line runs (through
+// env too): "#!/bin/sh", "#!/usr/bin/env python3".
+int from_first_line(const char* s, int n) {
+    if (n < 2 || s[0] != '#' || s[1] != '!') return -1;
+    std::string line(s + 2, static_cast<size_t>(n - 2));
+    std::vector<std::string> words;
+    for (size_t i = 0; i < line.size();) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        if (j > i) words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    size_t w = 0;
+    auto base = [](const std::string& p) {
+        return p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+    };
+    if (w < words.size() && base(words[w]) == "env") {
+        ++w;
+        while (w < words.size() && (words[w][0] == '-' || words[w].find('=') != std::string::npos)) ++w;
+    }
+    if (w >= words.size()) return -1;
+    std::string prog = base(words[w]);
+    while (!prog.empty() && (std::isdigit(static_cast<unsigned char>(prog.back())) || prog.back() == '.'))
+        prog.pop_back();
+    for (int i = 0; i < NSYNTAX; ++i) {
+        if (listed(languages[i].programs, prog.data(), prog.size())) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+const char* syntax_name(int lang) { return lang >= 0 && lang < NSYNTAX ? languages[lang].name : ""; }
+
+int syntax_detect(const char* file_name, const char* first, int n) {
+    const char* base = std::strrchr(file_name, '/');
+    base = base ? base + 1 : file_name;
+    size_t len = std::strlen(base);
+    for (int i = 0; i < NSYNTAX; ++i) {
+        if (len > 0 && listed(languages[i].names, base, len)) return i;
+    }
+    const char* dot = std::strrchr(base, '.');
+    if (dot && dot != base && dot[1]) {
+        for (int i = 0; i < NSYNTAX; ++i) {
+            if (listed(languages[i].extensions, dot + 1, std::strlen(dot + 1))) return i;
+        }
+    }
+    return first ? from_first_line(first, n) : -1;
+}
+
+// ---------------------------------------------------------------------------
+
+#if BRINDLE_SYNTAX
+
+// A predicate of a query pattern that the query itself leaves to its user.
+struct Predicate {
+    enum Kind { MATCH, NOT_MATCH, EQ, NOT_EQ, ANY_OF } kind;
+    uint32_t capture;               // the capture it tests
+    int other = -1;                 // EQ, NOT_EQ: the capture compared with, else -1
+    std::vector<std::string> text;  // EQ, NOT_EQ: the string; ANY_OF: the strings
+    std::regex re;                  // MATCH, NOT_MATCH
+};
+
+// A language's compiled highlight query.
+struct SyntaxQuery {
+    TSQuery* query;
+    std::vector<signed char> faces;                // face of each capture, -1: none
+    std::vector<std::vector<Predicate>> patterns;  // predicates of each pattern
+};
+
+// The parse state of a buffer in a language.
+struct SyntaxState {
+    Buffer* bp;
+    int lang;
+    TSParser* parser;       // null until the first parse
+    TSTree* tree;           // the last tree, edited to follow the changes since
+    TSQueryCursor* cursor;  // for the display's queries
+    bool stale;             // the text changed since `tree` was parsed (or there is none)
+    bool parsing;           // a parse was stopped in the parser and goes on from where it stood
+    bool failed;            // no parse any more: the text stays plain
+    long long deadline;     // clock (ns) at which a parse slice stops
+    int checks;             // calls of the progress check in this slice
+    // Where the text is read from: a line and its byte position, while no
+    // line was released (lreleased).
+    Line* read_line;
+    long long read_start;
+    unsigned long read_released;
+    // The row of a line, for the points of edits, valid the same way.
+    Line* row_line;
+    long long row_start;
+    uint32_t row;
+    unsigned long row_released;
+};
+
+namespace {
+
+constexpr long long MS = 1000000;
+constexpr long long DISPLAY_SLICE = 3 * MS;  // a parse the display waits for
+constexpr long long IDLE_SLICE = 8 * MS;     // a parse slice between keys
+// Texts this large are not parsed: a tree takes several times the text.
+constexpr long long MAX_PARSE_BYTES = 1LL << 28;
+
+long long now_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+const char newline[] = "\n";
+
+// The TSInput read: the bytes of bp's text from `byte` to the end of its line
+// (the newline alone at the end of one), none past the end.
+const char* read_text(void* payload, uint32_t byte, TSPoint, uint32_t* n) {
+    SyntaxState* st = static_cast<SyntaxState*>(payload);
+    Line* hp = st->bp->header;
+    if (!st->read_line || st->read_released != lreleased) {
+        st->read_line = hp->next;
+        st->read_start = 0;
+        st->read_released = lreleased;
+    }
+    Line* lp = st->read_line;
+    long long s = st->read_start;
+    while (lp != hp && byte >= s + lp->used + 1) {
+        s += lp->used + 1;
+        lp = lp->next;
+    }
+    while (lp != hp->next && byte < s) {
+        lp = lp->prev;
+        s -= lp->used + 1;
+    }
+    st->read_line = lp;
+    st->read_start = s;
+    if (lp == hp) {
+        *n = 0;
+        return "";
+    }
+    long long off = byte - s;
+    if (off < lp->used) {
+        *n = static_cast<uint32_t>(lp->used - off);
+        return lp->text + off;
+    }
+    *n = 1;
+    return newline;
+}
+
+// The text of bytes [a, b) of bp, for the predicates.
+std::string text_of(SyntaxState* st, uint32_t a, uint32_t b) {
+    std::string s;
+    while (a < b) {
+        uint32_t n = 0;
+        const char* p = read_text(st, a, TSPoint {0, 0}, &n);
+        if (n == 0) break;
+        if (n > b - a) n = b - a;
+        s.append(p, n);
+        a += n;
+    }
+    return s;
+}
+
+// The progress check of a parse: stops the slice when its time is up or a
+// key is waiting.
+bool stop_parse(TSParseState* ps) {
+    SyntaxState* st = static_cast<SyntaxState*>(ps->payload);
+    if (now_ns() >= st->deadline) return true;
+    return (++st->checks & 63) == 0 && typahead() > 0;
+}
+
+// Every window showing bp is drawn again.
+void redraw(Buffer* bp) {
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->buffer == bp) wp->flags |= WIN_HARD;
+    }
+}
+
+// Says once why bp's text stays plain, and gives up its parse.
+void give_up(SyntaxState* st, const char* why) {
+    redraw(st->bp);
+    st->failed = true;
+    st->parsing = false;
+    if (st->tree) ts_tree_delete(st->tree);
+    st->tree = nullptr;
+    mlnotice(why);
+}
+
+// The capture name's face: the longest of its dotted beginnings that names
+// one ("function.method" is a function), -1 for none.
+int capture_face(std::string name) {
+    static const struct {
+        const char* capture;
+        int face;
+    } map[] = {
+        {"comment", SF_COMMENT},
+        {"string", SF_STRING},
+        {"character", SF_STRING},
+        {"text.literal", SF_STRING},
+        {"text.uri", SF_STRING},
+        {"string.escape", SF_ESCAPE},
+        {"escape", SF_ESCAPE},
+        {"number", SF_NUMBER},
+        {"float", SF_NUMBER},
+        {"constant", SF_CONSTANT},
+        {"boolean", SF_CONSTANT},
+        {"variable.builtin", SF_CONSTANT},
+        {"keyword", SF_KEYWORD},
+        {"conditional", SF_KEYWORD},
+        {"repeat", SF_KEYWORD},
+        {"include", SF_KEYWORD},
+        {"exception", SF_KEYWORD},
+        {"type", SF_TYPE},
+        {"constructor", SF_TYPE},
+        {"function", SF_FUNCTION},
+        {"text.title", SF_TITLE},
+    };
+    for (;;) {
+        for (const auto& m : map) {
+            if (name == m.capture) return m.face;
+        }
+        size_t dot = name.rfind('.');
+        if (dot == std::string::npos) return -1;
+        name.resize(dot);
+    }
+}
+
+// The predicates of each pattern of q that colouring needs; the others
+// (those that only set properties) are left out and hold.
+std::vector<std::vector<Predicate>> predicates(TSQuery* q) {
+    std::vector<std::vector<Predicate>> all(ts_query_pattern_count(q));
+    for (uint32_t p = 0; p < all.size(); ++p) {
+        uint32_t n = 0;
+        const TSQueryPredicateStep* steps = ts_query_predicates_for_pattern(q, p, &n);
+        for (uint32_t i = 0; i < n;) {
+            uint32_t j = i;
+            while (j < n && steps[j].type != TSQueryPredicateStepTypeDone) ++j;
+            // steps[i .. j): the name, then the arguments
+            uint32_t len = 0;
+            std::string name = steps[i].type == TSQueryPredicateStepTypeString
+                ? ts_query_string_value_for_id(q, steps[i].value_id, &len)
+                : "";
+            auto str = [&](uint32_t k) {
+                uint32_t l = 0;
+                const char* v = ts_query_string_value_for_id(q, steps[k].value_id, &l);
+                return std::string(v, l);
+            };
+            bool first_capture = j > i + 1 && steps[i + 1].type == TSQueryPredicateStepTypeCapture;
+            Predicate pr {};
+            bool keep = false;
+            if ((name == "match?" || name == "not-match?") && first_capture && j == i + 3
+                && steps[i + 2].type == TSQueryPredicateStepTypeString) {
+                pr.kind = name == "match?" ? Predicate::MATCH : Predicate::NOT_MATCH;
+                try {
+                    pr.re = std::regex(str(i + 2), std::regex::ECMAScript | std::regex::optimize);
+                    keep = true;
+                } catch (const std::regex_error&) { }
+            } else if ((name == "eq?" || name == "not-eq?") && first_capture && j == i + 3) {
+                pr.kind = name == "eq?" ? Predicate::EQ : Predicate::NOT_EQ;
+                if (steps[i + 2].type == TSQueryPredicateStepTypeCapture)
+                    pr.other = static_cast<int>(steps[i + 2].value_id);
+                else
+                    pr.text.push_back(str(i + 2));
+                keep = true;
+            } else if (name == "any-of?" && first_capture) {
+                pr.kind = Predicate::ANY_OF;
+                for (uint32_t k = i + 2; k < j; ++k) {
+                    if (steps[k].type == TSQueryPredicateStepTypeString) pr.text.push_back(str(k));
+                }
+                keep = true;
+            }
+            if (keep) {
+                pr.capture = steps[i + 1].value_id;
+                all[p].push_back(std::move(pr));
+            }
+            i = j + 1;
+        }
+    }
+    return all;
+}
+
+// The highlight query of language `lang`, compiled the first time; null
+// when it cannot be (said once).
+SyntaxQuery* query_of(int lang) {
+    if (syntax_queries[lang] || syntax_broken[lang]) return syntax_queries[lang];
+    const Language& l = languages[lang];
+    std::string src;
+    for (const char* part : l.query) {
+        if (part) src += part, src += '\n';
+    }
+    uint32_t offset = 0;
+    TSQueryError err = TSQueryErrorNone;
+    TSQuery* q = ts_query_new(l.grammar(), src.data(), static_cast<uint32_t>(src.size()), &offset, &err);
+    if (!q) {
+        syntax_broken[lang] = true;
+        char msg[NSTRING];
+        std::snprintf(
+            msg, sizeof msg, "[Highlights of %s not understood at byte %u: no colour]", l.name, offset);
+        mlnotice(msg);
+        return nullptr;
+    }
+    SyntaxQuery* sq = new SyntaxQuery {q, {}, predicates(q)};
+    for (uint32_t i = 0; i < ts_query_capture_count(q); ++i) {
+        uint32_t len = 0;
+        const char* name = ts_query_capture_name_for_id(q, i, &len);
+        sq->faces.push_back(static_cast<signed char>(capture_face(std::string(name, len))));
+    }
+    syntax_queries[lang] = sq;
+    return sq;
+}
+
+// True when the match's predicates hold.
+bool holds(SyntaxState* st, const SyntaxQuery* sq, const TSQueryMatch& m) {
+    for (const Predicate& pr : sq->patterns[m.pattern_index]) {
+        auto node_text = [&](uint32_t capture, bool* found) {
+            for (uint16_t i = 0; i < m.capture_count; ++i) {
+                if (m.captures[i].index == capture) {
+                    *found = true;
+                    TSNode n = m.captures[i].node;
+                    return text_of(st, ts_node_start_byte(n), ts_node_end_byte(n));
+                }
+            }
+            *found = false;
+            return std::string();
+        };
+        bool found = false;
+        std::string t = node_text(pr.capture, &found);
+        if (!found) continue;
+        bool ok = true;
+        switch (pr.kind) {
+        case Predicate::MATCH: ok = std::regex_search(t, pr.re); break;
+        case Predicate::NOT_MATCH: ok = !std::regex_search(t, pr.re); break;
+        case Predicate::EQ:
+        case Predicate::NOT_EQ: {
+            bool f2 = true;
+            std::string o = pr.other >= 0 ? node_text(static_cast<uint32_t>(pr.other), &f2) : pr.text[0];
+            ok = (t == o) == (pr.kind == Predicate::EQ);
+            break;
+        }
+        case Predicate::ANY_OF:
+            ok = false;
+            for (const std::string& s : pr.text) ok = ok || s == t;
+            break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Makes bp's parser; false (said once) when the grammar does not load.
+bool make_parser(SyntaxState* st) {
+    if (st->parser) return true;
+    if (syntax_broken[st->lang] || !query_of(st->lang)) {
+        st->failed = true;
+        return false;
+    }
+    st->parser = ts_parser_new();
+    if (!ts_parser_set_language(st->parser, languages[st->lang].grammar())) {
+        syntax_broken[st->lang] = true;
+        char msg[NSTRING];
+        std::snprintf(
+            msg, sizeof msg, "[Grammar of %s is of another version: no colour]", languages[st->lang].name);
+        give_up(st, msg);
+        return false;
+    }
+    st->cursor = ts_query_cursor_new();
+    return true;
+}
+
+// The bytes of bp's text, each line counting its newline.
+long long text_size(const Buffer* bp) {
+    long long n = 0;
+    for (const Line* lp = bp->header->next; lp != bp->header; lp = lp->next) n += lp->used + 1;
+    return n;
+}
+
+// Runs bp's parse for up to `slice` ns (-1: to the end); true when bp has a
+// tree of its text now.
+bool parse(SyntaxState* st, long long slice) {
+    if (st->failed) return false;
+    if (!st->stale) return st->tree != nullptr;
+    if (!make_parser(st)) return false;
+    if (!st->parsing && !st->tree && text_size(st->bp) > MAX_PARSE_BYTES) {
+        give_up(st, "[Too large to colour]");
+        return false;
+    }
+    st->deadline = slice < 0 ? (1LL << 62) : now_ns() + slice;
+    st->checks = 0;
+    TSInput input {st, read_text, TSInputEncodingUTF8, nullptr};
+    TSParseOptions opts {st, stop_parse};
+    TSTree* t = ts_parser_parse_with_options(st->parser, st->tree, input, opts);
+    if (!t) {
+        if (now_ns() < st->deadline && typahead() <= 0) {
+            give_up(st, "[Parse failed: no colour]");
+            return false;
+        }
+        st->parsing = true;  // goes on from here in the next slice
+        return false;
+    }
+    if (st->tree) {
+        // Where the new tree differs from the old one, rows other than the
+        // changed ones may change colour.
+        uint32_t n = 0;
+        TSRange* ranges = ts_tree_get_changed_ranges(st->tree, t, &n);
+        std::free(ranges);
+        if (n > 0) redraw(st->bp);
+        ts_tree_delete(st->tree);
+    } else {
+        redraw(st->bp);
+    }
+    st->tree = t;
+    st->stale = st->parsing = false;
+    return true;
+}
+
+// The point (row, byte column) of byte `pos` of bp's text. Only the lines
+// before pos are looked at, which a change at pos leaves as they were
+// whether the history tells of it before or after making it.
+TSPoint point_of(SyntaxState* st, long long pos) {
+    Line* hp = st->bp->header;
+    Line* lp = hp->next;
+    long long s = 0;
+    uint32_t row = 0;
+    if (st->row_line && st->row_released == lreleased && st->row_start <= pos) {
+        lp = st->row_line;
+        s = st->row_start;
+        row = st->row;
+    }
+    while (lp != hp && s + lp->used + 1 <= pos) {
+        s += lp->used + 1;
+        lp = lp->next;
+        ++row;
+    }
+    if (lp != hp) {
+        st->row_line = lp;
+        st->row_start = s;
+        st->row = row;
+        st->row_released = lreleased;
+    } else {
+        st->row_line = nullptr;
+    }
+    return TSPoint {row, static_cast<uint32_t>(pos - s)};
+}
+
+// The point after `n` bytes of text `t` from point p.
+TSPoint advance(TSPoint p, const char* t, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (t[i] == '\n') {
+            ++p.row;
+            p.column = 0;
+        } else {
+            ++p.column;
+        }
+    }
+    return p;
+}
+
+// The follower of changes: the tree is edited to match, the parse under way
+// starts again, and a new parse is due.
+void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
+    SyntaxState* st = bp->syntax;
+    if (!st) return;
+    st->read_line = nullptr;
+    st->stale = true;
+    if (st->parsing) {
+        ts_parser_reset(st->parser);
+        st->parsing = false;
+    }
+    if (!st->tree) return;
+    if ((ndel > 0 && !del) || (nins > 0 && !ins)
+        || pos + static_cast<long long>(ndel + nins) > MAX_PARSE_BYTES) {
+        // The bytes are not at hand: parse afresh.
+        ts_tree_delete(st->tree);
+        st->tree = nullptr;
+        st->row_line = nullptr;
+        return;
+    }
+    TSPoint start = point_of(st, pos);
+    TSInputEdit e {static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + static_cast<long long>(ndel)),
+        static_cast<uint32_t>(pos + static_cast<long long>(nins)), start, advance(start, del, ndel),
+        advance(start, ins, nins)};
+    ts_tree_edit(st->tree, &e);
+}
+
+}  // namespace
+
+int syntax_language(const Buffer* bp) { return bp->syntax ? bp->syntax->lang : -1; }
+
+bool syntax_shown() { return syncolor && term.colors >= 8; }
+
+void syntax_choose(Buffer* bp) {
+    Line* first = bp->header->next;
+    int lang = syntax_detect(bp->file_name, first->text, first == bp->header ? 0 : first->used);
+    syntax_set(bp, syntax_name(lang));
+}
+
+bool syntax_set(Buffer* bp, const char* name) {
+    int lang = -1;
+    for (int i = 0; i < NSYNTAX; ++i) {
+        if (std::strcmp(name, languages[i].name) == 0) lang = i;
+    }
+    if (lang < 0 && name[0]) return false;
+    if (syntax_language(bp) == lang) return true;
+    syntax_free(bp);
+    if (lang >= 0) {
+        bp->syntax = new SyntaxState {};
+        bp->syntax->bp = bp;
+        bp->syntax->lang = lang;
+        bp->syntax->stale = true;
+    }
+    redraw(bp);
+    return true;
+}
+
+void syntax_start() { undo_listen({changed, true}); }
+
+void syntax_reset(Buffer* bp) {
+    SyntaxState* st = bp->syntax;
+    if (!st) return;
+    if (st->parsing) ts_parser_reset(st->parser);
+    if (st->tree) ts_tree_delete(st->tree);
+    st->tree = nullptr;
+    st->stale = true;
+    st->parsing = false;
+    st->read_line = st->row_line = nullptr;
+}
+
+void syntax_free(Buffer* bp) {
+    SyntaxState* st = bp->syntax;
+    if (!st) return;
+    if (st->tree) ts_tree_delete(st->tree);
+    if (st->parser) ts_parser_delete(st->parser);
+    if (st->cursor) ts_query_cursor_delete(st->cursor);
+    delete st;
+    bp->syntax = nullptr;
+}
+
+int syntax_idle() {
+    if (!syntax_shown()) return -1;
+    // The buffers on screen first.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Buffer* bp = bheadp; bp; bp = bp->next) {
+            SyntaxState* st = bp->syntax;
+            if (!st || st->failed || !st->stale || (bp->windows > 0) != (pass == 0)) continue;
+            if (!parse(st, IDLE_SLICE)) return 0;
+            if (bp->windows > 0) {
+                redraw(bp);
+                if (!starting && prompt_shown.prompt == nullptr) update(false);
+            }
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void syntax_recolor(Buffer* bp) {
+    SyntaxState* st = bp->syntax;
+    if (st && !st->failed && syntax_shown() && st->stale && !st->parsing) parse(st, DISPLAY_SLICE);
+}
+
+bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces) {
+    SyntaxState* st = bp->syntax;
+    if (!st || st->failed || !syntax_shown() || lp->used == 0 || !st->tree) return false;
+    SyntaxQuery* sq = query_of(st->lang);
+    if (!sq) return false;
+    long long start = undo_line_start(bp, const_cast<Line*>(lp));
+    long long end = start + lp->used;
+    if (end > MAX_PARSE_BYTES) return false;
+    for (int i = 0; i < lp->used; ++i) faces[i] = Face {};
+    ts_query_cursor_set_byte_range(st->cursor, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
+    ts_query_cursor_exec(st->cursor, sq->query, ts_tree_root_node(st->tree));
+    TSQueryMatch m;
+    uint32_t ci = 0;
+    bool any = false;
+    // The first pattern that colours a node wins; a node inside it colours
+    // over it.
+    std::vector<std::pair<uint32_t, uint32_t>> painted;
+    while (ts_query_cursor_next_capture(st->cursor, &m, &ci)) {
+        const TSQueryCapture& c = m.captures[ci];
+        int face = sq->faces[c.index];
+        if (face < 0) continue;
+        uint32_t a = ts_node_start_byte(c.node), b = ts_node_end_byte(c.node);
+        bool seen = false;
+        for (const auto& r : painted) seen = seen || (r.first == a && r.second == b);
+        if (seen || !holds(st, sq, m)) continue;
+        painted.emplace_back(a, b);
+        long long from = std::max<long long>(a, start) - start;
+        long long to = std::min<long long>(b, end) - start;
+        for (long long i = from; i < to; ++i) faces[i] = syntax_faces[face];
+        any = any || from < to;
+    }
+    return any;
+}
+
+bool syntax_parse_now(Buffer* bp) { return bp->syntax && parse(bp->syntax, -1); }
+
+std::string syntax_tree_text(Buffer* bp) {
+    if (!bp->syntax || !bp->syntax->tree) return "";
+    char* s = ts_node_string(ts_tree_root_node(bp->syntax->tree));
+    std::string t = s;
+    std::free(s);
+    return t;
+}
+
+#else  // built without the grammars: languages are known, nothing is parsed
+
+struct SyntaxState {
+    int lang;
+};
+
+int syntax_language(const Buffer* bp) { return bp->syntax ? bp->syntax->lang : -1; }
+bool syntax_shown() { return false; }
+void syntax_choose(Buffer* bp) {
+    Line* first = bp->header->next;
+    syntax_set(
+        bp, syntax_name(syntax_detect(bp->file_name, first->text, first == bp->header ? 0 : first->used)));
+}
+bool syntax_set(Buffer* bp, const char* name) {
+    int lang = -1;
+    for (int i = 0; i < NSYNTAX; ++i) {
+        if (std::strcmp(name, languages[i].name) == 0) lang = i;
+    }
+    if (lang < 0 && name[0]) return false;
+    syntax_free(bp);
+    if (lang >= 0) bp->syntax = new SyntaxState {lang};
+    return true;
+}
+void syntax_start() { }
+void syntax_recolor(Buffer*) { }
+void syntax_reset(Buffer*) { }
+void syntax_free(Buffer* bp) {
+    delete bp->syntax;
+    bp->syntax = nullptr;
+}
+int syntax_idle() { return -1; }
+bool syntax_line_faces(Buffer*, const Line*, Face*) { return false; }
+bool syntax_parse_now(Buffer*) { return false; }
+std::string syntax_tree_text(Buffer*) { return ""; }
+
+#endif
+
+std::string syntax_faces_text() {
+    std::string s;
+    for (int i = 0; i < NSFACES; ++i) {
+        const Face& f = syntax_faces[i];
+        if (i) s += ' ';
+        s += face_names[i];
+        s += '=';
+        s += f.fg == COLOR_DEFAULT ? std::string("default") : std::to_string(f.fg);
+        if (f.attrs & FACE_BOLD) s += ",bold";
+        if (f.attrs & FACE_UNDERLINE) s += ",underline";
+    }
+    return s;
+}
+
+bool syntax_set_faces(const char* spec) {
+    Face faces[NSFACES];
+    std::memcpy(faces, syntax_faces, sizeof faces);
+    for (const char* p = spec; *p;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p) break;
+        const char* e = p;
+        while (*e && *e != ' ' && *e != '\t') ++e;
+        std::string part(p, static_cast<size_t>(e - p));
+        p = e;
+        size_t eq = part.find('=');
+        if (eq == std::string::npos) return false;
+        int which = -1;
+        for (int i = 0; i < NSFACES; ++i) {
+            if (part.compare(0, eq, face_names[i]) == 0 && std::strlen(face_names[i]) == eq) which = i;
+        }
+        if (which < 0) return false;
+        Face f {COLOR_DEFAULT, COLOR_DEFAULT, 0};
+        std::string rest = part.substr(eq + 1) + ",";
+        bool colour = false;
+        for (size_t i = 0, j; (j = rest.find(',', i)) != std::string::npos; i = j + 1) {
+            std::string w = rest.substr(i, j - i);
+            if (w == "bold") {
+                f.attrs |= FACE_BOLD;
+            } else if (w == "underline") {
+                f.attrs |= FACE_UNDERLINE;
+            } else if (w == "default" && !colour) {
+                colour = true;
+            } else if (!w.empty() && !colour && std::strspn(w.c_str(), "0123456789") == w.size()
+                && w.size() <= 3 && std::atoi(w.c_str()) <= 254) {
+                f.fg = static_cast<std::uint8_t>(std::atoi(w.c_str()));
+                colour = true;
+            } else {
+                int c = -1;
+                for (int k = 0; k < NCOLORS; ++k) {
+                    if (strcasecmp(w.c_str(), cname[k]) == 0) c = k;
+                }
+                if (c < 0 || colour) return false;
+                f.fg = static_cast<std::uint8_t>(c);
+                colour = true;
+            }
+        }
+        faces[which] = f;
+    }
+    std::memcpy(syntax_faces, faces, sizeof faces);
+    for (Window* wp = wheadp; wp; wp = wp->next) wp->flags |= WIN_HARD;
+    return true;
+}
