@@ -11,6 +11,12 @@
 // which is also the HOME of the editors, so their journals live there too.
 //
 //   bench_kills [trials] [seed] [first]   (default 100 trials, seed 1, from trial 0)
+//   bench_kills promise [MB]              (default 100)
+//
+// The second form checks the journal's promise after a big change: the text
+// of a file of MB megabytes is killed whole, three keys are typed at once,
+// and the editor is killed 1.0, 1.2 and 1.5 s after the last key; what is
+// recovered must hold the three keys.
 //
 // Each trial draws from its own generator (seed and trial number), so one
 // trial can be run again alone: bench_kills 1 SEED N. BENCH_KILLS_SHOW=1
@@ -110,9 +116,54 @@ std::vector<Step> plan(std::mt19937& rng, std::string text, int n) {
     return steps;
 }
 
+// Runs the editor in `work` on f.txt with `keys`, kills it `ms` after they
+// were sent, recovers with --recover and returns the text it gives back.
+std::string kill_and_recover(const std::string& work, const std::string& keys, int ms) {
+    {
+        PtyDrive d({BRINDLEPAD_BIN, "f.txt"}, 24, 80, "xterm", work);
+        d.send(keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        kill(d.pid(), SIGKILL);
+        d.finish();
+    }
+    PtyDrive d({BRINDLEPAD_BIN, "--recover", "f.txt"}, 24, 80, "xterm", work);
+    d.wait_idle(120);
+    std::remove((work + "/out.txt").c_str());
+    d.send("\x18\x17" "out.txt\r");
+    d.wait_idle(120);
+    d.send("\x18\x03");
+    d.finish(120);
+    return read_all(work + "/out.txt");
+}
+
+int promise(const std::string& dir, int mb) {
+    std::printf("a kill of the whole text of %d MB, three keys typed, SIGKILL after them\n", mb);
+    std::string text;
+    while (text.size() < static_cast<size_t>(mb) << 20) text += numbered(1000);
+    int failed = 0;
+    for (int ms : {1000, 1200, 1500}) {
+        std::string work = dir + "/p" + std::to_string(ms);
+        mkdir(work.c_str(), 0700);
+        setenv("HOME", work.c_str(), 1);
+        write_all(work + "/f.txt", text);
+        std::string back = kill_and_recover(work, "\x1b<\x1b \x1b>\x17xyz", ms);
+        bool ok = back == "xyz\n";
+        failed += !ok;
+        std::printf("  killed %4d ms after the keys: %s (%zu bytes back)\n", ms, ok ? "recovered" : "NOT recovered",
+            back.size());
+        std::fflush(stdout);
+    }
+    std::printf("%d passed, %d failed\n", 3 - failed, failed);
+    return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "promise") {
+        std::string dir = make_bench_dir();
+        return promise(dir, argc > 2 ? std::atoi(argv[2]) : 100);
+    }
     int trials = argc > 1 ? std::atoi(argv[1]) : 100;
     unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1u;
     int first = argc > 3 ? std::atoi(argv[3]) : 0;
