@@ -414,10 +414,52 @@ void scrollwindow(const Window* wp) {
 //
 // A text row of a window is built in passes over its cells, each with one
 // job, each working on what the passes before it left: first the line's
-// characters, then the mark of a row scrolled sideways. A pass that gives
-// the cells faces, or one that draws a margin, takes its place in the table
-// after the characters. Until a pass sets a face every cell is in the
+// characters, then the mark of a row scrolled sideways, then the margin of
+// line numbers. A pass that gives the cells faces takes its place in the
+// table after the characters. Until a pass sets a face every cell is in the
 // default face, as the text pass leaves it.
+
+// How the default theme shows line numbers: grey where the terminal has
+// that colour, plain elsewhere.
+constexpr Face FACE_LINENUM {8, COLOR_DEFAULT, 0};
+
+// The number of lp in bp (the header one past the last line): through the
+// text layer's anchors once installed; counted from the top without them.
+long lineno(Buffer* bp, const Line* lp) {
+    if (line_number) return line_number(bp, lp);
+    long n = 1;
+    for (const Line* p = bp->header->next; p != lp && p != bp->header; p = p->next) n++;
+    return n;
+}
+
+// Columns of the line-number margin wp needs now: the digits of its last
+// line's number and a blank, none without LINES or on a screen too narrow.
+int marginwidth(const Window* wp) {
+    Buffer* bp = wp->buffer;
+    if (!(bp->modes & MODE_LINES)) return 0;
+    long last = std::max(lineno(bp, bp->header) - 1, 1L);
+    int m = 2;
+    for (; last >= 10; last /= 10) m++;
+    return m + 2 <= ncols() ? m : 0;
+}
+
+// Columns of wp's rows that show text: those right of its margin.
+int textcols(const Window* wp) { return ncols() - (wp ? wp->margin : 0); }
+
+// What the ruler of wp shows: the point's line number and its display
+// column (as ^X= counts them).
+void rulerof(const Window* wp, long* line, int* col) {
+    *line = lineno(wp->buffer, wp->dot_line);
+    const Line* dp = wp->dot_line;
+    int off = std::min(wp->dot_offset, dp->used);
+    int c = 0;
+    for (int i = 0; i < off;) {
+        int len;
+        c = chcol(c, dp->text + i, dp->used - i, &len);
+        i += len;
+    }
+    *col = c;
+}
 
 // The text row being built: the window, its screen row, the line shown there
 // (null below the end of the buffer) and how many columns of that line are
@@ -434,18 +476,20 @@ using RowPass = void (*)(const RowBuild& rb);
 // The line's characters from the row's first column (the continuation '$'
 // at the right edge when it is longer), the rest of the row blank.
 void rowtext(const RowBuild& rb) {
-    taboff = rb.left;
-    vtmove(rb.row, -rb.left);
+    // Text column 0 is at screen column `margin`; tab stops count from it.
+    taboff = rb.left - rb.wp->margin;
+    vtmove(rb.row, rb.wp->margin - rb.left);
     if (rb.lp) vtputline(rb.lp);
     vteeol();
     taboff = 0;
 }
 
-// A row scrolled sideways shows '$' in its first column.
+// A row scrolled sideways shows '$' in its first text column.
 void rowleftmark(const RowBuild& rb) {
     VideoRow* vp = vrow(rb.row);
     int w = ncols();
-    if (rb.left > 0 && vp && w > 0) setcell(vp, 0, Cell {'$'}, w);
+    int m = rb.wp->margin;
+    if (rb.left > 0 && vp && w > m) setcell(vp, m, Cell {'$'}, w);
 }
 
 // The faces of the line's characters, from the line_faces seam (syntax
@@ -461,12 +505,13 @@ void rowfaces(const RowBuild& rb) {
     const char* t = rb.lp->text;
     int n = rb.lp->used;
     int col = 0;
+    int at = rb.wp->margin - rb.left;  // the screen column of text column 0
     for (int i = 0; i < n;) {
         int len;
         int next = chcol(col, t + i, n - i, &len);
-        for (int c = std::max(col - rb.left, 0); c < next - rb.left && c < w; ++c)
+        for (int c = std::max(col + at, 0); c < next + at && c < w; ++c)
             vp->cells[c].face = faces[static_cast<size_t>(i)];
-        if (next - rb.left > w) {
+        if (next + at > w) {
             vp->cells[w - 1].face = Face {};
             break;
         }
@@ -475,7 +520,29 @@ void rowfaces(const RowBuild& rb) {
     }
 }
 
-constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark};
+
+// The margin: the line's number right-aligned in the margin's face, then a
+// blank; blank on rows that show no line (the end of the buffer and below).
+// Characters the text pass put under it are covered.
+void rowmargin(const RowBuild& rb) {
+    int m = rb.wp->margin;
+    VideoRow* vp = vrow(rb.row);
+    int w = ncols();
+    if (m == 0 || vp == nullptr || m > w) return;
+    char digits[24] = "";
+    Buffer* bp = rb.wp->buffer;
+    if (rb.lp && rb.lp != bp->header) std::snprintf(digits, sizeof digits, "%ld", lineno(bp, rb.lp));
+    int n = static_cast<int>(std::strlen(digits));
+    for (int col = 0; col < m; col++) {
+        int k = col - (m - 1 - n);  // digit shown in this column, when 0 <= k < n
+        if (k >= 0 && k < n)
+            setcell(vp, col, Cell {static_cast<unsigned char>(digits[k]), FACE_LINENUM}, w);
+        else
+            setcell(vp, col, Cell {' '}, w);
+    }
+}
+
+constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark, rowmargin};
 
 // Builds text row `row` of wp in the virtual screen, showing lp (null: none)
 // scrolled `left` columns sideways.
@@ -703,6 +770,19 @@ int update(int force) {
         }
     }
     for (Window* wp = wheadp; wp; wp = wp->next) {
+        // A margin of another width moves every row's text; a ruler showing
+        // another place is drawn again.
+        int m = marginwidth(wp);
+        if (m != wp->margin) {
+            wp->margin = m;
+            wp->flags |= WIN_HARD;
+        }
+        if (wp->buffer->modes & MODE_RULER) {
+            long line;
+            int col;
+            rulerof(wp, &line, &col);
+            if (line != wp->ruler_line || col != wp->ruler_col) wp->flags |= WIN_MODE;
+        }
         if (wp->flags == 0) continue;
         reframe(wp);
         int f = wp->flags & ~WIN_MODE;
@@ -720,7 +800,7 @@ int update(int force) {
     if (term.scroll)
         for (Window* wp = wheadp; wp; wp = wp->next) scrollwindow(wp);
     updupd(force);
-    movecursor(currow, curcol - lbound);
+    movecursor(currow, curcol - lbound + (curwp ? curwp->margin : 0));
     term.flush();
     return STATUS_TRUE;
 }
@@ -799,7 +879,7 @@ void updpos() {
         curcol = chcol(curcol, dp->text + i, dp->used - i, &len);
         i += len;
     }
-    if (curcol >= ncols() - 1) {
+    if (curcol >= textcols(curwp) - 1) {
         if (VideoRow* vp = vrow(currow)) vp->flags |= ROW_CHANGED | ROW_EXTENDED;
         updext();
     } else {
@@ -808,7 +888,7 @@ void updpos() {
 }
 
 void updext() {
-    int w = ncols();
+    int w = textcols(curwp);
     int m = term.margin;
     int ss = term.scroll_size;
     // The cursor must land inside the screen: on a screen narrower than the
@@ -824,8 +904,8 @@ void updext() {
 }
 
 void upddex() {
-    int w = ncols();
     for (Window* wp = wheadp; wp; wp = wp->next) {
+        int w = textcols(wp);
         Line* hp = wp->buffer->header;
         Line* lp = wp->top_line;
         for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
@@ -986,6 +1066,17 @@ void modeline(Window* wp) {
     }
     // Fill by screen column, so names drawn as ^X pairs still end at the edge.
     while (vtcol < ncols()) vtputc(c);
+
+    // The ruler: the point's line and column near the right end, over what
+    // a long name left there.
+    wp->ruler_line = 0;
+    if (bp->modes & MODE_RULER) {
+        rulerof(wp, &wp->ruler_line, &wp->ruler_col);
+        char ruler[48];
+        std::snprintf(ruler, sizeof ruler, " L%ld C%d ", wp->ruler_line, wp->ruler_col);
+        vtmove(row, std::max(ncols() - 2 - static_cast<int>(strlen(ruler)), 0));
+        puts(ruler);
+    }
 }
 
 void upmode() {

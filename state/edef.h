@@ -174,6 +174,10 @@ extern SyntaxQuery*
 extern bool
     syntax_broken[NSYNTAX];  // the language could not be loaded (its query or version): never tried again
 
+// --- line numbers (text/linenum) ---
+extern LineAnchor lanchors[NLANCHORS];  // lines whose numbers are known, for the ruler and the margin
+extern unsigned long lanchor_clock;     // lookups so far: an anchor's `used` tells how recent it is
+
 // --- recovery journal (editor/files/journal) ---
 extern JournalFile* journals;       // the journals of this editor's buffers, a list
 extern JournalClock journal_clock;  // when changes are waiting and when the journals were last synced
@@ -263,6 +267,8 @@ extern void (*recolor)(Buffer*
 extern bool (*line_faces)(Buffer* bp, const Line* lp,
     Face*
         faces);  // the faces of the used bytes of lp, a line of bp, for the display; false when all are default (text/syntax syntax_line_faces)
+extern long (*line_number)(Buffer* bp,
+    const Line* lp);  // the number of lp in bp, found from the nearest known line (text/linenum lnumber)
 extern int (*run_hook)(
     int key);  // runs the command bound to a hook key (HOOK_*), as the command loop runs a key (editor/loop/main)
 

@@ -203,6 +203,17 @@ struct UndoAnchor {
     long long start;  // byte position of its first byte
 };
 
+// A line of a buffer whose number is known (text/linenum): the first line is
+// 1 and the header counts as one past the last line. The line primitives
+// keep every anchor true or drop it; a lookup steps from the nearest one.
+struct LineAnchor {
+    Buffer* bp;          // the buffer; null for a free entry
+    Line* line;          // the line
+    long num;            // its number
+    unsigned long used;  // when it was last found or used (lanchor_clock)
+};
+constexpr int NLANCHORS = 8;  // anchors kept at once: a few per window shown
+
 // The point and mark of the current window when the last step boundary was
 // passed, kept as lines so that taking them costs nothing; they become byte
 // positions when the next change to that buffer opens a step.
@@ -254,6 +265,9 @@ struct Window {
     int flags;        // WIN_* flags
     int fg_color;     // foreground colour index of the text rows
     int bg_color;     // background colour index of the text rows
+    int margin;       // columns of the line-number margin as last drawn (0: none)
+    long ruler_line;  // the ruler as last drawn: the point's line number (0: not drawn)
+    int ruler_col;    // and the point's display column
 };
 
 // The text between point and mark (getregion).

@@ -161,6 +161,8 @@
     VALUE(undo_max_steps, 10000) \
     VALUE(undo_max_bytes, 64u * 1024 * 1024) \
     VALUE(undo_anchor, {nullptr, nullptr, 0}) \
+    ARRAY(lanchors, {}) \
+    VALUE(lanchor_clock, 0) \
     VALUE(undo_snapshot, {nullptr, nullptr, 0, nullptr, 0, false, 0, 0}) \
     VALUE(undo_seq, 1) \
     VALUE(undo_ids, 0) \
@@ -252,6 +254,7 @@
     VALUE(terminal_lost, nullptr) \
     VALUE(fit_windows, nullptr) \
     VALUE(run_hook, nullptr) \
+    VALUE(line_number, nullptr) \
     VALUE(recolor, nullptr) \
     VALUE(line_faces, nullptr) \
     VALUE(key_idle, nullptr) \

@@ -14,6 +14,7 @@
 #include "screen/input.h"
 #include "state/edef.h"
 #include "text/line.h"
+#include "text/linenum.h"
 #include "text/syntax.h"
 #include "text/undo.h"
 #include "text/window.h"
@@ -153,6 +154,7 @@ int bclear(Buffer* bp) {
         if (s != STATUS_TRUE) return s;
     }
     bp->flags &= ~BUF_CHANGED;
+    lnum_forget(bp);
     while (bp->header->next != bp->header) lfree(bp->header->next);
     undo_reset(bp);
     bp->dot_line = bp->header;

@@ -27,6 +27,7 @@
 #include "screen/input.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "text/linenum.h"
 #include "text/syntax.h"
 #include "text/undo.h"
 
@@ -101,6 +102,7 @@ Line* lopen(int n, int* at, long long* pos, bool* newline) {
         lp->prev = np;
         curwp->dot_line = np;
         curwp->dot_offset = n;
+        lnum_inserted(curbp, np);
         undo_anchor_at(np, p);
         *newline = true;
         return np;
@@ -132,7 +134,10 @@ Line* lopen(int n, int* at, long long* pos, bool* newline) {
             if (wp->mark_offset > doto) wp->mark_offset += n;
         }
     }
-    if (np != lp) lrelease(lp);
+    if (np != lp) {
+        lnum_replaced(lp, np);
+        lrelease(lp);
+    }
     undo_anchor_at(np, p - doto);
     *at = doto;
     return np;
@@ -157,6 +162,7 @@ int lputline(const char* s, int n, bool take_zero) {
     np->next = lp;
     lp->prev->next = np;
     lp->prev = np;
+    lnum_inserted(curbp, np);
     undo_anchor_at(np, p);
     record_insert(p, s, n, true);
     if (take_zero && n > 0) {
@@ -278,6 +284,7 @@ Line* lappend(Buffer* bp, const char* text, int n) {
     lp->next = hp;
     hp->prev->next = lp;
     hp->prev = lp;
+    lnum_inserted(bp, lp);
     // Not a recorded change: a history that holds steps no longer fits the
     // text, and a known position past the line would be stale.
     if (undo_steps(bp, false) || undo_steps(bp, true)) undo_reset(bp);
@@ -364,6 +371,7 @@ Line* lalloc_packed(int used) {
 void lrelease(Line* lp) {
     ++lreleased;
     if (undo_anchor.line == lp) undo_anchor.line = nullptr;
+    lnum_released(lp);
     auto it = slab_of(lp);
     if (it == slabs.end()) {
         std::free(lp);
@@ -546,6 +554,7 @@ int lnewline() {
     np->next = lp;
     lp->prev->next = np;
     lp->prev = np;
+    lnum_inserted(curbp, np);
     undo_anchor_at(np, p - doto);
     record_insert(p, "\n", 1, false);
 
@@ -628,6 +637,7 @@ int ldelnewline() {
         // The last line: an empty one goes, a non-empty one stays.
         if (lp->used == 0) {
             long long p = undo_pos(lp, 0);
+            lnum_removed(curbp, lp);
             lfree(lp);
             undo_anchor_at(mp, p);
             if (p >= 0) undo_record(p, "\n", 1, nullptr, 0);
@@ -639,6 +649,7 @@ int ldelnewline() {
 
     if (mp->used <= lp->size - lp->used) {
         // The next line fits in this line's block.
+        lnum_joined(curbp, lp, mp);
         std::memcpy(lp->text + lp->used, mp->text, mp->used);
         for (Window* wp = wheadp; wp; wp = wp->next) {
             if (wp->top_line == mp) wp->top_line = lp;
@@ -668,6 +679,8 @@ int ldelnewline() {
     if (!jp) return STATUS_FALSE;
     std::memcpy(jp->text, lp->text, lp->used);
     std::memcpy(jp->text + lp->used, mp->text, mp->used);
+    lnum_joined(curbp, lp, mp);
+    lnum_replaced(lp, jp);
     jp->prev = lp->prev;
     jp->next = mp->next;
     lp->prev->next = jp;

@@ -39,6 +39,7 @@ constexpr long LINE_COST = static_cast<long>(sizeof(Line)) + 32;
 void lrelease(Line* lp);
 // lfree: line free. Moves every window's and undisplayed buffer's position on
 // `lp` to the start of the next line, unlinks and frees it. Never the header.
+// The line numbers known (text/linenum) are the caller's to keep.
 void lfree(Line* lp);
 // lchange: line change. Marks curbp changed and ORs `flag` (WIN_HARD when the
 // buffer is not in exactly one window; WIN_MODE added on the first change)

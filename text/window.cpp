@@ -295,7 +295,7 @@ int splitwind(int has_arg, int count) {
         mlwrite("Cannot split a %d line window", curwp->rows);
         return STATUS_FALSE;
     }
-    auto* wp = static_cast<Window*>(std::malloc(sizeof(Window)));
+    auto* wp = static_cast<Window*>(std::calloc(1, sizeof(Window)));
     if (!wp) {
         mlwrite("[OUT OF MEMORY]");
         return STATUS_FALSE;
@@ -601,7 +601,7 @@ void show_from_top(Buffer* bp) {
 bool edinit(const char* bname) {
     Buffer* bp = bfind(bname, true, 0);
     blistp = bfind("[List]", true, BUF_INVISIBLE);
-    auto* wp = static_cast<Window*>(std::malloc(sizeof(Window)));
+    auto* wp = static_cast<Window*>(std::calloc(1, sizeof(Window)));
     if (!bp || !blistp || !wp) {
         std::free(wp);
         return false;

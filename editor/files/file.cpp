@@ -13,6 +13,7 @@
 #include "text/line.h"
 #include "text/syntax.h"
 #include "text/undo.h"
+#include "text/linenum.h"
 #include "text/window.h"
 
 #include <fcntl.h>
@@ -302,6 +303,7 @@ int readin(const char* fname, int, bool regular) {
         long dropped = 0;
         long crlf = 0;
         s = readlines(&after, &nline, &dropped, &sum, &crlf);
+        lnum_forget(bp);  // lines were linked in directly
         ffclose();
         // Lines that all end in CR LF are a DOS file's: the CRs come off, and
         // go back on when it is saved. A file with other line ends, or mixed
@@ -405,6 +407,7 @@ int ifile(const char* fname) {
     long crlf = 0;
     Line* after = p;
     s = readlines(&after, &nline, &dropped, nullptr, &crlf);
+    lnum_forget(curbp);  // lines were linked in directly
     ffclose();
     // A DOS file inserted into a DOS buffer loses its CRs as it would when read.
     if (curbp->modes & MODE_DOS) take_dos_ends(p, nline, crlf);

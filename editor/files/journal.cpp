@@ -30,6 +30,7 @@
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "text/linenum.h"
 #include "text/window.h"
 
 #include <dirent.h>
@@ -794,6 +795,7 @@ Buffer* recovered_buffer(const JournalFile* j, const std::string& text) {
         i = nl + 1;
     }
     undo_reset(bp);
+    lnum_forget(bp);  // lines were linked in directly
     bp->flags |= BUF_CHANGED;
     return bp;
 }

@@ -26,6 +26,7 @@
 #include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/linenum.h"
 #include "text/syntax.h"
 #include "text/undo.h"
 #include "text/window.h"
@@ -78,6 +79,7 @@ void install_seams() {
     key_idle = idle_work;
     line_faces = syntax_line_faces;
     recolor = syntax_recolor;
+    line_number = lnumber;
 }
 
 // UTF-8 mode is on when the locale's character set is UTF-8. Otherwise the

@@ -9,6 +9,7 @@
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "text/linenum.h"
 #include "text/window.h"
 
 #include <sys/wait.h>
@@ -212,6 +213,7 @@ int rdfilter(Buffer* bp, const char* fname) {
         bp->header->prev = ring->prev;
     }
     lrelease(ring);
+    lnum_forget(bp);  // lines were linked in directly
     if (keep && first != ring) undo_anchor_at(first, at);
     readsummary(nline, dropped);
     bp->active = 1;

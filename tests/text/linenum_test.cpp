@@ -1,0 +1,125 @@
+// Line numbers from anchors: after every kind of change to the ring, at the
+// anchors' lines, near them and far from them, each anchor still names its
+// line's number and a lookup finds the number counting would.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "text/line_fixture.h"
+#include "text/linenum.h"
+#include "text/undo.h"
+
+using namespace linefix;
+
+namespace {
+
+// Every anchor of the current buffer agrees with counting.
+void anchors_true(const std::string& after) {
+    for (const LineAnchor& a : lanchors) {
+        if (a.bp != curbp || a.line == nullptr) continue;
+        int i = index_of(a.line);
+        ASSERT_NE(i, -2) << after << ": an anchor on a line not in the buffer";
+        long counted = i == -1 ? static_cast<long>(text().size()) + 1 : i + 1;
+        ASSERT_EQ(a.num, counted) << after;
+    }
+}
+
+void loaded(const Lines& lines) {
+    load(lines);
+    lnum_forget(curbp);  // the loader links lines directly
+}
+
+}  // namespace
+
+TEST(LineNumbers, LookupsCountAsTheRingDoes) {
+    Lines lines;
+    for (int i = 0; i < 500; i++) lines.push_back("line " + std::to_string(i + 1));
+    loaded(lines);
+    for (int i : {0, 499, 250, 251, 10, 490, -1, 0})
+        EXPECT_EQ(lnumber(curbp, line(i)), i < 0 ? 501 : i + 1) << i;
+    anchors_true("lookups");
+    loaded({});
+    EXPECT_EQ(lnumber(curbp, curbp->header), 1);
+}
+
+// Random edits at the point, the point moving anywhere between them and
+// lookups made from time to time, as the ruler and the margin make them.
+TEST(LineNumbers, AnchorsStayTrueThroughEveryKindOfEdit) {
+    std::mt19937 rng(7);
+    Lines lines;
+    for (int i = 0; i < 300; i++) lines.push_back(std::string(i % 7, 'a' + i % 26));
+    loaded(lines);
+    int kept = 0;  // edits after which an anchor was still there
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 3000; step++) {
+        int count = static_cast<int>(text().size());
+        int at = count == 0 ? -1 : pick(count + 1) - (pick(4) == 0 ? 1 : 0);
+        if (at >= count) at = -1;
+        curwp->dot_line = line(at);
+        curwp->dot_offset = at < 0 ? 0 : pick(curwp->dot_line->used + 1);
+        std::string what;
+        switch (pick(7)) {
+        case 0:
+            what = "lnewline";
+            lnewline();
+            break;
+        case 1:
+            what = "ldelnewline";
+            ldelnewline();
+            break;
+        case 2:
+            what = "linsert";
+            linsert(1 + pick(40), 'x');
+            break;
+        case 3:
+            what = "ldelete";
+            ldelete(pick(60), false);
+            break;
+        case 4:
+            what = "linsert_bytes";
+            linsert_bytes("a\nbb\n\nccc", 9);
+            break;
+        case 5:
+            what = "linstr";
+            linstr("\n\n");
+            break;
+        case 6:
+            what = "lookup";
+            if (count > 0) EXPECT_EQ(lnumber(curbp, line(pick(count))) > 0, true);
+            break;
+        }
+        what += " at step " + std::to_string(step);
+        for (const LineAnchor& a : lanchors) {
+            if (a.bp == curbp && a.line != nullptr) {
+                kept++;
+                break;
+            }
+        }
+        if (pick(2) == 0) lnumber(curbp, curwp->dot_line);
+        ASSERT_NO_FATAL_FAILURE(anchors_true(what));
+        int n = static_cast<int>(text().size());
+        int probe = n == 0 ? -1 : pick(n);
+        ASSERT_EQ(lnumber(curbp, line(probe)), probe < 0 ? 1 : probe + 1) << what;
+    }
+    EXPECT_GT(kept, 2900);  // the edits kept them true rather than dropping them
+}
+
+TEST(LineNumbers, UndoAndAppendedLinesKeepThemTrue) {
+    loaded({"a", "b", "c", "d"});
+    undo_reset(curbp);
+    EXPECT_EQ(lnumber(curbp, curbp->header), 5);
+    curwp->dot_line = line(1);
+    curwp->dot_offset = 0;
+    linsert_bytes("x\ny\nz\n", 6);
+    EXPECT_EQ(lnumber(curbp, curbp->header), 8);
+    undo_boundary();
+    EXPECT_EQ(lnumber(curbp, line(2)), 3);
+    undo(false, 1);  // the three lines go again
+    ASSERT_EQ(text(), (Lines {"a", "b", "c", "d"}));
+    anchors_true("undo");
+    EXPECT_EQ(lnumber(curbp, curbp->header), 5);
+    lappend(curbp, "e", 1);
+    anchors_true("lappend");
+    EXPECT_EQ(lnumber(curbp, curbp->header), 6);
+}
