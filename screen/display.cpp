@@ -446,6 +446,40 @@ int marginwidth(const Window* wp) {
 // Columns of wp's rows that show text: those right of its margin.
 int textcols(const Window* wp) { return ncols() - (wp ? wp->margin : 0); }
 
+// The decimal digits of n >= 0 into out (24 bytes at least), terminated;
+// returns how many. For the ruler and the margin, which write numbers on
+// every key and so keep to this rather than a formatted print.
+int decimal(long n, char* out) {
+    char rev[24];
+    int k = 0;
+    do {
+        rev[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && k < 23);
+    for (int i = 0; i < k; i++) out[i] = rev[k - 1 - i];
+    out[k] = 0;
+    return k;
+}
+
+// The ruler's text for (line, col), " L<line> C<col> ", into out (56 bytes at
+// least); returns its length.
+int rulertext(long line, int col, char* out) {
+    int n = 0;
+    out[n++] = ' ';
+    out[n++] = 'L';
+    n += decimal(line, out + n);
+    out[n++] = ' ';
+    out[n++] = 'C';
+    n += decimal(std::max(col, 0), out + n);
+    out[n++] = ' ';
+    out[n] = 0;
+    return n;
+}
+
+// The column of the mode line where a ruler of `len` characters starts:
+// two fill characters are left after it.
+int rulerstart(int len) { return std::max(ncols() - 2 - len, 0); }
+
 // What the ruler of wp shows: the point's line number and its display
 // column (as ^X= counts them).
 void rulerof(const Window* wp, long* line, int* col) {
@@ -459,6 +493,26 @@ void rulerof(const Window* wp, long* line, int* col) {
         i += len;
     }
     *col = c;
+}
+
+// The ruler of wp is to show (line, col). When the mode line is not being
+// drawn anyway and the ruler keeps its length, only its own cells are
+// written again: moving the point costs a few cells, not the mode line.
+void rulerchange(Window* wp, long line, int col) {
+    int row = wp->top_row + wp->rows;
+    VideoRow* vp = vrow(row);
+    char was[56], now[56];
+    int len = rulertext(line, col, now);
+    if ((wp->flags & WIN_MODE) || vp == nullptr || wp->ruler_line == 0
+        || rulertext(wp->ruler_line, wp->ruler_col, was) != len) {
+        wp->flags |= WIN_MODE;
+        return;
+    }
+    vp->flags |= ROW_CHANGED;
+    vtmove(row, rulerstart(len));
+    for (int i = 0; i < len; i++) vtputc(now[i]);
+    wp->ruler_line = line;
+    wp->ruler_col = col;
 }
 
 // The text row being built: the window, its screen row, the line shown there
@@ -529,10 +583,9 @@ void rowmargin(const RowBuild& rb) {
     VideoRow* vp = vrow(rb.row);
     int w = ncols();
     if (m == 0 || vp == nullptr || m > w) return;
-    char digits[24] = "";
+    char digits[24];
     Buffer* bp = rb.wp->buffer;
-    if (rb.lp && rb.lp != bp->header) std::snprintf(digits, sizeof digits, "%ld", lineno(bp, rb.lp));
-    int n = static_cast<int>(std::strlen(digits));
+    int n = rb.lp && rb.lp != bp->header ? decimal(lineno(bp, rb.lp), digits) : 0;
     for (int col = 0; col < m; col++) {
         int k = col - (m - 1 - n);  // digit shown in this column, when 0 <= k < n
         if (k >= 0 && k < n)
@@ -781,7 +834,7 @@ int update(int force) {
             long line;
             int col;
             rulerof(wp, &line, &col);
-            if (line != wp->ruler_line || col != wp->ruler_col) wp->flags |= WIN_MODE;
+            if (line != wp->ruler_line || col != wp->ruler_col) rulerchange(wp, line, col);
         }
         if (wp->flags == 0) continue;
         reframe(wp);
@@ -1072,9 +1125,8 @@ void modeline(Window* wp) {
     wp->ruler_line = 0;
     if (bp->modes & MODE_RULER) {
         rulerof(wp, &wp->ruler_line, &wp->ruler_col);
-        char ruler[48];
-        std::snprintf(ruler, sizeof ruler, " L%ld C%d ", wp->ruler_line, wp->ruler_col);
-        vtmove(row, std::max(ncols() - 2 - static_cast<int>(strlen(ruler)), 0));
+        char ruler[56];
+        vtmove(row, rulerstart(rulertext(wp->ruler_line, wp->ruler_col, ruler)));
         puts(ruler);
     }
 }

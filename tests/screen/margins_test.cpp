@@ -109,3 +109,117 @@ TEST(RulerScreen, AGlobalModeGivesEveryNewBufferItsRuler) {
     mode(s, "delete-mode", "RULER");
     EXPECT_EQ(ruler(s, 22), "");
 }
+
+TEST(LinesScreen, TheMarginGrowsWithTheLastLineNumber) {
+    Screen s(modern(numbered(9)));
+    mode(s, "add-mode", "LINES");
+    EXPECT_EQ(s.row(0), "1 1");
+    EXPECT_EQ(s.row(8), "9 9");
+    EXPECT_EQ(s.row(9), "");  // the end of the buffer has no number
+    EXPECT_EQ(s.cursor_col(), 2);
+    s.key("M->");
+    s.type("10");
+    // Ten lines: two columns of digits, every row moved over.
+    EXPECT_EQ(s.row(0), " 1 1");
+    EXPECT_EQ(s.row(9), "10 10");
+    EXPECT_EQ(s.cursor_row(), 9);
+    EXPECT_EQ(s.cursor_col(), 5);
+    s.key("^A ^U 9 0 ^O");  // ninety new lines above: a hundred lines
+    s.key("M-<");
+    EXPECT_EQ(s.row(0), "  1 1");
+    EXPECT_EQ(s.cursor_col(), 4);
+    s.key("M->");
+    EXPECT_EQ(s.row(10), "100 10");
+    EXPECT_EQ(s.row(9), " 99");
+    // Back under a hundred: the margin narrows again.
+    s.key("^P ^K ^K");
+    EXPECT_EQ(s.row(9), "99");
+    EXPECT_EQ(s.row(8), "98");
+}
+
+TEST(LinesScreen, SplitWindowsNumberTheirOwnRowsAndScrollSideways) {
+    std::string text = numbered(40);
+    text += std::string(150, 'x') + "\n";
+    Screen s(modern(text));
+    mode(s, "add-mode", "LINES");
+    s.key("^X 2");  // two windows on the buffer
+    s.key("^X O M-> ^P");
+    EXPECT_EQ(s.row(0), " 1 1");
+    std::string top = s.row(9);
+    EXPECT_EQ(s.row(9), "10 10");
+    EXPECT_EQ(s.row(11), "36 36");
+    EXPECT_EQ(s.row(16).substr(0, 6), "41 xxx");
+    // The cursor line scrolled sideways: '$' in the first text column, the
+    // number kept, the cursor at the text column less the scroll, past the margin.
+    s.key("^E");
+    std::string row = s.row(16);
+    EXPECT_EQ(row.substr(0, 4), "41 $");
+    EXPECT_EQ(s.cursor_row(), 16);
+    int col = s.cursor_col();
+    EXPECT_GT(col, 3);
+    EXPECT_EQ(row.substr(col), "");
+    EXPECT_EQ(row[col - 1], 'x');
+    // The other window's rows are as they were.
+    EXPECT_EQ(s.row(9), top);
+    // A long line not under the cursor is cut with '$' at the right edge.
+    s.key("^A");
+    EXPECT_EQ(s.row_full(16), "41 " + std::string(76, 'x') + "$");
+    EXPECT_EQ(s.cursor_col(), 3);
+}
+
+TEST(LinesScreen, NumbersAreGreyWhereTheTerminalHasTheColourAndPlainElsewhere) {
+    for (std::string term : {"xterm-256color", "xterm"}) {
+        ScreenOptions o = modern("one\ntwo\n");
+        o.term = term;
+        Screen s(o);
+        size_t mark = s.output().size();
+        mode(s, "add-mode", "LINES");
+        std::string sent = s.output_since(mark);
+        EXPECT_EQ(s.row(0), "1 one") << term;
+        EXPECT_EQ(s.row(1), "2 two") << term;
+        EXPECT_EQ(sent.find("\x1b[90m") != std::string::npos, term == "xterm-256color") << term;
+    }
+}
+
+TEST(LinesScreen, TypingMidLineInsertsOnTheTerminalPastTheMargin) {
+    std::string line;
+    for (int i = 0; i < 70; i++) line.push_back(static_cast<char>('a' + i % 26));
+    Screen s(modern(line + "\n"));
+    mode(s, "add-mode", "LINES");
+    s.key("^U 1 0 ^F");
+    size_t mark = s.output().size();
+    s.type("Z");
+    std::string sent = s.output_since(mark);
+    EXPECT_EQ(s.row(0), "1 " + line.substr(0, 10) + "Z" + line.substr(10));
+    EXPECT_EQ(s.cursor_col(), 13);
+    // The terminal inserts the one character; the rest of the row is not sent.
+    EXPECT_NE(sent.find("\x1b[1;13H\x1b[1@Z"), std::string::npos) << sent;
+    mark = s.output().size();
+    s.key("^H");
+    EXPECT_EQ(s.row(0), "1 " + line);
+    sent = s.output_since(mark);
+    EXPECT_NE(sent.find("\x1b[1;13H\x1b[P"), std::string::npos) << sent;
+    EXPECT_LT(sent.size(), 20u) << sent;
+}
+
+// With the modes off again the screen is what it is without them, and a
+// redraw sends the same bytes as in an editor that never had them.
+TEST(MarginsScreen, EachModeOffLeavesTheScreenAsWithout) {
+    std::string text = numbered(30) + std::string(120, 'y') + "\n日本語\n";
+    Screen plain(modern(text));
+    plain.key("^N ^N ^E");
+    size_t mark = plain.output().size();
+    plain.key("^L");
+    std::string want = plain.output_since(mark);
+    for (const char* name : {"RULER", "LINES", "SWRAP"}) {
+        Screen s(modern(text));
+        s.key("^N ^N ^E");
+        mode(s, "add-mode", name);
+        mode(s, "delete-mode", name);
+        EXPECT_EQ(s.rows(), plain.rows()) << name;
+        EXPECT_EQ(s.cursor_col(), plain.cursor_col()) << name;
+        mark = s.output().size();
+        s.key("^L");
+        EXPECT_EQ(s.output_since(mark), want) << name;
+    }
+}
