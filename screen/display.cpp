@@ -524,12 +524,29 @@ struct RowBuild {
     int row;
     const Line* lp;
     int left;
+    // A row of a line shown wrapped (SWRAP) shows its bytes [start, end),
+    // the first of them at the line's display column `col`; `more` when the
+    // line goes on in the next row, `first` for its first row.
+    bool wrap;
+    int start, end, col;
+    bool more, first;
 };
 using RowPass = void (*)(const RowBuild& rb);
 
 // The line's characters from the row's first column (the continuation '$'
 // at the right edge when it is longer), the rest of the row blank.
 void rowtext(const RowBuild& rb) {
+    if (rb.wrap) {
+        // The row's part of the line from the first text column; tab stops
+        // count from the line's start.
+        taboff = rb.col - rb.wp->margin;
+        vtmove(rb.row, rb.wp->margin);
+        if (rb.lp)
+            for (int i = rb.start; i < rb.end;) i += vtputch(rb.lp->text + i, rb.lp->used - i);
+        vteeol();
+        taboff = 0;
+        return;
+    }
     // Text column 0 is at screen column `margin`; tab stops count from it.
     taboff = rb.left - rb.wp->margin;
     vtmove(rb.row, rb.wp->margin - rb.left);
@@ -557,10 +574,11 @@ void rowfaces(const RowBuild& rb) {
     std::vector<Face> faces(static_cast<size_t>(rb.lp->used));
     if (!line_faces(rb.wp->buffer, rb.lp, faces.data())) return;
     const char* t = rb.lp->text;
-    int n = rb.lp->used;
-    int col = 0;
-    int at = rb.wp->margin - rb.left;  // the screen column of text column 0
-    for (int i = 0; i < n;) {
+    int n = rb.wrap ? rb.end : rb.lp->used;
+    int col = rb.wrap ? rb.col : 0;
+    // The screen column of the line's display column 0.
+    int at = rb.wrap ? rb.wp->margin - rb.col : rb.wp->margin - rb.left;
+    for (int i = rb.wrap ? rb.start : 0; i < n;) {
         int len;
         int next = chcol(col, t + i, n - i, &len);
         for (int c = std::max(col + at, 0); c < next + at && c < w; ++c)
@@ -574,6 +592,12 @@ void rowfaces(const RowBuild& rb) {
     }
 }
 
+// A wrapped row whose line goes on shows a backslash in the last column.
+void rowwrapmark(const RowBuild& rb) {
+    VideoRow* vp = vrow(rb.row);
+    int w = ncols();
+    if (rb.wrap && rb.more && vp && w > 0) setcell(vp, w - 1, Cell {'\\'}, w);
+}
 
 // The margin: the line's number right-aligned in the margin's face, then a
 // blank; blank on rows that show no line (the end of the buffer and below).
@@ -585,7 +609,7 @@ void rowmargin(const RowBuild& rb) {
     if (m == 0 || vp == nullptr || m > w) return;
     char digits[24];
     Buffer* bp = rb.wp->buffer;
-    int n = rb.lp && rb.lp != bp->header ? decimal(lineno(bp, rb.lp), digits) : 0;
+    int n = rb.lp && rb.lp != bp->header && (!rb.wrap || rb.first) ? decimal(lineno(bp, rb.lp), digits) : 0;
     for (int col = 0; col < m; col++) {
         int k = col - (m - 1 - n);  // digit shown in this column, when 0 <= k < n
         if (k >= 0 && k < n)
@@ -595,16 +619,259 @@ void rowmargin(const RowBuild& rb) {
     }
 }
 
-constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark, rowmargin};
+constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark, rowwrapmark, rowmargin};
 
 // Builds text row `row` of wp in the virtual screen, showing lp (null: none)
 // scrolled `left` columns sideways.
 void buildrow(const Window* wp, int row, const Line* lp, int left) {
-    const RowBuild rb {wp, row, lp, left};
+    const RowBuild rb {wp, row, lp, left, false, 0, 0, 0, false, true};
     for (RowPass pass : rowpasses) pass(rb);
 }
 
+// Builds text row `row` of wp showing the bytes [start, end) of lp wrapped,
+// from the line's display column col; more: the line goes on.
+void buildwrap(const Window* wp, int row, const Line* lp, int start, int end, int col, bool more) {
+    const RowBuild rb {wp, row, lp, 0, true, start, end, col, more, start == 0};
+    for (RowPass pass : rowpasses) pass(rb);
+}
+
+// --- soft wrap ---
+//
+// A line shown wrapped takes as many rows as it needs. A row holds the
+// characters that fit in the window's text columns less the last one (the
+// cursor at the end of a full row stands there; on a row whose line goes on
+// it shows the mark); the character that does not fit, a wide one or a tab
+// included, begins the next row, so none is ever split. A row takes one
+// character however wide, so every row moves the line on.
+
+// Columns a wrapped row of wp holds.
+int wrapcap(const Window* wp) { return std::max(textcols(wp) - 1, 1); }
+
+// The end of the row of lp that begins at byte `start`, display column
+// `col`: the offset of the first character that does not fit (the line's
+// length when the rest fits), its display column in *endcol.
+int rowend(const Line* lp, int start, int col, int cap, int* endcol) {
+    int i = start;
+    int c = col;
+    while (i < lp->used) {
+        int len;
+        int next = chcol(c, lp->text + i, lp->used - i, &len);
+        if (next - col > cap && i > start) break;
+        c = next;
+        i += len;
+    }
+    *endcol = c;
+    return i;
+}
+
+// Rows of top_line above wp's first row (none once top_line changed), kept
+// within the line.
+int topskip(const Window* wp) {
+    if (!wrapped(wp) || wp->skip_line != wp->top_line || wp->top_skip <= 0) return 0;
+    return std::min(wp->top_skip, wraprows(wp, wp->top_line) - 1);
+}
+
+// Shows wp's buffer wrapped: every row from the top line's first row shown.
+void updwrap(Window* wp) {
+    Line* hp = wp->buffer->header;
+    Line* lp = wp->top_line;
+    int cap = wrapcap(wp);
+    int col;
+    int start = wrapstart(wp, lp, topskip(wp), &col);
+    for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
+        VideoRow* vp = vrow(row);
+        if (vp == nullptr) break;
+        vp->flags |= ROW_CHANGED;
+        vp->flags &= ~(ROW_REQ_REVERSE | ROW_EXTENDED);
+        vp->req_fg_color = wp->fg_color;
+        vp->req_bg_color = wp->bg_color;
+        if (lp == nullptr || lp == hp) {
+            buildwrap(wp, row, nullptr, 0, 0, 0, false);
+            lp = nullptr;
+            continue;
+        }
+        int endcol;
+        int end = rowend(lp, start, col, cap, &endcol);
+        bool more = end < lp->used;
+        buildwrap(wp, row, lp, start, end, col, more);
+        if (more) {
+            start = end;
+            col = endcol;
+        } else {
+            lp = lp->next;
+            start = col = 0;
+        }
+    }
+}
+
+// Keeps the point's row within wp, which shows its buffer wrapped: as
+// reframe does for whole lines, counting rows.
+void wrapreframe(Window* wp) {
+    Line* hp = wp->buffer->header;
+    int dcol;
+    int drow = wraprowof(wp, wp->dot_line, wp->dot_offset, &dcol);
+    if (!(wp->flags & WIN_FORCE)) {
+        Line* lp = wp->top_line;
+        int skip = topskip(wp);
+        int used = 0;
+        while (used < wp->rows) {
+            int n = wraprows(wp, lp) - skip;
+            if (lp == wp->dot_line) {
+                if (drow >= skip && drow - skip < wp->rows - used) {
+                    wp->top_skip = skip;
+                    wp->skip_line = wp->top_line;
+                    return;
+                }
+                break;
+            }
+            if (lp == hp) break;
+            used += n;
+            skip = 0;
+            lp = lp->next;
+        }
+    }
+    int i;
+    if (wp->force_row > 0)
+        i = std::min(wp->force_row - 1, wp->rows - 1);
+    else if (wp->force_row < 0)
+        i = std::max(wp->rows + wp->force_row, 0);
+    else
+        i = wp->rows / 2;
+    Line* lp = wp->dot_line;
+    int r = drow;
+    wrapmove(wp, &lp, &r, -i);
+    wp->top_line = lp;
+    wp->top_skip = r;
+    wp->skip_line = lp;
+    wp->flags |= WIN_HARD;
+    wp->flags &= ~WIN_FORCE;
+}
+
 }  // namespace
+
+bool wrapped(const Window* wp) { return (wp->buffer->modes & MODE_SWRAP) != 0; }
+
+int wraprows(const Window* wp, const Line* lp) {
+    if (!wrapped(wp)) return 1;
+    int cap = wrapcap(wp);
+    int n = 1;
+    int start = 0, col = 0;
+    for (;;) {
+        int endcol;
+        int end = rowend(lp, start, col, cap, &endcol);
+        if (end >= lp->used) return n;
+        n++;
+        start = end;
+        col = endcol;
+    }
+}
+
+int wraprowof(const Window* wp, const Line* lp, int offset, int* col) {
+    offset = std::min(std::max(offset, 0), lp->used);
+    int cap = wrapcap(wp);
+    int r = 0;
+    int start = 0, startcol = 0;
+    if (wrapped(wp)) {
+        for (;;) {
+            int endcol;
+            int end = rowend(lp, start, startcol, cap, &endcol);
+            if (end >= lp->used || offset < end) break;
+            r++;
+            start = end;
+            startcol = endcol;
+        }
+    }
+    int c = startcol;
+    for (int i = start; i < offset;) {
+        int len;
+        c = chcol(c, lp->text + i, lp->used - i, &len);
+        i += len;
+    }
+    *col = c - startcol;
+    return r;
+}
+
+int wrapstart(const Window* wp, const Line* lp, int r, int* col) {
+    int start = 0, startcol = 0;
+    if (wrapped(wp)) {
+        int cap = wrapcap(wp);
+        for (; r > 0; r--) {
+            int endcol;
+            int end = rowend(lp, start, startcol, cap, &endcol);
+            if (end >= lp->used) break;
+            start = end;
+            startcol = endcol;
+        }
+    }
+    if (col) *col = startcol;
+    return start;
+}
+
+int wraptop(const Window* wp) { return topskip(wp); }
+
+long wrapmove(const Window* wp, Line** lp, int* r, long n) {
+    Line* hp = wp->buffer->header;
+    long moved = 0;
+    int rows = wraprows(wp, *lp);
+    *r = std::min(std::max(*r, 0), rows - 1);
+    for (; n > 0; n--, moved++) {
+        if (*r + 1 < rows) {
+            ++*r;
+        } else if (*lp != hp) {
+            *lp = (*lp)->next;
+            *r = 0;
+            rows = wraprows(wp, *lp);
+        } else {
+            break;
+        }
+    }
+    for (; n < 0; n++, moved++) {
+        if (*r > 0) {
+            --*r;
+        } else if ((*lp)->prev != hp) {
+            *lp = (*lp)->prev;
+            *r = wraprows(wp, *lp) - 1;
+        } else {
+            break;
+        }
+    }
+    return moved;
+}
+
+int wrapoffset(const Window* wp, const Line* lp, int r, int col) {
+    int startcol;
+    int start = wrapstart(wp, lp, r, &startcol);
+    int endcol;
+    int end = wrapped(wp) ? rowend(lp, start, startcol, wrapcap(wp), &endcol) : lp->used;
+    int want = startcol + std::max(col, 0);
+    int c = startcol;
+    int i = start;
+    while (i < end) {
+        int len;
+        int next = chcol(c, lp->text + i, lp->used - i, &len);
+        if (next > want) break;
+        c = next;
+        i += len;
+    }
+    // On a row whose line goes on, its end is the next row's start.
+    if (i == end && end < lp->used && i > start) i = chback(lp->text, i);
+    return i;
+}
+
+bool windowpos(const Window* wp, int row, int col, Line** lpp, int* offset) {
+    if (row < wp->top_row || row >= wp->top_row + wp->rows) return false;
+    Line* lp = wp->top_line;
+    int r = topskip(wp);
+    wrapmove(wp, &lp, &r, row - wp->top_row);  // below the end of the buffer: its end
+    col -= wp->margin;
+    // The cursor line shown scrolled sideways (its first column shows '$'
+    // and stands for the character drawn under it).
+    const VideoRow* vp = vrow(row);
+    if (!wrapped(wp) && wp == curwp && lp == wp->dot_line && vp && (vp->flags & ROW_EXTENDED)) col += lbound;
+    *lpp = lp;
+    *offset = wrapoffset(wp, lp, r, col);
+    return true;
+}
 
 int hexform(int b, char* out) {
     static const char hex[] = "0123456789ABCDEF";
@@ -826,8 +1093,10 @@ int update(int force) {
         // A margin of another width moves every row's text; a ruler showing
         // another place is drawn again.
         int m = marginwidth(wp);
-        if (m != wp->margin) {
+        bool wrap = wrapped(wp);
+        if (m != wp->margin || wrap != wp->wrapping) {
             wp->margin = m;
+            wp->wrapping = wrap;
             wp->flags |= WIN_HARD;
         }
         if (wp->buffer->modes & MODE_RULER) {
@@ -839,7 +1108,7 @@ int update(int force) {
         if (wp->flags == 0) continue;
         reframe(wp);
         int f = wp->flags & ~WIN_MODE;
-        if (f == WIN_EDIT)
+        if (f == WIN_EDIT && !wrap)
             updone(wp);
         else if (f & ~WIN_MOVE)
             updall(wp);
@@ -859,6 +1128,10 @@ int update(int force) {
 }
 
 void reframe(Window* wp) {
+    if (wrapped(wp)) {
+        wrapreframe(wp);
+        return;
+    }
     Line* hp = wp->buffer->header;
     if (!(wp->flags & WIN_FORCE)) {
         Line* lp = wp->top_line;
@@ -902,6 +1175,10 @@ void updone(Window* wp) {
 }
 
 void updall(Window* wp) {
+    if (wrapped(wp)) {
+        updwrap(wp);
+        return;
+    }
     Line* hp = wp->buffer->header;
     Line* lp = wp->top_line;
     for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
@@ -920,6 +1197,20 @@ void updpos() {
     Line* hp = curwp->buffer->header;
     Line* lp = curwp->top_line;
     currow = curwp->top_row;
+    if (wrapped(curwp)) {
+        // Rows down to the point's row; its column within that row.
+        int r = topskip(curwp);
+        int drow = wraprowof(curwp, curwp->dot_line, curwp->dot_offset, &curcol);
+        while (lp != curwp->dot_line && lp != hp && currow < curwp->top_row + curwp->rows) {
+            currow += wraprows(curwp, lp) - r;
+            r = 0;
+            lp = lp->next;
+        }
+        if (lp == curwp->dot_line) currow += drow - r;
+        currow = std::min(currow, curwp->top_row + curwp->rows - 1);
+        lbound = 0;
+        return;
+    }
     while (lp != curwp->dot_line && lp != hp && currow < curwp->top_row + curwp->rows) {
         lp = lp->next;
         currow++;
@@ -958,6 +1249,7 @@ void updext() {
 
 void upddex() {
     for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wrapped(wp)) continue;  // never scrolled sideways
         int w = textcols(wp);
         Line* hp = wp->buffer->header;
         Line* lp = wp->top_line;
@@ -1244,34 +1536,13 @@ Window* windowat(int row, bool* onmode) {
     return nullptr;
 }
 
-// The one place that turns a screen cell back into a text position, so it
-// must read the rows as the row passes draw them: from the window's top
-// line one line a row, the characters at the columns the column rule gives
-// them, the cursor line of the current window shifted by lbound when it is
-// shown scrolled sideways (its first column then shows '$', and stands for
-// the character drawn under it). A margin or a line that goes on over
-// several rows changes this function with the passes.
+// A cell back into a text position: the row mapping (windowpos) as the
+// last redisplay drew the rows, a row above or below the text rows taken as
+// the first or the last of them.
 void textat(const Window* wp, int row, int col, Line** lpp, int* offset) {
-    Line* hp = wp->buffer->header;
-    Line* lp = wp->top_line;
-    int rows = std::clamp(row - wp->top_row, 0, std::max(wp->rows - 1, 0));
-    for (int i = 0; i < rows && lp != hp; i++) lp = lp->next;
-    *lpp = lp;
-    *offset = 0;
-    if (lp == hp) return;
-    const VideoRow* vp = vrow(wp->top_row + rows);
-    bool sideways = wp == curwp && lp == wp->dot_line && vp && (vp->flags & ROW_EXTENDED);
-    int want = std::max(col, 0) + (sideways ? lbound : 0);
-    int c = 0;
-    for (int i = 0; i < lp->used;) {
-        int len;
-        int next = chcol(c, lp->text + i, lp->used - i, &len);
-        if (want < next) {
-            *offset = i;
-            return;
-        }
-        c = next;
-        i += len;
+    row = std::clamp(row, wp->top_row, wp->top_row + std::max(wp->rows - 1, 0));
+    if (!windowpos(wp, row, col, lpp, offset)) {
+        *lpp = wp->buffer->header;
+        *offset = 0;
     }
-    *offset = lp->used;
 }

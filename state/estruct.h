@@ -107,6 +107,7 @@ constexpr int NLISTMODES = 9;
 enum {
     CMD_LINE_MOVE = 0x01,  // a vertical line move: keep the goal column
     CMD_KILL = 0x02,       // the command killed text: the next kill appends
+    CMD_ROW_MOVE = 0x04,   // a move by screen rows: keep the goal column within the row
 };
 
 // Keyboard macro states.
@@ -266,8 +267,11 @@ struct Window {
     int fg_color;     // foreground colour index of the text rows
     int bg_color;     // background colour index of the text rows
     int margin;       // columns of the line-number margin as last drawn (0: none)
+    bool wrapping;    // drawn wrapped (SWRAP) last time
     long ruler_line;  // the ruler as last drawn: the point's line number (0: not drawn)
     int ruler_col;    // and the point's display column
+    int top_skip;     // shown wrapped (SWRAP): rows of top_line above the first row shown,
+    Line* skip_line;  // counted only while this is top_line (else none are)
 };
 
 // The text between point and mark (getregion).

@@ -125,6 +125,7 @@ Line* lopen(int n, int* at, long long* pos, bool* newline) {
 
     for (Window* wp = wheadp; wp; wp = wp->next) {
         if (wp->top_line == lp) wp->top_line = np;
+        if (wp->skip_line == lp) wp->skip_line = np;
         if (wp->dot_line == lp) {
             wp->dot_line = np;
             if (wp == curwp || wp->dot_offset > doto) wp->dot_offset += n;

@@ -645,6 +645,18 @@ int movepage(int has_arg, int count, bool forward) {
     }
     long n = pagelines(has_arg, count);
     Line* lp = curwp->top_line;
+    if (wrapped(curwp)) {
+        // Rows, not lines: a line taller than the window pages through its
+        // rows, and the point goes to the first character of the new top row.
+        int r = wraptop(curwp);
+        wrapmove(curwp, &lp, &r, forward ? n : -n);
+        curwp->top_line = curwp->dot_line = lp;
+        curwp->top_skip = r;
+        curwp->skip_line = lp;
+        curwp->dot_offset = wrapstart(curwp, lp, r, nullptr);
+        curwp->flags |= WIN_HARD;
+        return STATUS_TRUE;
+    }
     if (forward)
         while (n-- > 0 && lp != curbp->header) lp = lp->next;
     else

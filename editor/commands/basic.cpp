@@ -167,6 +167,22 @@ int backline(int has_arg, int count) {
     return STATUS_TRUE;
 }
 
+int forwrow(int has_arg, int count) {
+    if (!wrapped(curwp)) return forwline(has_arg, count);
+    Line* lp = curwp->dot_line;
+    int col;
+    int r = wraprowof(curwp, lp, curwp->dot_offset, &col);
+    if (!(lastflag & CMD_ROW_MOVE)) curgoal = col;
+    thisflag |= CMD_ROW_MOVE;
+    if (wrapmove(curwp, &lp, &r, count) == 0) return STATUS_FALSE;
+    curwp->dot_line = lp;
+    curwp->dot_offset = wrapoffset(curwp, lp, r, curgoal);
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
+}
+
+int backrow(int has_arg, int count) { return forwrow(has_arg, opposite(count)); }
+
 int matoi(const char* s) {
     while (*s == ' ' || *s == '\t') ++s;
     bool negative = false;

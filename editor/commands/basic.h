@@ -32,6 +32,11 @@ int forwline(int has_arg, int count);  // "next-line": forward lines, to the goa
 int forwpage(int has_arg, int count);  // "next-page": forward pages
 int gotoeop(int has_arg, int count);   // "next-paragraph": go to end of paragraph
 int backline(int has_arg, int count);  // "previous-line": back lines, to the goal column
+// "next-screen-line", "previous-screen-line": down or up screen rows, to the
+// goal column within the row; in a window shown wrapped (SWRAP) a long
+// line's rows are moved over one by one, elsewhere a row is a line.
+int forwrow(int has_arg, int count);
+int backrow(int has_arg, int count);
 int backpage(int has_arg, int count);  // "previous-page": back pages
 int gotobop(int has_arg, int count);   // "previous-paragraph": go to beginning of paragraph
 int setmark(int has_arg, int count);   // "set-mark": mark = dot

@@ -354,6 +354,8 @@ const KeyRow expected_keys[] = {
 // and the others keep their order around them.
 const NameRow added_names[] = {
     {"mouse-event", mouseevent},
+    {"next-screen-line", forwrow},
+    {"previous-screen-line", backrow},
     {"redo", redo},
     {"undo", undo},
 };

@@ -7,7 +7,7 @@
 TEST(Tables, NamesHaveTheirFixedSizeAndUniqueNames) {
     int n = 0;
     while (names[n].fn) n++;
-    EXPECT_EQ(n, 171);
+    EXPECT_EQ(n, 173);
     for (int i = 0; i < n; i++)
         for (int j = i + 1; j < n; j++) EXPECT_STRNE(names[i].name, names[j].name);
 }

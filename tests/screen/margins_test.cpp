@@ -223,3 +223,112 @@ TEST(MarginsScreen, EachModeOffLeavesTheScreenAsWithout) {
         EXPECT_EQ(s.output_since(mark), want) << name;
     }
 }
+
+namespace {
+
+// n characters of CJK text, each two columns wide, cycling through a few.
+std::string cjk(int n) {
+    const char* chars[] = {"日", "本", "語", "漢", "字"};
+    std::string s;
+    for (int i = 0; i < n; i++) s += chars[i % 5];
+    return s;
+}
+
+}  // namespace
+
+TEST(SoftWrapScreen, ALineOfWideCharactersGoesOnOverRowsWithNoneSplit) {
+    Screen s(modern("before\n" + cjk(300) + "\nafter\n"));
+    mode(s, "add-mode", "SWRAP");
+    // 39 characters (78 columns) a row, the mark in the last column: 300
+    // characters take 8 rows.
+    EXPECT_EQ(s.row(0), "before");
+    for (int r = 1; r <= 7; r++) {
+        EXPECT_EQ(s.row_full(r), cjk(39 * r).substr(3 * 39 * (r - 1)) + " \\") << r;
+    }
+    EXPECT_EQ(s.row(8), cjk(300).substr(3 * 39 * 7));
+    EXPECT_EQ(s.row(9), "after");
+    // The cursor on the line's third row: character 80 is the third of it.
+    s.key("^N ^U 8 0 ^F");
+    EXPECT_EQ(s.cursor_row(), 3);
+    EXPECT_EQ(s.cursor_col(), 4);
+    // A screen-row move keeps the column; a line move goes to the next line.
+    s.key("M-X");
+    s.type("next-screen-line\r");
+    EXPECT_EQ(s.cursor_row(), 4);
+    EXPECT_EQ(s.cursor_col(), 4);
+    s.key("M-X");
+    s.type("previous-screen-line\r");
+    s.key("M-X");
+    s.type("previous-screen-line\r");
+    EXPECT_EQ(s.cursor_row(), 2);
+    EXPECT_EQ(s.cursor_col(), 4);
+    s.key("^N");
+    EXPECT_EQ(s.cursor_row(), 9);
+    s.key("^P ^E");
+    EXPECT_EQ(s.cursor_row(), 8);
+    EXPECT_EQ(s.cursor_col(), 2 * (300 - 39 * 7));
+    // Typing on the first row moves the rest of the line over the rows.
+    s.key("^A");
+    s.type("ab");
+    EXPECT_EQ(s.row_full(1), "ab" + cjk(38) + " \\");
+    EXPECT_EQ(s.row_full(2).substr(0, 3), cjk(39).substr(3 * 38));
+}
+
+TEST(SoftWrapScreen, PagingGoesThroughALineTallerThanTheWindow) {
+    // Ten rows: a window of eight text rows. The long line takes 13 rows of
+    // 79 characters.
+    std::string line;
+    for (int i = 0; i < 1000; i++) line.push_back(static_cast<char>('a' + i % 26));
+    Screen s(modern("top\n" + line + "\nend\n", 10, 80));
+    mode(s, "add-mode", "SWRAP");
+    mode(s, "add-mode", "RULER");
+    EXPECT_EQ(s.row(1), line.substr(0, 79) + "\\");
+    s.key("^V");  // six rows on: the long line's sixth row at the top
+    EXPECT_EQ(s.row_full(0), line.substr(5 * 79, 79) + "\\");
+    EXPECT_EQ(s.cursor_row(), 0);
+    EXPECT_EQ(s.cursor_col(), 0);
+    EXPECT_EQ(ruler(s, 8), "L2 C" + std::to_string(5 * 79));
+    s.key("^V");
+    EXPECT_EQ(s.row_full(0), line.substr(11 * 79, 79) + "\\");
+    EXPECT_EQ(s.row(1), line.substr(12 * 79));
+    EXPECT_EQ(s.row(2), "end");
+    EXPECT_EQ(ruler(s, 8), "L2 C" + std::to_string(11 * 79));
+    s.key("M-V");
+    EXPECT_EQ(s.row_full(0), line.substr(5 * 79, 79) + "\\");
+    s.key("M-V M-V");
+    EXPECT_EQ(s.row(0), "top");
+    EXPECT_EQ(ruler(s, 8), "L1 C0");
+    // Reframing: the end of the long line is brought into the window, the
+    // point's row in the middle.
+    s.key("^N ^E");
+    EXPECT_EQ(s.cursor_row(), 4);
+    EXPECT_EQ(s.cursor_col(), 1000 - 12 * 79);
+    EXPECT_EQ(s.row(4), line.substr(12 * 79));
+    EXPECT_EQ(s.row(5), "end");
+    // And its start, going back a row at a time.
+    for (int i = 0; i < 12; i++) {
+        s.key("M-X");
+        s.type("previous-screen-line\r");
+    }
+    EXPECT_EQ(ruler(s, 8), "L2 C" + std::to_string(1000 - 12 * 79));
+    EXPECT_EQ(s.row_full(s.cursor_row()), line.substr(0, 79) + "\\");
+    // M-^L puts the point's row at the top.
+    s.key("^U 1 M-^L");
+    EXPECT_EQ(s.cursor_row(), 0);
+    EXPECT_EQ(s.row_full(0), line.substr(0, 79) + "\\");
+}
+
+TEST(SoftWrapScreen, NumbersStandOnALinesFirstRowOnly) {
+    std::string line(200, 'q');
+    Screen s(modern("a\n" + line + "\nb\n"));
+    mode(s, "add-mode", "SWRAP");
+    mode(s, "add-mode", "LINES");
+    EXPECT_EQ(s.row(0), "1 a");
+    EXPECT_EQ(s.row_full(1), "2 " + line.substr(0, 77) + "\\");
+    EXPECT_EQ(s.row_full(2), "  " + line.substr(0, 77) + "\\");
+    EXPECT_EQ(s.row(3), "  " + line.substr(0, 200 - 154));
+    EXPECT_EQ(s.row(4), "3 b");
+    s.key("^N ^E");
+    EXPECT_EQ(s.cursor_row(), 3);
+    EXPECT_EQ(s.cursor_col(), 2 + 200 - 154);
+}

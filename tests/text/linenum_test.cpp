@@ -86,7 +86,9 @@ TEST(LineNumbers, AnchorsStayTrueThroughEveryKindOfEdit) {
             break;
         case 6:
             what = "lookup";
-            if (count > 0) EXPECT_EQ(lnumber(curbp, line(pick(count))) > 0, true);
+            if (count > 0) {
+                EXPECT_GT(lnumber(curbp, line(pick(count))), 0);
+            }
             break;
         }
         what += " at step " + std::to_string(step);
