@@ -11,6 +11,7 @@
 // that does not occur), page (bytes for 300 pages), type (bytes per key typed
 // in the middle of a line; 20,000 keys into an empty buffer), save (100 MB,
 // flushed to the disk).
+// BRINDLEPAD_BASELINE may name another build of brindlepad to compare with.
 //
 // The files are made in a private temporary directory (bench/bench_dir.h),
 // which is also every program's HOME and working directory (so no startup
@@ -150,6 +151,14 @@ std::vector<Editor> editors() {
     bp.quit_changed = "\030\003y";
     bp.save = "\030\023";
     v.push_back(bp);
+    // Another build of the editor to compare with, or the same one started
+    // another way (a wrapper that gives it a startup file, say).
+    if (const char* base = std::getenv("BRINDLEPAD_BASELINE")) {
+        Editor other = bp;
+        other.name = "baseline";
+        other.argv = {base};
+        v.push_back(other);
+    }
 
     Editor vim;
     vim.name = "vim";
@@ -279,6 +288,12 @@ void print_table(int rounds) {
             r.failed_any ? " (some runs failed)" : "", cell(r, "brindlepad").c_str(), cell(r, "vim").c_str(),
             cell(r, "nano").c_str(), cell(r, "floor").c_str(), ratio(r, "vim").c_str(),
             ratio(r, "nano").c_str(), ratio(r, "floor").c_str());
+    }
+    if (std::getenv("BRINDLEPAD_BASELINE")) {
+        std::printf("\n| work | Brindlepad | baseline | /baseline |\n|---|---|---|---|\n");
+        for (const Row& r : rows)
+            std::printf("| %s | %s | %s | %s |\n", r.work.c_str(), cell(r, "brindlepad").c_str(),
+                cell(r, "baseline").c_str(), ratio(r, "baseline").c_str());
     }
     std::fflush(stdout);
 }

@@ -91,6 +91,13 @@ void clampterm() {
     term.cols = std::min(term.cols, term.max_cols);
 }
 
+// The cursor can go to the start of `row` the short way: from anywhere on
+// the row above (past its last column too).
+bool nextrow(int row) {
+    return term.next_row && row == ttrow + 1 && ttrow >= 0 && row <= term.max_rows && ttcol >= 0
+        && ttcol <= term.max_cols;
+}
+
 // Writes the characters of a line at the virtual write position. Once a
 // character has fallen past the right edge the '$' is there and the rest
 // cannot show, so a long line costs the width of the screen, not its length.
@@ -610,6 +617,7 @@ void rowmargin(const RowBuild& rb) {
     char digits[24];
     Buffer* bp = rb.wp->buffer;
     int n = rb.lp && rb.lp != bp->header && (!rb.wrap || rb.first) ? decimal(lineno(bp, rb.lp), digits) : 0;
+    vp->flags |= ROW_MARGIN;
     for (int col = 0; col < m; col++) {
         int k = col - (m - 1 - n);  // digit shown in this column, when 0 <= k < n
         if (k >= 0 && k < n)
@@ -624,6 +632,7 @@ constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark, rowwrapmark, ro
 // Builds text row `row` of wp in the virtual screen, showing lp (null: none)
 // scrolled `left` columns sideways.
 void buildrow(const Window* wp, int row, const Line* lp, int left) {
+    if (VideoRow* vp = vrow(row)) vp->flags &= ~ROW_MARGIN;
     const RowBuild rb {wp, row, lp, left, false, 0, 0, 0, false, true};
     for (RowPass pass : rowpasses) pass(rb);
 }
@@ -631,6 +640,7 @@ void buildrow(const Window* wp, int row, const Line* lp, int left) {
 // Builds text row `row` of wp showing the bytes [start, end) of lp wrapped,
 // from the line's display column col; more: the line goes on.
 void buildwrap(const Window* wp, int row, const Line* lp, int start, int end, int col, bool more) {
+    if (VideoRow* vp = vrow(row)) vp->flags &= ~ROW_MARGIN;
     const RowBuild rb {wp, row, lp, 0, true, start, end, col, more, start == 0};
     for (RowPass pass : rowpasses) pass(rb);
 }
@@ -1346,6 +1356,20 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
         if (end - stop <= 3) stop = end;
     }
 
+    // Rows that begin with line numbers differ mostly in a number's last
+    // digits: from the row above, sending the few agreeing cells before them
+    // (blanks, then digits in the face of the first differing one, so no
+    // face change is added) costs less than a cursor motion into the row.
+    if (first > 0 && first <= 5 && (v->flags & ROW_MARGIN) && !rev && nextrow(row)) {
+        bool plain = true;
+        Face f {};
+        for (int c = 0; c < first && plain; c++) {
+            const Cell& cell = v->cells[c];
+            if (cell.face != f && f == Face {}) f = cell.face;
+            plain = cell.code < 0x80 && cell.face == f && (f == Face {} || f == v->cells[first].face);
+        }
+        if (plain) first = 0;
+    }
     movecursor(row, first);
     if (rev) term.reverse(1);
     sendcells(v, p, first, stop, rev);
@@ -1369,6 +1393,7 @@ void modeline(Window* wp) {
     VideoRow* vp = vrow(row);
     if (vp == nullptr) return;
     vp->flags |= ROW_CHANGED | ROW_REQ_REVERSE;
+    vp->flags &= ~ROW_MARGIN;
     vp->req_fg_color = 0;
     vp->req_bg_color = 7;
 
@@ -1431,10 +1456,7 @@ void upmode() {
 
 void movecursor(int row, int col) {
     if (row == ttrow && col == ttcol) return;
-    // To the start of the next row, from anywhere on the row above (past its
-    // last column too).
-    bool next = term.next_row && col == 0 && row == ttrow + 1 && ttrow >= 0 && row <= term.max_rows
-        && ttcol >= 0 && ttcol <= term.max_cols;
+    bool next = col == 0 && nextrow(row);
     ttrow = row;
     ttcol = col;
     if (next)

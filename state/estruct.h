@@ -497,6 +497,7 @@ enum {
     ROW_EXTENDED = 0x02,     // shows the cursor line scrolled sideways
     ROW_REVERSE = 0x04,      // shown in reverse video now
     ROW_REQ_REVERSE = 0x08,  // wanted in reverse video (mode lines)
+    ROW_MARGIN = 0x10,       // begins with a margin of line numbers
 };
 
 // The terminal driver: geometry and the fifteen operations.

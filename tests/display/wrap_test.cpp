@@ -9,16 +9,18 @@ namespace {
 
 using WrapTest = DisplayTest;
 
-// A window of 6 rows on "ab", a line of 200 characters and "cd", shown
-// with `modes`, after one update.
+// A window of 6 rows on "ab", a line of 200 characters and "cd" (made
+// once), shown with `modes` after an update.
 Window* shown(int modes) {
-    std::string line;
-    for (int i = 0; i < 200; i++) line.push_back(static_cast<char>('a' + i % 26));
-    Buffer* bp = mkbuf("w", {"ab", line, "cd"});
-    bp->modes = modes;
-    Window* wp = mkwin(bp, 0, 6);
+    if (wheadp == nullptr) {
+        std::string line;
+        for (int i = 0; i < 200; i++) line.push_back(static_cast<char>('a' + i % 26));
+        mkwin(mkbuf("w", {"ab", line, "cd"}), 0, 6);
+    }
+    wheadp->buffer->modes = modes;
+    wheadp->flags |= WIN_HARD;
     update(1);
-    return wp;
+    return wheadp;
 }
 
 int offset_at(const Window* wp, int row, int col, int* line) {
@@ -65,7 +67,6 @@ TEST_F(WrapTest, ScreenPositionsMapToTheTextShownThere) {
         Line* lp = nullptr;
         int o;
         EXPECT_FALSE(windowpos(wp, 6, 0, &lp, &o));  // the mode line
-        wheadp = curwp = nullptr;
     }
 }
 
