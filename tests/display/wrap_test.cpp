@@ -94,3 +94,31 @@ TEST_F(WrapTest, RowsOfALineAndTheRowOfAPosition) {
     EXPECT_EQ(wrapmove(wp, &at, &r, -10), 5);
     EXPECT_EQ(at, wp->buffer->header->next);
 }
+
+// Faces from the line_faces seam land on the cells their bytes are drawn in:
+// past the margin, and on a wrapped line's later rows.
+TEST_F(WrapTest, FacesFollowTheTextPastTheMarginAndOverRows) {
+    const Face red {1, COLOR_DEFAULT, 0};
+    line_faces = [](Buffer*, const Line* lp, Face* faces) {
+        // Every byte 'c' in red.
+        for (int i = 0; i < lp->used; i++)
+            faces[i] = lp->text[i] == 'c' ? Face {1, COLOR_DEFAULT, 0} : Face {};
+        return true;
+    };
+    for (int modes : {int {MODE_LINES}, MODE_SWRAP | MODE_LINES, int {MODE_SWRAP}}) {
+        Window* wp = shown(modes);
+        int m = wp->margin;
+        for (int row = 0; row < 4; row++) {
+            Line* lp;
+            int off;
+            ASSERT_TRUE(windowpos(wp, row, 0, &lp, &off));
+            for (int col = m; col < 79; col++) {
+                const Cell& cell = vscreen[row]->cells[col];
+                bool isc = (cell.code & CELL_CHAR) == 'c';
+                EXPECT_EQ(cell.face, isc ? red : Face {}) << modes << " row " << row << " col " << col;
+            }
+            for (int col = 0; col < m; col++) EXPECT_NE(vscreen[row]->cells[col].face, red) << modes;
+        }
+    }
+    line_faces = nullptr;
+}

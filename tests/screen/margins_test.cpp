@@ -332,3 +332,25 @@ TEST(SoftWrapScreen, NumbersStandOnALinesFirstRowOnly) {
     EXPECT_EQ(s.cursor_row(), 3);
     EXPECT_EQ(s.cursor_col(), 2 + 200 - 154);
 }
+
+// A click finds the character under it past the margin and on a wrapped
+// line's later rows, through the same row mapping the display draws with.
+TEST(MarginsScreen, AClickLandsOnTheCharacterDrawnUnderIt) {
+    std::string line;
+    for (int i = 0; i < 200; i++) line.push_back(static_cast<char>('a' + i % 26));
+    Screen s(modern("x\n" + line + "\n"));
+    mode(s, "add-mode", "MOUSE");
+    mode(s, "add-mode", "LINES");
+    mode(s, "add-mode", "SWRAP");
+    mode(s, "add-mode", "RULER");
+    auto click = [](int row, int col) {
+        std::string at = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+        return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+    };
+    s.send(click(2, 12));  // the long line's second row: 77 a row, past "  "
+    EXPECT_EQ(ruler(s, 22), "L2 C" + std::to_string(77 + 10));
+    EXPECT_EQ(s.cursor_row(), 2);
+    EXPECT_EQ(s.cursor_col(), 12);
+    s.send(click(0, 0));  // in the margin: the line's first character
+    EXPECT_EQ(ruler(s, 22), "L1 C0");
+}
