@@ -499,6 +499,26 @@ void tcapkclose() { }
 
 void tcapmove(int row, int col) {
     enterscreen();
+    if (row >= 0 && col >= 0 && (row != 0 || col != 0 || !tcap.HO)
+        && std::strcmp(tcap.CM, "\x1b[%i%p1%d;%p2%dH") == 0) {
+        // The motion of nearly every terminal, written as tgoto would write
+        // it but without its interpreter: the ruler moves the cursor to its
+        // mode line and back on every key.
+        auto number = [](int n) {
+            char d[12];
+            int k = 0;
+            do d[k++] = static_cast<char>('0' + n % 10);
+            while ((n /= 10) > 0 && k < 12);
+            while (k > 0) ttputc(d[--k]);
+        };
+        ttputc(0x1b);
+        ttputc('[');
+        number(row + 1);
+        ttputc(';');
+        number(col + 1);
+        ttputc('H');
+        return;
+    }
     const char* to = tgoto(tcap.CM, col, row);
     putpad(row == 0 && col == 0 && tcap.HO && strlen(tcap.HO) < strlen(to) ? tcap.HO : to);
 }

@@ -12,9 +12,6 @@ namespace {
 
 // Steps a change may look for its line's number before the anchors go.
 constexpr long NEAR_CHANGE = 256;
-// Steps within which a lookup moves the anchor it stepped from rather than
-// taking a new entry, so that places far apart keep anchors of their own.
-constexpr long NEAR_LOOKUP = 4096;
 
 bool ofbuffer(const LineAnchor& a, const Buffer* bp) { return a.bp == bp && a.line != nullptr; }
 
@@ -29,34 +26,28 @@ LineAnchor* freeanchor() {
 }
 
 // The number of lp found within `limit` steps of an anchor of bp (or of the
-// first line), -1 when not found. limit < 0: no limit. *from gets the anchor
-// stepped from (null: the first line) and *steps how far.
-long search(Buffer* bp, const Line* lp, long limit, LineAnchor** from, long* steps) {
+// first line), -1 when not found. limit < 0: no limit.
+long search(Buffer* bp, const Line* lp, long limit) {
     struct Walker {
         const Line* at;
         long num;
         int dir;
-        LineAnchor* from;
     };
     Walker w[2 * NLANCHORS + 1];
     int n = 0;
     const Line* hp = bp->header;
-    w[n++] = {hp->next, 1, 1, nullptr};
+    w[n++] = {hp->next, 1, 1};
     for (LineAnchor& a : lanchors) {
         if (!ofbuffer(a, bp)) continue;
-        w[n++] = {a.line, a.num, 1, &a};
-        w[n++] = {a.line, a.num, -1, &a};
+        w[n++] = {a.line, a.num, 1};
+        w[n++] = {a.line, a.num, -1};
     }
     for (long s = 0; limit < 0 || s <= limit; s++) {
         bool alive = false;
         for (int i = 0; i < n; i++) {
             Walker& k = w[i];
             if (k.at == nullptr) continue;
-            if (k.at == lp) {
-                *from = k.from;
-                *steps = s;
-                return k.num;
-            }
+            if (k.at == lp) return k.num;
             if (k.dir > 0) {
                 k.at = k.at == hp ? nullptr : k.at->next;
                 k.num++;
@@ -80,9 +71,7 @@ long changed(Buffer* bp, const Line* L) {
     bool any = false;
     for (LineAnchor& a : lanchors) any = any || ofbuffer(a, bp);
     if (!any) return -1;
-    LineAnchor* from;
-    long steps;
-    return search(bp, L, NEAR_CHANGE, &from, &steps);
+    return search(bp, L, NEAR_CHANGE);
 }
 
 }  // namespace
@@ -95,12 +84,12 @@ long lnumber(Buffer* bp, const Line* lp) {
             return a.num;
         }
     }
-    LineAnchor* from = nullptr;
-    long steps = 0;
-    long num = search(bp, lp, -1, &from, &steps);
+    long num = search(bp, lp, -1);
     if (num < 0) return 0;  // not a line of bp
-    LineAnchor* a = from != nullptr && steps <= NEAR_LOOKUP ? from : freeanchor();
-    *a = {bp, const_cast<Line*>(lp), num, lanchor_clock};
+    // A new anchor rather than moving the one stepped from: the places looked up
+    // on every key (the point, each window's top, the end for the margin's
+    // width) each keep their own, and the one used longest ago makes room.
+    *freeanchor() = {bp, const_cast<Line*>(lp), num, lanchor_clock};
     return num;
 }
 
