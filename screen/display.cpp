@@ -468,10 +468,15 @@ int decimal(long n, char* out) {
     return k;
 }
 
-// The ruler's text for (line, col), " L<line> C<col> ", into out (56 bytes at
-// least); returns its length.
-int rulertext(long line, int col, char* out) {
+// The ruler's text for (line, col) in bp, " L<line> C<col> ", after the name
+// of the language bp is coloured as when it has one (" c L3 C0 "), into out
+// (72 bytes at least); returns its length.
+int rulertext(const Buffer* bp, long line, int col, char* out) {
     int n = 0;
+    if (bp->language) {
+        out[n++] = ' ';
+        for (const char* p = bp->language; *p && n < 16; ++p) out[n++] = *p;
+    }
     out[n++] = ' ';
     out[n++] = 'L';
     n += decimal(line, out + n);
@@ -508,10 +513,10 @@ void rulerof(const Window* wp, long* line, int* col) {
 void rulerchange(Window* wp, long line, int col) {
     int row = wp->top_row + wp->rows;
     VideoRow* vp = vrow(row);
-    char was[56], now[56];
-    int len = rulertext(line, col, now);
+    char was[72], now[72];
+    int len = rulertext(wp->buffer, line, col, now);
     if ((wp->flags & WIN_MODE) || vp == nullptr || wp->ruler_line == 0
-        || rulertext(wp->ruler_line, wp->ruler_col, was) != len) {
+        || rulertext(wp->buffer, wp->ruler_line, wp->ruler_col, was) != len) {
         wp->flags |= WIN_MODE;
         return;
     }
@@ -1442,8 +1447,8 @@ void modeline(Window* wp) {
     wp->ruler_line = 0;
     if (bp->modes & MODE_RULER) {
         rulerof(wp, &wp->ruler_line, &wp->ruler_col);
-        char ruler[56];
-        vtmove(row, rulerstart(rulertext(wp->ruler_line, wp->ruler_col, ruler)));
+        char ruler[72];
+        vtmove(row, rulerstart(rulertext(bp, wp->ruler_line, wp->ruler_col, ruler)));
         puts(ruler);
     }
 }

@@ -248,6 +248,7 @@ struct Buffer {
     long long unread_bytes;  // the length of that line
     UndoHistory* undo;       // edit history (text/undo); null until the first change
     SyntaxState* syntax;     // language, parse tree and parse under way (text/syntax); null: plain text
+    const char* language;    // the name of that language, for the mode line (text/syntax); null: plain text
     bool asave_told;         // an automatic save was skipped and said why; cleared by a save
 };
 

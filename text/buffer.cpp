@@ -112,6 +112,7 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
     bp->unread_bytes = 0;
     bp->undo = nullptr;
     bp->syntax = nullptr;
+    bp->language = nullptr;
     undo_reset(bp);
     std::strcpy(bp->buf_name, name);
     return bp;

@@ -612,8 +612,11 @@ bool syntax_set(Buffer* bp, const char* name) {
         bp->syntax->bp = bp;
         bp->syntax->lang = lang;
         bp->syntax->stale = true;
+        bp->language = syntax_name(lang);
     }
     redraw(bp);
+    for (Window* wp = wheadp; wp; wp = wp->next)
+        if (wp->buffer == bp) wp->flags |= WIN_MODE;  // the ruler names the language
     return true;
 }
 
@@ -638,6 +641,7 @@ void syntax_free(Buffer* bp) {
     if (st->cursor) ts_query_cursor_delete(st->cursor);
     delete st;
     bp->syntax = nullptr;
+    bp->language = nullptr;
 }
 
 int syntax_idle() {
@@ -727,7 +731,10 @@ bool syntax_set(Buffer* bp, const char* name) {
     }
     if (lang < 0 && name[0]) return false;
     syntax_free(bp);
-    if (lang >= 0) bp->syntax = new SyntaxState {lang};
+    if (lang >= 0) {
+        bp->syntax = new SyntaxState {lang};
+        bp->language = syntax_name(lang);
+    }
     return true;
 }
 void syntax_start() { }
@@ -736,6 +743,7 @@ void syntax_reset(Buffer*) { }
 void syntax_free(Buffer* bp) {
     delete bp->syntax;
     bp->syntax = nullptr;
+    bp->language = nullptr;
 }
 int syntax_idle() { return -1; }
 bool syntax_line_faces(Buffer*, const Line*, Face*) { return false; }

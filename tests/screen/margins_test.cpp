@@ -76,6 +76,28 @@ TEST(RulerScreen, ShowsLineAndDisplayColumnAsCursorPositionCountsThem) {
     EXPECT_TRUE(s.reverse(22, 75));
 }
 
+// A buffer coloured as a language names it beside the ruler; plain text and
+// a buffer with the ruler off show no name.
+TEST(RulerScreen, NamesTheLanguageOfTheBuffer) {
+    ScreenOptions o = fresh({{"x.c", "int main(void) { return 0; }\n"}}, {"x.c"});
+    o.env.push_back({"LANG", "C.UTF-8"});
+    o.term = "xterm-256color";
+    Screen s(o);
+    std::string m = s.row_full(22);
+    EXPECT_EQ(m.find(" c L"), std::string::npos) << m;
+    mode(s, "add-mode", "RULER");
+    m = s.row_full(22);
+    EXPECT_EQ(m.substr(m.size() - 11), " c L1 C0 ==") << m;
+    s.key("^E");
+    m = s.row_full(22);
+    EXPECT_EQ(m.substr(m.size() - 12), " c L1 C28 ==") << m;
+    s.key("M-X");
+    s.type("execute-command-line\rset $syntax \"\"\r");
+    m = s.row_full(22);
+    EXPECT_EQ(m.substr(m.size() - 10), " L1 C28 ==") << m;
+    EXPECT_EQ(m.find(" c L"), std::string::npos) << m;
+}
+
 TEST(RulerScreen, FollowsTheEndOfAMillionLinesAndEditsThere) {
     Screen s(modern(numbered(1000000)));
     mode(s, "add-mode", "RULER");
