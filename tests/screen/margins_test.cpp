@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/keys.h"
 #include "support/screen.h"
 
@@ -375,4 +376,22 @@ TEST(MarginsScreen, AClickLandsOnTheCharacterDrawnUnderIt) {
     EXPECT_EQ(s.cursor_col(), 12);
     s.send(click(0, 0));  // in the margin: the line's first character
     EXPECT_EQ(ruler(s, 22), "L1 C0");
+}
+
+// The example startup file shipped beside the help file, copied to
+// ~/.tovikrc as it is: the file named and a new buffer have the ruler, line
+// numbers and the mouse, and a kill goes to the clipboard.
+TEST(ExampleStartupFile, TurnsOnWhatTodaysEditorsHave) {
+    ScreenOptions o = modern("one\ntwo\n");
+    write_file(o.cwd + "/.tovikrc", read_file(BRINDLE_BUILD_DIR "/share/brindlepad/tovikrc.example"));
+    Screen s(o);
+    EXPECT_EQ(s.row(0), "1 one");
+    EXPECT_EQ(ruler(s, 22), "L1 C0");
+    EXPECT_NE(s.output().find("\x1b[?1006h"), std::string::npos) << "mouse reporting on";
+    size_t mark = s.output().size();
+    s.key("^K");
+    EXPECT_NE(s.output_since(mark).find("\x1b]52;c;"), std::string::npos) << "the kill went to the clipboard";
+    s.key("^XB");
+    s.type("other\r");
+    EXPECT_NE(s.row_full(22).find("(RULER LINES MOUSE)"), std::string::npos) << s.row_full(22);
 }
