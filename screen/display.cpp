@@ -583,18 +583,33 @@ void rowfaces(const RowBuild& rb) {
     VideoRow* vp = vrow(rb.row);
     int w = ncols();
     if (!vp || w <= 0) return;
-    std::vector<Face> faces(static_cast<size_t>(rb.lp->used));
-    if (!line_faces(rb.wp->buffer, rb.lp, faces.data())) return;
     const char* t = rb.lp->text;
     int n = rb.wrap ? rb.end : rb.lp->used;
     int col = rb.wrap ? rb.col : 0;
     // The screen column of the line's display column 0.
     int at = rb.wrap ? rb.wp->margin - rb.col : rb.wp->margin - rb.left;
-    for (int i = rb.wrap ? rb.start : 0; i < n;) {
+    // The bytes on the screen: from the first character that reaches it to
+    // the one just past its right edge (where the cut mark goes). Only their
+    // faces are asked for, so a long line costs what the row shows.
+    int first = rb.wrap ? rb.start : 0;
+    int from = -1, to = first;
+    for (int i = first, c = col; i < n && c + at <= w;) {
+        int len;
+        int next = chcol(c, t + i, n - i, &len);
+        if (from < 0 && next + at > 0) from = i;
+        c = next;
+        i += len;
+        to = i;
+    }
+    if (from < 0) return;
+    std::vector<Face> faces(static_cast<size_t>(to - from));
+    if (!line_faces(rb.wp->buffer, rb.lp, from, to, faces.data())) return;
+    for (int i = first; i < to;) {
         int len;
         int next = chcol(col, t + i, n - i, &len);
-        for (int c = std::max(col + at, 0); c < next + at && c < w; ++c)
-            vp->cells[c].face = faces[static_cast<size_t>(i)];
+        if (i >= from)
+            for (int c = std::max(col + at, 0); c < next + at && c < w; ++c)
+                vp->cells[c].face = faces[static_cast<size_t>(i - from)];
         if (next + at > w) {
             vp->cells[w - 1].face = Face {};
             break;

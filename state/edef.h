@@ -264,9 +264,9 @@ extern int (*fit_windows)(int has_arg,
     int count);  // lays the windows out again for term.rows after the terminal changed size (text/window newsize)
 extern void (*recolor)(Buffer*
         bp);  // before a redisplay of bp's windows: its colours brought up to date, the windows whose rows change colour flagged WIN_HARD (text/syntax syntax_recolor)
-extern bool (*line_faces)(Buffer* bp, const Line* lp,
+extern bool (*line_faces)(Buffer* bp, const Line* lp, int from, int to,
     Face*
-        faces);  // the faces of the used bytes of lp, a line of bp, for the display; false when all are default (text/syntax syntax_line_faces)
+        faces);  // the faces of bytes [from, to) of lp, a line of bp, for the display; false when all are default (text/syntax syntax_faces_of)
 extern long (*line_number)(Buffer* bp,
     const Line* lp);  // the number of lp in bp, found from the nearest known line (text/linenum lnumber)
 extern int (*run_hook)(

@@ -667,15 +667,17 @@ void syntax_recolor(Buffer* bp) {
     if (st && !st->failed && syntax_shown() && st->stale && !st->parsing) parse(st, DISPLAY_SLICE);
 }
 
-bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces) {
+bool syntax_faces_of(Buffer* bp, const Line* lp, int lo, int hi, Face* faces) {
     SyntaxState* st = bp->syntax;
-    if (!st || st->failed || !syntax_shown() || lp->used == 0 || !st->tree) return false;
+    lo = std::max(lo, 0);
+    hi = std::min(hi, lp->used);
+    if (!st || st->failed || !syntax_shown() || hi <= lo || !st->tree) return false;
     SyntaxQuery* sq = query_of(st->lang);
     if (!sq) return false;
-    long long start = undo_line_start(bp, const_cast<Line*>(lp));
-    long long end = start + lp->used;
+    long long start = undo_line_start(bp, const_cast<Line*>(lp)) + lo;
+    long long end = start + (hi - lo);
     if (end > MAX_PARSE_BYTES) return false;
-    for (int i = 0; i < lp->used; ++i) faces[i] = Face {};
+    for (int i = 0; i < hi - lo; ++i) faces[i] = Face {};
     ts_query_cursor_set_byte_range(st->cursor, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
     ts_query_cursor_exec(st->cursor, sq->query, ts_tree_root_node(st->tree));
     TSQueryMatch m;
@@ -700,6 +702,8 @@ bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces) {
     }
     return any;
 }
+
+bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces) { return syntax_faces_of(bp, lp, 0, lp->used, faces); }
 
 bool syntax_parse_now(Buffer* bp) { return bp->syntax && parse(bp->syntax, -1); }
 
@@ -746,6 +750,7 @@ void syntax_free(Buffer* bp) {
     bp->language = nullptr;
 }
 int syntax_idle() { return -1; }
+bool syntax_faces_of(Buffer*, const Line*, int, int, Face*) { return false; }
 bool syntax_line_faces(Buffer*, const Line*, Face*) { return false; }
 bool syntax_parse_now(Buffer*) { return false; }
 std::string syntax_tree_text(Buffer*) { return ""; }

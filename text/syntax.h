@@ -48,8 +48,11 @@ int syntax_idle();
 // (the rest is left to syntax_idle); when the new tree differs from the old
 // the windows showing bp are drawn again.
 void syntax_recolor(Buffer* bp);
-// The line_faces seam: fills faces[0 .. lp->used) with the faces of the
-// bytes of lp, a line of bp; false when every one is the default face.
+// The line_faces seam: fills faces[0 .. to - from) with the faces of bytes
+// from to to of lp, a line of bp (the part of it on the screen); false when
+// every one is the default face.
+bool syntax_faces_of(Buffer* bp, const Line* lp, int from, int to, Face* faces);
+// The same for every byte of lp: faces[0 .. lp->used).
 bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces);
 // Parses bp to the end now, however long it takes; true when it has a tree
 // of its text (tests compare trees with it).

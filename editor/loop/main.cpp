@@ -77,7 +77,7 @@ void install_seams() {
     terminal_lost = emergency_exit;
     fit_windows = newsize;
     key_idle = idle_work;
-    line_faces = syntax_line_faces;
+    line_faces = syntax_faces_of;
     recolor = syntax_recolor;
     line_number = lnumber;
 }

@@ -99,10 +99,10 @@ TEST_F(WrapTest, RowsOfALineAndTheRowOfAPosition) {
 // past the margin, and on a wrapped line's later rows.
 TEST_F(WrapTest, FacesFollowTheTextPastTheMarginAndOverRows) {
     const Face red {1, COLOR_DEFAULT, 0};
-    line_faces = [](Buffer*, const Line* lp, Face* faces) {
+    line_faces = [](Buffer*, const Line* lp, int from, int to, Face* faces) {
         // Every byte 'c' in red.
-        for (int i = 0; i < lp->used; i++)
-            faces[i] = lp->text[i] == 'c' ? Face {1, COLOR_DEFAULT, 0} : Face {};
+        for (int i = from; i < to; i++)
+            faces[i - from] = lp->text[i] == 'c' ? Face {1, COLOR_DEFAULT, 0} : Face {};
         return true;
     };
     for (int modes : {int {MODE_LINES}, MODE_SWRAP | MODE_LINES, int {MODE_SWRAP}}) {
