@@ -734,6 +734,15 @@ void updwrap(Window* wp) {
     }
 }
 
+// The row of wp a reframe puts the point on: the row a reposition asked for
+// (force_row, counted from the top when positive, from the bottom when
+// negative), else the middle.
+int framerow(const Window* wp) {
+    if (wp->force_row > 0) return std::min(wp->force_row - 1, wp->rows - 1);
+    if (wp->force_row < 0) return std::max(wp->rows + wp->force_row, 0);
+    return wp->rows / 2;
+}
+
 // Keeps the point's row within wp, which shows its buffer wrapped: as
 // reframe does for whole lines, counting rows.
 void wrapreframe(Window* wp) {
@@ -760,13 +769,7 @@ void wrapreframe(Window* wp) {
             lp = lp->next;
         }
     }
-    int i;
-    if (wp->force_row > 0)
-        i = std::min(wp->force_row - 1, wp->rows - 1);
-    else if (wp->force_row < 0)
-        i = std::max(wp->rows + wp->force_row, 0);
-    else
-        i = wp->rows / 2;
+    int i = framerow(wp);
     Line* lp = wp->dot_line;
     int r = drow;
     wrapmove(wp, &lp, &r, -i);
@@ -1171,13 +1174,7 @@ void reframe(Window* wp) {
             lp = lp->next;
         }
     }
-    int i;
-    if (wp->force_row > 0)
-        i = std::min(wp->force_row - 1, wp->rows - 1);
-    else if (wp->force_row < 0)
-        i = std::max(wp->rows + wp->force_row, 0);
-    else
-        i = wp->rows / 2;
+    int i = framerow(wp);
     Line* lp = wp->dot_line;
     for (; i > 0 && lp->prev != hp; i--) lp = lp->prev;
     wp->top_line = lp;
