@@ -579,7 +579,8 @@ void rowleftmark(const RowBuild& rb) {
 // colour): each character's cells take the face of its first byte; the
 // continuation '$' stays in the default face.
 void rowfaces(const RowBuild& rb) {
-    if (!rb.lp || rb.lp->used == 0 || !line_faces || !term.set_face) return;
+    // Only a buffer coloured as a language has faces to ask for.
+    if (!rb.lp || rb.lp->used == 0 || !line_faces || !term.set_face || !rb.wp->buffer->language) return;
     VideoRow* vp = vrow(rb.row);
     int w = ncols();
     if (!vp || w <= 0) return;

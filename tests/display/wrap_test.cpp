@@ -107,6 +107,9 @@ TEST_F(WrapTest, FacesFollowTheTextPastTheMarginAndOverRows) {
     };
     for (int modes : {int {MODE_LINES}, MODE_SWRAP | MODE_LINES, int {MODE_SWRAP}}) {
         Window* wp = shown(modes);
+        wp->buffer->language = "stand-in";  // faces are asked only for a buffer with a language
+        wp->flags |= WIN_HARD;
+        update(1);
         int m = wp->margin;
         for (int row = 0; row < 4; row++) {
             Line* lp;
