@@ -37,6 +37,13 @@
 
 namespace {
 
+// The editors this process runs on screens, so that a signal ending the
+// process ends them too before their directories go (see remove_and_die).
+void track_child(pid_t pid);
+void untrack_child(pid_t pid);
+// This process's directory of temporary directories (see make_temp_dir).
+const char* temp_parent();
+
 // How long one step may take before the test fails.
 double step_timeout_seconds() {
     const char* s = std::getenv("BRINDLE_SCREEN_TIMEOUT");
@@ -115,6 +122,7 @@ struct Screen::Impl {
         pid_t r = waitpid(pid, &st, WNOHANG);
         if (r != pid) return false;
         done = true;
+        untrack_child(pid);
         status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : 255;
         drain();
         return true;
@@ -233,6 +241,7 @@ Screen::Screen(ScreenOptions options)
     for (auto& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    std::string tmpdir = temp_parent();
     struct winsize ws = {};
     ws.ws_row = static_cast<unsigned short>(m.opt.rows);
     ws.ws_col = static_cast<unsigned short>(m.opt.cols);
@@ -257,6 +266,10 @@ Screen::Screen(ScreenOptions options)
         // ESC; a wait would be a timed one that looks idle. Tests of the
         // wait set ESCDELAY themselves.
         setenv("ESCDELAY", "0", 1);
+        // The last place of an emergency copy is the temporary directory:
+        // without one set for the run, this process's own, not /tmp (a test
+        // may still name another).
+        if (getenv("TMPDIR") == nullptr || getenv("TMPDIR")[0] == '\0') setenv("TMPDIR", tmpdir.c_str(), 1);
         for (auto& [k, v] : m.opt.env) setenv(k.c_str(), v.c_str(), 1);
         if (!m.opt.cwd.empty() && chdir(m.opt.cwd.c_str()) != 0) _exit(126);
         signal(SIGHUP, SIG_DFL);
@@ -265,6 +278,7 @@ Screen::Screen(ScreenOptions options)
         _exit(127);
     }
     m.pid = pid;
+    track_child(pid);
     m.master = master;
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -305,6 +319,7 @@ Screen::~Screen() {
         kill(m.pid, SIGKILL);
         int st;
         waitpid(m.pid, &st, 0);
+        untrack_child(m.pid);
     }
     if (m.slave >= 0) close(m.slave);
     if (m.master >= 0) close(m.master);
@@ -423,34 +438,122 @@ void Screen::resize(int rows, int cols) {
 }
 
 namespace {
-// Directories made by make_temp_dir in this process, removed at exit (a
-// failed test returns from main as a passed one does) unless
-// BRINDLE_KEEP_TEST_FILES is set. A forked child (death tests, helpers run
-// as another user) exits without running this, so only the process that
-// made them removes them.
-std::vector<std::string> temp_dirs;
+// Every directory make_temp_dir makes in a process is inside one directory
+// of that process, brindle-test-PID-XXXXXX under $TMPDIR (else /tmp), so one
+// removal takes them all. It goes at exit (a failed test returns from main
+// as a passed one does), on a signal that ends the process (a timeout's
+// SIGTERM, an abort), and, for a process killed outright, at the next test
+// process's first directory, which removes those of processes that are gone.
+// BRINDLE_KEEP_TEST_FILES keeps them. A forked child (death tests, helpers
+// run as another user) removes nothing: only the process that made them.
+char temp_root[4096];  // fixed storage, read by the signal handler
 pid_t temp_owner = 0;
-void remove_temp_dirs() {
-    if (getpid() != temp_owner) return;
-    const char* keep = std::getenv("BRINDLE_KEEP_TEST_FILES");
-    if (keep != nullptr && keep[0] != '\0') return;
-    std::error_code ec;
-    for (const std::string& d : temp_dirs) std::filesystem::remove_all(d, ec);
-}
-}  // namespace
+pid_t children[64];  // the editors running now (0: a free place)
 
-std::string make_temp_dir() {
+void track_child(pid_t pid) {
+    for (pid_t& c : children)
+        if (c == 0) {
+            c = pid;
+            return;
+        }
+}
+
+void untrack_child(pid_t pid) {
+    for (pid_t& c : children)
+        if (c == pid) c = 0;
+}
+
+bool keeping() {
+    const char* keep = std::getenv("BRINDLE_KEEP_TEST_FILES");
+    return keep != nullptr && keep[0] != '\0';
+}
+
+void remove_temp_root() {
+    if (getpid() != temp_owner || temp_root[0] == '\0' || keeping()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(temp_root, ec);
+    temp_root[0] = '\0';
+}
+
+// On a signal that ends the process: the directory goes (by rm in a child,
+// which a signal handler may start), then the signal ends the process.
+void remove_and_die(int sig) {
+    if (getpid() == temp_owner) {
+        // Each editor leads a session and a process group of its own: they
+        // go first, so that none writes into the directory as it goes.
+        for (pid_t c : children)
+            if (c > 0) kill(-c, SIGKILL);
+        for (pid_t c : children)
+            if (c > 0) waitpid(c, nullptr, 0);
+    }
+    if (getpid() == temp_owner && temp_root[0] != '\0') {
+        pid_t p = fork();
+        if (p == 0) {
+            execlp("rm", "rm", "-rf", temp_root, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (p > 0) waitpid(p, nullptr, 0);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// The directories of earlier test processes that were killed before they
+// could remove theirs: brindle-test-PID-* of ours whose process is gone.
+void sweep_stale(const std::string& parent) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(parent, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("brindle-test-", 0) != 0) continue;
+        long pid = std::strtol(name.c_str() + 13, nullptr, 10);
+        struct stat st;
+        if (pid <= 0 || lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::filesystem::remove_all(e.path(), ec);
+    }
+}
+
+// This process's directory, made on first use.
+const char* temp_parent() {
+    if (temp_owner == getpid() && temp_root[0] != '\0') return temp_root;
     // Under $TMPDIR when set: scripts/test points it at one private
     // directory for the whole run.
     const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/brindle-test-XXXXXX";
+    std::string parent = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+    if (!keeping()) sweep_stale(parent);
+    std::string tmpl = parent + "/brindle-test-" + std::to_string(getpid()) + "-XXXXXX";
+    if (tmpl.size() >= sizeof temp_root) throw std::runtime_error("TMPDIR too long: " + parent);
     char* d = mkdtemp(tmpl.data());
     if (!d) throw std::runtime_error("mkdtemp " + tmpl + ": " + std::strerror(errno));
-    if (temp_dirs.empty() && temp_owner != getpid()) {
+    // Others may pass through it (the tests that run the editor as another
+    // user open their own directory to it) but not list it.
+    chmod(d, 0711);
+    std::snprintf(temp_root, sizeof temp_root, "%s", d);
+    if (temp_owner != getpid()) {
         temp_owner = getpid();
-        std::atexit(remove_temp_dirs);
+        std::atexit(remove_temp_root);
     }
-    temp_dirs.push_back(d);
+    return temp_root;
+}
+
+// The ending signals are caught from the start, before any test takes the
+// process's state (which puts the handlers back after each test).
+[[maybe_unused]] const bool handlers_set = [] {
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT}) {
+        struct sigaction sa = {};
+        sa.sa_handler = remove_and_die;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+    return true;
+}();
+}  // namespace
+
+std::string make_temp_dir() {
+    std::string tmpl = std::string(temp_parent()) + "/d-XXXXXX";
+    char* d = mkdtemp(tmpl.data());
+    if (!d) throw std::runtime_error("mkdtemp " + tmpl + ": " + std::strerror(errno));
     return d;
 }
 

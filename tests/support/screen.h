@@ -106,7 +106,8 @@ void without_alternate_screen(ScreenOptions& o);
 ScreenOptions fresh(const std::vector<std::pair<std::string, std::string>>& files = {},
     const std::vector<std::string>& args = {});
 
-// A fresh temporary directory under $TMPDIR (else /tmp), removed with all it
-// holds when the test process exits (every test runs in a process of its
-// own), kept when BRINDLE_KEEP_TEST_FILES is set.
+// A fresh temporary directory in this test process's own directory under
+// $TMPDIR (else /tmp), removed with all it holds when the process exits or
+// is ended by a signal, or, when it was killed outright, by the next test
+// process; kept when BRINDLE_KEEP_TEST_FILES is set.
 std::string make_temp_dir();
