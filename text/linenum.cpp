@@ -8,6 +8,8 @@
 // dropped (the next lookup steps from the top once).
 #include "text/linenum.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Steps a change may look for its line's number before the anchors go.
@@ -91,6 +93,21 @@ long lnumber(Buffer* bp, const Line* lp) {
     // width) each keep their own, and the one used longest ago makes room.
     *freeanchor() = {bp, const_cast<Line*>(lp), num, lanchor_clock};
     return num;
+}
+
+Line* lline(Buffer* bp, long n) {
+    Line* hp = bp->header;
+    Line* lp = hp->next;
+    long num = 1;
+    for (LineAnchor& a : lanchors) {
+        if (ofbuffer(a, bp) && std::labs(a.num - n) < std::labs(num - n)) {
+            lp = a.line;
+            num = a.num;
+        }
+    }
+    for (; num < n && lp != hp; num++) lp = lp->next;
+    for (; num > n && lp->prev != hp; num--) lp = lp->prev;
+    return lp;
 }
 
 void lnum_forget(Buffer* bp) {

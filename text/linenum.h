@@ -14,6 +14,9 @@
 // line at once, so it costs the distance to the nearest of them; lp becomes
 // an anchor.
 long lnumber(Buffer* bp, const Line* lp);
+// The line numbered n of bp (1 for the first; past the last, the header),
+// stepped to from the anchor or end whose number is nearest.
+Line* lline(Buffer* bp, long n);
 // Forgets every anchor of bp: for a text rebuilt by linking lines directly.
 void lnum_forget(Buffer* bp);
 

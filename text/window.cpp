@@ -17,6 +17,7 @@
 #include "state/chars.h"
 #include "state/edef.h"
 #include "text/buffer.h"
+#include "text/linenum.h"
 
 #include <algorithm>
 #include <climits>
@@ -63,18 +64,10 @@ void showbuffer(Window* wp, Buffer* bp) {
 
 namespace {
 
-// The number of lp counted from the first line of the ring headed by hp.
-long line_index(const Line* hp, const Line* lp) {
-    long n = 0;
-    for (const Line* p = hp->next; p != lp && p != hp; p = p->next) n++;
-    return n;
-}
-
-// The line numbered n from 0 in the ring headed by hp (the header past the
-// last), and an offset in it no further than its end nor inside a character.
-Line* line_at(Line* hp, long n, int* offset) {
-    Line* lp = hp->next;
-    while (n-- > 0 && lp != hp) lp = lp->next;
+// The line numbered n of bp (the header past the last), and an offset in it
+// no further than its end nor inside a character.
+Line* line_at(Buffer* bp, long n, int* offset) {
+    Line* lp = lline(bp, n);
     *offset = std::min(*offset, lp->used);
     *offset = chsnap(lp->text, lp->used, *offset);
     return lp;
@@ -101,8 +94,8 @@ WindowLoan lend_window(Buffer* bp) {
     // show it; another window on it keeps only its own, so this one's is
     // kept as line numbers.
     if (shown->windows > 1) {
-        loan.dot_index = line_index(shown->header, wp->dot_line);
-        if (wp->mark_line) loan.mark_index = line_index(shown->header, wp->mark_line);
+        loan.dot_index = lnumber(shown, wp->dot_line);
+        if (wp->mark_line) loan.mark_index = lnumber(shown, wp->mark_line);
     }
     showbuffer(wp, bp);
     return loan;
@@ -115,9 +108,9 @@ void return_window(const WindowLoan& loan) {
     showbuffer(wp, loan.bp);
     if (loan.dot_index >= 0) {
         wp->dot_offset = loan.dot_offset;
-        wp->dot_line = line_at(loan.bp->header, loan.dot_index, &wp->dot_offset);
+        wp->dot_line = line_at(loan.bp, loan.dot_index, &wp->dot_offset);
         wp->mark_offset = loan.mark_offset;
-        wp->mark_line = loan.mark_index < 0 ? nullptr : line_at(loan.bp->header, loan.mark_index, &wp->mark_offset);
+        wp->mark_line = loan.mark_index < 0 ? nullptr : line_at(loan.bp, loan.mark_index, &wp->mark_offset);
         if (!wp->mark_line) wp->mark_offset = 0;
     }
     // The same frame as before: dot on the row it was on.

@@ -26,7 +26,7 @@ struct WindowLoan {
     Window* wp;       // the window lent
     Buffer* bp;       // the buffer it showed
     int row;          // dot's row in it, from its top line
-    long dot_index;   // dot's line number from 0 when another window also showed bp, else -1
+    long dot_index;   // dot's line number when another window also showed bp, else -1
     int dot_offset;
     long mark_index;  // the same for the mark; -1 for none
     int mark_offset;

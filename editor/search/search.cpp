@@ -47,6 +47,7 @@
 #include "state/chars.h"
 #include "state/edef.h"
 #include "text/line.h"
+#include "text/linenum.h"
 #include "text/undo.h"
 #include "text/window.h"
 
@@ -1069,19 +1070,6 @@ int delins(long length, const char* text, int use_compiled) {
 }
 
 namespace {
-// Line number of lp counted from the first line (the header counts as the
-// line after the last), so a position can be found again after edits
-// further on have replaced line records.
-long line_index(Line* lp) {
-    long n = 0;
-    for (Line* l = curbp->header->next; l != lp && l != curbp->header; l = l->next) n++;
-    return n;
-}
-Line* line_at(long n) {
-    Line* l = curbp->header->next;
-    while (n-- > 0 && l != curbp->header) l = l->next;
-    return l;
-}
 // Moves the cursor back `n` bytes, line ends counting one.
 void back_bytes(Line** lp, int* off, long n) {
     while (n-- > 0) nextch(lp, off, DIR_REVERSE);
@@ -1114,7 +1102,7 @@ int replaces(int query, int has_arg, int count) {
     // The starting position, kept as a line number: replacements at or after
     // it may reallocate its line.
     bool orig_at_end = curwp->dot_line == curbp->header;
-    long orig_index = query ? line_index(curwp->dot_line) : 0;
+    long orig_index = query ? lnumber(curbp, curwp->dot_line) : 0;
     int orig_off = curwp->dot_offset;
 
     int nummatch = 0, numsub = 0;
@@ -1174,7 +1162,7 @@ int replaces(int query, int has_arg, int count) {
                     if (orig_at_end) {
                         setdot(curbp->header, 0);
                     } else {
-                        Line* lp = line_at(orig_index);
+                        Line* lp = lline(curbp, orig_index);
                         setdot(lp, orig_off <= lp->used ? orig_off : lp->used);
                     }
                     mlwrite("Aborted!");

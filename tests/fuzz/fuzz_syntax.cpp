@@ -18,19 +18,6 @@
 
 namespace {
 
-// The tree and each line's faces, one letter a byte.
-std::string faces_and_tree(Buffer* bp) {
-    std::string s = syntax_tree_text(bp) + "\n";
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-        std::vector<Face> faces(static_cast<size_t>(lp->used));
-        syntax_line_faces(bp, lp, faces.data());
-        for (const Face& f : faces)
-            s += static_cast<char>('a' + (f.fg == COLOR_DEFAULT ? 9 : f.fg) + f.attrs * 10);
-        s += '\n';
-    }
-    return s;
-}
-
 const char* const pieces[] = {"/*", "*/", "\"", "'", "\\", "x", "{", "}", "(", ")", ";", "#if 0\n",
     "#endif\n", "// c", "0x1F", " ", "int y = 3;", "R\"(", ")\""};
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "text/buffer.h"
+#include "text/syntax.h"
 
 Line* new_line(const std::string& s) {
     int size = static_cast<int>((s.size() + 15) / 16 * 16);
@@ -85,5 +87,17 @@ std::string buffer_text(Buffer* bp) {
     if (lines.size() == 1 && lines[0] == "<ring broken>") return lines[0];
     std::string s;
     for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+std::string faces_and_tree(Buffer* bp) {
+    std::string s = syntax_tree_text(bp) + "\n";
+    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+        std::vector<Face> faces(static_cast<size_t>(lp->used));
+        syntax_line_faces(bp, lp, faces.data());
+        for (const Face& f : faces)
+            s += static_cast<char>('a' + (f.fg == COLOR_DEFAULT ? 9 : f.fg) + f.attrs * 10);
+        s += '\n';
+    }
     return s;
 }

@@ -37,6 +37,9 @@ Line* nth_line(Buffer* bp, int k);
 // The lines of `bp` (the current buffer when null), walked forward; when the
 // backward walk disagrees the result is the single entry "<ring broken>".
 std::vector<std::string> lines_of(Buffer* bp = nullptr);
+// The syntax tree of `bp` and the faces of each of its lines, one letter a
+// byte: two buffers colour their text alike when these are equal.
+std::string faces_and_tree(Buffer* bp);
 // The text of `bp` (the current buffer when null) as a file holds it: every
 // line followed by a newline; "<ring broken>" when the links disagree.
 std::string buffer_text(Buffer* bp = nullptr);

@@ -116,20 +116,6 @@ TEST_F(Syntax, NoColourWithoutColoursOrWhenTurnedOff) {
     EXPECT_FALSE(syntax_line_faces(curbp, line(0), faces.data()));
 }
 
-// Every line's faces and the tree, in the buffer after its edits and in a
-// buffer given the same text and parsed afresh.
-std::string faces_and_tree(Buffer* bp) {
-    std::string s = syntax_tree_text(bp) + "\n";
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-        std::vector<Face> faces(static_cast<size_t>(lp->used));
-        syntax_line_faces(bp, lp, faces.data());
-        for (const Face& f : faces)
-            s += static_cast<char>('a' + (f.fg == COLOR_DEFAULT ? 9 : f.fg) + f.attrs * 10);
-        s += '\n';
-    }
-    return s;
-}
-
 TEST_F(Syntax, IncrementalParseAfterEditsEqualsFreshParse) {
     const Lines start = {"#include <stdio.h>", "/* a comment", "   over lines */", "int main(void) {",
         "    char *s = \"text\";", "    for (int i = 0; i < 10; i++)", "        printf(\"%d\\n\", i);",
