@@ -136,9 +136,10 @@ extern int rval;                  // $rval, always 0
 extern char palstr[49];           // colour palette text of $palette (editor/macro/eval)
 extern ExprResults expr_results;  // where the expression functions build their values (editor/macro/eval)
 
-// Line records released so far (text/line): a holder of line pointers that
-// sees this count unchanged knows none of them went away.
-extern unsigned long lreleased;
+// Changes that added, removed or moved lines in any buffer (text/line): a
+// holder of LineRefs that sees this count unchanged knows they all still name
+// the lines they named.
+extern unsigned long lrenumbered;
 // The slabs lines read from files are carved out of (text/line).
 extern std::map<char*, Slab>& slabs;  // every slab, by start address; never destroyed
 extern char* slab_next;               // free space in the newest slab
@@ -229,7 +230,7 @@ extern PatternElement tapcm[NPAT];       // mcpat in reverse order, for backward
 extern ReplacementElement rmcpat[NPAT];  // rpat compiled into pieces and dittos
 extern int magical;                      // the compiled pat uses a metacharacter
 extern int rmagical;                     // rpat holds "&" or "\" and is inserted through rmcpat
-extern Line* matchline;                  // line of the first byte of the last match
+extern LineRef matchline;                 // line of the first byte of the last match
 extern int matchoff;                     // offset of the first byte of the last match
 extern int matchlen;                     // bytes of the last match, line ends counting one
 extern char* patmatch;                   // owned copy of the last matched text, null before any

@@ -141,6 +141,17 @@ struct Line {
     char text[];  // the characters; no terminator, no newline
 };
 
+// A line of a buffer, or its header, as the rest of the editor names it
+// (state/lines.h reads it; only the text layer looks inside). Default: no
+// line (an unset mark).
+struct LineRef {
+    Line* lp = nullptr;
+    // Transitional: a LineRef still stands in for the Line* it wraps.
+    LineRef() = default;
+    LineRef(Line* p) : lp(p) {}
+    operator Line*() const { return lp; }
+    Line* operator->() const { return lp; }
+};
 // A slab that lines read from files are carved out of (text/line).
 struct Slab {
     size_t capacity;  // bytes in the slab
@@ -200,7 +211,7 @@ struct SyntaxQuery;
 // byte in the buffer's text, every line counting its newline.
 struct UndoAnchor {
     Buffer* bp;       // the buffer; null when nothing is known
-    Line* line;       // the line (the header stands for the end of the text)
+    LineRef line;     // the line (the header stands for the end of the text)
     long long start;  // byte position of its first byte
 };
 
@@ -209,7 +220,7 @@ struct UndoAnchor {
 // keep every anchor true or drop it; a lookup steps from the nearest one.
 struct LineAnchor {
     Buffer* bp;          // the buffer; null for a free entry
-    Line* line;          // the line
+    LineRef line;        // the line
     long num;            // its number
     unsigned long used;  // when it was last found or used (lanchor_clock)
 };
@@ -220,9 +231,9 @@ constexpr int NLANCHORS = 8;  // anchors kept at once: a few per window shown
 // positions when the next change to that buffer opens a step.
 struct UndoSnapshot {
     Buffer* bp;      // the buffer shown then; null when none is pending
-    Line* dot_line;  // point
+    LineRef dot_line;  // point
     int dot_offset;
-    Line* mark_line;  // mark; null when there was none
+    LineRef mark_line;  // mark; none when there was none
     int mark_offset;
     bool have_pos;       // dot_pos and mark_pos are taken (the lines may be gone since)
     long long dot_pos;   // point as a byte position
@@ -232,9 +243,9 @@ struct UndoSnapshot {
 // A named text.
 struct Buffer {
     Buffer* next;            // next buffer, list kept in byte order of buf_name
-    Line* dot_line;          // saved point line (valid while windows == 0)
+    LineRef dot_line;        // saved point line (valid while windows == 0)
     int dot_offset;          // saved point offset
-    Line* mark_line;         // saved mark line; null means no mark
+    LineRef mark_line;       // saved mark line; none means no mark
     int mark_offset;         // saved mark offset
     Line* header;            // the empty line that closes the ring
     int active;              // 1 when the file has been read in
@@ -256,10 +267,10 @@ struct Buffer {
 struct Window {
     Window* next;     // next window, top to bottom
     Buffer* buffer;   // buffer shown
-    Line* top_line;   // first line shown
-    Line* dot_line;   // line holding the point
+    LineRef top_line;   // first line shown
+    LineRef dot_line;   // line holding the point
     int dot_offset;   // byte offset of the point in dot_line
-    Line* mark_line;  // line holding the mark; null = no mark
+    LineRef mark_line;  // line holding the mark; none = no mark
     int mark_offset;  // byte offset of the mark
     int top_row;      // screen row of the first text row
     int rows;         // number of text rows; the mode line is at top_row + rows
@@ -272,7 +283,7 @@ struct Window {
     long ruler_line;  // the ruler as last drawn: the point's line number (0: not drawn)
     int ruler_col;    // and the point's display column
     int top_skip;     // shown wrapped (SWRAP): rows of top_line above the first row shown,
-    Line* skip_line;  // counted only while this is top_line (else none are)
+    LineRef skip_line;  // counted only while this is top_line (else none are)
 };
 
 // The text between point and mark (getregion).
@@ -384,9 +395,9 @@ struct MouseEvent {
 struct MouseDrag {
     Window* wp;  // the window pressed in, null when no drag is under way
     Buffer* bp;  // the buffer it showed then
-    Line* line;  // the position pressed on
+    LineRef line;  // the position pressed on
     int offset;
-    unsigned long released;  // lreleased then: when it changed, line may be gone
+    unsigned long released;  // lrenumbered then: when it changed, line may be gone
 };
 
 // The prompt showing on the message line, so that a redraw of the whole
@@ -419,7 +430,7 @@ struct ReplyHistory {
 };
 
 struct Region {
-    Line* line;  // line where the region starts
+    LineRef line;  // line where the region starts
     int offset;  // start offset in that line
     long size;   // bytes in the region, each line end counting as one
 };
@@ -599,9 +610,9 @@ struct ReplacementElement {
 // A closure's knowledge in the running MAGIC scan: the run of bytes it
 // matches and where the rest of the pattern fails after it.
 struct ClosureMemo {
-    Line* run_line;        // line of the cached run of this closure
+    LineRef run_line;      // line of the cached run of this closure
     int run_lo, run_hi;    // offsets: the run covers bytes [lo, hi) of run_line
-    Line* fail_line;       // line of the failure interval
+    LineRef fail_line;     // line of the failure interval
     int fail_lo, fail_hi;  // the rest after this closure fails at each offset in [lo, hi]
 };
 

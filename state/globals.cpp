@@ -150,7 +150,7 @@
     VALUE(expr_results, {}) \
     /* line allocator; the slab index is allocated once and never freed, so */ \
     /* that lines released while the process exits still find it */ \
-    VALUE(lreleased, 0) \
+    VALUE(lrenumbered, 0) \
     KEPT(slabs, *new std::map<char*, Slab>) \
     VALUE(slab_next, nullptr) \
     VALUE(slab_room, 0) \
@@ -232,7 +232,7 @@
     ARRAY(rmcpat, {}) \
     VALUE(magical, 0) \
     VALUE(rmagical, 0) \
-    VALUE(matchline, nullptr) \
+    VALUE(matchline, LineRef{}) \
     VALUE(matchoff, 0) \
     VALUE(matchlen, 0) \
     VALUE(patmatch, nullptr) \

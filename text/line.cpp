@@ -370,7 +370,7 @@ Line* lalloc_packed(int used) {
 }
 
 void lrelease(Line* lp) {
-    ++lreleased;
+    ++lrenumbered;
     if (undo_anchor.line == lp) undo_anchor.line = nullptr;
     lnum_released(lp);
     auto it = slab_of(lp);

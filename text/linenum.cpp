@@ -116,6 +116,7 @@ void lnum_forget(Buffer* bp) {
 }
 
 void lnum_inserted(Buffer* bp, const Line* np) {
+    ++lrenumbered;
     const Line* L = np->next;
     long n = changed(bp, L);
     if (n < 0 && L == bp->header) {

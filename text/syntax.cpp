@@ -190,7 +190,7 @@ struct SyntaxState {
     long long deadline;     // clock (ns) at which a parse slice stops
     int checks;             // calls of the progress check in this slice
     // Where the text is read from: a line and its byte position, while no
-    // line was released (lreleased).
+    // line was released (lrenumbered).
     Line* read_line;
     long long read_start;
     unsigned long read_released;
@@ -222,10 +222,10 @@ const char newline[] = "\n";
 const char* read_text(void* payload, uint32_t byte, TSPoint, uint32_t* n) {
     SyntaxState* st = static_cast<SyntaxState*>(payload);
     Line* hp = st->bp->header;
-    if (!st->read_line || st->read_released != lreleased) {
+    if (!st->read_line || st->read_released != lrenumbered) {
         st->read_line = hp->next;
         st->read_start = 0;
-        st->read_released = lreleased;
+        st->read_released = lrenumbered;
     }
     Line* lp = st->read_line;
     long long s = st->read_start;
@@ -526,7 +526,7 @@ TSPoint point_of(SyntaxState* st, long long pos) {
     Line* lp = hp->next;
     long long s = 0;
     uint32_t row = 0;
-    if (st->row_line && st->row_released == lreleased && st->row_start <= pos) {
+    if (st->row_line && st->row_released == lrenumbered && st->row_start <= pos) {
         lp = st->row_line;
         s = st->row_start;
         row = st->row;
@@ -540,7 +540,7 @@ TSPoint point_of(SyntaxState* st, long long pos) {
         st->row_line = lp;
         st->row_start = s;
         st->row = row;
-        st->row_released = lreleased;
+        st->row_released = lrenumbered;
     } else {
         st->row_line = nullptr;
     }

@@ -130,7 +130,7 @@ long long line_start(Buffer* bp, Line* target) {
 }
 
 // The line and offset of byte position `pos` of bp (clamped to the text).
-void locate(Buffer* bp, long long pos, Line** lpp, int* offp) {
+void locate(Buffer* bp, long long pos, LineRef* lpp, int* offp) {
     Line* hp = bp->header;
     if (undo_anchor.bp != bp || !undo_anchor.line) undo_anchor = {bp, hp->next, 0};
     Line* lp = undo_anchor.line;
@@ -153,7 +153,7 @@ void locate(Buffer* bp, long long pos, Line** lpp, int* offp) {
 
 // Where bp's point and mark are: the current window's when bp is current,
 // else the first window showing it, else the buffer's saved ones.
-void view_of(Buffer* bp, Line** dl, int* doff, Line** ml, int* moff) {
+void view_of(Buffer* bp, LineRef* dl, int* doff, LineRef* ml, int* moff) {
     Window* wp = bp == curbp ? curwp : nullptr;
     for (Window* w = wheadp; !wp && w; w = w->next)
         if (w->buffer == bp) wp = w;
@@ -178,7 +178,7 @@ void close_steps() {
         if (!bp->undo) continue;
         Step* st = open_step(bp->undo);
         if (!st) continue;
-        Line *dl, *ml;
+        LineRef dl, ml;
         int doff, moff;
         view_of(bp, &dl, &doff, &ml, &moff);
         st->dot1 = position(bp, dl, doff);

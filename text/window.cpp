@@ -480,7 +480,7 @@ int mouseevent(int, int) {
         int offset;
         textat(wp, ev.row, ev.col, &lp, &offset);
         mousedot(lp, offset);
-        mousedrag = {wp, wp->buffer, lp, offset, lreleased};
+        mousedrag = {wp, wp->buffer, lp, offset, lrenumbered};
         return STATUS_TRUE;
     }
     if ((ev.motion && ev.button == MOUSE_LEFT) || !ev.press) {
@@ -490,7 +490,7 @@ int mouseevent(int, int) {
         // last row), while that window still shows the same text.
         Window* from = mousedrag.wp;
         if (!ev.press) mousedrag.wp = nullptr;
-        if (!from || from != curwp || from->buffer != mousedrag.bp || lreleased != mousedrag.released) {
+        if (!from || from != curwp || from->buffer != mousedrag.bp || lrenumbered != mousedrag.released) {
             return STATUS_TRUE;
         }
         Line* lp;

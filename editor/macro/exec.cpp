@@ -703,13 +703,13 @@ bool rundirective(MacroRun& run, int dirnum) {
     }
 }
 
-// The checks after a command ran from run.lp (lreleased was `released`
+// The checks after a command ran from run.lp (lrenumbered was `released`
 // before): the command may have removed the buffer or lines of it, even one
 // that showed the buffer only for a while; a failing command marks its line
 // as the buffer's point. False when the run stops.
 bool aftercommand(MacroRun& run, unsigned long released) {
     Buffer* bp = run.bp;
-    if (!listed(bp) || (lreleased != released && !intact(bp, run.lp, run.whlist))) {
+    if (!listed(bp) || (lrenumbered != released && !intact(bp, run.lp, run.whlist))) {
         mlwrite("%%Macro buffer changed while running");
         run.status = STATUS_FALSE;
         return false;
@@ -777,7 +777,7 @@ bool runline(MacroRun& run, char* text) {
         execstr = arg;
         if (dirnum != DIR_FORCE) return rundirective(run, dirnum);
     }
-    unsigned long released = lreleased;
+    unsigned long released = lrenumbered;
     if (dirnum == DIR_FORCE) {
         docmd(arg);  // its failure does not stop the run
         run.status = STATUS_TRUE;

@@ -1140,7 +1140,7 @@ int replaces(int query, int has_arg, int count) {
                     }
                     if (stepwise) undo_boundary();
                     setdot(undo_line, undo_off);
-                    back_bytes(&curwp->dot_line, &curwp->dot_offset, undo_inserted);
+                    { Line* dl = curwp->dot_line; back_bytes(&dl, &curwp->dot_offset, undo_inserted); curwp->dot_line = dl; }
                     status = delins(undo_inserted, patmatch ? patmatch : "", false);
                     if (status != STATUS_TRUE) return status;
                     can_undo = false;

@@ -1,0 +1,42 @@
+// Reading a buffer's text: lines named by LineRef values, stepped through
+// and read by these functions. Only the text layer changes the text, and
+// only it (and this file) knows how lines are stored.
+//
+// A buffer's lines form a ring closed by its header: the header, an empty
+// line that is never part of the text, follows the last line and precedes
+// the first. A position on the header (offset 0) is the end of the text.
+//
+// A LineRef is valid for its buffer until the next change that adds or
+// removes lines in it (lrenumbered changes then). The point, mark and top
+// line of windows and buffers, the line anchors and the edit history's
+// snapshot are kept true by the line primitives; any other holder keeps a
+// byte position, or looks the line up again, when text may change between.
+#pragma once
+
+#include "state/estruct.h"
+
+// The header: the end of bp's text.
+inline LineRef lheader(const Buffer* bp) { return LineRef{bp->header}; }
+// True when r is bp's header.
+inline bool lisheader(const Buffer* bp, LineRef r) { return r.lp == bp->header; }
+// The line after r (after the last line, the header; after the header, the
+// first line).
+inline LineRef lnext(const Buffer*, LineRef r) { return LineRef{r.lp->next}; }
+// The line before r (before the first, the header; before the header, the
+// last line).
+inline LineRef lprev(const Buffer*, LineRef r) { return LineRef{r.lp->prev}; }
+// The first line of bp: the header when bp is empty.
+inline LineRef lfirst(const Buffer* bp) { return LineRef{bp->header->next}; }
+// The last line of bp: the header when bp is empty.
+inline LineRef llast(const Buffer* bp) { return LineRef{bp->header->prev}; }
+// True when bp holds no line.
+inline bool lnone(const Buffer* bp) { return bp->header->next == bp->header; }
+// The number of bytes of r's text (0 for the header).
+inline int llength(const Buffer*, LineRef r) { return r.lp->used; }
+// r's bytes, llength of them, without a line end; valid until the next
+// change to bp.
+inline const char* ltext(const Buffer*, LineRef r) { return r.lp->text; }
+// Byte i of r (0 <= i < llength).
+inline unsigned char lgetc(const Buffer*, LineRef r, int i) {
+    return static_cast<unsigned char>(r.lp->text[i]);
+}
