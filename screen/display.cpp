@@ -433,7 +433,7 @@ constexpr Face FACE_LINENUM {8, COLOR_DEFAULT, 0};
 // The number of lp in bp (the header one past the last line): through the
 // text layer's anchors once installed; counted from the top without them.
 long lineno(Buffer* bp, const Line* lp) {
-    if (line_number) return line_number(bp, lp);
+    if (line_number) return line_number(bp, const_cast<Line*>(lp));
     long n = 1;
     for (const Line* p = bp->header->next; p != lp && p != bp->header; p = p->next) n++;
     return n;
@@ -604,7 +604,7 @@ void rowfaces(const RowBuild& rb) {
     }
     if (from < 0) return;
     std::vector<Face> faces(static_cast<size_t>(to - from));
-    if (!line_faces(rb.wp->buffer, rb.lp, from, to, faces.data())) return;
+    if (!line_faces(rb.wp->buffer, const_cast<Line*>(rb.lp), from, to, faces.data())) return;
     for (int i = first; i < to;) {
         int len;
         int next = chcol(col, t + i, n - i, &len);

@@ -265,11 +265,11 @@ extern int (*fit_windows)(int has_arg,
     int count);  // lays the windows out again for term.rows after the terminal changed size (text/window newsize)
 extern void (*recolor)(Buffer*
         bp);  // before a redisplay of bp's windows: its colours brought up to date, the windows whose rows change colour flagged WIN_HARD (text/syntax syntax_recolor)
-extern bool (*line_faces)(Buffer* bp, const Line* lp, int from, int to,
+extern bool (*line_faces)(Buffer* bp, LineRef lp, int from, int to,
     Face*
         faces);  // the faces of bytes [from, to) of lp, a line of bp, for the display; false when all are default (text/syntax syntax_faces_of)
 extern long (*line_number)(Buffer* bp,
-    const Line* lp);  // the number of lp in bp, found from the nearest known line (text/linenum lnumber)
+    LineRef lp);  // the number of lp in bp, found from the nearest known line (text/linenum lnumber)
 extern int (*run_hook)(
     int key);  // runs the command bound to a hook key (HOOK_*), as the command loop runs a key (editor/loop/main)
 

@@ -147,11 +147,12 @@ struct Line {
 struct LineRef {
     Line* lp = nullptr;
     // Transitional: a LineRef still stands in for the Line* it wraps.
-    LineRef() = default;
-    LineRef(Line* p) : lp(p) {}
+    constexpr LineRef() = default;
+    constexpr LineRef(Line* p) : lp(p) {}
     operator Line*() const { return lp; }
     Line* operator->() const { return lp; }
 };
+inline constexpr LineRef NOLINE{};  // no line: an unset mark
 // A slab that lines read from files are carved out of (text/line).
 struct Slab {
     size_t capacity;  // bytes in the slab

@@ -30,7 +30,7 @@ inline LineRef lfirst(const Buffer* bp) { return LineRef{bp->header->next}; }
 // The last line of bp: the header when bp is empty.
 inline LineRef llast(const Buffer* bp) { return LineRef{bp->header->prev}; }
 // True when bp holds no line.
-inline bool lnone(const Buffer* bp) { return bp->header->next == bp->header; }
+inline bool lempty(const Buffer* bp) { return bp->header->next == bp->header; }
 // The number of bytes of r's text (0 for the header).
 inline int llength(const Buffer*, LineRef r) { return r.lp->used; }
 // r's bytes, llength of them, without a line end; valid until the next

@@ -60,19 +60,8 @@ void putsize(char* cp, long size) {
     }
 }
 
-}  // namespace
-
-Buffer* bfind(const char* bname, int cflag, int bflag) {
-    // Names are held to 15 characters; a longer request means its first 15,
-    // so that looking it up again finds the buffer made for it.
-    char name[NBUFN];
-    std::strncpy(name, bname, NBUFN - 1);
-    name[NBUFN - 1] = '\0';
-
-    for (Buffer* bp = bheadp; bp; bp = bp->next)
-        if (std::strcmp(bp->buf_name, name) == 0) return bp;
-    if (!cflag) return nullptr;
-
+// A new empty buffer named `name` (at most NBUFN - 1 bytes), on no list.
+Buffer* bmake(const char* name, int bflag) {
     auto* bp = static_cast<Buffer*>(std::malloc(sizeof(Buffer)));
     if (!bp) return nullptr;
     Line* lp = lalloc(0);
@@ -80,20 +69,7 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
         std::free(bp);
         return nullptr;
     }
-
-    // Link it before the first buffer whose name sorts after it.
-    Buffer* prev = nullptr;
-    Buffer* sb = bheadp;
-    while (sb && std::strcmp(sb->buf_name, name) <= 0) {
-        prev = sb;
-        sb = sb->next;
-    }
-    bp->next = sb;
-    if (prev)
-        prev->next = bp;
-    else
-        bheadp = bp;
-
+    bp->next = nullptr;
     lp->next = lp->prev = lp;
     lp->used = 0;
     bp->header = lp;
@@ -116,6 +92,53 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
     undo_reset(bp);
     std::strcpy(bp->buf_name, name);
     return bp;
+}
+
+}  // namespace
+
+Buffer* bfind(const char* bname, int cflag, int bflag) {
+    // Names are held to 15 characters; a longer request means its first 15,
+    // so that looking it up again finds the buffer made for it.
+    char name[NBUFN];
+    std::strncpy(name, bname, NBUFN - 1);
+    name[NBUFN - 1] = '\0';
+
+    for (Buffer* bp = bheadp; bp; bp = bp->next)
+        if (std::strcmp(bp->buf_name, name) == 0) return bp;
+    if (!cflag) return nullptr;
+
+    Buffer* bp = bmake(name, bflag);
+    if (!bp) return nullptr;
+
+    // Link it before the first buffer whose name sorts after it.
+    Buffer* prev = nullptr;
+    Buffer* sb = bheadp;
+    while (sb && std::strcmp(sb->buf_name, name) <= 0) {
+        prev = sb;
+        sb = sb->next;
+    }
+    bp->next = sb;
+    if (prev)
+        prev->next = bp;
+    else
+        bheadp = bp;
+    return bp;
+}
+
+Buffer* bscratch() { return bmake("", 0); }
+
+void bscratch_free(Buffer* bp) {
+    Line* hp = bp->header;
+    for (Line* lp = hp->next; lp != hp;) {
+        Line* next = lp->next;
+        lrelease(lp);
+        lp = next;
+    }
+    lrelease(hp);
+    lnum_forget(bp);
+    undo_free(bp);
+    syntax_free(bp);
+    std::free(bp);
 }
 
 void unqname(char* name) {

@@ -19,6 +19,11 @@ void reading_end(Reading* r);
 // not delete the buffer under it).
 int being_read(Buffer* bp);
 int zotbuf(Buffer* bp);
+// A buffer of no name that is on no list and that no window shows: a place
+// to collect text before it goes into a buffer (lmove_all). Null when out
+// of memory. bscratch_free frees it and its text.
+Buffer* bscratch();
+void bscratch_free(Buffer* bp);
 // 1 if some visible buffer has unsaved changes.
 int anycb();
 // Refills the list buffer.

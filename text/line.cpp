@@ -276,7 +276,7 @@ Line* lalloc(int used) {
     return lp;
 }
 
-Line* lappend(Buffer* bp, const char* text, int n) {
+LineRef lappend(Buffer* bp, const char* text, int n) {
     Line* lp = lalloc(n);
     if (!lp) return nullptr;
     std::memcpy(lp->text, text, static_cast<size_t>(n));
@@ -292,6 +292,33 @@ Line* lappend(Buffer* bp, const char* text, int n) {
     syntax_reset(bp);
     if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};
     return lp;
+}
+
+LineRef lput_after(Buffer* bp, LineRef after, const char* text, int n) {
+    Line* lp = lalloc_packed(n);
+    if (!lp) return LineRef{};
+    std::memcpy(lp->text, text, static_cast<size_t>(n));
+    Line* a = after.lp;
+    lp->next = a->next;
+    lp->prev = a;
+    a->next->prev = lp;
+    a->next = lp;
+    lnum_inserted(bp, lp);
+    return LineRef{lp};
+}
+
+void lmove_all(Buffer* to, Buffer* from) {
+    Line* ring = from->header;
+    if (ring->next == ring) return;
+    Line* end = to->header->prev;
+    ring->next->prev = end;
+    ring->prev->next = to->header;
+    end->next = ring->next;
+    to->header->prev = ring->prev;
+    ring->next = ring->prev = ring;
+    ++lrenumbered;
+    lnum_forget(to);
+    lnum_forget(from);
 }
 
 bool lroom(long count, long bytes, long lines) {
@@ -458,7 +485,7 @@ int linsert_bytes(const char* s, size_t n) {
     return status;
 }
 
-int lpatch(Line* lp, int off, const char* s, int n) {
+int lpatch(LineRef lp, int off, const char* s, int n) {
     if (curbp->modes & MODE_VIEW) return rdonly();
     if (n <= 0) return STATUS_TRUE;
     long long p = undo_pos(lp, off);
@@ -468,7 +495,7 @@ int lpatch(Line* lp, int off, const char* s, int n) {
     return STATUS_TRUE;
 }
 
-int lcut(Line* lp, int length) {
+int lcut(LineRef lp, int length) {
     if (curbp->modes & MODE_VIEW) return rdonly();
     if (lp == curbp->header || length >= lp->used) return STATUS_TRUE;
     long long p = undo_pos(lp, length);

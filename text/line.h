@@ -19,7 +19,16 @@ Line* lalloc(int used);
 // null (with lalloc's message) on failure. Windows and dots are left alone.
 // For texts being rebuilt: the line is not recorded in the edit history,
 // which starts afresh if it held anything.
-Line* lappend(Buffer* bp, const char* text, int n);
+LineRef lappend(Buffer* bp, const char* text, int n);
+// lput_after: a new line holding the n bytes at text, linked into bp after
+// `after` (a line of bp or its header); for texts being read in, so the
+// edit history, windows and marks are the caller's. NOLINE (with lalloc's
+// message) when out of memory.
+LineRef lput_after(Buffer* bp, LineRef after, const char* text, int n);
+// lmove_all: moves every line of `from` to the end of `to`, in order,
+// leaving `from` empty. Not recorded in the edit history; windows and marks
+// are the caller's.
+void lmove_all(Buffer* to, Buffer* from);
 // lalloc_packed: a line for text that is not expected to grow (lines read
 // from a file): room for exactly `used` bytes rounded up to pointer
 // alignment, carved out of a shared slab. Growing it moves it to an ordinary
@@ -64,10 +73,10 @@ void loverdel();
 int linsert_bytes(const char* s, size_t n);
 // lpatch: line patch. Rewrites the n bytes of lp from offset off with those
 // at s (same length: no position moves).
-int lpatch(Line* lp, int off, const char* s, int n);
+int lpatch(LineRef lp, int off, const char* s, int n);
 // lcut: line cut. Shortens lp to `length` bytes; positions past the new end
 // come back to it.
-int lcut(Line* lp, int length);
+int lcut(LineRef lp, int length);
 // lowrite: line overwrite. Overwrites the character at dot with byte c (a
 // tab is kept unless dot's offset is 7 modulo 8); at the end of a line c is
 // inserted.

@@ -78,7 +78,7 @@ long changed(Buffer* bp, const Line* L) {
 
 }  // namespace
 
-long lnumber(Buffer* bp, const Line* lp) {
+long lnumber(Buffer* bp, LineRef lp) {
     ++lanchor_clock;
     for (LineAnchor& a : lanchors) {
         if (ofbuffer(a, bp) && a.line == lp) {
@@ -91,11 +91,11 @@ long lnumber(Buffer* bp, const Line* lp) {
     // A new anchor rather than moving the one stepped from: the places looked up
     // on every key (the point, each window's top, the end for the margin's
     // width) each keep their own, and the one used longest ago makes room.
-    *freeanchor() = {bp, const_cast<Line*>(lp), num, lanchor_clock};
+    *freeanchor() = {bp, lp, num, lanchor_clock};
     return num;
 }
 
-Line* lline(Buffer* bp, long n) {
+LineRef lline(Buffer* bp, long n) {
     Line* hp = bp->header;
     Line* lp = hp->next;
     long num = 1;

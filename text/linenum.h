@@ -13,10 +13,10 @@
 // the last line). Steps from every anchor of bp both ways and from the first
 // line at once, so it costs the distance to the nearest of them; lp becomes
 // an anchor.
-long lnumber(Buffer* bp, const Line* lp);
+long lnumber(Buffer* bp, LineRef lp);
 // The line numbered n of bp (1 for the first; past the last, the header),
 // stepped to from the anchor or end whose number is nearest.
-Line* lline(Buffer* bp, long n);
+LineRef lline(Buffer* bp, long n);
 // Forgets every anchor of bp: for a text rebuilt by linking lines directly.
 void lnum_forget(Buffer* bp);
 

@@ -667,14 +667,14 @@ void syntax_recolor(Buffer* bp) {
     if (st && !st->failed && syntax_shown() && st->stale && !st->parsing) parse(st, DISPLAY_SLICE);
 }
 
-bool syntax_faces_of(Buffer* bp, const Line* lp, int lo, int hi, Face* faces) {
+bool syntax_faces_of(Buffer* bp, LineRef lp, int lo, int hi, Face* faces) {
     SyntaxState* st = bp->syntax;
     lo = std::max(lo, 0);
     hi = std::min(hi, lp->used);
     if (!st || st->failed || !syntax_shown() || hi <= lo || !st->tree) return false;
     SyntaxQuery* sq = query_of(st->lang);
     if (!sq) return false;
-    long long start = undo_line_start(bp, const_cast<Line*>(lp)) + lo;
+    long long start = undo_line_start(bp, lp) + lo;
     long long end = start + (hi - lo);
     if (end > MAX_PARSE_BYTES) return false;
     for (int i = 0; i < hi - lo; ++i) faces[i] = Face {};
@@ -703,7 +703,7 @@ bool syntax_faces_of(Buffer* bp, const Line* lp, int lo, int hi, Face* faces) {
     return any;
 }
 
-bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces) { return syntax_faces_of(bp, lp, 0, lp->used, faces); }
+bool syntax_line_faces(Buffer* bp, LineRef lp, Face* faces) { return syntax_faces_of(bp, lp, 0, lp->used, faces); }
 
 bool syntax_parse_now(Buffer* bp) { return bp->syntax && parse(bp->syntax, -1); }
 

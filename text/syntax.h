@@ -51,9 +51,9 @@ void syntax_recolor(Buffer* bp);
 // The line_faces seam: fills faces[0 .. to - from) with the faces of bytes
 // from to to of lp, a line of bp (the part of it on the screen); false when
 // every one is the default face.
-bool syntax_faces_of(Buffer* bp, const Line* lp, int from, int to, Face* faces);
+bool syntax_faces_of(Buffer* bp, LineRef lp, int from, int to, Face* faces);
 // The same for every byte of lp: faces[0 .. lp->used).
-bool syntax_line_faces(Buffer* bp, const Line* lp, Face* faces);
+bool syntax_line_faces(Buffer* bp, LineRef lp, Face* faces);
 // Parses bp to the end now, however long it takes; true when it has a tree
 // of its text (tests compare trees with it).
 bool syntax_parse_now(Buffer* bp);

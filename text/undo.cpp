@@ -129,8 +129,9 @@ long long line_start(Buffer* bp, Line* target) {
     return 0;
 }
 
-// The line and offset of byte position `pos` of bp (clamped to the text).
-void locate(Buffer* bp, long long pos, LineRef* lpp, int* offp) {
+}  // namespace
+
+void undo_locate(Buffer* bp, long long pos, LineRef* lpp, int* offp) {
     Line* hp = bp->header;
     if (undo_anchor.bp != bp || !undo_anchor.line) undo_anchor = {bp, hp->next, 0};
     Line* lp = undo_anchor.line;
@@ -150,6 +151,8 @@ void locate(Buffer* bp, long long pos, LineRef* lpp, int* offp) {
     *lpp = lp;
     *offp = static_cast<int>(off);
 }
+
+namespace {
 
 // Where bp's point and mark are: the current window's when bp is current,
 // else the first window showing it, else the buffer's saved ones.
@@ -261,7 +264,7 @@ void mark_changed(Buffer* bp) {
 }  // namespace
 
 void undo_goto(long long pos) {
-    locate(curbp, pos, &curwp->dot_line, &curwp->dot_offset);
+    undo_locate(curbp, pos, &curwp->dot_line, &curwp->dot_offset);
     curwp->flags |= WIN_MOVE;
 }
 
@@ -325,7 +328,7 @@ void set_mark(long long pos) {
         curwp->mark_offset = 0;
         return;
     }
-    locate(curbp, pos, &curwp->mark_line, &curwp->mark_offset);
+    undo_locate(curbp, pos, &curwp->mark_line, &curwp->mark_offset);
 }
 
 // Undoes (back) or redoes up to `n` steps of the current buffer.
@@ -391,7 +394,7 @@ int travel(int n, bool back) {
 
 }  // namespace
 
-long long undo_pos(Line* lp, int off) {
+long long undo_pos(LineRef lp, int off) {
     Buffer* bp = curbp;
     if (undo_max_steps <= 0 && !undo_followed(bp)) {
         // Nothing is kept: the change about to be made would leave the
@@ -408,7 +411,7 @@ long long undo_pos(Line* lp, int off) {
     return line_start(bp, lp) + off;
 }
 
-void undo_anchor_at(Line* lp, long long start) {
+void undo_anchor_at(LineRef lp, long long start) {
     if (start >= 0) undo_anchor = {curbp, lp, start};
 }
 
@@ -484,9 +487,9 @@ bool undo_followed(const Buffer* bp) {
     return false;
 }
 
-long long undo_line_start(Buffer* bp, Line* lp) { return line_start(bp, lp); }
+long long undo_line_start(Buffer* bp, LineRef lp) { return line_start(bp, lp); }
 
-std::string undo_text(const Line* from, const Line* to) {
+std::string undo_text(LineRef from, LineRef to) {
     std::string s;
     size_t n = 0;
     for (const Line* lp = from; lp != to; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
@@ -583,3 +586,7 @@ void undo_group_end() {
 int undo(int has_arg, int count) { return travel(has_arg ? count : 1, true); }
 
 int redo(int has_arg, int count) { return travel(has_arg ? count : 1, false); }
+
+long long lbyte(Buffer* bp, LineRef lp, int off) { return undo_line_start(bp, lp) + off; }
+
+void lat_byte(Buffer* bp, long long pos, LineRef* lp, int* off) { undo_locate(bp, pos, lp, off); }

@@ -32,10 +32,10 @@
 // offset 0 is the end of the text). Call it before changing the text; it
 // also remembers the line as the anchor of the next position asked for, so
 // nearby positions cost a step or two.
-long long undo_pos(Line* lp, int off);
+long long undo_pos(LineRef lp, int off);
 // Tells that line `lp` of curbp now starts at byte `start`: called after a
 // change has replaced or moved the line the anchor was on.
-void undo_anchor_at(Line* lp, long long start);
+void undo_anchor_at(LineRef lp, long long start);
 // Records a change of curbp's text at `pos`: the `ndel` bytes at `del` were
 // taken out and `nins` bytes put in. `ins` may be null when the inserted
 // bytes are not at hand and no follower is told of them (undo_followed).
@@ -45,7 +45,7 @@ void undo_record(long long pos, const char* del, size_t ndel, const char* ins, s
 bool undo_wanted();
 // The text of the lines from `from` up to (not including) `to`, each line
 // followed by a newline.
-std::string undo_text(const Line* from, const Line* to);
+std::string undo_text(LineRef from, LineRef to);
 // Puts curwp's point at byte `pos` of curbp's text (each line counting its
 // newline).
 void undo_goto(long long pos);
@@ -56,7 +56,18 @@ void undo_goto(long long pos);
 bool undo_put(long long pos, const std::string& s);
 // The byte position of line lp of bp (the header: the end of the text),
 // found from the anchor and moving it there.
-long long undo_line_start(Buffer* bp, Line* lp);
+long long undo_line_start(Buffer* bp, LineRef lp);
+// The line and offset of byte position pos of bp (clamped to the text),
+// found from the anchor and moving it there.
+void undo_locate(Buffer* bp, long long pos, LineRef* lp, int* off);
+
+// Byte positions: every line counts its bytes and a newline; the header at
+// offset 0 is the end of the text. For a holder of a position across changes
+// that may add or remove lines.
+// The byte position of offset off of line lp of bp.
+long long lbyte(Buffer* bp, LineRef lp, int off);
+// The line and offset at byte position pos of bp (clamped to the text).
+void lat_byte(Buffer* bp, long long pos, LineRef* lp, int* off);
 
 // --- followers of every change (the journal, the syntax colouring) ---
 

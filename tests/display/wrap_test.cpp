@@ -99,7 +99,7 @@ TEST_F(WrapTest, RowsOfALineAndTheRowOfAPosition) {
 // past the margin, and on a wrapped line's later rows.
 TEST_F(WrapTest, FacesFollowTheTextPastTheMarginAndOverRows) {
     const Face red {1, COLOR_DEFAULT, 0};
-    line_faces = [](Buffer*, const Line* lp, int from, int to, Face* faces) {
+    line_faces = [](Buffer*, LineRef lp, int from, int to, Face* faces) {
         // Every byte 'c' in red.
         for (int i = from; i < to; i++)
             faces[i - from] = lp->text[i] == 'c' ? Face {1, COLOR_DEFAULT, 0} : Face {};
