@@ -141,6 +141,36 @@ struct Line {
     char text[];  // the characters; no terminator, no newline
 };
 
+// A buffer's text as it is stored (text/store changes it, state/lines reads
+// it): its lines end to end in blocks, each line followed by a newline byte,
+// with the offset of every line's first byte:
+//
+//   block 0: text "ab\ncd\n\n"  starts {0, 3, 6}     lines 0..2
+//   block 1: text "efg\n"        starts {0}           line 3
+//
+// A block holds whole lines, a few KB to a few hundred KB of them (a longer
+// line has a block of its own). The blocks' first line and first byte are
+// counted lazily: entries below `valid` are right.
+struct TextBlock {
+    char* text;        // bytes of its lines, each followed by '\n'
+    uint32_t* starts;  // offset in text of each line's first byte
+    size_t bytes;      // bytes used in text
+    size_t cap;        // bytes allocated for text
+    uint32_t nlines;   // lines held (0 only in the one block of an empty text)
+    uint32_t cap_lines;
+};
+struct TextStore {
+    TextBlock* blocks;     // nblocks blocks in text order (at least one)
+    long* first_line;      // number of each block's first line (0-based)
+    long long* first_byte; // byte position of each block's first byte
+    int nblocks;
+    int cap_blocks;
+    mutable int valid;     // first_line/first_byte are right below this block
+    mutable int hint;      // the block last looked up
+    long nlines;           // lines of the text; also the header's number
+    long long nbytes;      // bytes of the text, every line with its newline
+};
+
 // A line of a buffer, or its header, as the rest of the editor names it
 // (state/lines.h reads it; only the text layer looks inside). Default: no
 // line (an unset mark).

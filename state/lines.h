@@ -40,3 +40,14 @@ inline const char* ltext(const Buffer*, LineRef r) { return r.lp->text; }
 inline unsigned char lgetc(const Buffer*, LineRef r, int i) {
     return static_cast<unsigned char>(r.lp->text[i]);
 }
+
+// --- the store's lookups (state/lines.cpp), for the functions above and the
+// text layer ---
+// The block holding line `line` (0 <= line < ts->nlines) of a text store;
+// its first_line and first_byte are counted.
+int store_block_of(const TextStore* ts, long line);
+// The byte position of offset off of line `line` (line nlines: the end).
+long long store_byte(const TextStore* ts, long line, int off);
+// The line and offset of byte position pos, clamped to the text: a newline
+// byte is the end of its line; pos at or past the end is the header.
+void store_at_byte(const TextStore* ts, long long pos, long* line, int* off);
