@@ -9,6 +9,7 @@
 #include "screen/termio.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -98,12 +99,12 @@ bool nextrow(int row) {
         && ttcol <= term.max_cols;
 }
 
-// Writes the characters of a line at the virtual write position. Once a
+// Writes the n bytes of a line's text at the virtual write position. Once a
 // character has fallen past the right edge the '$' is there and the rest
 // cannot show, so a long line costs the width of the screen, not its length.
-void vtputline(const Line* lp) {
+void vtputline(const char* text, int n) {
     int w = ncols();
-    for (int i = 0; i < lp->used && vtcol <= w;) i += vtputch(lp->text + i, lp->used - i);
+    for (int i = 0; i < n && vtcol <= w;) i += vtputch(text + i, n - i);
 }
 
 // Stores a cell at column col of row vp (inside the screen), first undoing
@@ -432,10 +433,10 @@ constexpr Face FACE_LINENUM {8, COLOR_DEFAULT, 0};
 
 // The number of lp in bp (the header one past the last line): through the
 // text layer's anchors once installed; counted from the top without them.
-long lineno(Buffer* bp, const Line* lp) {
-    if (line_number) return line_number(bp, const_cast<Line*>(lp));
+long lineno(Buffer* bp, LineRef lp) {
+    if (line_number) return line_number(bp, lp);
     long n = 1;
-    for (const Line* p = bp->header->next; p != lp && p != bp->header; p = p->next) n++;
+    for (LineRef p = lfirst(bp); p != lp && !lisheader(bp, p); p = lnext(bp, p)) n++;
     return n;
 }
 
@@ -444,7 +445,7 @@ long lineno(Buffer* bp, const Line* lp) {
 int marginwidth(const Window* wp) {
     Buffer* bp = wp->buffer;
     if (!(bp->modes & MODE_LINES)) return 0;
-    long last = std::max(lineno(bp, bp->header) - 1, 1L);
+    long last = std::max(lineno(bp, lheader(bp)) - 1, 1L);
     int m = 2;
     for (; last >= 10; last /= 10) m++;
     return m + 2 <= ncols() ? m : 0;
@@ -496,12 +497,13 @@ int rulerstart(int len) { return std::max(ncols() - 2 - len, 0); }
 // column (as ^X= counts them).
 void rulerof(const Window* wp, long* line, int* col) {
     *line = lineno(wp->buffer, wp->dot_line);
-    const Line* dp = wp->dot_line;
-    int off = std::min(wp->dot_offset, dp->used);
+    const char* t = ltext(wp->buffer, wp->dot_line);
+    int n = llength(wp->buffer, wp->dot_line);
+    int off = std::min(wp->dot_offset, n);
     int c = 0;
     for (int i = 0; i < off;) {
         int len;
-        c = chcol(c, dp->text + i, dp->used - i, &len);
+        c = chcol(c, t + i, n - i, &len);
         i += len;
     }
     *col = c;
@@ -527,14 +529,17 @@ void rulerchange(Window* wp, long line, int col) {
     wp->ruler_col = col;
 }
 
-// The text row being built: the window, its screen row, the line shown there
-// (null below the end of the buffer) and how many columns of that line are
-// scrolled off to the left (lbound on the cursor line scrolled sideways,
-// else 0).
+// The text row being built: the window, its screen row, the line of wp's
+// buffer shown there (NOLINE below the end of the buffer) with its text and
+// length, taken once for the row's passes (none, 0 for NOLINE), and how many
+// columns of that line are scrolled off to the left (lbound on the cursor
+// line scrolled sideways, else 0).
 struct RowBuild {
     const Window* wp;
     int row;
-    const Line* lp;
+    LineRef line;
+    const char* text;
+    int used;
     int left;
     // A row of a line shown wrapped (SWRAP) shows its bytes [start, end),
     // the first of them at the line's display column `col`; `more` when the
@@ -553,8 +558,7 @@ void rowtext(const RowBuild& rb) {
         // count from the line's start.
         taboff = rb.col - rb.wp->margin;
         vtmove(rb.row, rb.wp->margin);
-        if (rb.lp)
-            for (int i = rb.start; i < rb.end;) i += vtputch(rb.lp->text + i, rb.lp->used - i);
+        for (int i = rb.start; i < rb.end;) i += vtputch(rb.text + i, rb.used - i);
         vteeol();
         taboff = 0;
         return;
@@ -562,7 +566,7 @@ void rowtext(const RowBuild& rb) {
     // Text column 0 is at screen column `margin`; tab stops count from it.
     taboff = rb.left - rb.wp->margin;
     vtmove(rb.row, rb.wp->margin - rb.left);
-    if (rb.lp) vtputline(rb.lp);
+    vtputline(rb.text, rb.used);
     vteeol();
     taboff = 0;
 }
@@ -580,12 +584,12 @@ void rowleftmark(const RowBuild& rb) {
 // continuation '$' stays in the default face.
 void rowfaces(const RowBuild& rb) {
     // Only a buffer coloured as a language has faces to ask for.
-    if (!rb.lp || rb.lp->used == 0 || !line_faces || !term.set_face || !rb.wp->buffer->language) return;
+    if (rb.used == 0 || !line_faces || !term.set_face || !rb.wp->buffer->language) return;
     VideoRow* vp = vrow(rb.row);
     int w = ncols();
     if (!vp || w <= 0) return;
-    const char* t = rb.lp->text;
-    int n = rb.wrap ? rb.end : rb.lp->used;
+    const char* t = rb.text;
+    int n = rb.wrap ? rb.end : rb.used;
     int col = rb.wrap ? rb.col : 0;
     // The screen column of the line's display column 0.
     int at = rb.wrap ? rb.wp->margin - rb.col : rb.wp->margin - rb.left;
@@ -604,7 +608,7 @@ void rowfaces(const RowBuild& rb) {
     }
     if (from < 0) return;
     std::vector<Face> faces(static_cast<size_t>(to - from));
-    if (!line_faces(rb.wp->buffer, const_cast<Line*>(rb.lp), from, to, faces.data())) return;
+    if (!line_faces(rb.wp->buffer, rb.line, from, to, faces.data())) return;
     for (int i = first; i < to;) {
         int len;
         int next = chcol(col, t + i, n - i, &len);
@@ -637,7 +641,8 @@ void rowmargin(const RowBuild& rb) {
     if (m == 0 || vp == nullptr || m > w) return;
     char digits[24];
     Buffer* bp = rb.wp->buffer;
-    int n = rb.lp && rb.lp != bp->header && (!rb.wrap || rb.first) ? decimal(lineno(bp, rb.lp), digits) : 0;
+    bool numbered = rb.line != NOLINE && !lisheader(bp, rb.line) && (!rb.wrap || rb.first);
+    int n = numbered ? decimal(lineno(bp, rb.line), digits) : 0;
     vp->flags |= ROW_MARGIN;
     for (int col = 0; col < m; col++) {
         int k = col - (m - 1 - n);  // digit shown in this column, when 0 <= k < n
@@ -650,19 +655,24 @@ void rowmargin(const RowBuild& rb) {
 
 constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark, rowwrapmark, rowmargin};
 
-// Builds text row `row` of wp in the virtual screen, showing lp (null: none)
-// scrolled `left` columns sideways.
-void buildrow(const Window* wp, int row, const Line* lp, int left) {
+// Builds text row `row` of wp in the virtual screen, showing lp (NOLINE:
+// none) scrolled `left` columns sideways.
+void buildrow(const Window* wp, int row, LineRef lp, int left) {
     if (VideoRow* vp = vrow(row)) vp->flags &= ~ROW_MARGIN;
-    const RowBuild rb {wp, row, lp, left, false, 0, 0, 0, false, true};
+    const Buffer* bp = wp->buffer;
+    const char* text = lp != NOLINE ? ltext(bp, lp) : nullptr;
+    int used = lp != NOLINE ? llength(bp, lp) : 0;
+    const RowBuild rb {wp, row, lp, text, used, left, false, 0, 0, 0, false, true};
     for (RowPass pass : rowpasses) pass(rb);
 }
 
-// Builds text row `row` of wp showing the bytes [start, end) of lp wrapped,
-// from the line's display column col; more: the line goes on.
-void buildwrap(const Window* wp, int row, const Line* lp, int start, int end, int col, bool more) {
+// Builds text row `row` of wp showing the bytes [start, end) of lp (NOLINE:
+// none), whose text is `text`, `used` bytes, wrapped from the line's display
+// column col; more: the line goes on.
+void buildwrap(const Window* wp, int row, LineRef lp, const char* text, int used, int start, int end, int col,
+    bool more) {
     if (VideoRow* vp = vrow(row)) vp->flags &= ~ROW_MARGIN;
-    const RowBuild rb {wp, row, lp, 0, true, start, end, col, more, start == 0};
+    const RowBuild rb {wp, row, lp, text, used, 0, true, start, end, col, more, start == 0};
     for (RowPass pass : rowpasses) pass(rb);
 }
 
@@ -678,15 +688,16 @@ void buildwrap(const Window* wp, int row, const Line* lp, int start, int end, in
 // Columns a wrapped row of wp holds.
 int wrapcap(const Window* wp) { return std::max(textcols(wp) - 1, 1); }
 
-// The end of the row of lp that begins at byte `start`, display column
-// `col`: the offset of the first character that does not fit (the line's
-// length when the rest fits), its display column in *endcol.
-int rowend(const Line* lp, int start, int col, int cap, int* endcol) {
+// The end of the row of a line (its text `t`, n bytes) that begins at byte
+// `start`, display column `col`: the offset of the first character that
+// does not fit (the line's length when the rest fits), its display column
+// in *endcol.
+int rowend(const char* t, int n, int start, int col, int cap, int* endcol) {
     int i = start;
     int c = col;
-    while (i < lp->used) {
+    while (i < n) {
         int len;
-        int next = chcol(c, lp->text + i, lp->used - i, &len);
+        int next = chcol(c, t + i, n - i, &len);
         if (next - col > cap && i > start) break;
         c = next;
         i += len;
@@ -696,7 +707,10 @@ int rowend(const Line* lp, int start, int col, int cap, int* endcol) {
 }
 
 // Rows of top_line above wp's first row (none once top_line changed), kept
-// within the line.
+// within the line. skip_line is one of the window's lines that the line
+// primitives keep naming the same line, as they keep top_line, so the skip
+// outlives edits elsewhere and lapses only when top_line moves to another
+// line.
 int topskip(const Window* wp) {
     if (!wrapped(wp) || wp->skip_line != wp->top_line || wp->top_skip <= 0) return 0;
     return std::min(wp->top_skip, wraprows(wp, wp->top_line) - 1);
@@ -704,11 +718,14 @@ int topskip(const Window* wp) {
 
 // Shows wp's buffer wrapped: every row from the top line's first row shown.
 void updwrap(Window* wp) {
-    Line* hp = wp->buffer->header;
-    Line* lp = wp->top_line;
+    const Buffer* bp = wp->buffer;
+    LineRef lp = wp->top_line;
     int cap = wrapcap(wp);
     int col;
     int start = wrapstart(wp, lp, topskip(wp), &col);
+    // The text of lp, taken once for all of its rows.
+    const char* text = ltext(bp, lp);
+    int used = llength(bp, lp);
     for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
         VideoRow* vp = vrow(row);
         if (vp == nullptr) break;
@@ -716,20 +733,22 @@ void updwrap(Window* wp) {
         vp->flags &= ~(ROW_REQ_REVERSE | ROW_EXTENDED);
         vp->req_fg_color = wp->fg_color;
         vp->req_bg_color = wp->bg_color;
-        if (lp == nullptr || lp == hp) {
-            buildwrap(wp, row, nullptr, 0, 0, 0, false);
-            lp = nullptr;
+        if (lp == NOLINE || lisheader(bp, lp)) {
+            buildwrap(wp, row, NOLINE, nullptr, 0, 0, 0, 0, false);
+            lp = NOLINE;
             continue;
         }
         int endcol;
-        int end = rowend(lp, start, col, cap, &endcol);
-        bool more = end < lp->used;
-        buildwrap(wp, row, lp, start, end, col, more);
+        int end = rowend(text, used, start, col, cap, &endcol);
+        bool more = end < used;
+        buildwrap(wp, row, lp, text, used, start, end, col, more);
         if (more) {
             start = end;
             col = endcol;
         } else {
-            lp = lp->next;
+            lp = lnext(bp, lp);
+            text = ltext(bp, lp);
+            used = llength(bp, lp);
             start = col = 0;
         }
     }
@@ -747,11 +766,11 @@ int framerow(const Window* wp) {
 // Keeps the point's row within wp, which shows its buffer wrapped: as
 // reframe does for whole lines, counting rows.
 void wrapreframe(Window* wp) {
-    Line* hp = wp->buffer->header;
+    const Buffer* bp = wp->buffer;
     int dcol;
     int drow = wraprowof(wp, wp->dot_line, wp->dot_offset, &dcol);
     if (!(wp->flags & WIN_FORCE)) {
-        Line* lp = wp->top_line;
+        LineRef lp = wp->top_line;
         int skip = topskip(wp);
         int used = 0;
         while (used < wp->rows) {
@@ -764,14 +783,14 @@ void wrapreframe(Window* wp) {
                 }
                 break;
             }
-            if (lp == hp) break;
+            if (lisheader(bp, lp)) break;
             used += n;
             skip = 0;
-            lp = lp->next;
+            lp = lnext(bp, lp);
         }
     }
     int i = framerow(wp);
-    Line* lp = wp->dot_line;
+    LineRef lp = wp->dot_line;
     int r = drow;
     wrapmove(wp, &lp, &r, -i);
     wp->top_line = lp;
@@ -785,31 +804,35 @@ void wrapreframe(Window* wp) {
 
 bool wrapped(const Window* wp) { return (wp->buffer->modes & MODE_SWRAP) != 0; }
 
-int wraprows(const Window* wp, const Line* lp) {
+int wraprows(const Window* wp, LineRef lp) {
     if (!wrapped(wp)) return 1;
+    const char* text = ltext(wp->buffer, lp);
+    int used = llength(wp->buffer, lp);
     int cap = wrapcap(wp);
     int n = 1;
     int start = 0, col = 0;
     for (;;) {
         int endcol;
-        int end = rowend(lp, start, col, cap, &endcol);
-        if (end >= lp->used) return n;
+        int end = rowend(text, used, start, col, cap, &endcol);
+        if (end >= used) return n;
         n++;
         start = end;
         col = endcol;
     }
 }
 
-int wraprowof(const Window* wp, const Line* lp, int offset, int* col) {
-    offset = std::min(std::max(offset, 0), lp->used);
+int wraprowof(const Window* wp, LineRef lp, int offset, int* col) {
+    const char* text = ltext(wp->buffer, lp);
+    int used = llength(wp->buffer, lp);
+    offset = std::min(std::max(offset, 0), used);
     int cap = wrapcap(wp);
     int r = 0;
     int start = 0, startcol = 0;
     if (wrapped(wp)) {
         for (;;) {
             int endcol;
-            int end = rowend(lp, start, startcol, cap, &endcol);
-            if (end >= lp->used || offset < end) break;
+            int end = rowend(text, used, start, startcol, cap, &endcol);
+            if (end >= used || offset < end) break;
             r++;
             start = end;
             startcol = endcol;
@@ -818,21 +841,23 @@ int wraprowof(const Window* wp, const Line* lp, int offset, int* col) {
     int c = startcol;
     for (int i = start; i < offset;) {
         int len;
-        c = chcol(c, lp->text + i, lp->used - i, &len);
+        c = chcol(c, text + i, used - i, &len);
         i += len;
     }
     *col = c - startcol;
     return r;
 }
 
-int wrapstart(const Window* wp, const Line* lp, int r, int* col) {
+int wrapstart(const Window* wp, LineRef lp, int r, int* col) {
     int start = 0, startcol = 0;
     if (wrapped(wp)) {
+        const char* text = ltext(wp->buffer, lp);
+        int used = llength(wp->buffer, lp);
         int cap = wrapcap(wp);
         for (; r > 0; r--) {
             int endcol;
-            int end = rowend(lp, start, startcol, cap, &endcol);
-            if (end >= lp->used) break;
+            int end = rowend(text, used, start, startcol, cap, &endcol);
+            if (end >= used) break;
             start = end;
             startcol = endcol;
         }
@@ -843,16 +868,16 @@ int wrapstart(const Window* wp, const Line* lp, int r, int* col) {
 
 int wraptop(const Window* wp) { return topskip(wp); }
 
-long wrapmove(const Window* wp, Line** lp, int* r, long n) {
-    Line* hp = wp->buffer->header;
+long wrapmove(const Window* wp, LineRef* lp, int* r, long n) {
+    const Buffer* bp = wp->buffer;
     long moved = 0;
     int rows = wraprows(wp, *lp);
     *r = std::min(std::max(*r, 0), rows - 1);
     for (; n > 0; n--, moved++) {
         if (*r + 1 < rows) {
             ++*r;
-        } else if (*lp != hp) {
-            *lp = (*lp)->next;
+        } else if (!lisheader(bp, *lp)) {
+            *lp = lnext(bp, *lp);
             *r = 0;
             rows = wraprows(wp, *lp);
         } else {
@@ -862,8 +887,8 @@ long wrapmove(const Window* wp, Line** lp, int* r, long n) {
     for (; n < 0; n++, moved++) {
         if (*r > 0) {
             --*r;
-        } else if ((*lp)->prev != hp) {
-            *lp = (*lp)->prev;
+        } else if (!lisheader(bp, lprev(bp, *lp))) {
+            *lp = lprev(bp, *lp);
             *r = wraprows(wp, *lp) - 1;
         } else {
             break;
@@ -872,29 +897,31 @@ long wrapmove(const Window* wp, Line** lp, int* r, long n) {
     return moved;
 }
 
-int wrapoffset(const Window* wp, const Line* lp, int r, int col) {
+int wrapoffset(const Window* wp, LineRef lp, int r, int col) {
+    const char* text = ltext(wp->buffer, lp);
+    int used = llength(wp->buffer, lp);
     int startcol;
     int start = wrapstart(wp, lp, r, &startcol);
     int endcol;
-    int end = wrapped(wp) ? rowend(lp, start, startcol, wrapcap(wp), &endcol) : lp->used;
+    int end = wrapped(wp) ? rowend(text, used, start, startcol, wrapcap(wp), &endcol) : used;
     int want = startcol + std::max(col, 0);
     int c = startcol;
     int i = start;
     while (i < end) {
         int len;
-        int next = chcol(c, lp->text + i, lp->used - i, &len);
+        int next = chcol(c, text + i, used - i, &len);
         if (next > want) break;
         c = next;
         i += len;
     }
     // On a row whose line goes on, its end is the next row's start.
-    if (i == end && end < lp->used && i > start) i = chback(lp->text, i);
+    if (i == end && end < used && i > start) i = chback(text, i);
     return i;
 }
 
-bool windowpos(const Window* wp, int row, int col, Line** lpp, int* offset) {
+bool windowpos(const Window* wp, int row, int col, LineRef* lpp, int* offset) {
     if (row < wp->top_row || row >= wp->top_row + wp->rows) return false;
-    Line* lp = wp->top_line;
+    LineRef lp = wp->top_line;
     int r = topskip(wp);
     wrapmove(wp, &lp, &r, row - wp->top_row);  // below the end of the buffer: its end
     col -= wp->margin;
@@ -1023,7 +1050,7 @@ void fatal_exit(int status, const char* msg) {
     // may not even be open (an unusable description): nothing to tidy then.
     if (vscreen != nullptr) vttidy();
     if (msg != nullptr) {
-        // Line breaks are the message's own; every other byte is shown in
+        // The message keeps its own line breaks; every other byte is shown in
         // caret form, so a name quoted in it cannot drive the terminal.
         std::string shown;
         for (const char* p = msg; *p; ++p) {
@@ -1166,30 +1193,30 @@ void reframe(Window* wp) {
         wrapreframe(wp);
         return;
     }
-    Line* hp = wp->buffer->header;
+    const Buffer* bp = wp->buffer;
     if (!(wp->flags & WIN_FORCE)) {
-        Line* lp = wp->top_line;
+        LineRef lp = wp->top_line;
         for (int i = 0; i < wp->rows; i++) {
             if (lp == wp->dot_line) return;
-            if (lp == hp) break;
-            lp = lp->next;
+            if (lisheader(bp, lp)) break;
+            lp = lnext(bp, lp);
         }
     }
     int i = framerow(wp);
-    Line* lp = wp->dot_line;
-    for (; i > 0 && lp->prev != hp; i--) lp = lp->prev;
+    LineRef lp = wp->dot_line;
+    for (; i > 0 && !lisheader(bp, lprev(bp, lp)); i--) lp = lprev(bp, lp);
     wp->top_line = lp;
     wp->flags |= WIN_HARD;
     wp->flags &= ~WIN_FORCE;
 }
 
 void updone(Window* wp) {
-    Line* hp = wp->buffer->header;
-    Line* lp = wp->top_line;
+    const Buffer* bp = wp->buffer;
+    LineRef lp = wp->top_line;
     int row = wp->top_row;
     while (lp != wp->dot_line) {
-        if (lp == hp || row >= wp->top_row + wp->rows) return;  // not shown
-        lp = lp->next;
+        if (lisheader(bp, lp) || row >= wp->top_row + wp->rows) return;  // not shown
+        lp = lnext(bp, lp);
         row++;
     }
     if (row >= wp->top_row + wp->rows) return;
@@ -1207,8 +1234,8 @@ void updall(Window* wp) {
         updwrap(wp);
         return;
     }
-    Line* hp = wp->buffer->header;
-    Line* lp = wp->top_line;
+    const Buffer* bp = wp->buffer;
+    LineRef lp = wp->top_line;
     for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
         VideoRow* vp = vrow(row);
         if (vp == nullptr) break;
@@ -1216,39 +1243,41 @@ void updall(Window* wp) {
         vp->flags &= ~ROW_REQ_REVERSE;
         vp->req_fg_color = wp->fg_color;
         vp->req_bg_color = wp->bg_color;
-        buildrow(wp, row, lp != hp ? lp : nullptr, 0);
-        if (lp != hp) lp = lp->next;
+        bool end = lisheader(bp, lp);
+        buildrow(wp, row, end ? NOLINE : lp, 0);
+        if (!end) lp = lnext(bp, lp);
     }
 }
 
 void updpos() {
-    Line* hp = curwp->buffer->header;
-    Line* lp = curwp->top_line;
+    const Buffer* bp = curwp->buffer;
+    LineRef lp = curwp->top_line;
     currow = curwp->top_row;
     if (wrapped(curwp)) {
         // Rows down to the point's row; its column within that row.
         int r = topskip(curwp);
         int drow = wraprowof(curwp, curwp->dot_line, curwp->dot_offset, &curcol);
-        while (lp != curwp->dot_line && lp != hp && currow < curwp->top_row + curwp->rows) {
+        while (lp != curwp->dot_line && !lisheader(bp, lp) && currow < curwp->top_row + curwp->rows) {
             currow += wraprows(curwp, lp) - r;
             r = 0;
-            lp = lp->next;
+            lp = lnext(bp, lp);
         }
         if (lp == curwp->dot_line) currow += drow - r;
         currow = std::min(currow, curwp->top_row + curwp->rows - 1);
         lbound = 0;
         return;
     }
-    while (lp != curwp->dot_line && lp != hp && currow < curwp->top_row + curwp->rows) {
-        lp = lp->next;
+    while (lp != curwp->dot_line && !lisheader(bp, lp) && currow < curwp->top_row + curwp->rows) {
+        lp = lnext(bp, lp);
         currow++;
     }
-    Line* dp = curwp->dot_line;
-    int off = std::min(curwp->dot_offset, dp->used);
+    const char* text = ltext(bp, curwp->dot_line);
+    int used = llength(bp, curwp->dot_line);
+    int off = std::min(curwp->dot_offset, used);
     curcol = 0;
     for (int i = 0; i < off;) {
         int len;
-        curcol = chcol(curcol, dp->text + i, dp->used - i, &len);
+        curcol = chcol(curcol, text + i, used - i, &len);
         i += len;
     }
     if (curcol >= textcols(curwp) - 1) {
@@ -1279,17 +1308,18 @@ void upddex() {
     for (Window* wp = wheadp; wp; wp = wp->next) {
         if (wrapped(wp)) continue;  // never scrolled sideways
         int w = textcols(wp);
-        Line* hp = wp->buffer->header;
-        Line* lp = wp->top_line;
+        const Buffer* bp = wp->buffer;
+        LineRef lp = wp->top_line;
         for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
             VideoRow* vp = vrow(row);
             if (vp == nullptr) break;
+            bool end = lisheader(bp, lp);
             if ((vp->flags & ROW_EXTENDED) && !(wp == curwp && row == currow && curcol >= w - 1)) {
-                buildrow(wp, row, lp != hp ? lp : nullptr, 0);
+                buildrow(wp, row, end ? NOLINE : lp, 0);
                 vp->flags &= ~ROW_EXTENDED;
                 vp->flags |= ROW_CHANGED;
             }
-            if (lp != hp) lp = lp->next;
+            if (!end) lp = lnext(bp, lp);
         }
     }
 }
@@ -1579,10 +1609,10 @@ Window* windowat(int row, bool* onmode) {
 // A cell back into a text position: the row mapping (windowpos) as the
 // last redisplay drew the rows, a row above or below the text rows taken as
 // the first or the last of them.
-void textat(const Window* wp, int row, int col, Line** lpp, int* offset) {
+void textat(const Window* wp, int row, int col, LineRef* lpp, int* offset) {
     row = std::clamp(row, wp->top_row, wp->top_row + std::max(wp->rows - 1, 0));
     if (!windowpos(wp, row, col, lpp, offset)) {
-        *lpp = wp->buffer->header;
+        *lpp = lheader(wp->buffer);
         *offset = 0;
     }
 }

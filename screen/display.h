@@ -64,7 +64,7 @@ Window* windowat(int row, bool* onmode);
 // header on a row below the end of the buffer) and the offset of the
 // character drawn in that column (a wide character's right half stands for
 // the character; a column past the end of the line is its end).
-void textat(const Window* wp, int row, int col, Line** lp, int* offset);
+void textat(const Window* wp, int row, int col, LineRef* lp, int* offset);
 // Soft wrap (SWRAP): a window whose buffer has the mode shows each line on
 // as many rows as it needs, none of its characters split between rows (see
 // the soft wrap section of display.cpp). A line's rows are numbered from 0;
@@ -73,31 +73,31 @@ void textat(const Window* wp, int row, int col, Line** lp, int* offset);
 // screen-row moves and a mouse click all go through them.
 bool wrapped(const Window* wp);
 // Rows lp takes in wp.
-int wraprows(const Window* wp, const Line* lp);
+int wraprows(const Window* wp, LineRef lp);
 // The row of lp that shows the position `offset` (the row a character at a
 // row's start begins; the end of the line is on its last row), and in *col
 // the screen column of that position counted from the row's first text
 // column.
-int wraprowof(const Window* wp, const Line* lp, int offset, int* col);
+int wraprowof(const Window* wp, LineRef lp, int offset, int* col);
 // The offset at which row r of lp begins (its last row when r is past it),
 // and when col is given the line's display column there.
-int wrapstart(const Window* wp, const Line* lp, int r, int* col);
+int wrapstart(const Window* wp, LineRef lp, int r, int* col);
 // The offset on row r of lp under text column col of that row (the
 // character covering the column, both halves of a wide one alike); past the
 // row's text its end, or on a row whose line goes on its last character.
-int wrapoffset(const Window* wp, const Line* lp, int r, int col);
+int wrapoffset(const Window* wp, LineRef lp, int r, int col);
 // Rows of wp's top line above its first row shown (0 when not wrapped).
 int wraptop(const Window* wp);
 // Moves the row (*lp, *r) of wp's buffer n rows down (up when n < 0), no
 // further than the end of the buffer going down or the first line's first
 // row going up; returns the rows moved.
-long wrapmove(const Window* wp, Line** lp, int* r, long n);
+long wrapmove(const Window* wp, LineRef* lp, int* r, long n);
 // The text position shown at screen row `row`, column `col` of wp (a text
 // row of it, the margin counting as the first text column, a cursor line
 // scrolled sideways counted as shown): its line in *lp and offset in
 // *offset (the end of the buffer below it); false for a row outside wp's
 // text rows.
-bool windowpos(const Window* wp, int row, int col, Line** lp, int* offset);
+bool windowpos(const Window* wp, int row, int col, LineRef* lp, int* offset);
 // Renders a window's mode line into the virtual screen.
 void modeline(Window* wp);
 // Sets WIN_MODE on every window.

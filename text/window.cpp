@@ -476,7 +476,7 @@ int mouseevent(int, int) {
         if (!wp) return STATUS_TRUE;  // the message line
         mousecur(wp);
         if (onmode) return STATUS_TRUE;
-        Line* lp;
+        LineRef lp;
         int offset;
         textat(wp, ev.row, ev.col, &lp, &offset);
         mousedot(lp, offset);
@@ -493,7 +493,7 @@ int mouseevent(int, int) {
         if (!from || from != curwp || from->buffer != mousedrag.bp || lrenumbered != mousedrag.released) {
             return STATUS_TRUE;
         }
-        Line* lp;
+        LineRef lp;
         int offset;
         textat(from, ev.row, ev.col, &lp, &offset);
         if (lp == from->dot_line && offset == from->dot_offset) return STATUS_TRUE;
@@ -637,7 +637,7 @@ int movepage(int has_arg, int count, bool forward) {
         forward = !forward;
     }
     long n = pagelines(has_arg, count);
-    Line* lp = curwp->top_line;
+    LineRef lp = curwp->top_line;
     if (wrapped(curwp)) {
         // Rows, not lines: a line taller than the window pages through its
         // rows, and the point goes to the first character of the new top row.

@@ -169,7 +169,7 @@ int backline(int has_arg, int count) {
 
 int forwrow(int has_arg, int count) {
     if (!wrapped(curwp)) return forwline(has_arg, count);
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int col;
     int r = wraprowof(curwp, lp, curwp->dot_offset, &col);
     if (!(lastflag & CMD_ROW_MOVE)) curgoal = col;

@@ -178,7 +178,7 @@ TEST_F(FaceTest, ACharacterInAFaceIsNotInserted) {
 TEST_F(FaceTest, TextRowsAreBuiltInTheDefaultFace) {
     Buffer* bp = mkbuf("faces", {"plain text", "tab\there", std::string(120, 'w'), "last"});
     Window* wp = mkwin(bp, 0, 22);
-    wp->dot_line = bp->header->next->next->next;  // the long line, scrolled sideways
+    wp->dot_line = nth_line(bp, 2);  // the long line, scrolled sideways
     wp->dot_offset = 100;
     update(1);
     mlwrite("a message");

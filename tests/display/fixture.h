@@ -1,7 +1,8 @@
-// Small builders for display tests: buffers and windows made directly on
-// the heap, so the redisplay can be tested on its own. They are linked into
-// the buffer and window lists, so that the reset before the next test frees
-// them.
+// Small builders for display tests: buffers and windows made directly, so
+// the redisplay can be tested on its own (a buffer is the text layer's
+// unlisted scratch buffer, its lines put in by the test support). They are
+// linked into the buffer and window lists, so that the reset before the next
+// test frees them.
 #pragma once
 
 #include <cstdlib>
@@ -13,13 +14,14 @@
 
 #include "screen/display.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
+#include "text/buffer.h"
 
 inline Buffer* mkbuf(const char* name, const std::vector<std::string>& lines) {
-    Buffer* bp = static_cast<Buffer*>(calloc(1, sizeof(Buffer)));
-    bp->header = new_line("");
-    bp->active = 1;
+    Buffer* bp = bscratch();
+    if (bp == nullptr) abort();
     strncpy(bp->buf_name, name, NBUFN - 1);
     append_lines(bp, lines);
     bp->next = bheadp;
@@ -32,7 +34,7 @@ inline Buffer* mkbuf(const char* name, const std::vector<std::string>& lines) {
 inline Window* mkwin(Buffer* bp, int top, int rows) {
     Window* wp = static_cast<Window*>(calloc(1, sizeof(Window)));
     wp->buffer = bp;
-    wp->top_line = wp->dot_line = bp->header->next;
+    wp->top_line = wp->dot_line = lfirst(bp);
     wp->top_row = top;
     wp->rows = rows;
     wp->fg_color = 7;

@@ -11,6 +11,7 @@
 #include "screen/display.h"
 #include "screen/termio.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/line.h"
 #include "text/window.h"
 
@@ -185,15 +186,15 @@ TEST(RedisplayShifts, TheScreenShownIsTheImageAfterEveryEdit) {
             lnewline();
         } else {
             // Moves: back or forward a few bytes on the line, or up a line.
-            Line* lp = curwp->dot_line;
+            LineRef lp = curwp->dot_line;
             int off = curwp->dot_offset;
             if (what == 7) {
                 off = std::max(0, off - 1 - (int)(rng() % 5));
             } else if (what == 8) {
-                off = std::min(lp->used, off + 1 + (int)(rng() % 5));
-            } else if (lp->prev != curbp->header) {
-                lp = lp->prev;
-                off = std::min(off, lp->used);
+                off = std::min(llength(curbp, lp), off + 1 + (int)(rng() % 5));
+            } else if (!lisheader(curbp, lprev(curbp, lp))) {
+                lp = lprev(curbp, lp);
+                off = std::min(off, llength(curbp, lp));
             }
             curwp->dot_line = lp;
             curwp->dot_offset = off;
@@ -220,7 +221,7 @@ void row_moves_match_the_image(bool chars) {
             for (int j = 0; j < len; j++) linsert(1, "abcdefgh  \t\x01xyz"[rng() % 15]);
             lnewline();
         }
-        curwp->dot_line = curbp->header->next;
+        curwp->dot_line = lfirst(curbp);
         curwp->dot_offset = 0;
         curwp->flags |= WIN_HARD;
         sgarbf = 1;  // the images may be left from an earlier test
@@ -234,9 +235,9 @@ void row_moves_match_the_image(bool chars) {
                 int n = 1 + rng() % 8;
                 bool up = rng() % 2 == 0;
                 for (int i = 0; i < n; i++) {
-                    Line* lp = up ? curwp->dot_line->prev : curwp->dot_line->next;
-                    Line* tp = up ? curwp->top_line->prev : curwp->top_line->next;
-                    if (lp == curbp->header || tp == curbp->header) break;
+                    LineRef lp = up ? lprev(curbp, curwp->dot_line) : lnext(curbp, curwp->dot_line);
+                    LineRef tp = up ? lprev(curbp, curwp->top_line) : lnext(curbp, curwp->top_line);
+                    if (lisheader(curbp, lp) || lisheader(curbp, tp)) break;
                     curwp->dot_line = lp;
                     curwp->top_line = tp;
                 }
@@ -344,10 +345,13 @@ TEST_F(WindowTest, FirstUpdateClearsAndDrawsEverything) {
 
 TEST_F(WindowTest, TypingOneCharacterSendsOnlyThatCharacter) {
     make({"hello", "world"});
-    Line* lp = nth_line(bp, 0);
-    lp->text[lp->used++] = 'x';
-    wp->dot_offset = 6;
-    wp->flags |= WIN_EDIT;
+    // A buffer changed before: its mode line stays, only the point's row is
+    // drawn again.
+    bp->flags |= BUF_CHANGED;
+    wp->dot_offset = 5;
+    ASSERT_EQ(linsert(1, 'x'), STATUS_TRUE);
+    ASSERT_EQ(wp->flags, WIN_EDIT);
+    ASSERT_EQ(wp->dot_offset, 6);
     clear_ops();
     update(0);
     EXPECT_EQ(rec().chars_sent, 1);
@@ -369,8 +373,7 @@ TEST_F(WindowTest, MovingTheCursorSendsOnlyACursorMotion) {
 
 TEST_F(WindowTest, NothingIsDrawnWhileAMacroPlaysUnlessForced) {
     make({"hello"});
-    nth_line(bp, 0)->text[0] = 'j';
-    wp->flags |= WIN_EDIT;
+    lpatch(nth_line(bp, 0), 0, "j", 1);
     kbdmode = KBD_PLAY;
     clear_ops();
     update(0);
@@ -386,8 +389,7 @@ TEST_F(WindowTest, KeysWaitingPostponeTheRedisplayUnlessForced) {
     ASSERT_EQ(pipe(fds), 0);
     dup2(fds[0], 0);
     ASSERT_EQ(write(fds[1], "k", 1), 1);
-    nth_line(bp, 0)->text[0] = 'j';
-    wp->flags |= WIN_EDIT;
+    lpatch(nth_line(bp, 0), 0, "j", 1);
     clear_ops();
     update(0);
     EXPECT_TRUE(rec().ops.empty());
@@ -465,7 +467,7 @@ TEST_F(WindowTest, PointOnTheHeaderOfAFullWindowScrolls) {
     std::vector<std::string> lines;
     for (int i = 0; i < 22; i++) lines.push_back("l" + std::to_string(i));
     make(lines);
-    wp->dot_line = bp->header;
+    wp->dot_line = lheader(bp);
     wp->flags |= WIN_MOVE;
     update(1);
     EXPECT_EQ(wp->top_line, nth_line(bp, 11));

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "screen/display.h"
 #include "state/edef.h"
+#include "state/lines.h"
 
 namespace {
 
@@ -24,11 +25,12 @@ Window* shown(int modes) {
 }
 
 int offset_at(const Window* wp, int row, int col, int* line) {
-    Line* lp = nullptr;
+    const Buffer* bp = wp->buffer;
+    LineRef lp = NOLINE;
     int off = -1;
     EXPECT_TRUE(windowpos(wp, row, col, &lp, &off));
     *line = 0;
-    for (Line* p = wp->buffer->header->next; p != lp; p = p->next) ++*line;
+    for (LineRef p = lfirst(bp); p != lp; p = lnext(bp, p)) ++*line;
     return off;
 }
 
@@ -64,7 +66,7 @@ TEST_F(WrapTest, ScreenPositionsMapToTheTextShownThere) {
         int off = offset_at(wp, c.row, c.col, &line);
         EXPECT_EQ(line, c.line) << c.modes << " row " << c.row << " col " << c.col;
         EXPECT_EQ(off, c.offset) << c.modes << " row " << c.row << " col " << c.col;
-        Line* lp = nullptr;
+        LineRef lp = NOLINE;
         int o;
         EXPECT_FALSE(windowpos(wp, 6, 0, &lp, &o));  // the mode line
     }
@@ -72,9 +74,10 @@ TEST_F(WrapTest, ScreenPositionsMapToTheTextShownThere) {
 
 TEST_F(WrapTest, RowsOfALineAndTheRowOfAPosition) {
     Window* wp = shown(MODE_SWRAP);
-    Line* lp = wp->buffer->header->next->next;
+    const Buffer* bp = wp->buffer;
+    LineRef lp = lnext(bp, lfirst(bp));
     EXPECT_EQ(wraprows(wp, lp), 3);
-    EXPECT_EQ(wraprows(wp, lp->prev), 1);
+    EXPECT_EQ(wraprows(wp, lprev(bp, lp)), 1);
     struct Case {
         int offset, row, col;
     } cases[] = {{0, 0, 0}, {78, 0, 78}, {79, 1, 0}, {158, 2, 0}, {200, 2, 42}};
@@ -87,22 +90,23 @@ TEST_F(WrapTest, RowsOfALineAndTheRowOfAPosition) {
     EXPECT_EQ(wrapstart(wp, lp, 2, &col), 158);
     EXPECT_EQ(col, 158);
     // Moving by rows goes over the line's rows and stops at the buffer's ends.
-    Line* at = lp;
+    LineRef at = lp;
     int r = 0;
     EXPECT_EQ(wrapmove(wp, &at, &r, 4), 4);
-    EXPECT_EQ(at, lp->next->next);  // the header, the end of the buffer
+    EXPECT_TRUE(lisheader(bp, at));  // the end of the buffer
     EXPECT_EQ(wrapmove(wp, &at, &r, -10), 5);
-    EXPECT_EQ(at, wp->buffer->header->next);
+    EXPECT_TRUE(at == lfirst(bp));
 }
 
 // Faces from the line_faces seam land on the cells their bytes are drawn in:
 // past the margin, and on a wrapped line's later rows.
 TEST_F(WrapTest, FacesFollowTheTextPastTheMarginAndOverRows) {
     const Face red {1, COLOR_DEFAULT, 0};
-    line_faces = [](Buffer*, LineRef lp, int from, int to, Face* faces) {
+    line_faces = [](Buffer* bp, LineRef lp, int from, int to, Face* faces) {
         // Every byte 'c' in red.
+        const char* text = ltext(bp, lp);
         for (int i = from; i < to; i++)
-            faces[i - from] = lp->text[i] == 'c' ? Face {1, COLOR_DEFAULT, 0} : Face {};
+            faces[i - from] = text[i] == 'c' ? Face {1, COLOR_DEFAULT, 0} : Face {};
         return true;
     };
     for (int modes : {int {MODE_LINES}, MODE_SWRAP | MODE_LINES, int {MODE_SWRAP}}) {
@@ -112,7 +116,7 @@ TEST_F(WrapTest, FacesFollowTheTextPastTheMarginAndOverRows) {
         update(1);
         int m = wp->margin;
         for (int row = 0; row < 4; row++) {
-            Line* lp;
+            LineRef lp;
             int off;
             ASSERT_TRUE(windowpos(wp, row, 0, &lp, &off));
             for (int col = m; col < 79; col++) {
