@@ -234,6 +234,11 @@ TEST(FillParagraph, Table) {
             {"", "abcdefgh", "ij kl", "", "z"}, ""},
         {"words longer than the word buffer stay whole", {"a " + big + " b", "", "z"}, 72, 0, 0, STATUS_TRUE,
             {"a", big, "b", "", "z"}, ""},
+        {"the last paragraph of the buffer", {"x", "", "one two", "three"}, 72, 3, 1, STATUS_TRUE,
+            {"x", "", "one two three", ""}, ""},
+        {"lines broken and joined on the way end where the paragraph did",
+            {"aa bb cc dd", "ee", "ff gg hh", "\tnext one", "z"}, 5, 1, 0, STATUS_TRUE,
+            {"aa bb", "cc dd", "ee ff", "gg hh", "\tnext one", "z"}, ""},
         {"needs a fill column", {"a b"}, 0, 0, 0, STATUS_FALSE, {"a b"}, "No fill column set"},
     };
     for (const auto& c : cases) {
