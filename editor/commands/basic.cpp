@@ -24,7 +24,8 @@ bool boundary(const Buffer* bp, LineRef r) {
 
 // wrapmove over a LineRef, whatever pointer to a line it takes.
 template <typename L>
-long wrapmoveref(const Window* wp, LineRef* r, int* row, long n, long (*move)(const Window*, L*, int*, long)) {
+long wrapmoveref(
+    const Window* wp, LineRef* r, int* row, long n, long (*move)(const Window*, L*, int*, long)) {
     L l = *r;
     long moved = move(wp, &l, row, n);
     *r = l;

@@ -356,7 +356,8 @@ int openline(int, int count) {
 int newline(int, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return STATUS_FALSE;
-    if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && !lisheader(curbp, curwp->dot_line)) return cinsert();
+    if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && !lisheader(curbp, curwp->dot_line))
+        return cinsert();
     if ((curbp->modes & MODE_WRAP) != 0 && fillcol > 0 && getccol(false) > fillcol) run_hook(HOOK_WRAP);
     if (!lroom(count, 0, 1)) return STATUS_FALSE;
     while (count-- > 0) {

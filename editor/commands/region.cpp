@@ -43,13 +43,14 @@ int eachpiece(const Region& region, Piece piece, End end) {
     return STATUS_TRUE;
 }
 
+// No work at a line end: a case change leaves it as it is.
 int noend() { return STATUS_TRUE; }
 
 // Changes the case of the region's characters in place (UTF-8 mode): each
 // keeps its length, so the region keeps its size. A character that begins
 // in the region is changed whole.
 int foldchars(const Region& region, bool up) {
-    return eachpiece(region, [up](LineRef lp, int off, int n) -> int {
+    auto piece = [up](LineRef lp, int off, int n) -> int {
         const char* text = ltext(curbp, lp);
         int used = llength(curbp, lp);
         for (int end = off + n; off < end;) {
@@ -64,7 +65,8 @@ int foldchars(const Region& region, bool up) {
             off += len;
         }
         return STATUS_TRUE;
-    }, noend);
+    };
+    return eachpiece(region, piece, noend);
 }
 
 // Rewrites the region's bytes in place through `fold`.
@@ -76,7 +78,7 @@ int foldregion(Fold fold) {
     if (status != STATUS_TRUE) return status;
     lchange(WIN_HARD);
     if (utf8mode) return foldchars(region, fold(int('a')) == 'A');
-    return eachpiece(region, [&](LineRef lp, int off, int n) -> int {
+    auto piece = [&fold](LineRef lp, int off, int n) -> int {
         const char* text = ltext(curbp, lp);
         for (int end = off + n; off < end; ++off) {
             char c = static_cast<char>(fold(static_cast<unsigned char>(text[off])));
@@ -86,7 +88,8 @@ int foldregion(Fold fold) {
             text = ltext(curbp, lp);  // the patch may have moved the text
         }
         return STATUS_TRUE;
-    }, noend);
+    };
+    return eachpiece(region, piece, noend);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "editor/commands/basic.h"
 #include "editor/loop/main.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/recording_driver.h"
 #include "text/line_fixture.h"
 
@@ -78,7 +79,7 @@ TEST(WordMoves, EndsOfTheBufferFail) {
     load({"foo bar"});
     dot(0, 5);
     EXPECT_EQ(forwword(false, 1), STATUS_FALSE);  // no word after bar
-    EXPECT_EQ(curwp->dot_line, curbp->header);
+    EXPECT_EQ(curwp->dot_line, lheader(curbp));
     dot(0, 0);
     EXPECT_EQ(backword(false, 1), STATUS_FALSE);
 }
