@@ -6,6 +6,8 @@
 #include "screen/input.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
+#include "text/linenum.h"
 #include "text/window.h"
 
 #include <climits>
@@ -13,21 +15,36 @@
 
 namespace {
 
-// True when `lp` begins a paragraph boundary: empty, or indented.
-bool boundary(const Line* lp) { return lp->used == 0 || lp->text[0] == '\t' || lp->text[0] == ' '; }
+// True when line r of bp begins a paragraph boundary: empty, or indented.
+bool boundary(const Buffer* bp, LineRef r) {
+    if (llength(bp, r) == 0) return true;
+    int c = lgetc(bp, r, 0);
+    return c == '\t' || c == ' ';
+}
+
+// wrapmove over a LineRef, whatever pointer to a line it takes.
+template <typename L>
+long wrapmoveref(
+    const Window* wp, LineRef* r, int* row, long n, long (*move)(const Window*, L*, int*, long)) {
+    L l = *r;
+    long moved = move(wp, &l, row, n);
+    *r = l;
+    return moved;
+}
 
 }  // namespace
 
 // getccol: display column of dot. With stop_at_text the walk ends at the
 // first byte that is not a blank.
 int getccol(int stop_at_text) {
-    const Line* lp = curwp->dot_line;
+    const char* text = ltext(curbp, curwp->dot_line);
+    int used = llength(curbp, curwp->dot_line);
     int col = 0;
-    for (int i = 0; i < curwp->dot_offset && i < lp->used;) {
-        int c = static_cast<unsigned char>(lp->text[i]);
+    for (int i = 0; i < curwp->dot_offset && i < used;) {
+        int c = static_cast<unsigned char>(text[i]);
         if (stop_at_text && c != ' ' && c != '\t') break;
         int len;
-        col = chcol(col, lp->text + i, lp->used - i, &len);
+        col = chcol(col, text + i, used - i, &len);
         i += len;
     }
     return col;
@@ -36,12 +53,13 @@ int getccol(int stop_at_text) {
 // setccol: moves dot to the first offset whose column reaches `column`, or
 // to the end of the line when it is too short.
 int setccol(int column) {
-    const Line* lp = curwp->dot_line;
+    const char* text = ltext(curbp, curwp->dot_line);
+    int used = llength(curbp, curwp->dot_line);
     int col = 0;
     int off = 0;
-    while (off < lp->used && col < column) {
+    while (off < used && col < column) {
         int len;
-        col = chcol(col, lp->text + off, lp->used - off, &len);
+        col = chcol(col, text + off, used - off, &len);
         off += len;
     }
     curwp->dot_offset = off;
@@ -50,26 +68,25 @@ int setccol(int column) {
 
 // getcline: 1-based number of dot's line; the header counts as one past the
 // last line.
-int getcline() {
-    int n = 0;
-    for (Line* lp = curbp->header->next; lp != curbp->header && lp != curwp->dot_line; lp = lp->next) ++n;
-    return n + 1;
-}
+int getcline() { return static_cast<int>(lnumber(curbp, curwp->dot_line)); }
 
 // inword: true when dot stands on a word character of its line (never at
 // the end of a line).
 int inword() {
-    if (curwp->dot_offset >= curwp->dot_line->used) return STATUS_FALSE;
-    const Line* lp = curwp->dot_line;
-    return chword(lp->text + curwp->dot_offset, lp->used - curwp->dot_offset) ? STATUS_TRUE : STATUS_FALSE;
+    int used = llength(curbp, curwp->dot_line);
+    if (curwp->dot_offset >= used) return STATUS_FALSE;
+    const char* text = ltext(curbp, curwp->dot_line);
+    return chword(text + curwp->dot_offset, used - curwp->dot_offset) ? STATUS_TRUE : STATUS_FALSE;
 }
 
-int getgoal(Line* lp) {
+int getgoal(LineRef lp) {
+    const char* text = ltext(curbp, lp);
+    int used = llength(curbp, lp);
     int col = 0;
     int dbo = 0;
-    while (dbo < lp->used) {
+    while (dbo < used) {
         int len;
-        int newcol = chcol(col, lp->text + dbo, lp->used - dbo, &len);
+        int newcol = chcol(col, text + dbo, used - dbo, &len);
         if (newcol > curgoal) break;
         col = newcol;
         dbo += len;
@@ -83,7 +100,7 @@ int gotobol(int, int) {
 }
 
 int gotoeol(int, int) {
-    curwp->dot_offset = curwp->dot_line->used;
+    curwp->dot_offset = llength(curbp, curwp->dot_line);
     return STATUS_TRUE;
 }
 
@@ -91,13 +108,13 @@ int backchar(int has_arg, int count) {
     if (count < 0) return forwchar(has_arg, opposite(count));
     while (count-- > 0) {
         if (curwp->dot_offset > 0) {
-            curwp->dot_offset = chback(curwp->dot_line->text, curwp->dot_offset);
+            curwp->dot_offset = chback(ltext(curbp, curwp->dot_line), curwp->dot_offset);
             continue;
         }
-        Line* lp = curwp->dot_line->prev;
-        if (lp == curbp->header) return STATUS_FALSE;
+        LineRef lp = lprev(curbp, curwp->dot_line);
+        if (lisheader(curbp, lp)) return STATUS_FALSE;
         curwp->dot_line = lp;
-        curwp->dot_offset = lp->used;
+        curwp->dot_offset = llength(curbp, lp);
         curwp->flags |= WIN_MOVE;
     }
     return STATUS_TRUE;
@@ -106,13 +123,14 @@ int backchar(int has_arg, int count) {
 int forwchar(int has_arg, int count) {
     if (count < 0) return backchar(has_arg, opposite(count));
     while (count-- > 0) {
-        if (curwp->dot_offset < curwp->dot_line->used) {
-            const Line* lp = curwp->dot_line;
-            curwp->dot_offset += chlen(lp->text + curwp->dot_offset, lp->used - curwp->dot_offset);
+        int used = llength(curbp, curwp->dot_line);
+        if (curwp->dot_offset < used) {
+            const char* text = ltext(curbp, curwp->dot_line);
+            curwp->dot_offset += chlen(text + curwp->dot_offset, used - curwp->dot_offset);
             continue;
         }
-        if (curwp->dot_line == curbp->header) return STATUS_FALSE;
-        curwp->dot_line = curwp->dot_line->next;
+        if (lisheader(curbp, curwp->dot_line)) return STATUS_FALSE;
+        curwp->dot_line = lnext(curbp, curwp->dot_line);
         curwp->dot_offset = 0;
         curwp->flags |= WIN_MOVE;
     }
@@ -120,14 +138,14 @@ int forwchar(int has_arg, int count) {
 }
 
 int gotobob(int, int) {
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
     curwp->flags |= WIN_HARD;
     return STATUS_TRUE;
 }
 
 int gotoeob(int, int) {
-    curwp->dot_line = curbp->header;
+    curwp->dot_line = lheader(curbp);
     curwp->dot_offset = 0;
     curwp->flags |= WIN_HARD;
     return STATUS_TRUE;
@@ -135,13 +153,12 @@ int gotoeob(int, int) {
 
 int forwline(int has_arg, int count) {
     if (count < 0) return backline(has_arg, opposite(count));
-    Line* header = curbp->header;
-    if (curwp->dot_line == header) return STATUS_FALSE;
+    if (lisheader(curbp, curwp->dot_line)) return STATUS_FALSE;
     if (!(lastflag & CMD_LINE_MOVE)) curgoal = getccol(false);
     thisflag |= CMD_LINE_MOVE;
-    Line* lp = curwp->dot_line;
-    while (count > 0 && lp != header) {
-        lp = lp->next;
+    LineRef lp = curwp->dot_line;
+    while (count > 0 && !lisheader(curbp, lp)) {
+        lp = lnext(curbp, lp);
         --count;
     }
     curwp->dot_line = lp;
@@ -152,13 +169,12 @@ int forwline(int has_arg, int count) {
 
 int backline(int has_arg, int count) {
     if (count < 0) return forwline(has_arg, opposite(count));
-    Line* header = curbp->header;
-    if (curwp->dot_line->prev == header) return STATUS_FALSE;
+    if (lisheader(curbp, lprev(curbp, curwp->dot_line))) return STATUS_FALSE;
     if (!(lastflag & CMD_LINE_MOVE)) curgoal = getccol(false);
     thisflag |= CMD_LINE_MOVE;
-    Line* lp = curwp->dot_line;
-    while (count > 0 && lp->prev != header) {
-        lp = lp->prev;
+    LineRef lp = curwp->dot_line;
+    while (count > 0 && !lisheader(curbp, lprev(curbp, lp))) {
+        lp = lprev(curbp, lp);
         --count;
     }
     curwp->dot_line = lp;
@@ -174,7 +190,7 @@ int forwrow(int has_arg, int count) {
     int r = wraprowof(curwp, lp, curwp->dot_offset, &col);
     if (!(lastflag & CMD_ROW_MOVE)) curgoal = col;
     thisflag |= CMD_ROW_MOVE;
-    if (wrapmove(curwp, &lp, &r, count) == 0) return STATUS_FALSE;
+    if (wrapmoveref(curwp, &lp, &r, count, wrapmove) == 0) return STATUS_FALSE;
     curwp->dot_line = lp;
     curwp->dot_offset = wrapoffset(curwp, lp, r, curgoal);
     curwp->flags |= WIN_MOVE;
@@ -211,9 +227,19 @@ int gotoline(int has_arg, int count) {
         count = matoi(arg);
     }
     if (count <= 0) return STATUS_FALSE;
-    curwp->dot_line = curbp->header->next;
+    // As a line move from the top of the buffer: the goal column is 0, or
+    // kept after another line move; the line comes from the line numbers
+    // known, not from a walk down from the top.
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
-    return forwline(has_arg, count - 1);
+    if (lisheader(curbp, curwp->dot_line)) return STATUS_FALSE;
+    if (!(lastflag & CMD_LINE_MOVE)) curgoal = 0;
+    thisflag |= CMD_LINE_MOVE;
+    LineRef lp = lline(curbp, count);
+    curwp->dot_line = lp;
+    curwp->dot_offset = getgoal(lp);
+    curwp->flags |= WIN_MOVE;
+    return STATUS_TRUE;
 }
 
 // Paragraphs are separated by empty lines and by lines that begin with a tab
@@ -224,13 +250,13 @@ int gotoline(int has_arg, int count) {
 int gotobop(int has_arg, int count) {
     if (count < 0) return gotoeop(has_arg, opposite(count));
     while (count-- > 0) {
-        Line* fromline = curwp->dot_line;
+        LineRef fromline = curwp->dot_line;
         int fromoff = curwp->dot_offset;
         int moved = backchar(false, 1);
         while (moved && !inword()) moved = backchar(false, 1);
         curwp->dot_offset = 0;
-        while (curwp->dot_line->prev != curbp->header && !boundary(curwp->dot_line))
-            curwp->dot_line = curwp->dot_line->prev;
+        while (!lisheader(curbp, lprev(curbp, curwp->dot_line)) && !boundary(curbp, curwp->dot_line))
+            curwp->dot_line = lprev(curbp, curwp->dot_line);
         while (!inword() && forwchar(false, 1))
             ;
         // A step that ends where it began has reached the first paragraph;
@@ -244,17 +270,17 @@ int gotobop(int has_arg, int count) {
 int gotoeop(int has_arg, int count) {
     if (count < 0) return gotobop(has_arg, opposite(count));
     while (count-- > 0) {
-        Line* fromline = curwp->dot_line;
+        LineRef fromline = curwp->dot_line;
         int fromoff = curwp->dot_offset;
         int moved = STATUS_TRUE;
         while (moved && !inword()) moved = forwchar(false, 1);
         curwp->dot_offset = 0;
-        if (moved) curwp->dot_line = curwp->dot_line->next;
-        while (curwp->dot_line != curbp->header && !boundary(curwp->dot_line))
-            curwp->dot_line = curwp->dot_line->next;
+        if (moved) curwp->dot_line = lnext(curbp, curwp->dot_line);
+        while (!lisheader(curbp, curwp->dot_line) && !boundary(curbp, curwp->dot_line))
+            curwp->dot_line = lnext(curbp, curwp->dot_line);
         while (!inword() && backchar(false, 1))
             ;
-        curwp->dot_offset = curwp->dot_line->used;
+        curwp->dot_offset = llength(curbp, curwp->dot_line);
         // A step that ends where it began has reached the last paragraph;
         // the steps left would only repeat it.
         if (curwp->dot_line == fromline && curwp->dot_offset == fromoff) break;
@@ -275,11 +301,11 @@ int setmark(int, int) {
 }
 
 int swapmark(int, int) {
-    if (!curwp->mark_line) {
+    if (curwp->mark_line == NOLINE) {
         mlwrite("No mark in this window");
         return STATUS_FALSE;
     }
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int off = curwp->dot_offset;
     curwp->dot_line = curwp->mark_line;
     curwp->dot_offset = curwp->mark_offset;

@@ -4,7 +4,7 @@
 
 // getgoal: get goal column. The byte offset in `lp` whose character covers
 // display column curgoal, or the line's length when the line is shorter.
-int getgoal(Line* lp);
+int getgoal(LineRef lp);
 
 // Display column of dot (stop at the first non-blank when stop_at_text).
 int getccol(int stop_at_text);

@@ -12,7 +12,8 @@
 //   forward:  bytes after the fence, up to the last byte of the last line
 //   backward: bytes before the fence, down to the first byte of the buffer
 //
-// A position at a line's `used` offset stands for its line end, read as 0x0A.
+// A position at a line's length stands for its line end, read as 0x0A. The
+// scans change nothing, so the cursor keeps its line's text at hand.
 #include "editor/commands/random.h"
 #include "editor/commands/basic.h"
 #include "editor/files/file.h"
@@ -21,6 +22,7 @@
 #include "screen/input.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/line.h"
 #include "text/window.h"
 
@@ -31,25 +33,28 @@ namespace {
 
 bool isblank_byte(int c) { return c == ' ' || c == '\t'; }
 
-// Byte at (lp, off) as an unsigned value; a line end reads as a newline.
-int byteat(const Line* lp, int off) {
-    return off >= lp->used ? '\n' : static_cast<unsigned char>(lp->text[off]);
+// Byte at (lp, off) of bp as an unsigned value; a line end reads as a newline.
+int byteat(const Buffer* bp, LineRef lp, int off) {
+    return off >= llength(bp, lp) ? '\n' : lgetc(bp, lp, off);
 }
 
-// Character at (lp, off) as a code point (a byte outside UTF-8 mode or
+// Character at (lp, off) of bp as a code point (a byte outside UTF-8 mode or
 // where no well-formed sequence starts); a line end reads as a newline.
-int charat(const Line* lp, int off) {
-    if (off >= lp->used) return '\n';
-    return chinfo(lp->text + off, lp->used - off).code;
+int charat(const Buffer* bp, LineRef lp, int off) {
+    int used = llength(bp, lp);
+    if (off >= used) return '\n';
+    return chinfo(ltext(bp, lp) + off, used - off).code;
 }
 
 bool viewmode() { return (curbp->modes & MODE_VIEW) != 0; }
 
-// Column of the first byte that is neither a space nor a tab on lp.
-int indentcol(const Line* lp) {
+// Column of the first byte that is neither a space nor a tab on lp of bp.
+int indentcol(const Buffer* bp, LineRef lp) {
+    const char* text = ltext(bp, lp);
+    int used = llength(bp, lp);
     int col = 0;
-    for (int i = 0; i < lp->used; ++i) {
-        int c = static_cast<unsigned char>(lp->text[i]);
+    for (int i = 0; i < used; ++i) {
+        int c = static_cast<unsigned char>(text[i]);
         if (!isblank_byte(c)) break;
         col = nextcol(col, c);
     }
@@ -58,17 +63,33 @@ int indentcol(const Line* lp) {
 
 // True when every byte of the dot line before dot is a space or a tab.
 bool onlyblanksbefore() {
-    const Line* lp = curwp->dot_line;
+    const char* text = ltext(curbp, curwp->dot_line);
     for (int i = 0; i < curwp->dot_offset; ++i)
-        if (!isblank_byte(static_cast<unsigned char>(lp->text[i]))) return false;
+        if (!isblank_byte(static_cast<unsigned char>(text[i]))) return false;
     return true;
 }
 
-// A cursor for the fence and brace scans.
+// A cursor for the fence and brace scans over curbp, with its line's text
+// and length taken once per line.
 struct Cursor {
-    Line* lp;
+    LineRef line;
     int off;
+    const char* text;
+    int used;
 };
+
+// A cursor at (lp, off) of curbp.
+Cursor cursorat(LineRef lp, int off) { return Cursor {lp, off, ltext(curbp, lp), llength(curbp, lp)}; }
+
+// Byte at the cursor; a line end reads as a newline.
+int cursorbyte(const Cursor& c) { return c.off >= c.used ? '\n' : static_cast<unsigned char>(c.text[c.off]); }
+
+// Puts the cursor on line lp.
+void cursorline(Cursor& c, LineRef lp) {
+    c.line = lp;
+    c.text = ltext(curbp, lp);
+    c.used = llength(curbp, lp);
+}
 
 // Steps the cursor back one byte; false at the first byte of the buffer.
 bool cursorback(Cursor& c) {
@@ -76,27 +97,28 @@ bool cursorback(Cursor& c) {
         --c.off;
         return true;
     }
-    if (c.lp->prev == curbp->header) return false;
-    c.lp = c.lp->prev;
-    c.off = c.lp->used;
+    LineRef prev = lprev(curbp, c.line);
+    if (lisheader(curbp, prev)) return false;
+    cursorline(c, prev);
+    c.off = c.used;
     return true;
 }
 
 // Steps the cursor forward one byte; false when it stands on the header.
 bool cursorforw(Cursor& c) {
-    if (c.lp == curbp->header) return false;
-    if (c.off < c.lp->used) {
+    if (lisheader(curbp, c.line)) return false;
+    if (c.off < c.used) {
         ++c.off;
         return true;
     }
-    c.lp = c.lp->next;
+    cursorline(c, lnext(curbp, c.line));
     c.off = 0;
     return true;
 }
 
 // True at the end of the last line, or on the header (nothing after it).
 bool atbufend(const Cursor& c) {
-    return c.lp == curbp->header || (c.off >= c.lp->used && c.lp->next == curbp->header);
+    return lisheader(curbp, c.line) || (c.off >= c.used && lisheader(curbp, lnext(curbp, c.line)));
 }
 
 }  // namespace
@@ -110,22 +132,22 @@ int setfillcol(int, int count) {
 
 // buffer-position: line, column, byte position and the byte under dot.
 int showcpos(int, int) {
-    Line* dotp = curwp->dot_line;
+    LineRef dotp = curwp->dot_line;
     long numchars = 0;
     int numlines = 0;
     long predchars = 0;
     int predlines = 0;
     int curchar = '\n';  // what the report shows at the end of the buffer
     bool found = false;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
+    for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp)) {
         if (lp == dotp) {
             found = true;
             predlines = numlines;
             predchars = numchars + curwp->dot_offset;
-            curchar = charat(lp, curwp->dot_offset);
+            curchar = charat(curbp, lp, curwp->dot_offset);
         }
         ++numlines;
-        numchars += lp->used + 1;
+        numchars += llength(curbp, lp) + 1;
     }
     if (!found) {
         predlines = numlines;
@@ -133,7 +155,7 @@ int showcpos(int, int) {
     }
     int col = getccol(false);
     int saved = curwp->dot_offset;
-    curwp->dot_offset = dotp->used;
+    curwp->dot_offset = llength(curbp, dotp);
     int ecol = getccol(false);
     curwp->dot_offset = saved;
     int ratio = numchars > 0 ? static_cast<int>(100L * predchars / numchars) : 0;
@@ -147,17 +169,19 @@ int showcpos(int, int) {
 // Dot stays after the first of the two as they now stand.
 int twiddle(int, int) {
     if (viewmode()) return rdonly();
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
+    const char* text = ltext(curbp, lp);
+    int used = llength(curbp, lp);
     int d = curwp->dot_offset;
-    bool ateol = d == lp->used;
-    if (ateol && d > 0) d = chback(lp->text, d);
-    if (d <= 0 || d >= lp->used) return STATUS_FALSE;
-    int a = chback(lp->text, d);
-    int blen = chlen(lp->text + d, lp->used - d);
+    bool ateol = d == used;
+    if (ateol && d > 0) d = chback(text, d);
+    if (d <= 0 || d >= used) return STATUS_FALSE;
+    int a = chback(text, d);
+    int blen = chlen(text + d, used - d);
     int alen = d - a;
     char swapped[8];
-    memcpy(swapped, lp->text + d, blen);
-    memcpy(swapped + blen, lp->text + a, alen);
+    memcpy(swapped, text + d, blen);
+    memcpy(swapped + blen, text + a, alen);
     int status = lpatch(lp, a, swapped, alen + blen);
     if (status == STATUS_TRUE && !ateol) curwp->dot_offset = a + blen;
     return status;
@@ -213,8 +237,8 @@ namespace {
 
 // Replaces every tab of the dot line by spaces up to the same column.
 void detabline() {
-    while (curwp->dot_offset < curwp->dot_line->used) {
-        if (curwp->dot_line->text[curwp->dot_offset] == '\t') {
+    while (curwp->dot_offset < llength(curbp, curwp->dot_line)) {
+        if (lgetc(curbp, curwp->dot_line, curwp->dot_offset) == '\t') {
             int col = utf8mode ? getccol(false) : curwp->dot_offset;
             ldelete(1, false);
             insspace(true, 8 - col % 8);
@@ -230,7 +254,7 @@ void entabline() {
     bool open = false;  // a run of blanks is open
     int runcol = 0;     // column where the open run began
     int runoff = 0;     // byte offset where the open run began
-    while (curwp->dot_offset < curwp->dot_line->used) {
+    while (curwp->dot_offset < llength(curbp, curwp->dot_line)) {
         if (open && (runcol & ~7) + 8 <= col) {
             open = false;
             if (col - runcol >= 2) {
@@ -240,7 +264,7 @@ void entabline() {
                 linsert(1, '\t');
             }
         }
-        int c = static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset]);
+        int c = lgetc(curbp, curwp->dot_line, curwp->dot_offset);
         if (c == '\t') {
             col = (col | 7) + 1;
         } else if (c == ' ') {
@@ -252,9 +276,9 @@ void entabline() {
             ++col;
         } else {
             int len;
-            const Line* lp = curwp->dot_line;
-            col = utf8mode ? chcol(col, lp->text + curwp->dot_offset, lp->used - curwp->dot_offset, &len)
-                           : col + 1;
+            const char* text = ltext(curbp, curwp->dot_line);
+            int used = llength(curbp, curwp->dot_line);
+            col = utf8mode ? chcol(col, text + curwp->dot_offset, used - curwp->dot_offset, &len) : col + 1;
             open = false;
         }
         if (forwchar(false, 1) != STATUS_TRUE) break;
@@ -299,9 +323,10 @@ int trim(int has_arg, int count) {
     if (!has_arg) count = 1;
     int step = count > 0 ? 1 : -1;
     while (count != 0) {
-        Line* lp = curwp->dot_line;
-        int length = lp->used;
-        while (length > curwp->dot_offset && isblank_byte(static_cast<unsigned char>(lp->text[length - 1])))
+        LineRef lp = curwp->dot_line;
+        const char* text = ltext(curbp, lp);
+        int length = llength(curbp, lp);
+        while (length > curwp->dot_offset && isblank_byte(static_cast<unsigned char>(text[length - 1])))
             --length;
         lcut(lp, length);                                // positions past the new end come back to it
         if (forwline(true, step) != STATUS_TRUE) break;  // an end of the buffer: nothing more to trim
@@ -331,7 +356,8 @@ int openline(int, int count) {
 int newline(int, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return STATUS_FALSE;
-    if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && curwp->dot_line != curbp->header) return cinsert();
+    if (count == 1 && (curbp->modes & MODE_CMODE) != 0 && !lisheader(curbp, curwp->dot_line))
+        return cinsert();
     if ((curbp->modes & MODE_WRAP) != 0 && fillcol > 0 && getccol(false) > fillcol) run_hook(HOOK_WRAP);
     if (!lroom(count, 0, 1)) return STATUS_FALSE;
     while (count-- > 0) {
@@ -345,13 +371,13 @@ int newline(int, int count) {
 // cinsert: Return in C mode. The new line takes the indentation of this one
 // (the blank just before dot excluded) and one more tab stop after a "{".
 int cinsert() {
-    Line* lp = curwp->dot_line;
+    const char* text = ltext(curbp, curwp->dot_line);
     int off = curwp->dot_offset;
-    bool bracef = off > 0 && lp->text[off - 1] == '{';
+    bool bracef = off > 0 && text[off - 1] == '{';
     char ichar[NSTRING];
     int n = 0;
-    while (n < off - 1 && n < NSTRING - 1 && isblank_byte(static_cast<unsigned char>(lp->text[n]))) {
-        ichar[n] = lp->text[n];
+    while (n < off - 1 && n < NSTRING - 1 && isblank_byte(static_cast<unsigned char>(text[n]))) {
+        ichar[n] = text[n];
         ++n;
     }
     ichar[n] = '\0';
@@ -372,11 +398,11 @@ int insbrace(int count, int brace) {
     case ')': opener = '('; break;
     default: return STATUS_FALSE;
     }
-    Cursor c {curwp->dot_line, curwp->dot_offset};
+    Cursor c = cursorat(curwp->dot_line, curwp->dot_offset);
     int depth = 1;
     if (cursorback(c)) {
         for (;;) {
-            int b = byteat(c.lp, c.off);
+            int b = cursorbyte(c);
             if (b == brace)
                 ++depth;
             else if (b == opener)
@@ -385,7 +411,7 @@ int insbrace(int count, int brace) {
         }
     }
     if (depth != 0) return linsert(count, brace);
-    int target = indentcol(c.lp);
+    int target = indentcol(curbp, c.line);
     // Only blanks precede dot, so each deletion lowers the column; a failed
     // primitive ends the adjustment rather than looping.
     for (;;) {
@@ -416,12 +442,14 @@ int inspound() {
 // non-empty line at or above it.
 int deblank(int, int) {
     if (viewmode()) return rdonly();
-    Line* lp1 = curwp->dot_line;
-    while (lp1->used == 0 && lp1->prev != curbp->header) lp1 = lp1->prev;
+    LineRef lp1 = curwp->dot_line;
+    while (llength(curbp, lp1) == 0 && !lisheader(curbp, lprev(curbp, lp1))) lp1 = lprev(curbp, lp1);
     long nld = 0;
-    for (Line* lp2 = lp1->next; lp2 != curbp->header && lp2->used == 0; lp2 = lp2->next) ++nld;
+    for (LineRef lp2 = lnext(curbp, lp1); !lisheader(curbp, lp2) && llength(curbp, lp2) == 0;
+         lp2 = lnext(curbp, lp2))
+        ++nld;
     if (nld == 0) return STATUS_TRUE;
-    curwp->dot_line = lp1->next;
+    curwp->dot_line = lnext(curbp, lp1);
     curwp->dot_offset = 0;
     return ldelete(nld, false);
 }
@@ -431,10 +459,10 @@ int deblank(int, int) {
 int indent(int, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return STATUS_FALSE;
-    if (!lroom(count, indentcol(curwp->dot_line), 1)) return STATUS_FALSE;
+    if (!lroom(count, indentcol(curbp, curwp->dot_line), 1)) return STATUS_FALSE;
     while (count-- > 0) {
         if (work_stopped()) return STATUS_ABORT;
-        int col = indentcol(curwp->dot_line);
+        int col = indentcol(curbp, curwp->dot_line);
         if (lnewline() == STATUS_FALSE) return STATUS_FALSE;
         if (col / 8 > 0 && linsert(col / 8, '\t') == STATUS_FALSE) return STATUS_FALSE;
         if (col % 8 > 0 && linsert(col % 8, ' ') == STATUS_FALSE) return STATUS_FALSE;
@@ -468,21 +496,21 @@ int backdel(int has_arg, int count) {
 int killtext(int has_arg, int count) {
     if (viewmode()) return rdonly();
     kstart();
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     long chunk;
     if (!has_arg) {
-        chunk = lp->used - curwp->dot_offset;
+        chunk = llength(curbp, lp) - curwp->dot_offset;
         if (chunk == 0) chunk = 1;
     } else if (count == 0) {
         chunk = curwp->dot_offset;
         curwp->dot_offset = 0;
     } else if (count > 0) {
-        chunk = lp->used - curwp->dot_offset + 1;
-        Line* nextp = lp->next;
+        chunk = llength(curbp, lp) - curwp->dot_offset + 1;
+        LineRef nextp = lnext(curbp, lp);
         while (--count > 0) {
-            if (nextp == curbp->header) return STATUS_FALSE;
-            chunk += nextp->used + 1;
-            nextp = nextp->next;
+            if (lisheader(curbp, nextp)) return STATUS_FALSE;
+            chunk += llength(curbp, nextp) + 1;
+            nextp = lnext(curbp, nextp);
         }
     } else {
         mlwrite("neg kill");
@@ -615,8 +643,8 @@ int delgmode(int, int) { return adjustmode(0, true); }
 
 // goto-matching-fence: moves dot to the fence that matches the one under it.
 int getfence(int, int) {
-    Cursor c {curwp->dot_line, curwp->dot_offset};
-    int ch = byteat(c.lp, c.off);
+    Cursor c = cursorat(curwp->dot_line, curwp->dot_offset);
+    int ch = cursorbyte(c);
     int ofence;
     bool forward;
     switch (ch) {
@@ -650,7 +678,7 @@ int getfence(int, int) {
     if (forward) {
         cursorforw(c);
         while (!atbufend(c)) {
-            int b = byteat(c.lp, c.off);
+            int b = cursorbyte(c);
             if (b == ch)
                 ++depth;
             else if (b == ofence)
@@ -660,7 +688,7 @@ int getfence(int, int) {
         }
     } else if (cursorback(c)) {
         for (;;) {
-            int b = byteat(c.lp, c.off);
+            int b = cursorbyte(c);
             if (b == ch)
                 ++depth;
             else if (b == ofence)
@@ -672,31 +700,33 @@ int getfence(int, int) {
         term.beep();
         return STATUS_FALSE;
     }
-    curwp->dot_line = c.lp;
+    curwp->dot_line = c.line;
     curwp->dot_offset = c.off;
     curwp->flags |= WIN_MOVE;
     return STATUS_TRUE;
 }
 
 // fmatch: after a closing fence is typed, rests the cursor on its opener for
-// a moment when the opener is in the window.
+// a moment when the opener is in the window. Only the display runs between
+// taking dot and putting it back, and the display changes no text, so the
+// line kept names the same line throughout.
 int fmatch(int fence) {
     update(false);
-    Line* oldlp = curwp->dot_line;
+    LineRef oldlp = curwp->dot_line;
     int oldoff = curwp->dot_offset;
     int opener = fence == ')' ? '(' : fence == '}' ? '{' : '[';
     backchar(false, 2);
-    Line* toplp = curwp->top_line->prev;
+    LineRef toplp = lprev(curbp, curwp->top_line);
     int depth = 1;
     for (;;) {
         if (curwp->dot_line == toplp) break;
-        int b = byteat(curwp->dot_line, curwp->dot_offset);
+        int b = byteat(curbp, curwp->dot_line, curwp->dot_offset);
         if (b == fence)
             ++depth;
         else if (b == opener)
             --depth;
         if (depth == 0) break;
-        if (curwp->dot_offset == 0 && curwp->dot_line->prev == curbp->header) break;
+        if (curwp->dot_offset == 0 && lisheader(curbp, lprev(curbp, curwp->dot_line))) break;
         backchar(false, 1);
     }
     if (depth == 0)  // the pause ($tpause) may be any number: the abort key ends it

@@ -8,6 +8,7 @@
 #include "screen/display.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/line.h"
 
 #include <cstdlib>
@@ -15,50 +16,57 @@
 
 namespace {
 
-// Walks the region's bytes in order: visit(lp, off) for a byte of a line,
-// visit(lp, -1) for the line end after lp. Stops early, with that status,
-// when a visit does not return STATUS_TRUE.
-template <typename Visit>
-int eachbyte(const Region& region, Visit visit) {
-    Line* lp = region.line;
+// Walks the region line by line: piece(lp, off, n) for its n bytes of line
+// lp from offset off (n > 0), end() for each line end within it. Stops
+// early, with that status, when a call does not return STATUS_TRUE. The
+// calls may rewrite bytes in place (lpatch) but not add or remove lines.
+template <typename Piece, typename End>
+int eachpiece(const Region& region, Piece piece, End end) {
+    LineRef lp = region.line;
     int off = region.offset;
-    for (long n = region.size; n > 0; --n) {
-        int status;
-        if (off == lp->used) {
-            status = visit(lp, -1);
-            lp = lp->next;
-            off = 0;
-        } else {
-            status = visit(lp, off++);
+    long left = region.size;
+    while (left > 0) {
+        long n = llength(curbp, lp) - off;
+        if (n > left) n = left;
+        if (n > 0) {
+            int status = piece(lp, off, static_cast<int>(n));
+            if (status != STATUS_TRUE) return status;
+            left -= n;
+            if (left == 0) break;
         }
+        int status = end();
         if (status != STATUS_TRUE) return status;
+        --left;
+        lp = lnext(curbp, lp);
+        off = 0;
     }
     return STATUS_TRUE;
 }
 
+// No work at a line end: a case change leaves it as it is.
+int noend() { return STATUS_TRUE; }
+
 // Changes the case of the region's characters in place (UTF-8 mode): each
-// keeps its length, so the region keeps its size.
+// keeps its length, so the region keeps its size. A character that begins
+// in the region is changed whole.
 int foldchars(const Region& region, bool up) {
-    Line* lp = region.line;
-    int off = region.offset;
-    for (long n = region.size; n > 0;) {
-        if (off == lp->used) {
-            lp = lp->next;
-            off = 0;
-            n--;
-            continue;
+    auto piece = [up](LineRef lp, int off, int n) -> int {
+        const char* text = ltext(curbp, lp);
+        int used = llength(curbp, lp);
+        for (int end = off + n; off < end;) {
+            int len = chlen(text + off, used - off);
+            char c[4];
+            std::memcpy(c, text + off, static_cast<size_t>(len));
+            if (chcase(c, len, up)) {
+                int status = lpatch(lp, off, c, len);
+                if (status != STATUS_TRUE) return status;
+                text = ltext(curbp, lp);  // the patch may have moved the text
+            }
+            off += len;
         }
-        int len = chlen(lp->text + off, lp->used - off);
-        char c[4];
-        std::memcpy(c, lp->text + off, static_cast<size_t>(len));
-        if (chcase(c, len, up)) {
-            int status = lpatch(lp, off, c, len);
-            if (status != STATUS_TRUE) return status;
-        }
-        off += len;
-        n -= len;
-    }
-    return STATUS_TRUE;
+        return STATUS_TRUE;
+    };
+    return eachpiece(region, piece, noend);
 }
 
 // Rewrites the region's bytes in place through `fold`.
@@ -70,11 +78,18 @@ int foldregion(Fold fold) {
     if (status != STATUS_TRUE) return status;
     lchange(WIN_HARD);
     if (utf8mode) return foldchars(region, fold(int('a')) == 'A');
-    return eachbyte(region, [&](Line* lp, int off) -> int {
-        if (off < 0) return STATUS_TRUE;
-        char c = static_cast<char>(fold(static_cast<unsigned char>(lp->text[off])));
-        return c == lp->text[off] ? STATUS_TRUE : lpatch(lp, off, &c, 1);
-    });
+    auto piece = [&fold](LineRef lp, int off, int n) -> int {
+        const char* text = ltext(curbp, lp);
+        for (int end = off + n; off < end; ++off) {
+            char c = static_cast<char>(fold(static_cast<unsigned char>(text[off])));
+            if (c == text[off]) continue;
+            int patched = lpatch(lp, off, &c, 1);
+            if (patched != STATUS_TRUE) return patched;
+            text = ltext(curbp, lp);  // the patch may have moved the text
+        }
+        return STATUS_TRUE;
+    };
+    return eachpiece(region, piece, noend);
 }
 
 }  // namespace
@@ -82,12 +97,12 @@ int foldregion(Fold fold) {
 // Searches outward from dot, one line each way per step, so the cost follows
 // the distance between dot and mark, not the size of the buffer.
 int getregion(Region* rp) {
-    Line* mark = curwp->mark_line;
-    if (!mark) {
+    LineRef mark = curwp->mark_line;
+    if (mark == NOLINE) {
         mlwrite("No mark set in this window");
         return STATUS_FALSE;
     }
-    Line* dot = curwp->dot_line;
+    LineRef dot = curwp->dot_line;
     int doto = curwp->dot_offset;
     int marko = curwp->mark_offset;
     if (dot == mark) {
@@ -97,25 +112,24 @@ int getregion(Region* rp) {
         return STATUS_TRUE;
     }
 
-    Line* header = curbp->header;
-    Line* flp = dot;
-    long fsize = static_cast<long>(dot->used) - doto + 1;
-    Line* blp = dot;
+    LineRef flp = dot;
+    long fsize = static_cast<long>(llength(curbp, dot)) - doto + 1;
+    LineRef blp = dot;
     long bsize = doto;
-    while (flp != header || blp->prev != header) {
-        if (flp != header) {
-            flp = flp->next;
+    while (!lisheader(curbp, flp) || !lisheader(curbp, lprev(curbp, blp))) {
+        if (!lisheader(curbp, flp)) {
+            flp = lnext(curbp, flp);
             if (flp == mark) {
                 rp->line = dot;
                 rp->offset = doto;
                 rp->size = fsize + marko;
                 return STATUS_TRUE;
             }
-            fsize += flp->used + 1;
+            fsize += llength(curbp, flp) + 1;
         }
-        if (blp->prev != header) {
-            blp = blp->prev;
-            bsize += blp->used + 1;
+        if (!lisheader(curbp, lprev(curbp, blp))) {
+            blp = lprev(curbp, blp);
+            bsize += llength(curbp, blp) + 1;
             if (blp == mark) {
                 rp->line = mark;
                 rp->offset = marko;
@@ -144,9 +158,9 @@ int copyregion(int, int) {
     int status = getregion(&region);
     if (status != STATUS_TRUE) return status;
     kstart();
-    status = eachbyte(region, [](Line* lp, int off) {
-        return kinsert(off < 0 ? '\n' : static_cast<unsigned char>(lp->text[off]));
-    });
+    status = eachpiece(
+        region, [](LineRef lp, int off, int n) { return kinsertn(ltext(curbp, lp) + off, n); },
+        [] { return kinsert('\n'); });
     if (status != STATUS_TRUE) return status;
     mlwrite("[region copied]");
     return STATUS_TRUE;

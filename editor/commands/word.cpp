@@ -6,7 +6,9 @@
 #include "screen/input.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/line.h"
+#include "text/linenum.h"
 #include "text/window.h"
 
 #include <cstdlib>
@@ -15,24 +17,25 @@
 
 // Word characters are the ASCII letters and digits, and in UTF-8 mode every
 // other character the locale takes for a letter or digit (chword).
-static bool iswordat(const Line* lp, int off) { return chword(lp->text + off, lp->used - off); }
+static bool iswordat(const char* text, int used, int off) { return chword(text + off, used - off); }
 
 namespace {
 
 // The byte at dot as an unsigned value; a line end reads as a newline.
 int dotbyte() {
-    const Line* lp = curwp->dot_line;
-    return curwp->dot_offset >= lp->used ? '\n' : static_cast<unsigned char>(lp->text[curwp->dot_offset]);
+    LineRef lp = curwp->dot_line;
+    return curwp->dot_offset >= llength(curbp, lp) ? '\n' : lgetc(curbp, lp, curwp->dot_offset);
 }
 
 // Changes the case of the character at dot in place (same length, so no
 // window moves).
 void casedot(bool up) {
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
+    const char* text = ltext(curbp, lp);
     int off = curwp->dot_offset;
-    int len = chlen(lp->text + off, lp->used - off);
+    int len = chlen(text + off, llength(curbp, lp) - off);
     char c[4];
-    std::memcpy(c, lp->text + off, static_cast<size_t>(len));
+    std::memcpy(c, text + off, static_cast<size_t>(len));
     if (chcase(c, len, up)) {
         lpatch(lp, off, c, len);
         lchange(WIN_HARD);
@@ -42,7 +45,7 @@ void casedot(bool up) {
 // Moves dot one character forward (backward when !forward), adding the bytes
 // passed over (a line end is one) to size.
 int stepchar(bool forward, long& size) {
-    const Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int off = curwp->dot_offset;
     int s = forward ? forwchar(false, 1) : backchar(false, 1);
     if (s == STATUS_TRUE) size += curwp->dot_line != lp ? 1 : std::abs(curwp->dot_offset - off);
@@ -114,7 +117,7 @@ int delfword(int, int count) {
     if (viewmode()) return rdonly();
     if (count < 0) return STATUS_FALSE;
     kstart();
-    Line* dotp = curwp->dot_line;
+    LineRef dotp = curwp->dot_line;  // only moves come before the kill: it stays true
     int doto = curwp->dot_offset;
     long size = 0;
     while (!inword())
@@ -210,11 +213,18 @@ int fillpara(int, int) {
         return STATUS_FALSE;
     }
     gotoeop(false, 1);
-    Line* eopline = curwp->dot_line->next;
+    LineRef eopline = lnext(curbp, curwp->dot_line);
     gotobop(false, 1);
+    // The line after the paragraph (the header when the paragraph ends the
+    // buffer) is known by how many lines below dot it is, which the loop
+    // keeps as the lines change: deleting a line end at dot brings it one
+    // nearer; the words put back and the line breaks go in before dot and
+    // leave it as far. Dot's line ends the paragraph when it is one away.
+    long eopdist = lnumber(curbp, eopline) - lnumber(curbp, curwp->dot_line);
 
     int clength = curwp->dot_offset;
-    if (clength != 0 && curwp->dot_line->used > 0 && curwp->dot_line->text[0] == '\t') clength = 8;
+    if (clength != 0 && llength(curbp, curwp->dot_line) > 0 && lgetc(curbp, curwp->dot_line, 0) == '\t')
+        clength = 8;
 
     // Words are kept whole, however long, so no text is dropped.
     std::string word;
@@ -231,19 +241,24 @@ int fillpara(int, int) {
             return STATUS_ABORT;
         }
         int c;
-        if (curwp->dot_line == curbp->header) {
+        bool lineend = false;  // dot is at the end of a line of text
+        if (lisheader(curbp, curwp->dot_line)) {
             c = ' ';
             eopflag = true;
-        } else if (curwp->dot_offset < curwp->dot_line->used) {
-            c = static_cast<unsigned char>(curwp->dot_line->text[curwp->dot_offset]);
+        } else if (curwp->dot_offset < llength(curbp, curwp->dot_line)) {
+            c = lgetc(curbp, curwp->dot_line, curwp->dot_offset);
         } else {
             c = ' ';
-            if (curwp->dot_line->next == eopline) eopflag = true;
+            lineend = true;
+            if (eopdist == 1) eopflag = true;
         }
-        if (curwp->dot_line != curbp->header && ldelete(1, false) != STATUS_TRUE) {
-            // The character is still in place; give back the gathered word.
-            putword(word);
-            return STATUS_FALSE;
+        if (!lisheader(curbp, curwp->dot_line)) {
+            if (ldelete(1, false) != STATUS_TRUE) {
+                // The character is still in place; give back the gathered word.
+                putword(word);
+                return STATUS_FALSE;
+            }
+            if (lineend) --eopdist;  // the next line joined dot's
         }
         if (!isblank_byte(c)) {
             dotflag = c == '.';
@@ -278,9 +293,12 @@ namespace {
 // True when a word character stands at or after dot.
 bool wordahead() {
     int off = curwp->dot_offset;
-    for (const Line* lp = curwp->dot_line; lp != curbp->header; lp = lp->next, off = 0)
-        for (; off < lp->used; off += chlen(lp->text + off, lp->used - off))
-            if (iswordat(lp, off)) return true;
+    for (LineRef lp = curwp->dot_line; !lisheader(curbp, lp); lp = lnext(curbp, lp), off = 0) {
+        const char* text = ltext(curbp, lp);
+        int used = llength(curbp, lp);
+        for (; off < used; off += chlen(text + off, used - off))
+            if (iswordat(text, used, off)) return true;
+    }
     return false;
 }
 
@@ -318,22 +336,26 @@ int wordcount(int, int) {
     Region region;
     int s = getregion(&region);
     if (s != STATUS_TRUE) return s;
-    Line* lp = region.line;
+    LineRef lp = region.line;
+    const char* text = ltext(curbp, lp);
+    int used = llength(curbp, lp);
     int off = region.offset;
     long size = region.size;
     long nchars = 0;
     long nwords = 0;
     int nlines = 0;
     bool lastword = false;
-    while (size-- > 0 && lp != curbp->header) {
+    while (size-- > 0 && !lisheader(curbp, lp)) {
         bool wordflag = false;
-        if (off >= lp->used) {
-            lp = lp->next;
+        if (off >= used) {
+            lp = lnext(curbp, lp);
+            text = ltext(curbp, lp);
+            used = llength(curbp, lp);
             off = 0;
             ++nlines;
         } else {
-            int len = chlen(lp->text + off, lp->used - off);
-            wordflag = iswordat(lp, off);
+            int len = chlen(text + off, used - off);
+            wordflag = iswordat(text, used, off);
             off += len;
             size -= len - 1;  // a character of several bytes counts once
         }

@@ -5,6 +5,7 @@
 
 #include "editor/commands/basic.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/line_fixture.h"
 
 using namespace linefix;
@@ -136,6 +137,9 @@ TEST(Gotoline, WithAnArgument) {
         EXPECT_EQ(run(gotoline, true, c.n), c.status) << c.n;
         EXPECT_EQ(dotpos(), c.dot) << c.n;
     }
+    load({});
+    EXPECT_EQ(run(gotoline, true, 1), STATUS_FALSE) << "an empty buffer";
+    EXPECT_EQ(dotpos(), Pos(-1, 0));
 }
 
 TEST(Gotoline, AsksForTheNumber) {
@@ -187,7 +191,7 @@ TEST(Pages, MoveTheWindowByAWindowLessTwoOrByWholeWindows) {
     EXPECT_EQ(run(backpage), STATUS_TRUE);
     EXPECT_EQ(index_of(curwp->top_line), 0);
     EXPECT_EQ(run(forwpage, true, 50), STATUS_TRUE);
-    EXPECT_EQ(curwp->top_line, curbp->header) << "past the end: an empty window";
+    EXPECT_EQ(curwp->top_line, lheader(curbp)) << "past the end: an empty window";
     EXPECT_EQ(dotpos(), Pos(-1, 0));
 }
 

@@ -13,6 +13,7 @@
 #include "editor/commands/random.h"
 #include "screen/display.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/recording_driver.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
@@ -434,7 +435,7 @@ TEST(Detab, HugeCountsStopAtTheEndsOfTheBuffer) {
     dot(0, 0);
     EXPECT_EQ(detab(true, INT_MAX), STATUS_TRUE);
     EXPECT_EQ(text(), (Lines {"        a", "b        ", "        c  "}));
-    EXPECT_EQ(curwp->dot_line, curbp->header);
+    EXPECT_EQ(curwp->dot_line, lheader(curbp));
     dot(2, 0);
     EXPECT_EQ(trim(true, -INT_MAX), STATUS_TRUE);
     EXPECT_EQ(text(), (Lines {"        a", "b", "        c"}));
@@ -465,7 +466,7 @@ TEST(Trim, MarksPastTheNewEndComeBack) {
     EXPECT_EQ(trim(true, 2), STATUS_TRUE);
     EXPECT_EQ(text(), (Lines {"ab", "c"}));
     EXPECT_EQ(curwp->mark_offset, 2);
-    EXPECT_LE(curwp->dot_offset, curwp->dot_line->used);
+    EXPECT_LE(curwp->dot_offset, llength(curbp, curwp->dot_line));
 }
 
 // ---- delete-blank-lines ----

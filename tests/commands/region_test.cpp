@@ -1,11 +1,15 @@
 // Region commands: the region between dot and mark, killing and copying it
 // into the kill buffer under the append rule, and folding its case.
+#include <algorithm>
+#include <clocale>
 #include <string>
 #include <vector>
 
 #include "editor/commands/basic.h"
 #include "editor/commands/region.h"
+#include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
@@ -18,8 +22,8 @@ namespace {
 std::vector<Pos> positions() {
     std::vector<Pos> v;
     int i = 0;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next, ++i)
-        for (int o = 0; o <= lp->used; ++o) v.push_back({i, o});
+    for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp), ++i)
+        for (int o = 0; o <= llength(curbp, lp); ++o) v.push_back({i, o});
     v.push_back({-1, 0});
     return v;
 }
@@ -61,7 +65,7 @@ TEST(Getregion, RefusesWithoutAMarkOrWithALostOne) {
 
     Buffer* other = bfind("other", true, 0);
     ASSERT_NE(other, nullptr);
-    curwp->mark_line = other->header;
+    curwp->mark_line = lheader(other);
     curwp->mark_offset = 0;
     EXPECT_EQ(getregion(&r), STATUS_FALSE);
     EXPECT_EQ(message_line(), "Bug: lost mark");
@@ -159,6 +163,34 @@ TEST(Caseregion, FoldsOnlyAsciiLettersAndKeepsLineEnds) {
     EXPECT_EQ(text(), Lines({"xxaz9 \xe9\xc9z", "az9 \xe9\xc9zyy"}));
     EXPECT_EQ(kbufh, nullptr);
     EXPECT_EQ(thisflag, 0);
+}
+
+TEST(Caseregion, InUtf8ModeFoldsWholeCharactersAcrossLines) {
+    // UTF-8 mode under the C.UTF-8 locale for this test only.
+    struct Utf8 {
+        std::string saved = setlocale(LC_CTYPE, nullptr);
+        Utf8() {
+            setlocale(LC_CTYPE, "C.UTF-8");
+            utf8mode = 1;
+            chwidths();
+        }
+        ~Utf8() {
+            utf8mode = 0;
+            std::fill(std::begin(widthblocks), std::end(widthblocks), 0);
+            setlocale(LC_CTYPE, saved.c_str());
+        }
+    } utf8;
+    // "xéy" and "дz": the mark stands inside the д, which still changes whole.
+    load({"x\xc3\xa9y", "\xd0\xb4z"});
+    dot(0, 1);
+    mark(1, 1);
+    EXPECT_EQ(run(upperregion), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines({"x\xc3\x89Y", "\xd0\x94z"}));
+    EXPECT_EQ(dotpos(), Pos(0, 1));
+    dot(0, 0);
+    mark(-1, 0);
+    EXPECT_EQ(run(lowerregion), STATUS_TRUE);
+    EXPECT_EQ(text(), Lines({"x\xc3\xa9y", "\xd0\xb4z"}));
 }
 
 TEST(Regions, ViewModeRefusesAllButCopy) {

@@ -12,6 +12,7 @@
 #include "core/core_support.h"
 #include "editor/files/file.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "support/files.h"
 #include "support/screen.h"
@@ -24,7 +25,8 @@ namespace {
 // Byte position of the point.
 long long dot_byte() {
     long long n = 0;
-    for (Line* lp = curbp->header->next; lp != curwp->dot_line; lp = lp->next) n += lp->used + 1;
+    for (LineRef lp = lfirst(curbp); lp != curwp->dot_line; lp = lnext(curbp, lp))
+        n += llength(curbp, lp) + 1;
     return n + curwp->dot_offset;
 }
 

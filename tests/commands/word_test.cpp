@@ -11,6 +11,7 @@
 #include "editor/commands/basic.h"
 #include "editor/loop/main.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/recording_driver.h"
 #include "text/line_fixture.h"
 
@@ -78,7 +79,7 @@ TEST(WordMoves, EndsOfTheBufferFail) {
     load({"foo bar"});
     dot(0, 5);
     EXPECT_EQ(forwword(false, 1), STATUS_FALSE);  // no word after bar
-    EXPECT_EQ(curwp->dot_line, curbp->header);
+    EXPECT_EQ(curwp->dot_line, lheader(curbp));
     dot(0, 0);
     EXPECT_EQ(backword(false, 1), STATUS_FALSE);
 }
@@ -234,6 +235,11 @@ TEST(FillParagraph, Table) {
             {"", "abcdefgh", "ij kl", "", "z"}, ""},
         {"words longer than the word buffer stay whole", {"a " + big + " b", "", "z"}, 72, 0, 0, STATUS_TRUE,
             {"a", big, "b", "", "z"}, ""},
+        {"the last paragraph of the buffer", {"x", "", "one two", "three"}, 72, 3, 1, STATUS_TRUE,
+            {"x", "", "one two three", ""}, ""},
+        {"lines broken and joined on the way end where the paragraph did",
+            {"aa bb cc dd", "ee", "ff gg hh", "\tnext one", "z"}, 5, 1, 0, STATUS_TRUE,
+            {"aa bb", "cc dd", "ee ff", "gg hh", "\tnext one", "z"}, ""},
         {"needs a fill column", {"a b"}, 0, 0, 0, STATUS_FALSE, {"a b"}, "No fill column set"},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
 
@@ -161,10 +162,10 @@ TEST(TextInsertion, MatchesTypingByteByByte) {
                 auto setup = [&] {
                     load(where.buffer);
                     dot(where.dot.first, where.dot.second);
-                    Line* lp = curwp->dot_line;
+                    LineRef lp = curwp->dot_line;
                     auto at = [&](int d) {
                         int o = where.dot.second + d;
-                        return o < 0 ? 0 : (o > lp->used ? lp->used : o);
+                        return o < 0 ? 0 : (o > llength(curbp, lp) ? llength(curbp, lp) : o);
                     };
                     curwp->mark_line = lp;
                     curwp->mark_offset = at(a.mark);
