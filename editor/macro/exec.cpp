@@ -502,9 +502,9 @@ bool begins(const char* p, int n, const char* word) {
 // themselves: refs[i] is line number i + 1, for as long as lrenumbered is
 // the value it had when the copy was taken.
 struct MacroText {
-    std::string bytes;              // the lines' bytes, one line after another
+    std::string bytes;               // the lines' bytes, one line after another
     std::vector<std::size_t> start;  // where each line begins in bytes, and one entry more for the end
-    std::vector<LineRef> refs;      // the lines
+    std::vector<LineRef> refs;       // the lines
 
     long count() const { return static_cast<long>(refs.size()); }
     // The bytes of line i (0 for the first).
@@ -756,7 +756,8 @@ bool rundirective(MacroRun& run, int dirnum) {
         long num = 1;
         for (; !lisheader(bp, glp); glp = lnext(bp, glp), ++num) {
             std::string_view s = linetext(bp, glp);
-            if (!s.empty() && s[0] == '*' && s.size() - 1 >= len && std::memcmp(s.data() + 1, golabel, len) == 0)
+            if (!s.empty() && s[0] == '*' && s.size() - 1 >= len
+                && std::memcmp(s.data() + 1, golabel, len) == 0)
                 break;
         }
         if (lisheader(bp, glp)) {
@@ -921,7 +922,8 @@ static int dobuf1(Buffer* bp) {
         bool go_on = runline(run, eline);
         std::free(eline);
         if (!go_on) break;
-        // A line stored into this very buffer adds a line to it.
+        // A stored line is a line added to a buffer, maybe to this one: the
+        // numbers are checked again as after a command.
         if (lrenumbered != run.seen && !still_known(run)) break;
         run.num = run.next ? run.next : run.num + 1;
     }
