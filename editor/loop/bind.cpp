@@ -28,6 +28,7 @@
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -199,7 +200,7 @@ int buildlist(int all, const char* text) {
     Window* wp = curwp;
     showbuffer(wp, bp);
     bp->modes = 0;
-    wp->mark_line = nullptr;
+    wp->mark_line = NOLINE;
     wp->mark_offset = 0;
     wp->flags = WIN_HARD | WIN_FORCE;
 
@@ -228,7 +229,7 @@ int buildlist(int all, const char* text) {
 
     bp->modes |= MODE_VIEW;
     bp->flags &= ~BUF_CHANGED;
-    wp->dot_line = bp->header->next;
+    wp->dot_line = lfirst(bp);
     wp->dot_offset = 0;
     upmode();
     mlwrite("");

@@ -10,6 +10,7 @@
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/undo.h"
 #include "text/window.h"
@@ -111,7 +112,7 @@ int autostartup(const char* name) {
         status = readcmdfile(found, &bp);
         if (status != STATUS_TRUE) return true;
         if (here) {
-            std::string hash = sha256hex(undo_text(bp->header->next, bp->header));
+            std::string hash = sha256hex(undo_text(lfirst(bp), lheader(bp)));
             if (!trusted(abs, hash)) {
                 if (!askrun(shown.c_str())) {
                     dropcmdfile(bp);

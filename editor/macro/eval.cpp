@@ -20,6 +20,7 @@
 #include "screen/termio.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/syntax.h"
@@ -279,11 +280,11 @@ const char* gtenv(const char* name) {
     case EV_ASAVE: return itoa(gasave);
     case EV_ACOUNT: return itoa(gacount);
     case EV_LASTKEY: return itoa(lastkey);
-    case EV_CURCHAR:
-        if (curwp->dot_offset >= curwp->dot_line->used) return itoa('\n');
-        return itoa(
-            chinfo(curwp->dot_line->text + curwp->dot_offset, curwp->dot_line->used - curwp->dot_offset)
-                .code);
+    case EV_CURCHAR: {
+        int used = llength(curbp, curwp->dot_line);
+        if (curwp->dot_offset >= used) return itoa('\n');
+        return itoa(chinfo(ltext(curbp, curwp->dot_line) + curwp->dot_offset, used - curwp->dot_offset).code);
+    }
     case EV_DISCMD: return ltos(discmd);
     case EV_VERSION: return VERSION;
     case EV_PROGNAME: return PROGNAME;
@@ -302,7 +303,7 @@ const char* gtenv(const char* name) {
     case EV_GMODE: return itoa(gmode);
     case EV_TPAUSE: return itoa(term.pause);
     case EV_PENDING: return ltos(typahead() > 0 || nheld > 0);
-    case EV_LWIDTH: return itoa(curwp->dot_line->used);
+    case EV_LWIDTH: return itoa(llength(curbp, curwp->dot_line));
     case EV_LINE: return getctext();
     case EV_GFLAGS: return itoa(gflags);
     case EV_RVAL: return itoa(rval);
@@ -561,17 +562,18 @@ const char* readbuffer(char* rest) {
         bp->dot_line = wp->dot_line;
         bp->dot_offset = wp->dot_offset;
     }
-    Line* lp = bp->dot_line;
-    if (lp == bp->header) return errorm;
+    LineRef lp = bp->dot_line;
+    if (lisheader(bp, lp)) return errorm;
 
+    int used = llength(bp, lp);
     int off = bp->dot_offset;
-    if (off > lp->used) off = lp->used;
-    int n = lp->used - off;
+    if (off > used) off = used;
+    int n = used - off;
     if (n > NSTRING - 1) n = NSTRING - 1;
-    std::memcpy(expr_results.replybuf, lp->text + off, static_cast<std::size_t>(n));
+    std::memcpy(expr_results.replybuf, ltext(bp, lp) + off, static_cast<std::size_t>(n));
     expr_results.replybuf[n] = 0;
 
-    bp->dot_line = lp->next;
+    bp->dot_line = lnext(bp, lp);
     bp->dot_offset = 0;
     if (wp) {
         wp->dot_line = bp->dot_line;
@@ -731,9 +733,10 @@ static const char* gtfun1(const char* fname) {
 }
 
 char* getctext() {
-    Line* lp = curwp->dot_line;
-    int n = lp->used < NSTRING - 1 ? lp->used : NSTRING - 1;
-    std::memcpy(expr_results.rline, lp->text, n);
+    LineRef lp = curwp->dot_line;
+    int used = llength(curbp, lp);
+    int n = used < NSTRING - 1 ? used : NSTRING - 1;
+    std::memcpy(expr_results.rline, ltext(curbp, lp), n);
     expr_results.rline[n] = '\0';
     return expr_results.rline;
 }

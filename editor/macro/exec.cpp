@@ -17,6 +17,7 @@
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/window.h"
@@ -25,7 +26,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -495,18 +498,53 @@ bool begins(const char* p, int n, const char* word) {
     return n >= len && std::memcmp(p, word, static_cast<std::size_t>(len)) == 0;
 }
 
-// Pass 1 of dobuf: a record for every !while and !break line, with the
-// !endwhile closing its loop. Null with *ok false (and a message) on an
-// unmatched loop line.
-WhileBlock* whilescan(Buffer* bp, bool* ok) {
+// A copy of a macro buffer's lines as a run last knew them, with the lines
+// themselves: refs[i] is line number i + 1, for as long as lrenumbered is
+// the value it had when the copy was taken.
+struct MacroText {
+    std::string bytes;               // the lines' bytes, one line after another
+    std::vector<std::size_t> start;  // where each line begins in bytes, and one entry more for the end
+    std::vector<LineRef> refs;       // the lines
+
+    long count() const { return static_cast<long>(refs.size()); }
+    // The bytes of line i (0 for the first).
+    std::string_view line(long i) const {
+        std::size_t at = start[static_cast<std::size_t>(i)];
+        return {bytes.data() + at, start[static_cast<std::size_t>(i) + 1] - at};
+    }
+};
+
+// The bytes of line r of bp.
+std::string_view linetext(Buffer* bp, LineRef r) {
+    return {ltext(bp, r), static_cast<std::size_t>(llength(bp, r))};
+}
+
+// Copies the lines of bp into t.
+void takelines(Buffer* bp, MacroText& t) {
+    t.bytes.clear();
+    t.start.clear();
+    t.refs.clear();
+    for (LineRef r = lfirst(bp); !lisheader(bp, r); r = lnext(bp, r)) {
+        t.start.push_back(t.bytes.size());
+        t.bytes.append(linetext(bp, r));
+        t.refs.push_back(r);
+    }
+    t.start.push_back(t.bytes.size());
+}
+
+// Pass 1 of dobuf: a record for every !while and !break line of t (the
+// lines of bp), with the !endwhile closing its loop. Null with *ok false
+// (and a message) on an unmatched loop line.
+WhileBlock* whilescan(Buffer* bp, const MacroText& t, bool* ok) {
     WhileBlock* scanstack = nullptr;
     WhileBlock* finished = nullptr;
     *ok = false;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-        int i = 0;
-        while (i < lp->used && (lp->text[i] == ' ' || lp->text[i] == '\t')) ++i;
-        const char* p = lp->text + i;
-        int n = lp->used - i;
+    for (long num = 1; num <= t.count(); ++num) {
+        std::string_view s = t.line(num - 1);
+        std::size_t i = 0;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        const char* p = s.data() + i;
+        int n = static_cast<int>(s.size() - i);
         if (n < 2 || p[0] != '!') continue;
 
         int kind = 0;
@@ -527,7 +565,7 @@ WhileBlock* whilescan(Buffer* bp, bool* ok) {
             for (;;) {
                 WhileBlock* wb = scanstack;
                 scanstack = wb->next;
-                wb->end_line = lp;
+                wb->end_line = num;
                 wb->next = finished;
                 finished = wb;
                 if (wb->kind == BLOCK_WHILE || !scanstack) break;
@@ -542,8 +580,8 @@ WhileBlock* whilescan(Buffer* bp, bool* ok) {
             mlwrite("%%Out of memory during while scan");
             goto failed;
         }
-        wb->begin_line = lp;
-        wb->end_line = nullptr;
+        wb->begin_line = num;
+        wb->end_line = 0;
         wb->kind = kind;
         wb->next = scanstack;
         scanstack = wb;
@@ -568,27 +606,84 @@ bool listed(Buffer* bp) {
     return false;
 }
 
-// After a command that may have edited or emptied the running buffer: true
-// when the current line and every line the while records point at are
-// still lines of it.
-bool intact(Buffer* bp, Line* lp, WhileBlock* whlist) {
-    std::unordered_set<Line*> ring;
-    for (Line* l = bp->header->next; l != bp->header; l = l->next) ring.insert(l);
-    ring.insert(bp->header);
-    if (!ring.count(lp)) return false;
-    for (WhileBlock* wb = whlist; wb; wb = wb->next)
-        if (!ring.count(wb->begin_line) || !ring.count(wb->end_line)) return false;
-    return true;
-}
-
-// One run of a buffer's lines.
+// One run of a buffer's lines. Every line the run holds is named by its
+// number; text.refs turns a number into the line while lrenumbered is
+// `seen`, and keep brings numbers and refs up to date when it is not.
 struct MacroRun {
     Buffer* bp;          // the buffer being run
     WhileBlock* whlist;  // its loops (whilescan)
-    Line* lp;            // the line being run
-    Line* next;          // the line to go on with
+    long num;            // the number of the line being run
+    long next;           // the number of the line to go on with; 0: the one after num
+    unsigned long seen;  // lrenumbered when text was taken
+    MacroText text;      // bp's lines then
     int status;          // status of the run so far
 };
+
+// After lines were added or removed somewhere (lrenumbered moved on), while
+// bp is still listed: true when the run still knows which lines its numbers
+// name, and then the numbers, the loops' numbers and the copy are brought up
+// to date. The buffer's lines are compared with the copy: the lines before
+// the first one that differs keep their numbers, the lines after the last
+// one that differs move by the lines added or removed between them. The line
+// being run, the loops' lines and the next line chosen must all be among
+// those, or the run cannot go on.
+bool keep(MacroRun& run) {
+    if (lrenumbered == run.seen) return true;
+    Buffer* bp = run.bp;
+    MacroText& was = run.text;
+    long n0 = was.count();
+
+    // Most often the macro's own buffer did not change at all: a pass that
+    // takes the lines again on the way.
+    long same = 0;
+    LineRef r = lfirst(bp);
+    for (; same < n0 && !lisheader(bp, r); ++same, r = lnext(bp, r)) {
+        if (linetext(bp, r) != was.line(same)) break;
+        was.refs[static_cast<std::size_t>(same)] = r;
+    }
+    if (same == n0 && lisheader(bp, r)) {
+        run.seen = lrenumbered;
+        return true;
+    }
+
+    MacroText now;
+    takelines(bp, now);
+    long n1 = now.count();
+    long tail = 0;  // lines alike at the end, not counting those alike at the start
+    while (tail < n0 - same && tail < n1 - same && was.line(n0 - 1 - tail) == now.line(n1 - 1 - tail)) ++tail;
+    // The number now of line k as the copy had it (n0 + 1, the end, is n1 + 1);
+    // 0 when that line is among those that changed.
+    auto moved = [&](long k) -> long {
+        if (k <= same) return k;
+        if (k > n0 - tail) return k + n1 - n0;
+        return 0;
+    };
+
+    long num = moved(run.num);
+    long next = run.next ? moved(run.next) : -1;
+    if (!num || !next) return false;
+    for (WhileBlock* wb = run.whlist; wb; wb = wb->next) {
+        wb->begin_line = moved(wb->begin_line);
+        wb->end_line = moved(wb->end_line);
+        if (!wb->begin_line || !wb->end_line) return false;
+    }
+    run.num = num;
+    if (run.next) run.next = next;
+    run.text = std::move(now);
+    run.seen = lrenumbered;
+    return true;
+}
+
+// The checks after the text may have changed under the run (a command ran,
+// or a line was stored): the buffer may be gone, or lines of it, even
+// changed by a command that showed the buffer only for a while. True when
+// the run can go on; else a message, and the run stops.
+bool still_known(MacroRun& run) {
+    if (listed(run.bp) && keep(run)) return true;
+    mlwrite("%%Macro buffer changed while running");
+    run.status = STATUS_FALSE;
+    return false;
+}
 
 // True while store-macro or store-procedure fills a buffer; a buffer deleted
 // meanwhile ends the storing (zotbuf forgets it: its address may be a new
@@ -604,7 +699,7 @@ bool storing() {
 // Stores a line of text at the end of the buffer being filled; false (with
 // a message) when there is no room.
 bool storeline(const char* text) {
-    if (lappend(bstore, text, static_cast<int>(std::strlen(text)))) return true;
+    if (lappend(bstore, text, static_cast<int>(std::strlen(text))) != NOLINE) return true;
     mlwrite("Out of memory while storing macro");
     return false;
 }
@@ -616,10 +711,10 @@ int finddirective(const char* text) {
     return -1;
 }
 
-// The while record that starts at line lp.
-WhileBlock* blockat(WhileBlock* whlist, Line* lp) {
+// The while record that starts at line number num.
+WhileBlock* blockat(WhileBlock* whlist, long num) {
     WhileBlock* wb = whlist;
-    while (wb && wb->begin_line != lp) wb = wb->next;
+    while (wb && wb->begin_line != num) wb = wb->next;
     return wb;
 }
 
@@ -656,18 +751,21 @@ bool rundirective(MacroRun& run, int dirnum) {
         if (execlevel) return true;
         token(execstr, golabel, NSTRING);
         std::size_t len = std::strlen(golabel);
-        Line* glp = run.bp->header->next;
-        for (; glp != run.bp->header; glp = glp->next) {
-            if (glp->used >= 1 && glp->text[0] == '*' && static_cast<std::size_t>(glp->used - 1) >= len
-                && std::memcmp(glp->text + 1, golabel, len) == 0)
+        Buffer* bp = run.bp;
+        LineRef glp = lfirst(bp);
+        long num = 1;
+        for (; !lisheader(bp, glp); glp = lnext(bp, glp), ++num) {
+            std::string_view s = linetext(bp, glp);
+            if (!s.empty() && s[0] == '*' && s.size() - 1 >= len
+                && std::memcmp(s.data() + 1, golabel, len) == 0)
                 break;
         }
-        if (glp == run.bp->header) {
+        if (lisheader(bp, glp)) {
             mlwrite("%%No such label");
             run.status = STATUS_FALSE;
             return false;
         }
-        run.next = glp->next;
+        run.next = num + 1;
         return true;
     }
     case DIR_RETURN: return execlevel != 0;
@@ -676,9 +774,9 @@ bool rundirective(MacroRun& run, int dirnum) {
             if (macarg(tkn) != STATUS_TRUE) return false;
             if (stol(tkn)) return true;  // into the loop body
         }
-        WhileBlock* wb = blockat(run.whlist, run.lp);
+        WhileBlock* wb = blockat(run.whlist, run.num);
         if (!wb) return whileerror(run);
-        run.next = wb->end_line->next;
+        run.next = wb->end_line + 1;
         return true;
     }
     case DIR_ENDWHILE: {
@@ -687,50 +785,44 @@ bool rundirective(MacroRun& run, int dirnum) {
             return true;
         }
         WhileBlock* wb = run.whlist;
-        while (wb && !(wb->kind == BLOCK_WHILE && wb->end_line == run.lp)) wb = wb->next;
+        while (wb && !(wb->kind == BLOCK_WHILE && wb->end_line == run.num)) wb = wb->next;
         if (!wb) return whileerror(run);
         run.next = wb->begin_line;
         return true;
     }
     case DIR_BREAK: {
         if (execlevel) return true;
-        WhileBlock* wb = blockat(run.whlist, run.lp);
+        WhileBlock* wb = blockat(run.whlist, run.num);
         if (!wb) return whileerror(run);
-        run.next = wb->end_line->next;
+        run.next = wb->end_line + 1;
         return true;
     }
     default: return true;
     }
 }
 
-// The checks after a command ran from run.lp (lrenumbered was `released`
-// before): the command may have removed the buffer or lines of it, even one
-// that showed the buffer only for a while; a failing command marks its line
-// as the buffer's point. False when the run stops.
-bool aftercommand(MacroRun& run, unsigned long released) {
-    Buffer* bp = run.bp;
-    if (!listed(bp) || (lrenumbered != released && !intact(bp, run.lp, run.whlist))) {
-        mlwrite("%%Macro buffer changed while running");
-        run.status = STATUS_FALSE;
-        return false;
-    }
+// The checks after a command ran from line run.num (still_known); a failing
+// command marks its line as the buffer's point. False when the run stops.
+bool aftercommand(MacroRun& run) {
+    if (!still_known(run)) return false;
     if (run.status != STATUS_TRUE) {
+        Buffer* bp = run.bp;
+        LineRef lp = run.text.refs[static_cast<std::size_t>(run.num - 1)];
         for (Window* wp = wheadp; wp; wp = wp->next) {
             if (wp->buffer != bp) continue;
-            wp->dot_line = run.lp;
+            wp->dot_line = lp;
             wp->dot_offset = 0;
             wp->flags |= WIN_HARD;
         }
-        bp->dot_line = run.lp;
+        bp->dot_line = lp;
         bp->dot_offset = 0;
         return false;
     }
-    run.next = run.lp->next;
     return true;
 }
 
-// Runs one line: text is a copy of run.lp's text, which directives cut
-// their arguments from. False when the run stops.
+// Runs one line: text is a copy of line run.num's text, which directives
+// cut their arguments from. False when the run stops.
 bool runline(MacroRun& run, char* text) {
     while (*text == ' ' || *text == '\t') ++text;
     if (*text == 0 || *text == ';') return true;
@@ -777,14 +869,13 @@ bool runline(MacroRun& run, char* text) {
         execstr = arg;
         if (dirnum != DIR_FORCE) return rundirective(run, dirnum);
     }
-    unsigned long released = lrenumbered;
     if (dirnum == DIR_FORCE) {
         docmd(arg);  // its failure does not stop the run
         run.status = STATUS_TRUE;
     } else {
         run.status = docmd(text);
     }
-    return aftercommand(run, released);
+    return aftercommand(run);
 }
 
 }  // namespace
@@ -804,37 +895,41 @@ int dobuf(Buffer* bp) {
 
 static int dobuf1(Buffer* bp) {
     execlevel = 0;
+    MacroRun run {bp, nullptr, 1, 0, lrenumbered, {}, STATUS_TRUE};
+    takelines(bp, run.text);
     bool ok;
-    WhileBlock* whlist = whilescan(bp, &ok);
+    run.whlist = whilescan(bp, run.text, &ok);
     if (!ok) return STATUS_FALSE;
 
     const char* oldestr = execstr;  // directives point it into line copies
-    MacroRun run {bp, whlist, bp->header->next, nullptr, STATUS_TRUE};
-
     thisflag = lastflag;
-    while (run.lp != bp->header) {
+    while (run.num <= run.text.count()) {
         if (work_stopped()) {
             run.status = STATUS_ABORT;
             break;
         }
-        Line* lp = run.lp;
-        char* eline = static_cast<char*>(std::malloc(static_cast<std::size_t>(lp->used) + 1));
+        LineRef lp = run.text.refs[static_cast<std::size_t>(run.num - 1)];
+        int used = llength(bp, lp);
+        char* eline = static_cast<char*>(std::malloc(static_cast<std::size_t>(used) + 1));
         if (!eline) {
             mlwrite("%%Out of Memory during macro execution");
             run.status = STATUS_FALSE;
             break;
         }
-        std::memcpy(eline, lp->text, static_cast<std::size_t>(lp->used));
-        eline[lp->used] = 0;
-        run.next = lp->next;
+        std::memcpy(eline, ltext(bp, lp), static_cast<std::size_t>(used));
+        eline[used] = 0;
+        run.next = 0;
         bool go_on = runline(run, eline);
         std::free(eline);
         if (!go_on) break;
-        run.lp = run.next;
+        // A stored line is a line added to a buffer, maybe to this one: the
+        // numbers are checked again as after a command.
+        if (lrenumbered != run.seen && !still_known(run)) break;
+        run.num = run.next ? run.next : run.num + 1;
     }
 
     execlevel = 0;
-    freewhile(whlist);
+    freewhile(run.whlist);
     execstr = oldestr;
     return run.status;
 }

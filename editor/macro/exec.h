@@ -6,11 +6,13 @@
 // The unread rest of the command line being executed; null outside one.
 
 // One !while or !break line of the buffer being run, with the !endwhile that
-// closes its loop; built by the while scan of dobuf.
+// closes its loop; built by the while scan of dobuf. The lines are named by
+// their numbers (1 for the first), which the run keeps true while the text
+// changes under it.
 enum { BLOCK_WHILE = 1, BLOCK_BREAK = 2 };
 struct WhileBlock {
-    Line* begin_line;  // the !while or !break line
-    Line* end_line;    // the matching !endwhile
+    long begin_line;   // number of the !while or !break line
+    long end_line;     // number of the matching !endwhile
     int kind;          // BLOCK_WHILE or BLOCK_BREAK
     WhileBlock* next;  // next record
 };

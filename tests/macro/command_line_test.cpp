@@ -85,7 +85,7 @@ protected:
 
 TEST_F(DocmdTest, CountAndArgumentsReachTheCommand) {
     make_buffer("main", {"abcdef"});
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
     ASSERT_EQ(docmd("3 forward-character"), STATUS_TRUE);
     EXPECT_EQ(curwp->dot_offset, 3);
@@ -128,12 +128,12 @@ TEST_F(DocmdTest, NumberWithJunkCountsZeroAndNegativeIsAName) {
     // "12x" is a number token whose value is 0: has_arg with count 0.
     ASSERT_EQ(docmd("set %cmd next-line"), STATUS_TRUE);
     make_buffer("main", {"one", "two", "three"});
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
     ASSERT_EQ(docmd("12x %cmd"), STATUS_TRUE);  // 0 lines down, through a variable
-    EXPECT_EQ(curwp->dot_line, curbp->header->next);
+    EXPECT_EQ(lnumber(curbp, curwp->dot_line), 1);
     ASSERT_EQ(docmd("2 %cmd"), STATUS_TRUE);
-    EXPECT_EQ(std::string(curwp->dot_line->text, curwp->dot_line->used), "three");
+    EXPECT_EQ(line_text(curbp, curwp->dot_line), "three");
     EXPECT_EQ(docmd("-1 next-line"), STATUS_FALSE);
     EXPECT_EQ(message_line(), "[No such Function]");
     // a count from a variable is evaluated a second time
@@ -141,7 +141,7 @@ TEST_F(DocmdTest, NumberWithJunkCountsZeroAndNegativeIsAName) {
     ASSERT_EQ(docmd("set %m \"%n"), STATUS_TRUE);
     EXPECT_EQ(value_of("%m"), "%n");
     ASSERT_EQ(docmd("%m previous-line"), STATUS_TRUE);
-    EXPECT_EQ(std::string(curwp->dot_line->text, curwp->dot_line->used), "one");
+    EXPECT_EQ(line_text(curbp, curwp->dot_line), "one");
 }
 
 TEST_F(DocmdTest, SkippedWhileExeclevelIsSet) {

@@ -61,7 +61,7 @@ TEST_F(Directives, SmallMacrosTable) {
     };
     for (const auto& c : cases) {
         make_buffer("main", {});
-        curwp->dot_line = curwp->top_line = curbp->header;
+        curwp->dot_line = curwp->top_line = lheader(curbp);
         curwp->dot_offset = 0;
         EXPECT_EQ(run_macro(c.lines), STATUS_TRUE) << c.what;
         EXPECT_EQ(buffer_text(), c.text) << c.what;
@@ -132,7 +132,7 @@ TEST_F(Directives, GotoFindsALabelByPrefixAtTheLineStartOnly) {
 
 TEST_F(Directives, ForceCarriesOnAndFailureStopsAtTheFailingLine) {
     make_buffer("main", {"ab"});
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
     Buffer* bp = make_buffer("[test]", {"!force backward-character", "set %s $status", "insert-string x"});
     EXPECT_EQ(dobuf(bp), STATUS_TRUE);
@@ -142,7 +142,7 @@ TEST_F(Directives, ForceCarriesOnAndFailureStopsAtTheFailingLine) {
     bp = make_buffer("[test]", {"insert-string y", "9 backward-character", "insert-string z"});
     EXPECT_EQ(dobuf(bp), STATUS_FALSE);
     EXPECT_EQ(buffer_text(), "xyab\n") << "the point went back to the start";
-    EXPECT_EQ(bp->dot_line, bp->header->next->next) << "the failing line";
+    EXPECT_EQ(lnumber(bp, bp->dot_line), 2) << "the failing line";
     EXPECT_EQ(bp->dot_offset, 0);
     EXPECT_EQ(cmdstatus, STATUS_FALSE);
 }
@@ -159,7 +159,7 @@ TEST_F(Directives, FailureInAShownBufferMovesItsWindows) {
     curbp = here->buffer;
     EXPECT_EQ(dobuf(bp), STATUS_FALSE);
     EXPECT_EQ(message_line(), "[No such Function]");
-    EXPECT_EQ(other->dot_line, bp->header->next->next);
+    EXPECT_EQ(lnumber(bp, other->dot_line), 2);
     EXPECT_TRUE(other->flags & WIN_HARD);
 }
 
@@ -198,7 +198,7 @@ TEST_F(Directives, ErrorMessagesWhileRunning) {
         EXPECT_EQ(message_line(), c.message);
         EXPECT_EQ(buffer_text(), "a\n") << c.message;
         make_buffer("main", {});
-        curwp->dot_line = curwp->top_line = curbp->header;
+        curwp->dot_line = curwp->top_line = lheader(curbp);
         curwp->dot_offset = 0;
     }
 }
@@ -300,11 +300,39 @@ TEST_F(Directives, MacroThatEditsItsOwnRunningLineStops) {
     // that runs: the insertion outgrows the line, which moves elsewhere.
     std::string line = "insert-string " + std::string(40, 'x');
     Buffer* bp = make_buffer("main", {line, "insert-string no"});
-    curwp->dot_line = bp->header->next;
+    curwp->dot_line = lfirst(bp);
     curwp->dot_offset = 0;
     EXPECT_EQ(dobuf(bp), STATUS_FALSE);
     EXPECT_EQ(message_line(), "%Macro buffer changed while running");
     EXPECT_EQ(lines_of(bp), (std::vector<std::string> {std::string(40, 'x') + line, "insert-string no"}));
+}
+
+TEST_F(Directives, MacroKeepsItsPlaceWhenLinesComeAndGoAboveIt) {
+    // The buffer being run is the current one: each turn of the loop adds
+    // or removes a line at its top, so the line running and the loop's own
+    // lines are numbered one more or one less after every turn.
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"lines added",
+            {"set %n 0", "!while &les %n 2", "  set %n &add %n 1", "  beginning-of-file", "  newline",
+                "!endwhile", "insert-string done"},
+            {"", "done", "set %n 0", "!while &les %n 2", "  set %n &add %n 1", "  beginning-of-file",
+                "  newline", "!endwhile", "insert-string done"}},
+        {"lines removed",
+            {"", "", "set %n 0", "!while &les %n 2", "  set %n &add %n 1", "  beginning-of-file",
+                "  delete-next-character", "!endwhile", "insert-string done"},
+            {"doneset %n 0", "!while &les %n 2", "  set %n &add %n 1", "  beginning-of-file",
+                "  delete-next-character", "!endwhile", "insert-string done"}},
+    };
+    for (const auto& c : cases) {
+        Buffer* bp = make_buffer("main", c.lines);
+        EXPECT_EQ(dobuf(bp), STATUS_TRUE) << c.what;
+        EXPECT_EQ(lines_of(bp), c.after) << c.what;
+        EXPECT_EQ(value_of("%n"), "2") << c.what;
+    }
 }
 
 TEST_F(Directives, MacroEditedByAProcedureWhileHiddenStops) {
@@ -424,7 +452,7 @@ TEST_F(Directives, FailingCommandFileStaysInViewMode) {
     ASSERT_NE(bp, nullptr);
     EXPECT_EQ(bp->modes, MODE_VIEW);
     EXPECT_FALSE(bp->flags & BUF_INVISIBLE);
-    EXPECT_EQ(bp->dot_line, bp->header->next->next);
+    EXPECT_EQ(lnumber(bp, bp->dot_line), 2);
     EXPECT_EQ(buffer_text(), "a\n");
     // a second run gets a buffer of its own
     EXPECT_EQ(dofile(path.c_str()), STATUS_FALSE);

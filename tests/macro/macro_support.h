@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "editor/macro/exec.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "text/buffer.h"
+#include "text/linenum.h"
 
 // A buffer named `name` (created invisible when absent) holding `lines`;
 // any earlier text is dropped.
@@ -17,6 +19,11 @@ inline Buffer* make_buffer(
     Buffer* bp = bfind(name.c_str(), true, flags);
     load_buffer(bp, lines);
     return bp;
+}
+
+// The text of line r of bp.
+inline std::string line_text(Buffer* bp, LineRef r) {
+    return std::string(ltext(bp, r), static_cast<size_t>(llength(bp, r)));
 }
 
 // Runs `lines` as a macro buffer once.

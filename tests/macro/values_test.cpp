@@ -270,21 +270,21 @@ TEST_F(Values, BufferReadsWalkLineByLine) {
     EXPECT_EQ(value_of("#data"), "");
     EXPECT_EQ(value_of("#\"data"), "third line");
     EXPECT_EQ(value_of("#data"), "ERROR");
-    EXPECT_EQ(bp->dot_line, bp->header);
+    EXPECT_TRUE(lisheader(bp, bp->dot_line));
     EXPECT_EQ(value_of("#nosuch"), "ERROR");
 }
 
 TEST_F(Values, BufferReadOfTheCurrentBufferMovesThePoint) {
     make_buffer("main", {"abcdef", "second", std::string(200, 'x')});
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 2;
     EXPECT_EQ(value_of("#main"), "cdef") << "from the point on";
-    EXPECT_EQ(curwp->dot_line, curbp->header->next->next);
+    EXPECT_EQ(lnumber(curbp, curwp->dot_line), 2);
     EXPECT_EQ(curwp->dot_offset, 0);
     EXPECT_TRUE(curwp->flags & WIN_MOVE);
     EXPECT_EQ(value_of("#main"), "second");
     EXPECT_EQ(value_of("#main"), std::string(127, 'x'));
-    EXPECT_EQ(curwp->dot_line, curbp->header);
+    EXPECT_TRUE(lisheader(curbp, curwp->dot_line));
     EXPECT_EQ(value_of("#main"), "ERROR");
 }
 

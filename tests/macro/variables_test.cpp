@@ -26,7 +26,7 @@ protected:
     }
 };
 
-std::string dot_text() { return std::string(curwp->dot_line->text, curwp->dot_line->used); }
+std::string dot_text() { return line_text(curbp, curwp->dot_line); }
 
 TEST_F(Variables, UserVariables) {
     EXPECT_EQ(docmd("set %a hello"), STATUS_TRUE);
@@ -104,9 +104,9 @@ TEST_F(Variables, EnvironmentTable) {
     auto nothing = [] {};
     auto text3 = [] {
         make_buffer(curbp->buf_name, {"ab\tcd", "second", "third"});
-        curwp->dot_line = curbp->header->next;
+        curwp->dot_line = lfirst(curbp);
         curwp->dot_offset = 1;
-        curwp->top_line = curbp->header->next;
+        curwp->top_line = lfirst(curbp);
     };
     const EnvCase cases[] = {
         {"fillcol", nothing, "72", "40", [] { return fillcol == 40; }},
@@ -142,7 +142,7 @@ TEST_F(Variables, EnvironmentTable) {
         {"cwline",
             [&] {
                 text3();
-                curwp->dot_line = curbp->header->next->next;
+                curwp->dot_line = lnext(curbp, lfirst(curbp));
             },
             "2", "3", [] { return dot_text() == "third"; }},
         {"target",
@@ -160,7 +160,7 @@ TEST_F(Variables, EnvironmentTable) {
         {"gmode", nothing, "0", "64", [] { return gmode == MODE_MAGIC; }},
         {"tpause", nothing, "10", "3", [] { return term.pause == 3; }},
         {"pending", nothing, "FALSE", "TRUE", [] { return value_of("$pending") == "FALSE"; }},
-        {"lwidth", text3, "5", "1", [] { return curwp->dot_line->used == 5; }},
+        {"lwidth", text3, "5", "1", [] { return llength(curbp, curwp->dot_line) == 5; }},
         {"line", text3, "ab\tcd", "\"new text", [] { return dot_text() == "new text"; }},
         {"gflags", nothing, "1", "0", [] { return gflags == 0; }},
         {"rval", nothing, "0", "5", [] { return true; }},
@@ -226,7 +226,7 @@ TEST_F(Variables, WlineResizesTheWindowOfASplitScreen) {
 
 TEST_F(Variables, CurcharAtTheEndOfALineJoinsAndNewlineSplits) {
     make_buffer("main", {"ab", "cd"});
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 2;
     EXPECT_EQ(value_of("$curchar"), "10");
     EXPECT_EQ(docmd("set $curchar 88"), STATUS_TRUE);
@@ -239,7 +239,7 @@ TEST_F(Variables, CurcharAtTheEndOfALineJoinsAndNewlineSplits) {
 
 TEST_F(Variables, LineChangesOnlyThePointsLine) {
     make_buffer("main", {"one", "two", "three"});
-    curwp->dot_line = curbp->header->next->next;
+    curwp->dot_line = lnext(curbp, lfirst(curbp));
     gflags = 1;
     EXPECT_EQ(docmd("set $line \"TWO 2\""), STATUS_TRUE);
     EXPECT_EQ(buffer_text(), "one\nTWO 2\nthree\n");
@@ -256,7 +256,7 @@ TEST_F(Variables, KillShowsTheFirst127Bytes) {
 
 TEST_F(Variables, MatchAfterASearch) {
     make_buffer("main", {"find the needle here"});
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
     ASSERT_EQ(docmd("search-forward needle"), STATUS_TRUE);
     EXPECT_EQ(value_of("$match"), "needle");
@@ -265,7 +265,7 @@ TEST_F(Variables, MatchAfterASearch) {
 
 TEST_F(Variables, SearchSetFromAMacroIsUsedByTheNextSearch) {
     make_buffer("main", {"alpha beta", "gamma beta"});
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
     curbp->modes |= MODE_MAGIC;
     ASSERT_EQ(docmd("set $search b.ta"), STATUS_TRUE);
@@ -303,7 +303,7 @@ TEST_F(Variables, ExtremeNumbersAreSafeEverywhere) {
         for (const char* value : values) {
             SCOPED_TRACE(std::string(var) + " " + value);
             make_buffer("main", {"some text here", "and a second line of it", "", "third"}, 0);
-            curwp->dot_line = curbp->header->next;
+            curwp->dot_line = lfirst(curbp);
             curwp->dot_offset = 0;
             curbp->modes = MODE_ASAVE | MODE_WRAP;
             docmd((std::string("set $") + var + " " + value).c_str());
