@@ -5,6 +5,7 @@
 #include "screen/display.h"
 #include "screen/termio.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/undo.h"
 
 #include <strings.h>
@@ -189,13 +190,17 @@ struct SyntaxState {
     bool failed;            // no parse any more: the text stays plain
     long long deadline;     // clock (ns) at which a parse slice stops
     int checks;             // calls of the progress check in this slice
-    // Where the text is read from: a line and its byte position, while no
-    // line was released (lrenumbered).
-    Line* read_line;
+    // Where the text is read from: a line and its byte position. Kept only
+    // while no line came, went or moved (read_released is lrenumbered then,
+    // so the line still names the same line of the text) and while the text
+    // is unchanged (every change drops it, in `changed`).
+    LineRef read_line;
     long long read_start;
     unsigned long read_released;
-    // The row of a line, for the points of edits, valid the same way.
-    Line* row_line;
+    // The row of a line at or before every change since it was found (each
+    // change looks it up again from there), for the points of edits: kept
+    // while lrenumbered is row_released, as read_line is.
+    LineRef row_line;
     long long row_start;
     uint32_t row;
     unsigned long row_released;
@@ -221,32 +226,36 @@ const char newline[] = "\n";
 // (the newline alone at the end of one), none past the end.
 const char* read_text(void* payload, uint32_t byte, TSPoint, uint32_t* n) {
     SyntaxState* st = static_cast<SyntaxState*>(payload);
-    Line* hp = st->bp->header;
-    if (!st->read_line || st->read_released != lrenumbered) {
-        st->read_line = hp->next;
+    const Buffer* bp = st->bp;
+    if (st->read_line == NOLINE || st->read_released != lrenumbered) {
+        st->read_line = lfirst(bp);
         st->read_start = 0;
         st->read_released = lrenumbered;
     }
-    Line* lp = st->read_line;
+    LineRef lp = st->read_line;
     long long s = st->read_start;
-    while (lp != hp && byte >= s + lp->used + 1) {
-        s += lp->used + 1;
-        lp = lp->next;
+    const LineRef first = lfirst(bp);
+    int used = llength(bp, lp);
+    while (!lisheader(bp, lp) && byte >= s + used + 1) {
+        s += used + 1;
+        lp = lnext(bp, lp);
+        used = llength(bp, lp);
     }
-    while (lp != hp->next && byte < s) {
-        lp = lp->prev;
-        s -= lp->used + 1;
+    while (lp != first && byte < s) {
+        lp = lprev(bp, lp);
+        used = llength(bp, lp);
+        s -= used + 1;
     }
     st->read_line = lp;
     st->read_start = s;
-    if (lp == hp) {
+    if (lisheader(bp, lp)) {
         *n = 0;
         return "";
     }
     long long off = byte - s;
-    if (off < lp->used) {
-        *n = static_cast<uint32_t>(lp->used - off);
-        return lp->text + off;
+    if (off < used) {
+        *n = static_cast<uint32_t>(used - off);
+        return ltext(bp, lp) + off;
     }
     *n = 1;
     return newline;
@@ -475,7 +484,7 @@ bool make_parser(SyntaxState* st) {
 // The bytes of bp's text, each line counting its newline.
 long long text_size(const Buffer* bp) {
     long long n = 0;
-    for (const Line* lp = bp->header->next; lp != bp->header; lp = lp->next) n += lp->used + 1;
+    for (LineRef lp = lfirst(bp); !lisheader(bp, lp); lp = lnext(bp, lp)) n += llength(bp, lp) + 1;
     return n;
 }
 
@@ -522,27 +531,29 @@ bool parse(SyntaxState* st, long long slice) {
 // before pos are looked at, which a change at pos leaves as they were
 // whether the history tells of it before or after making it.
 TSPoint point_of(SyntaxState* st, long long pos) {
-    Line* hp = st->bp->header;
-    Line* lp = hp->next;
+    const Buffer* bp = st->bp;
+    LineRef lp = lfirst(bp);
     long long s = 0;
     uint32_t row = 0;
-    if (st->row_line && st->row_released == lrenumbered && st->row_start <= pos) {
+    if (st->row_line != NOLINE && st->row_released == lrenumbered && st->row_start <= pos) {
         lp = st->row_line;
         s = st->row_start;
         row = st->row;
     }
-    while (lp != hp && s + lp->used + 1 <= pos) {
-        s += lp->used + 1;
-        lp = lp->next;
+    while (!lisheader(bp, lp)) {
+        int used = llength(bp, lp);
+        if (s + used + 1 > pos) break;
+        s += used + 1;
+        lp = lnext(bp, lp);
         ++row;
     }
-    if (lp != hp) {
+    if (!lisheader(bp, lp)) {
         st->row_line = lp;
         st->row_start = s;
         st->row = row;
         st->row_released = lrenumbered;
     } else {
-        st->row_line = nullptr;
+        st->row_line = NOLINE;
     }
     return TSPoint {row, static_cast<uint32_t>(pos - s)};
 }
@@ -565,7 +576,7 @@ TSPoint advance(TSPoint p, const char* t, size_t n) {
 void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
     SyntaxState* st = bp->syntax;
     if (!st) return;
-    st->read_line = nullptr;
+    st->read_line = NOLINE;
     st->stale = true;
     if (st->parsing) {
         ts_parser_reset(st->parser);
@@ -577,7 +588,7 @@ void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char
         // The bytes are not at hand: parse afresh.
         ts_tree_delete(st->tree);
         st->tree = nullptr;
-        st->row_line = nullptr;
+        st->row_line = NOLINE;
         return;
     }
     TSPoint start = point_of(st, pos);
@@ -594,8 +605,9 @@ int syntax_language(const Buffer* bp) { return bp->syntax ? bp->syntax->lang : -
 bool syntax_shown() { return syncolor && term.colors >= 8; }
 
 void syntax_choose(Buffer* bp) {
-    Line* first = bp->header->next;
-    int lang = syntax_detect(bp->file_name, first->text, first == bp->header ? 0 : first->used);
+    LineRef first = lfirst(bp);
+    bool none = lisheader(bp, first);
+    int lang = syntax_detect(bp->file_name, none ? "" : ltext(bp, first), none ? 0 : llength(bp, first));
     syntax_set(bp, syntax_name(lang));
 }
 
@@ -630,7 +642,7 @@ void syntax_reset(Buffer* bp) {
     st->tree = nullptr;
     st->stale = true;
     st->parsing = false;
-    st->read_line = st->row_line = nullptr;
+    st->read_line = st->row_line = NOLINE;
 }
 
 void syntax_free(Buffer* bp) {
@@ -670,7 +682,7 @@ void syntax_recolor(Buffer* bp) {
 bool syntax_faces_of(Buffer* bp, LineRef lp, int lo, int hi, Face* faces) {
     SyntaxState* st = bp->syntax;
     lo = std::max(lo, 0);
-    hi = std::min(hi, lp->used);
+    hi = std::min(hi, llength(bp, lp));
     if (!st || st->failed || !syntax_shown() || hi <= lo || !st->tree) return false;
     SyntaxQuery* sq = query_of(st->lang);
     if (!sq) return false;
@@ -703,7 +715,9 @@ bool syntax_faces_of(Buffer* bp, LineRef lp, int lo, int hi, Face* faces) {
     return any;
 }
 
-bool syntax_line_faces(Buffer* bp, LineRef lp, Face* faces) { return syntax_faces_of(bp, lp, 0, lp->used, faces); }
+bool syntax_line_faces(Buffer* bp, LineRef lp, Face* faces) {
+    return syntax_faces_of(bp, lp, 0, llength(bp, lp), faces);
+}
 
 bool syntax_parse_now(Buffer* bp) { return bp->syntax && parse(bp->syntax, -1); }
 
@@ -724,9 +738,11 @@ struct SyntaxState {
 int syntax_language(const Buffer* bp) { return bp->syntax ? bp->syntax->lang : -1; }
 bool syntax_shown() { return false; }
 void syntax_choose(Buffer* bp) {
-    Line* first = bp->header->next;
-    syntax_set(
-        bp, syntax_name(syntax_detect(bp->file_name, first->text, first == bp->header ? 0 : first->used)));
+    LineRef first = lfirst(bp);
+    bool none = lisheader(bp, first);
+    syntax_set(bp,
+        syntax_name(
+            syntax_detect(bp->file_name, none ? "" : ltext(bp, first), none ? 0 : llength(bp, first))));
 }
 bool syntax_set(Buffer* bp, const char* name) {
     int lang = -1;
@@ -750,8 +766,8 @@ void syntax_free(Buffer* bp) {
     bp->language = nullptr;
 }
 int syntax_idle() { return -1; }
-bool syntax_faces_of(Buffer*, const Line*, int, int, Face*) { return false; }
-bool syntax_line_faces(Buffer*, const Line*, Face*) { return false; }
+bool syntax_faces_of(Buffer*, LineRef, int, int, Face*) { return false; }
+bool syntax_line_faces(Buffer*, LineRef, Face*) { return false; }
 bool syntax_parse_now(Buffer*) { return false; }
 std::string syntax_tree_text(Buffer*) { return ""; }
 

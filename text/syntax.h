@@ -52,7 +52,7 @@ void syntax_recolor(Buffer* bp);
 // from to to of lp, a line of bp (the part of it on the screen); false when
 // every one is the default face.
 bool syntax_faces_of(Buffer* bp, LineRef lp, int from, int to, Face* faces);
-// The same for every byte of lp: faces[0 .. lp->used).
+// The same for every byte of lp: faces[0 .. llength(bp, lp)).
 bool syntax_line_faces(Buffer* bp, LineRef lp, Face* faces);
 // Parses bp to the end now, however long it takes; true when it has a tree
 // of its text (tests compare trees with it).

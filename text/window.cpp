@@ -16,6 +16,7 @@
 #include "screen/display.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/linenum.h"
 
@@ -58,7 +59,7 @@ void showbuffer(Window* wp, Buffer* bp) {
         wp->mark_line = bp->mark_line;
         wp->mark_offset = bp->mark_offset;
     }
-    wp->top_line = bp->header;
+    wp->top_line = lheader(bp);
     wp->flags |= WIN_FORCE | WIN_HARD | WIN_MODE;
 }
 
@@ -66,10 +67,11 @@ namespace {
 
 // The line numbered n of bp (the header past the last), and an offset in it
 // no further than its end nor inside a character.
-Line* line_at(Buffer* bp, long n, int* offset) {
-    Line* lp = lline(bp, n);
-    *offset = std::min(*offset, lp->used);
-    *offset = chsnap(lp->text, lp->used, *offset);
+LineRef line_at(Buffer* bp, long n, int* offset) {
+    LineRef lp = lline(bp, n);
+    int used = llength(bp, lp);
+    *offset = std::min(*offset, used);
+    *offset = chsnap(ltext(bp, lp), used, *offset);
     return lp;
 }
 
@@ -86,8 +88,8 @@ WindowLoan lend_window(Buffer* bp) {
     Window* wp = curwp;
     Buffer* shown = wp->buffer;
     WindowLoan loan{wp, shown, 0, -1, wp->dot_offset, -1, wp->mark_offset};
-    for (const Line* lp = wp->top_line; lp != wp->dot_line && loan.row < wp->rows; lp = lp->next) {
-        if (lp == shown->header) break;
+    for (LineRef lp = wp->top_line; lp != wp->dot_line && loan.row < wp->rows; lp = lnext(shown, lp)) {
+        if (lisheader(shown, lp)) break;
         loan.row++;
     }
     // The window's own point goes into the buffer when it is the last to
@@ -95,7 +97,7 @@ WindowLoan lend_window(Buffer* bp) {
     // kept as line numbers.
     if (shown->windows > 1) {
         loan.dot_index = lnumber(shown, wp->dot_line);
-        if (wp->mark_line) loan.mark_index = lnumber(shown, wp->mark_line);
+        if (wp->mark_line != NOLINE) loan.mark_index = lnumber(shown, wp->mark_line);
     }
     showbuffer(wp, bp);
     return loan;
@@ -110,12 +112,12 @@ void return_window(const WindowLoan& loan) {
         wp->dot_offset = loan.dot_offset;
         wp->dot_line = line_at(loan.bp, loan.dot_index, &wp->dot_offset);
         wp->mark_offset = loan.mark_offset;
-        wp->mark_line = loan.mark_index < 0 ? nullptr : line_at(loan.bp, loan.mark_index, &wp->mark_offset);
-        if (!wp->mark_line) wp->mark_offset = 0;
+        wp->mark_line = loan.mark_index < 0 ? NOLINE : line_at(loan.bp, loan.mark_index, &wp->mark_offset);
+        if (wp->mark_line == NOLINE) wp->mark_offset = 0;
     }
     // The same frame as before: dot on the row it was on.
-    Line* top = wp->dot_line;
-    for (int i = loan.row; i > 0 && top->prev != loan.bp->header; --i) top = top->prev;
+    LineRef top = wp->dot_line;
+    for (int i = loan.row; i > 0 && !lisheader(loan.bp, lprev(loan.bp, top)); --i) top = lprev(loan.bp, top);
     wp->top_line = top;
     wp->flags &= ~WIN_FORCE;
 }
@@ -129,15 +131,15 @@ void wfree(Window* wp) {
     std::free(wp);
 }
 
-// Steps lp back up to n lines, stopping before the header hp.
-Line* stepback(Line* lp, Line* hp, int n) {
-    while (n-- > 0 && lp->prev != hp) lp = lp->prev;
+// Steps lp, a line of bp, back up to n lines, stopping at the first line.
+LineRef stepback(const Buffer* bp, LineRef lp, int n) {
+    while (n-- > 0 && !lisheader(bp, lprev(bp, lp))) lp = lprev(bp, lp);
     return lp;
 }
 
-// Steps lp forward up to n lines, stopping at the header hp.
-Line* stepfwd(Line* lp, Line* hp, int n) {
-    while (n-- > 0 && lp != hp) lp = lp->next;
+// Steps lp, a line of bp, forward up to n lines, stopping at the header.
+LineRef stepfwd(const Buffer* bp, LineRef lp, int n) {
+    while (n-- > 0 && !lisheader(bp, lp)) lp = lnext(bp, lp);
     return lp;
 }
 
@@ -208,21 +210,20 @@ int prevwind(int has_arg, int count) {
 }
 
 int mvupwind(int, int count) {
-    Line* hp = curbp->header;
-    Line* lp = curwp->top_line;
+    LineRef lp = curwp->top_line;
     if (count >= 0)
-        lp = stepback(lp, hp, count);
+        lp = stepback(curbp, lp, count);
     else
-        lp = stepfwd(lp, hp, opposite(count));
+        lp = stepfwd(curbp, lp, opposite(count));
     curwp->top_line = lp;
     curwp->flags |= WIN_HARD;
 
     for (int i = 0; i < curwp->rows; i++) {
         if (lp == curwp->dot_line) return STATUS_TRUE;
-        if (lp == hp) break;
-        lp = lp->next;
+        if (lisheader(curbp, lp)) break;
+        lp = lnext(curbp, lp);
     }
-    curwp->dot_line = stepfwd(curwp->top_line, hp, curwp->rows / 2);
+    curwp->dot_line = stepfwd(curbp, curwp->top_line, curwp->rows / 2);
     curwp->dot_offset = 0;
     return STATUS_TRUE;
 }
@@ -242,7 +243,7 @@ int onlywind(int, int) {
         unshow(wp);
         wfree(wp);
     }
-    curwp->top_line = stepback(curwp->top_line, curbp->header, curwp->top_row);
+    curwp->top_line = stepback(curbp, curwp->top_line, curwp->top_row);
     curwp->top_row = 0;
     curwp->rows = term.rows - 1;
     curwp->flags |= WIN_HARD | WIN_MODE;
@@ -309,12 +310,12 @@ int splitwind(int has_arg, int count) {
 
     // d: lines from the top of the window down to dot, counted while the
     // walk stays within the window (a dot further down counts as below).
-    Line* tp = curwp->top_line;
+    LineRef tp = curwp->top_line;
     int d = 0;
-    for (Line* lp = tp; lp != curwp->dot_line && d <= upper; lp = lp->next) d++;
+    for (LineRef lp = tp; lp != curwp->dot_line && d <= upper; lp = lnext(curbp, lp)) d++;
 
     if ((!has_arg && d <= upper) || (has_arg && count == 1)) {
-        if (d == upper) tp = tp->next;
+        if (d == upper) tp = lnext(curbp, tp);
         curwp->rows = upper;
         wp->next = curwp->next;
         curwp->next = wp;
@@ -333,7 +334,7 @@ int splitwind(int has_arg, int count) {
         wp->rows = upper;
         curwp->top_row += upper + 1;
         curwp->rows = lower;
-        for (int i = 0; i <= upper; i++) tp = tp->next;
+        for (int i = 0; i <= upper; i++) tp = lnext(curbp, tp);
     }
     curwp->top_line = tp;
     wp->top_line = tp;
@@ -358,10 +359,10 @@ Window* neighbour() {
 void moverows(Window* from, Window* to, int n) {
     if (from == to->next) {
         from->top_row += n;
-        from->top_line = stepfwd(from->top_line, from->buffer->header, n);
+        from->top_line = stepfwd(from->buffer, from->top_line, n);
     } else {
         to->top_row -= n;
-        to->top_line = stepback(to->top_line, to->buffer->header, n);
+        to->top_line = stepback(to->buffer, to->top_line, n);
     }
     to->rows += n;
     from->rows -= n;
@@ -420,7 +421,9 @@ Window* wpopup() {
 
 int getwpos() {
     int n = 1;
-    for (Line* lp = curwp->top_line; lp != curwp->dot_line && lp->next != curwp->top_line; lp = lp->next) n++;
+    for (LineRef lp = curwp->top_line; lp != curwp->dot_line && lnext(curbp, lp) != curwp->top_line;
+         lp = lnext(curbp, lp))
+        n++;
     return n;
 }
 
@@ -446,7 +449,7 @@ void mousecur(Window* wp) {
 }
 
 // Puts the current window's point at offset of lp.
-void mousedot(Line* lp, int offset) {
+void mousedot(LineRef lp, int offset) {
     curwp->dot_line = lp;
     curwp->dot_offset = offset;
     curwp->flags |= WIN_MOVE;
@@ -497,8 +500,11 @@ int mouseevent(int, int) {
         int offset;
         textat(from, ev.row, ev.col, &lp, &offset);
         if (lp == from->dot_line && offset == from->dot_offset) return STATUS_TRUE;
+        // No line came or went since the press (lrenumbered), so the line
+        // pressed on is still the one mousedrag names; a change within it
+        // may have shortened it.
         from->mark_line = mousedrag.line;
-        from->mark_offset = mousedrag.offset;
+        from->mark_offset = std::min(mousedrag.offset, llength(from->buffer, mousedrag.line));
         mousedot(lp, offset);
     }
     return STATUS_TRUE;
@@ -583,9 +589,9 @@ int newwidth(int has_arg, int count) {
 void show_from_top(Buffer* bp) {
     for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
         if (wp->buffer != bp) continue;
-        wp->top_line = wp->dot_line = bp->header->next;
+        wp->top_line = wp->dot_line = lfirst(bp);
         wp->dot_offset = 0;
-        wp->mark_line = nullptr;
+        wp->mark_line = NOLINE;
         wp->mark_offset = 0;
         wp->flags |= WIN_HARD | WIN_MODE;
     }
@@ -604,10 +610,10 @@ bool edinit(const char* bname) {
     wp->next = nullptr;
     wp->buffer = bp;
     bp->windows = 1;
-    wp->top_line = bp->header;
-    wp->dot_line = bp->header;
+    wp->top_line = lheader(bp);
+    wp->dot_line = lheader(bp);
     wp->dot_offset = 0;
-    wp->mark_line = nullptr;
+    wp->mark_line = NOLINE;
     wp->mark_offset = 0;
     wp->top_row = 0;
     wp->rows = term.rows - 1;  // all rows above the message line but the mode line
@@ -651,9 +657,9 @@ int movepage(int has_arg, int count, bool forward) {
         return STATUS_TRUE;
     }
     if (forward)
-        while (n-- > 0 && lp != curbp->header) lp = lp->next;
+        while (n-- > 0 && !lisheader(curbp, lp)) lp = lnext(curbp, lp);
     else
-        while (n-- > 0 && lp->prev != curbp->header) lp = lp->prev;
+        while (n-- > 0 && !lisheader(curbp, lprev(curbp, lp))) lp = lprev(curbp, lp);
     curwp->top_line = lp;
     curwp->dot_line = lp;
     curwp->dot_offset = 0;

@@ -15,6 +15,7 @@
 #include "editor/loop/reset.h"
 #include "editor/macro/eval.h"
 #include "screen/display.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -53,6 +54,14 @@ int refuse_fsync(int) {
 int refuse_rename(const char*, const char*) {
     errno = EACCES;
     return -1;
+}
+
+// True when r is a line of bp or its header.
+bool in_buffer(const Buffer* bp, LineRef r) {
+    if (lisheader(bp, r)) return true;
+    for (LineRef lp = lfirst(bp); !lisheader(bp, lp); lp = lnext(bp, lp))
+        if (lp == r) return true;
+    return false;
 }
 
 // Empties a buffer without asking.
@@ -120,16 +129,17 @@ void fuzz_load(std::string_view text) {
 
 std::vector<std::string> fuzz_lines() {
     std::vector<std::string> out;
-    Line* hdr = curbp->header;
+    const Buffer* bp = curbp;
     size_t n = 0;
-    for (Line* lp = hdr->next; lp != hdr; lp = lp->next) {
-        if (lp->used < 0 || lp->used > lp->size) fuzz_fail("line length out of range");
-        if (lp->next->prev != lp) fuzz_fail("line ring broken");
-        out.emplace_back(lp->text, static_cast<size_t>(lp->used));
+    for (LineRef lp = lfirst(bp); !lisheader(bp, lp); lp = lnext(bp, lp)) {
+        int used = llength(bp, lp);
+        if (used < 0) fuzz_fail("line length out of range");
+        if (lprev(bp, lnext(bp, lp)) != lp) fuzz_fail("line ring broken");
+        out.emplace_back(ltext(bp, lp), static_cast<size_t>(used));
         n++;
     }
     size_t back = 0;
-    for (Line* lp = hdr->prev; lp != hdr; lp = lp->prev) back++;
+    for (LineRef lp = llast(bp); !lisheader(bp, lp); lp = lprev(bp, lp)) back++;
     if (back != n) fuzz_fail("line ring walks differ");
     return out;
 }
@@ -146,30 +156,23 @@ void fuzz_check_windows() {
     for (Buffer* bp : listed) {
         if (bp->windows != 0) continue;
         // A buffer shown nowhere keeps its own dot and mark.
-        bool dot = bp->dot_line == bp->header, mark = !bp->mark_line || bp->mark_line == bp->header;
-        for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-            dot = dot || lp == bp->dot_line;
-            mark = mark || lp == bp->mark_line;
-        }
-        if (!dot) fuzz_fail("buffer dot not in its buffer");
-        if (!mark) fuzz_fail("buffer mark not in its buffer");
+        if (!in_buffer(bp, bp->dot_line)) fuzz_fail("buffer dot not in its buffer");
+        if (bp->mark_line != NOLINE && !in_buffer(bp, bp->mark_line))
+            fuzz_fail("buffer mark not in its buffer");
     }
     for (Window* wp = wheadp; wp; wp = wp->next) {
         Buffer* bp = wp->buffer;
         if (!listed.count(bp)) fuzz_fail("window on a buffer not in the list");
-        std::unordered_set<Line*> ring;
-        ring.insert(bp->header);
-        for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-            if (lp->next->prev != lp) fuzz_fail("line ring broken");
-            ring.insert(lp);
+        for (LineRef lp = lfirst(bp); !lisheader(bp, lp); lp = lnext(bp, lp)) {
+            if (lprev(bp, lnext(bp, lp)) != lp) fuzz_fail("line ring broken");
         }
-        if (!ring.count(wp->top_line)) fuzz_fail("window top line not in its buffer");
-        if (!ring.count(wp->dot_line)) fuzz_fail("window dot not in its buffer");
-        if (wp->dot_offset < 0 || wp->dot_offset > wp->dot_line->used)
+        if (!in_buffer(bp, wp->top_line)) fuzz_fail("window top line not in its buffer");
+        if (!in_buffer(bp, wp->dot_line)) fuzz_fail("window dot not in its buffer");
+        if (wp->dot_offset < 0 || wp->dot_offset > llength(bp, wp->dot_line))
             fuzz_fail("window dot offset outside its line");
-        if (wp->mark_line) {
-            if (!ring.count(wp->mark_line)) fuzz_fail("window mark not in its buffer");
-            if (wp->mark_offset < 0 || wp->mark_offset > wp->mark_line->used)
+        if (wp->mark_line != NOLINE) {
+            if (!in_buffer(bp, wp->mark_line)) fuzz_fail("window mark not in its buffer");
+            if (wp->mark_offset < 0 || wp->mark_offset > llength(bp, wp->mark_line))
                 fuzz_fail("window mark offset outside its line");
         }
     }

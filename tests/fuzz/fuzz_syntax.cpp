@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -37,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = text_len + 1; i + 4 <= size; i += 4) {
         const uint8_t* e = data + i;
         int n = 0;
-        for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) ++n;
-        Line* lp = curbp->header->next;
-        for (int k = n ? e[1] % n : 0; k > 0; --k) lp = lp->next;
+        for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp)) ++n;
+        LineRef lp = lfirst(curbp);
+        for (int k = n ? e[1] % n : 0; k > 0; --k) lp = lnext(curbp, lp);
         curwp->dot_line = lp;
-        curwp->dot_offset = lp == curbp->header ? 0 : e[2] % (lp->used + 1);
+        curwp->dot_offset = lisheader(curbp, lp) ? 0 : e[2] % (llength(curbp, lp) + 1);
         switch (e[0] % 5) {
         case 0: linstr(pieces[e[3] % (sizeof pieces / sizeof pieces[0])]); break;
         case 1: ldelete(e[3] % 8 + 1, false); break;

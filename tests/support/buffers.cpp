@@ -2,35 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "state/lines.h"
 #include "text/buffer.h"
+#include "text/line.h"
 #include "text/syntax.h"
 
-Line* new_line(const std::string& s) {
-    int size = static_cast<int>((s.size() + 15) / 16 * 16);
-    if (size == 0) size = 16;
-    auto* lp = static_cast<Line*>(std::calloc(1, sizeof(Line) + static_cast<size_t>(size)));
-    if (!lp) std::abort();
-    lp->size = size;
-    lp->used = static_cast<int>(s.size());
-    std::memcpy(lp->text, s.data(), s.size());
-    lp->next = lp->prev = lp;
-    return lp;
-}
-
-void append_line(Buffer* bp, Line* lp) {
-    Line* hp = bp->header;
-    lp->prev = hp->prev;
-    lp->next = hp;
-    hp->prev->next = lp;
-    hp->prev = lp;
-}
-
-Line* append_line(Buffer* bp, const std::string& s) {
-    Line* lp = new_line(s);
-    append_line(bp, lp);
+LineRef append_line(Buffer* bp, const std::string& s) {
+    LineRef lp = lappend(bp, s.data(), static_cast<int>(s.size()));
+    if (lp == NOLINE) std::abort();
     return lp;
 }
 
@@ -44,14 +25,14 @@ void load_buffer(Buffer* bp, const std::vector<std::string>& lines) {
     bp->flags &= ~BUF_CHANGED;
     bclear(bp);
     append_lines(bp, lines);
-    Line* first = bp->header->next;
+    LineRef first = lfirst(bp);
     bp->dot_line = first;
     bp->dot_offset = 0;
     for (Window* wp = wheadp; wp; wp = wp->next) {
         if (wp->buffer != bp) continue;
         wp->dot_line = wp->top_line = first;
         wp->dot_offset = 0;
-        wp->mark_line = nullptr;
+        wp->mark_line = NOLINE;
         wp->mark_offset = 0;
     }
 }
@@ -66,17 +47,19 @@ std::vector<std::string> split_lines(std::string_view text) {
     }
 }
 
-Line* nth_line(Buffer* bp, int k) {
-    Line* lp = bp->header->next;
-    while (k-- > 0) lp = lp->next;
+LineRef nth_line(Buffer* bp, int k) {
+    LineRef lp = lfirst(bp);
+    while (k-- > 0) lp = lnext(bp, lp);
     return lp;
 }
 
 std::vector<std::string> lines_of(Buffer* bp) {
     if (!bp) bp = curbp;
     std::vector<std::string> fwd, back;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) fwd.emplace_back(lp->text, lp->used);
-    for (Line* lp = bp->header->prev; lp != bp->header; lp = lp->prev) back.emplace_back(lp->text, lp->used);
+    for (LineRef lp = lfirst(bp); !lisheader(bp, lp); lp = lnext(bp, lp))
+        fwd.emplace_back(ltext(bp, lp), llength(bp, lp));
+    for (LineRef lp = llast(bp); !lisheader(bp, lp); lp = lprev(bp, lp))
+        back.emplace_back(ltext(bp, lp), llength(bp, lp));
     std::reverse(back.begin(), back.end());
     if (back != fwd) return {"<ring broken>"};
     return fwd;
@@ -92,8 +75,8 @@ std::string buffer_text(Buffer* bp) {
 
 std::string faces_and_tree(Buffer* bp) {
     std::string s = syntax_tree_text(bp) + "\n";
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
-        std::vector<Face> faces(static_cast<size_t>(lp->used));
+    for (LineRef lp = lfirst(bp); !lisheader(bp, lp); lp = lnext(bp, lp)) {
+        std::vector<Face> faces(static_cast<size_t>(llength(bp, lp)));
         syntax_line_faces(bp, lp, faces.data());
         for (const Face& f : faces)
             s += static_cast<char>('a' + (f.fg == COLOR_DEFAULT ? 9 : f.fg) + f.attrs * 10);

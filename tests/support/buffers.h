@@ -1,10 +1,6 @@
-// Buffers for unit tests: lines made straight on the heap and linked into a
-// buffer's ring, a buffer loaded with given text, and the ring read back,
-// checked in both directions.
-//
-// The lines are allocated here (with the size rule the editor keeps: a
-// multiple of 16, at least 16), not by the text layer, so tests of the layers
-// below it can build buffers too. The editor frees them like its own.
+// Buffers for unit tests: lines appended to a buffer, a buffer loaded with
+// given text, and the text read back, walked in both directions. Lines are
+// made and read only through the text layer's functions.
 #pragma once
 
 #include <string>
@@ -13,12 +9,9 @@
 
 #include "state/edef.h"
 
-// A new line holding `s`, linked to itself.
-Line* new_line(const std::string& s);
-// Links `lp` in as the last line of `bp`.
-void append_line(Buffer* bp, Line* lp);
-// Appends a new line holding `s` to `bp` and returns it.
-Line* append_line(Buffer* bp, const std::string& s);
+// Appends a new line holding `s` to `bp` and returns it (lappend: windows
+// and dots are left alone, the change is not recorded in the edit history).
+LineRef append_line(Buffer* bp, const std::string& s);
 // Appends one new line per string.
 void append_lines(Buffer* bp, const std::vector<std::string>& lines);
 // Loads `bp` with `lines` (none: an empty buffer), as if read from a file:
@@ -32,7 +25,7 @@ void load_buffer(Buffer* bp, const std::vector<std::string>& lines);
 std::vector<std::string> split_lines(std::string_view text);
 
 // The k-th line of `bp`, 0 being the first (the header after the last).
-Line* nth_line(Buffer* bp, int k);
+LineRef nth_line(Buffer* bp, int k);
 
 // The lines of `bp` (the current buffer when null), walked forward; when the
 // backward walk disagrees the result is the single entry "<ring broken>".
@@ -41,5 +34,5 @@ std::vector<std::string> lines_of(Buffer* bp = nullptr);
 // byte: two buffers colour their text alike when these are equal.
 std::string faces_and_tree(Buffer* bp);
 // The text of `bp` (the current buffer when null) as a file holds it: every
-// line followed by a newline; "<ring broken>" when the links disagree.
+// line followed by a newline; "<ring broken>" when the two walks disagree.
 std::string buffer_text(Buffer* bp = nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "support/screen.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
-std::string text_of(Line* lp) { return std::string(lp->text, lp->used); }
+// The text of line lp of bp.
+std::string text_of(Buffer* bp, LineRef lp) {
+    return std::string(ltext(bp, lp), static_cast<size_t>(llength(bp, lp)));
+}
 
 // Names of the buffers in list order.
 std::vector<std::string> buffer_names() {
@@ -52,10 +56,11 @@ TEST_F(Buffers, NewBufferStartsEmptyWithTheGlobalModes) {
     gmode = MODE_EXACT | MODE_MAGIC;
     Buffer* bp = bfind("fresh", 1, BUF_INVISIBLE);
     ASSERT_NE(bp, nullptr);
-    EXPECT_EQ(bp->header->next, bp->header);
-    EXPECT_EQ(bp->header->prev, bp->header);
-    EXPECT_EQ(bp->dot_line, bp->header);
-    EXPECT_EQ(bp->mark_line, nullptr);
+    EXPECT_TRUE(lempty(bp));
+    EXPECT_EQ(lfirst(bp), lheader(bp));
+    EXPECT_EQ(llast(bp), lheader(bp));
+    EXPECT_EQ(bp->dot_line, lheader(bp));
+    EXPECT_EQ(bp->mark_line, NOLINE);
     EXPECT_EQ(bp->active, 1);
     EXPECT_EQ(bp->windows, 0);
     EXPECT_EQ(bp->flags, BUF_INVISIBLE);
@@ -98,8 +103,8 @@ TEST_F(Buffers, SwitchingHandsDotAndMarkOverOnlyAtTheFirstAndLastWindow) {
     upper->mark_offset = 1;
     lower->dot_line = nth_line(mainb, 3);
     lower->dot_offset = 3;
-    lower->mark_line = nullptr;
-    Line* saved = mainb->dot_line;
+    lower->mark_line = NOLINE;
+    LineRef saved = mainb->dot_line;
 
     // The upper window leaves: main is still shown once, its saved position stays.
     ASSERT_EQ(curwp, upper);
@@ -109,7 +114,7 @@ TEST_F(Buffers, SwitchingHandsDotAndMarkOverOnlyAtTheFirstAndLastWindow) {
     EXPECT_EQ(other->windows, 1);
     EXPECT_EQ(upper->dot_line, nth_line(other, 1));
     EXPECT_EQ(upper->dot_offset, 1);
-    EXPECT_EQ(upper->top_line, other->header);
+    EXPECT_EQ(upper->top_line, lheader(other));
     EXPECT_TRUE(upper->flags & WIN_FORCE);
 
     // The lower window leaves too: its position goes into main.
@@ -119,7 +124,7 @@ TEST_F(Buffers, SwitchingHandsDotAndMarkOverOnlyAtTheFirstAndLastWindow) {
     EXPECT_EQ(mainb->windows, 0);
     EXPECT_EQ(mainb->dot_line, nth_line(mainb, 3));
     EXPECT_EQ(mainb->dot_offset, 3);
-    EXPECT_EQ(mainb->mark_line, nullptr);
+    EXPECT_EQ(mainb->mark_line, NOLINE);
     // A buffer already shown elsewhere starts at that window's dot.
     EXPECT_EQ(other->windows, 2);
     EXPECT_EQ(lower->dot_line, upper->dot_line);
@@ -162,7 +167,7 @@ TEST_F(Buffers, ABufferNotYetReadIsReadWhenFirstShown) {
     EXPECT_EQ(activated, bp);
     EXPECT_EQ(bp->active, 1);
     EXPECT_EQ(lines_of(bp), (std::vector<std::string> {"first", "second"}));
-    EXPECT_EQ(curwp->dot_line, bp->header->next);
+    EXPECT_EQ(curwp->dot_line, lfirst(bp));
     EXPECT_EQ(curwp->dot_offset, 0);
 }
 
@@ -223,10 +228,11 @@ TEST_F(Buffers, ClearingEmptiesTheBufferAndMovesEveryWindowToTheHeader) {
     std::strcpy(curbp->file_name, "f.txt");
     feed("y");
     ASSERT_EQ(bclear(curbp), STATUS_TRUE);
-    EXPECT_EQ(curbp->header->next, curbp->header);
-    EXPECT_EQ(curbp->header->prev, curbp->header);
-    EXPECT_EQ(curwp->dot_line, curbp->header);
-    EXPECT_EQ(curwp->top_line, curbp->header);
+    EXPECT_TRUE(lempty(curbp));
+    EXPECT_EQ(lfirst(curbp), lheader(curbp));
+    EXPECT_EQ(llast(curbp), lheader(curbp));
+    EXPECT_EQ(curwp->dot_line, lheader(curbp));
+    EXPECT_EQ(curwp->top_line, lheader(curbp));
     EXPECT_FALSE(curbp->flags & BUF_CHANGED);
     EXPECT_STREQ(curbp->file_name, "f.txt");
 }
@@ -351,7 +357,7 @@ TEST_F(Buffers, ListLinesHaveTheirColumns) {
     // Columns checked another way: name at 22, file name at 36.
     EXPECT_EQ(want[4].find("file"), 22u);
     EXPECT_EQ(want[4].find("/tmp"), 36u);
-    EXPECT_EQ(blistp->dot_line, blistp->header->next);
+    EXPECT_EQ(blistp->dot_line, lfirst(blistp));
 }
 
 TEST_F(Buffers, ListWithAnArgumentShowsInvisibleBuffers) {
@@ -372,7 +378,7 @@ TEST_F(Buffers, ListShowsAHugeSizeInKilobytes) {
     std::vector<std::string> lines(1000, std::string(10000, 'x'));
     append_lines(big, lines);  // 10,001,000 bytes with the newlines
     ASSERT_EQ(makelist(0), STATUS_TRUE);
-    EXPECT_EQ(text_of(nth_line(blistp, 3)), "@   .........   9767K big");
+    EXPECT_EQ(text_of(blistp, nth_line(blistp, 3)), "@   .........   9767K big");
 }
 
 TEST_F(Buffers, ListBuffersShowsTheListInAnotherWindow) {
@@ -387,9 +393,9 @@ TEST_F(Buffers, ListBuffersShowsTheListInAnotherWindow) {
     EXPECT_EQ(other->buffer, blistp);
     EXPECT_EQ(blistp->windows, 1);
     EXPECT_EQ(curbp->windows, 1);
-    EXPECT_EQ(other->top_line, blistp->header->next);
-    EXPECT_EQ(other->dot_line, blistp->header->next);
-    EXPECT_EQ(text_of(other->dot_line), HEAD1);
+    EXPECT_EQ(other->top_line, lfirst(blistp));
+    EXPECT_EQ(other->dot_line, lfirst(blistp));
+    EXPECT_EQ(text_of(blistp, other->dot_line), HEAD1);
 
     // Listing again rebuilds in place and puts that window back at the top.
     other->dot_line = other->top_line = nth_line(blistp, 3);
@@ -397,8 +403,8 @@ TEST_F(Buffers, ListBuffersShowsTheListInAnotherWindow) {
     int nwin = 0;
     for (Window* wp = wheadp; wp; wp = wp->next) nwin++;
     EXPECT_EQ(nwin, 2);
-    EXPECT_EQ(other->top_line, blistp->header->next);
-    EXPECT_EQ(other->dot_line, blistp->header->next);
+    EXPECT_EQ(other->top_line, lfirst(blistp));
+    EXPECT_EQ(other->dot_line, lfirst(blistp));
     EXPECT_EQ(lines_of(blistp).size(), 4u);
 }
 

@@ -1,5 +1,5 @@
 // A real editor on the recording terminal, with helpers to start each case
-// from given lines, read them back by walking the ring both ways, and name
+// from given lines, read them back by walking them both ways, and name
 // positions by line index.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "text/line.h"
@@ -20,21 +21,27 @@ namespace linefix {
 using Lines = std::vector<std::string>;
 
 // Line i of the current buffer (0 is the first); -1 is the header.
-inline Line* line(int i) {
-    Line* lp = curbp->header;
-    if (i < 0) return lp;
-    for (lp = lp->next; i > 0 && lp != curbp->header; --i) lp = lp->next;
+inline LineRef line(int i) {
+    if (i < 0) return lheader(curbp);
+    LineRef lp = lfirst(curbp);
+    for (; i > 0 && !lisheader(curbp, lp); --i) lp = lnext(curbp, lp);
     return lp;
 }
 
 // Index of `lp` in the current buffer, -1 for the header, -2 when it is not
 // a line of the buffer at all.
-inline int index_of(const Line* lp) {
-    if (lp == curbp->header) return -1;
+inline int index_of(LineRef lp) {
+    if (lisheader(curbp, lp)) return -1;
     int i = 0;
-    for (Line* p = curbp->header->next; p != curbp->header; p = p->next, ++i)
+    for (LineRef p = lfirst(curbp); !lisheader(curbp, p); p = lnext(curbp, p), ++i)
         if (p == lp) return i;
     return -2;
+}
+
+// The text of line i of the current buffer.
+inline std::string text_at(int i) {
+    LineRef lp = line(i);
+    return std::string(ltext(curbp, lp), static_cast<size_t>(llength(curbp, lp)));
 }
 
 // Brings the editor up (once per test: the reset before each one takes it
@@ -56,21 +63,19 @@ inline void load(const Lines& wanted) {
 }
 
 // The current buffer's lines, read forward; the backward walk must agree,
-// and every line must keep its size rule.
+// step by step and as a whole, and the header must be empty.
 inline Lines text() {
     Lines fwd;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
-        fwd.emplace_back(lp->text, lp->used);
-        EXPECT_EQ(lp->next->prev, lp) << "broken link after line " << fwd.size() - 1;
-        EXPECT_TRUE(lp->size >= 16 && lp->size % 16 == 0 && lp->size >= lp->used)
-            << "line " << fwd.size() - 1 << " size " << lp->size << " used " << lp->used;
+    for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp)) {
+        fwd.emplace_back(ltext(curbp, lp), static_cast<size_t>(llength(curbp, lp)));
+        EXPECT_EQ(lprev(curbp, lnext(curbp, lp)), lp) << "broken link after line " << fwd.size() - 1;
     }
     Lines back;
-    for (Line* lp = curbp->header->prev; lp != curbp->header; lp = lp->prev)
-        back.emplace_back(lp->text, lp->used);
+    for (LineRef lp = llast(curbp); !lisheader(curbp, lp); lp = lprev(curbp, lp))
+        back.emplace_back(ltext(curbp, lp), static_cast<size_t>(llength(curbp, lp)));
     std::reverse(back.begin(), back.end());
-    EXPECT_EQ(fwd, back) << "the ring's prev links disagree with next";
-    EXPECT_EQ(curbp->header->used, 0);
+    EXPECT_EQ(fwd, back) << "the backward walk disagrees with the forward one";
+    EXPECT_EQ(llength(curbp, lheader(curbp)), 0);
     return fwd;
 }
 
@@ -95,7 +100,7 @@ inline Pos dotpos(const Window* wp = nullptr) {
 }
 inline Pos markpos(const Window* wp = nullptr) {
     if (!wp) wp = curwp;
-    if (!wp->mark_line) return {-3, 0};
+    if (wp->mark_line == NOLINE) return {-3, 0};
     return {index_of(wp->mark_line), wp->mark_offset};
 }
 

@@ -1,82 +1,47 @@
-// The line primitives: block sizes, insertion, splitting, deletion, joining,
-// overwriting, and how each keeps every window's dot, mark and top line.
+// The line primitives: insertion, splitting, deletion, joining, overwriting,
+// and how each keeps every window's dot, mark and top line. (How the lines'
+// blocks are sized, kept and replaced is in line_blocks_test.)
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
+#include "text/linenum.h"
 
 using namespace linefix;
 
 namespace {
 
-TEST(Lalloc, RoundsUpToSixteenBytes) {
-    struct {
-        int used, size;
-    } cases[] = {{0, 16}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}, {1000, 1008}};
+// Lines put in as text is read in (lput_after) behave like any other line
+// when edited, joined and freed.
+TEST(LputAfter, ReadInLinesEditJoinAndFreeLikeOthers) {
     load({});
-    for (auto c : cases) {
-        Line* lp = lalloc(c.used);
-        ASSERT_NE(lp, nullptr);
-        EXPECT_EQ(lp->size, c.size) << c.used;
-        EXPECT_EQ(lp->used, c.used);
-        std::free(lp);
-    }
-}
-
-// Lines read from files are packed into shared slabs; they must behave like
-// any other line when edited, joined and freed.
-TEST(LallocPacked, PackedLinesEditJoinAndFreeLikeOthers) {
-    load({});
-    Line* head = curbp->header;
     for (const char* t : {"alpha", "", "a line longer than sixteen bytes"}) {
         int n = static_cast<int>(std::strlen(t));
-        Line* lp = lalloc_packed(n);
-        ASSERT_NE(lp, nullptr);
-        EXPECT_GE(lp->size, n);
-        EXPECT_LT(lp->size, n + 8);
-        std::memcpy(lp->text, t, n);
-        lp->prev = head->prev;
-        lp->next = head;
-        head->prev->next = lp;
-        head->prev = lp;
+        ASSERT_NE(lput_after(curbp, llast(curbp), t, n), NOLINE);
     }
-    curwp->dot_line = head->next;
+    EXPECT_EQ(text(), (Lines {"alpha", "", "a line longer than sixteen bytes"}));
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 5;
-    EXPECT_EQ(linsert(20, '!'), STATUS_TRUE);  // grows out of its packed block
-    curwp->dot_offset = curwp->dot_line->used;
+    EXPECT_EQ(linsert(20, '!'), STATUS_TRUE);
+    curwp->dot_offset = llength(curbp, curwp->dot_line);
     EXPECT_EQ(ldelete(1, 0), STATUS_TRUE);  // joins the empty line
     EXPECT_EQ(text(), (Lines {"alpha!!!!!!!!!!!!!!!!!!!!", "a line longer than sixteen bytes"}));
-    while (head->next != head) lfree(head->next);
-
-    // Once every packed line is gone its slab is reused from the start.
-    Line* first = lalloc_packed(3);
-    Line* again = nullptr;
-    lrelease(first);
-    again = lalloc_packed(3);
-    EXPECT_EQ(first, again);
-    lrelease(again);
-}
-
-TEST(Lalloc, RefusesASizeNoIntHolds) {
-    load({});
-    for (int used : {-1, INT_MAX, INT_MAX - 14}) {
-        rec().grid.back().assign(rec().cols, ' ');
-        EXPECT_EQ(lalloc(used), nullptr) << used;
-        EXPECT_EQ(message_line(), "Line too long");
-    }
+    lnum_forget(curbp);
+    while (!lempty(curbp)) lfree(lfirst(curbp));
+    EXPECT_EQ(text(), Lines {});
 }
 
 TEST(Linsert, TypingIntoAnEmptyBufferMakesItsFirstLine) {
     load({});
-    ASSERT_EQ(curwp->dot_line, curbp->header);
+    ASSERT_EQ(curwp->dot_line, lheader(curbp));
     EXPECT_EQ(linsert(1, 'a'), STATUS_TRUE);
     EXPECT_EQ(text(), Lines({"a"}));
-    EXPECT_NE(curwp->dot_line, curbp->header);
+    EXPECT_NE(curwp->dot_line, lheader(curbp));
     EXPECT_EQ(dotpos(), Pos(0, 1));
     EXPECT_TRUE(curbp->flags & BUF_CHANGED);
     EXPECT_EQ(curwp->flags, WIN_EDIT | WIN_MODE);
@@ -98,7 +63,7 @@ TEST(Linsert, AnotherWindowsDotAtTheSameOffsetStaysBeforeTheText) {
 }
 
 TEST(Linsert, MovesPositionsAfterDotAndKeepsThoseAtOrBefore) {
-    load({"abcdefghijklmno", "z"});  // 15 bytes: the next 2 grow the block
+    load({"abcdefghijklmno", "z"});  // 15 bytes: the next 2 outgrow the line's block
     Window* other = second_window();
     dot(0, 4);
     mark(0, 4);  // the current window's mark at dot stays before
@@ -107,11 +72,8 @@ TEST(Linsert, MovesPositionsAfterDotAndKeepsThoseAtOrBefore) {
     other->mark_line = line(0);
     other->mark_offset = 3;
     other->top_line = line(0);
-    Line* old = line(0);
     EXPECT_EQ(linsert(2, '-'), STATUS_TRUE);
     EXPECT_EQ(text(), Lines({"abcd--efghijklmno", "z"}));
-    EXPECT_NE(line(0), old) << "a full block moves";
-    EXPECT_EQ(line(0)->size, 32);
     EXPECT_EQ(dotpos(), Pos(0, 6));
     EXPECT_EQ(markpos(), Pos(0, 4));
     EXPECT_EQ(dotpos(other), Pos(0, 11));
@@ -149,12 +111,10 @@ TEST(Lnewline, SplitsAtDot) {
     };
     for (auto& c : cases) {
         load({"abc", "z"});
-        Line* tail = line(0);
         dot(0, c.off);
         EXPECT_EQ(lnewline(), STATUS_TRUE) << c.what;
         EXPECT_EQ(text(), c.after) << c.what;
         EXPECT_EQ(dotpos(), c.dot) << c.what;
-        EXPECT_EQ(line(1), tail) << c.what << ": the second half keeps the block";
         EXPECT_EQ(curwp->flags, WIN_HARD | WIN_MODE) << c.what;
     }
 }
@@ -255,10 +215,11 @@ TEST(Ldelete, HugeCountAtTheLastLineEndSavesOneLineEnd) {
     EXPECT_EQ(dotpos(), Pos(1, 1));
 }
 
-TEST(Ldelnewline, ReusesTheFirstBlockWhenTheSecondLineFits) {
+// Joins that fit in the first line's block and joins that do not (the
+// blocks themselves are checked in line_blocks_test) keep every position alike.
+TEST(Ldelnewline, JoinsWhenTheSecondLineFitsTheFirstsBlock) {
     load({"abc", "de", "z"});
     Window* other = second_window();
-    Line* first = line(0);
     other->top_line = line(1);
     other->dot_line = line(1);
     other->dot_offset = 1;
@@ -266,50 +227,27 @@ TEST(Ldelnewline, ReusesTheFirstBlockWhenTheSecondLineFits) {
     mark(1, 2);
     EXPECT_EQ(ldelnewline(), STATUS_TRUE);
     EXPECT_EQ(text(), Lines({"abcde", "z"}));
-    EXPECT_EQ(line(0), first);
-    EXPECT_EQ(first->size, 16);
-    EXPECT_EQ(other->top_line, first) << "a window whose top was the second line shows the joined line";
+    EXPECT_EQ(other->top_line, line(0)) << "a window whose top was the second line shows the joined line";
     EXPECT_EQ(dotpos(other), Pos(0, 4));
     EXPECT_EQ(markpos(), Pos(0, 5));
     EXPECT_EQ(dotpos(), Pos(0, 3));
 }
 
-TEST(Ldelnewline, ReplacesBothBlocksWhenTheSecondLineDoesNotFit) {
+TEST(Ldelnewline, JoinsWhenTheSecondLineDoesNotFitTheFirstsBlock) {
     load({"abcdefghijklmn", "xyz", "z"});  // 14 + 3 bytes do not fit in 16
     Window* other = second_window();
-    Line* first = line(0);
-    Line* second = line(1);
-    other->top_line = second;
-    other->dot_line = second;
+    other->top_line = line(1);
+    other->dot_line = line(1);
     other->dot_offset = 3;
-    other->mark_line = first;
+    other->mark_line = line(0);
     other->mark_offset = 5;
     dot(0, 14);
     EXPECT_EQ(ldelnewline(), STATUS_TRUE);
     EXPECT_EQ(text(), Lines({"abcdefghijklmnxyz", "z"}));
-    EXPECT_NE(line(0), first);
-    EXPECT_NE(line(0), second);
-    EXPECT_EQ(line(0)->size, 32);
     EXPECT_EQ(other->top_line, line(0));
     EXPECT_EQ(dotpos(other), Pos(0, 17));
     EXPECT_EQ(markpos(other), Pos(0, 5));
     EXPECT_EQ(dotpos(), Pos(0, 14));
-}
-
-TEST(Ldelnewline, RefusesAJoinLongerThanAnInt) {
-    load({"ab", "cd"});
-    dot(0, 2);
-    // Lengths no real line reaches; the refusal comes before any byte moves.
-    Line* a = line(0);
-    Line* b = line(1);
-    a->used = INT_MAX - 5;
-    b->used = 10;
-    int status = ldelnewline();
-    a->used = 2;
-    b->used = 2;
-    EXPECT_EQ(status, STATUS_FALSE);
-    EXPECT_EQ(message_line(), "Line too long");
-    EXPECT_EQ(text(), Lines({"ab", "cd"}));
 }
 
 TEST(Lfree, MovesPositionsOfWindowsAndOfUndisplayedBuffers) {
@@ -317,25 +255,24 @@ TEST(Lfree, MovesPositionsOfWindowsAndOfUndisplayedBuffers) {
     Buffer* hidden = bfind("hidden", true, 0);
     ASSERT_NE(hidden, nullptr);
     ASSERT_EQ(hidden->windows, 0);
-    // A line of "main" stands in for the hidden buffer's saved positions:
-    // lfree only compares pointers.
-    hidden->dot_line = line(0);
+    append_lines(hidden, {"gh", "ij"});
+    hidden->dot_line = lfirst(hidden);
     hidden->dot_offset = 1;
-    hidden->mark_line = line(0);
+    hidden->mark_line = lfirst(hidden);
     hidden->mark_offset = 2;
     dot(0, 2);
     mark(0, 1);
     curwp->top_line = line(0);
-    Line* next = line(1);
     lfree(line(0));
     EXPECT_EQ(text(), Lines({"cd"}));
-    EXPECT_EQ(curwp->dot_line, next);
-    EXPECT_EQ(curwp->dot_offset, 0);
+    EXPECT_EQ(dotpos(), Pos(0, 0));
     EXPECT_EQ(markpos(), Pos(0, 0));
-    EXPECT_EQ(curwp->top_line, next);
-    EXPECT_EQ(hidden->dot_line, next);
+    EXPECT_EQ(curwp->top_line, line(0));
+    lfree(lfirst(hidden));
+    EXPECT_EQ(lines_of(hidden), Lines({"ij"}));
+    EXPECT_EQ(hidden->dot_line, lfirst(hidden));
     EXPECT_EQ(hidden->dot_offset, 0);
-    EXPECT_EQ(hidden->mark_line, next);
+    EXPECT_EQ(hidden->mark_line, lfirst(hidden));
     EXPECT_EQ(hidden->mark_offset, 0);
 }
 

@@ -1,4 +1,4 @@
-// Line numbers from anchors: after every kind of change to the ring, at the
+// Line numbers from anchors: after every kind of change to the lines, at the
 // anchors' lines, near them and far from them, each anchor still names its
 // line's number and a lookup finds the number counting would.
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "state/lines.h"
 #include "text/line_fixture.h"
 #include "text/linenum.h"
 #include "text/undo.h"
@@ -17,7 +18,7 @@ namespace {
 // Every anchor of the current buffer agrees with counting.
 void anchors_true(const std::string& after) {
     for (const LineAnchor& a : lanchors) {
-        if (a.bp != curbp || a.line == nullptr) continue;
+        if (a.bp != curbp || a.line == NOLINE) continue;
         int i = index_of(a.line);
         ASSERT_NE(i, -2) << after << ": an anchor on a line not in the buffer";
         long counted = i == -1 ? static_cast<long>(text().size()) + 1 : i + 1;
@@ -27,7 +28,7 @@ void anchors_true(const std::string& after) {
 
 void loaded(const Lines& lines) {
     load(lines);
-    lnum_forget(curbp);  // the loader links lines directly
+    lnum_forget(curbp);  // no anchor known to begin with
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ TEST(LineNumbers, LookupsCountAsTheRingDoes) {
         EXPECT_EQ(lnumber(curbp, line(i)), i < 0 ? 501 : i + 1) << i;
     anchors_true("lookups");
     loaded({});
-    EXPECT_EQ(lnumber(curbp, curbp->header), 1);
+    EXPECT_EQ(lnumber(curbp, lheader(curbp)), 1);
 }
 
 // Random edits at the point, the point moving anywhere between them and
@@ -57,7 +58,7 @@ TEST(LineNumbers, AnchorsStayTrueThroughEveryKindOfEdit) {
         int at = count == 0 ? -1 : pick(count + 1) - (pick(4) == 0 ? 1 : 0);
         if (at >= count) at = -1;
         curwp->dot_line = line(at);
-        curwp->dot_offset = at < 0 ? 0 : pick(curwp->dot_line->used + 1);
+        curwp->dot_offset = at < 0 ? 0 : pick(llength(curbp, curwp->dot_line) + 1);
         std::string what;
         switch (pick(7)) {
         case 0:
@@ -93,7 +94,7 @@ TEST(LineNumbers, AnchorsStayTrueThroughEveryKindOfEdit) {
         }
         what += " at step " + std::to_string(step);
         for (const LineAnchor& a : lanchors) {
-            if (a.bp == curbp && a.line != nullptr) {
+            if (a.bp == curbp && a.line != NOLINE) {
                 kept++;
                 break;
             }
@@ -110,18 +111,18 @@ TEST(LineNumbers, AnchorsStayTrueThroughEveryKindOfEdit) {
 TEST(LineNumbers, UndoAndAppendedLinesKeepThemTrue) {
     loaded({"a", "b", "c", "d"});
     undo_reset(curbp);
-    EXPECT_EQ(lnumber(curbp, curbp->header), 5);
+    EXPECT_EQ(lnumber(curbp, lheader(curbp)), 5);
     curwp->dot_line = line(1);
     curwp->dot_offset = 0;
     linsert_bytes("x\ny\nz\n", 6);
-    EXPECT_EQ(lnumber(curbp, curbp->header), 8);
+    EXPECT_EQ(lnumber(curbp, lheader(curbp)), 8);
     undo_boundary();
     EXPECT_EQ(lnumber(curbp, line(2)), 3);
     undo(false, 1);  // the three lines go again
     ASSERT_EQ(text(), (Lines {"a", "b", "c", "d"}));
     anchors_true("undo");
-    EXPECT_EQ(lnumber(curbp, curbp->header), 5);
+    EXPECT_EQ(lnumber(curbp, lheader(curbp)), 5);
     lappend(curbp, "e", 1);
     anchors_true("lappend");
-    EXPECT_EQ(lnumber(curbp, curbp->header), 6);
+    EXPECT_EQ(lnumber(curbp, lheader(curbp)), 6);
 }

@@ -10,6 +10,7 @@
 
 #include "line_fixture.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -67,11 +68,11 @@ struct Syntax : ::testing::Test {
 
 // The face of the first byte of `word` in line `i`.
 Face face_of(int i, const char* word) {
-    Line* lp = line(i);
-    std::vector<Face> faces(static_cast<size_t>(lp->used));
+    LineRef lp = line(i);
+    std::vector<Face> faces(static_cast<size_t>(llength(curbp, lp)));
     syntax_recolor(curbp);  // as the display does first
     syntax_line_faces(curbp, lp, faces.data());
-    std::string text(lp->text, static_cast<size_t>(lp->used));
+    std::string text(ltext(curbp, lp), static_cast<size_t>(llength(curbp, lp)));
     size_t at = text.find(word);
     EXPECT_NE(at, std::string::npos) << word;
     return at == std::string::npos ? Face {} : faces[at];
@@ -130,7 +131,8 @@ TEST_F(Syntax, IncrementalParseAfterEditsEqualsFreshParse) {
         for (int step = 0; step < 40; ++step) {
             int n = static_cast<int>(lines_of().size());
             curwp->dot_line = line(static_cast<int>(rng() % static_cast<unsigned>(n)));
-            curwp->dot_offset = static_cast<int>(rng() % static_cast<unsigned>(curwp->dot_line->used + 1));
+            curwp->dot_offset
+                = static_cast<int>(rng() % static_cast<unsigned>(llength(curbp, curwp->dot_line) + 1));
             switch (rng() % 4) {
             case 0: linstr(pieces[rng() % (sizeof pieces / sizeof pieces[0])]); break;
             case 1: ldelete(static_cast<long>(rng() % 6 + 1), false); break;

@@ -10,6 +10,7 @@
 
 #include "line_fixture.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -35,7 +36,8 @@ void follow(Buffer*, long long pos, const char* del, size_t ndel, const char* in
 // Byte position of the current window's point, counted independently.
 long long dot_byte() {
     long long n = 0;
-    for (Line* lp = curbp->header->next; lp != curwp->dot_line; lp = lp->next) n += lp->used + 1;
+    for (LineRef lp = lfirst(curbp); lp != curwp->dot_line; lp = lnext(curbp, lp))
+        n += llength(curbp, lp) + 1;
     return n + curwp->dot_offset;
 }
 
@@ -62,19 +64,19 @@ std::string random_text(std::mt19937& rng, int max, bool newlines) {
 // Puts the point at a random place (the end of the text included).
 void random_dot(std::mt19937& rng) {
     int lines = 0;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) ++lines;
+    for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp)) ++lines;
     int i = static_cast<int>(rng() % static_cast<unsigned>(lines + 1));
-    Line* lp = i == lines ? curbp->header : line(i);
+    LineRef lp = i == lines ? lheader(curbp) : line(i);
     curwp->dot_line = lp;
     curwp->dot_offset
-        = lp == curbp->header ? 0 : static_cast<int>(rng() % static_cast<unsigned>(lp->used + 1));
+        = lisheader(curbp, lp) ? 0 : static_cast<int>(rng() % static_cast<unsigned>(llength(curbp, lp) + 1));
 }
 
 // One random edit through the primitives.
 void random_edit(std::mt19937& rng) {
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int off = curwp->dot_offset;
-    bool on_line = lp != curbp->header;
+    bool on_line = !lisheader(curbp, lp);
     switch (rng() % 12) {
     case 0: linsert(static_cast<int>(rng() % 3) + 1, 'a' + static_cast<int>(rng() % 26)); break;
     case 1: {
@@ -89,8 +91,8 @@ void random_edit(std::mt19937& rng) {
     case 6: lowrite('A' + static_cast<int>(rng() % 26)); break;
     case 7: lover(random_text(rng, 6, true).c_str()); break;
     case 8:
-        if (on_line && off < lp->used) {
-            std::string s = random_text(rng, lp->used - off, false);
+        if (on_line && off < llength(curbp, lp)) {
+            std::string s = random_text(rng, llength(curbp, lp) - off, false);
             lpatch(lp, off, s.data(), static_cast<int>(s.size()));
         }
         break;
@@ -161,7 +163,7 @@ TEST(UndoHistory, RandomEditsUndoneAndRedoneGiveBackEveryState) {
         ASSERT_EQ(undo(true, static_cast<int>(steps / 2)), STATUS_TRUE);
         ASSERT_EQ(buffer_text(), states[steps - steps / 2].text);
         undo_boundary();
-        curwp->dot_line = curbp->header;
+        curwp->dot_line = lheader(curbp);
         curwp->dot_offset = 0;
         linstr("new\n");
         EXPECT_EQ(undo_steps(curbp, true), 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "text/buffer.h"
@@ -24,9 +25,9 @@ void filltext(Buffer* bp, int nlines) {
 }
 
 // Index of a line in its buffer (the header counts as the line after the last).
-int index_of(Buffer* bp, Line* target) {
+int index_of(Buffer* bp, LineRef target) {
     int i = 0;
-    for (Line* lp = bp->header->next; lp != target; lp = lp->next) i++;
+    for (LineRef lp = lfirst(bp); lp != target; lp = lnext(bp, lp)) i++;
     return i;
 }
 
@@ -172,7 +173,7 @@ TEST_F(Windows, DeleteGivesTheRowsToANeighbour) {
     EXPECT_EQ(curwp, top);
     EXPECT_EQ(layout(), (Layout {{0, 16}, {17, 5}}));
     // The top window gives its rows to the one below, whose text moves up.
-    Line* bot_top = bot->top_line;
+    LineRef bot_top = bot->top_line;
     ASSERT_EQ(delwind(0, 1), STATUS_TRUE);
     EXPECT_EQ(curwp, bot);
     EXPECT_EQ(layout(), (Layout {{0, 22}}));
@@ -201,7 +202,7 @@ TEST_F(Windows, DeletingTheLastWindowOnABufferSavesItsPosition) {
 
 TEST_F(Windows, OnlyWindowKeepsTheTextOnItsRows) {
     three_windows();
-    Line* top = nth_line(curbp, 30);
+    LineRef top = nth_line(curbp, 30);
     curwp->top_line = top;  // the middle window starts on screen row 11
     curwp->dot_line = nth_line(curbp, 32);
     Window* keep = curwp;
@@ -281,7 +282,7 @@ TEST_F(Windows, MostNegativeCountsAreRefusedNotNegated) {
     EXPECT_EQ(mvdnwind(1, INT_MIN), STATUS_TRUE);
     EXPECT_EQ(curwp->top_line, nth_line(curbp, 0));
     EXPECT_EQ(mvupwind(1, INT_MIN), STATUS_TRUE);
-    EXPECT_EQ(curwp->top_line, curbp->header);
+    EXPECT_EQ(curwp->top_line, lheader(curbp));
 }
 
 TEST_F(Windows, ResizeSetsTheHeight) {
@@ -363,8 +364,8 @@ TEST_F(Windows, MoveWindowUpAndDown) {
     EXPECT_EQ(index_of(curbp, curwp->dot_line), 11);
     // Moving down past the end: the header becomes the top line and dot.
     ASSERT_EQ(mvdnwind(1, 500), STATUS_TRUE);
-    EXPECT_EQ(curwp->top_line, curbp->header);
-    EXPECT_EQ(curwp->dot_line, curbp->header);
+    EXPECT_EQ(curwp->top_line, lheader(curbp));
+    EXPECT_EQ(curwp->dot_line, lheader(curbp));
     EXPECT_EQ(curwp->dot_offset, 0);
 }
 
