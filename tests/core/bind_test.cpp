@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core_support.h"
+#include "state/lines.h"
 #include "editor/commands/basic.h"
 #include "editor/commands/names.h"
 #include "editor/commands/word.h"
@@ -267,7 +268,7 @@ TEST(BindingList, PaddingAndCommandsWithoutKeys) {
     EXPECT_NE(text.find("\nreverse-incremental-search^XR\n"), std::string::npos);
     EXPECT_NE(text.find("\ndescribe-bindings\n"), std::string::npos);
     EXPECT_NE(text.find("\nrun                      M-^E\n"), std::string::npos);
-    EXPECT_EQ(curwp->dot_line, curbp->header->next);
+    EXPECT_EQ(curwp->dot_line, lfirst(curbp));
     // every command heads one line of its own; more keys of it go on
     // lines that start with blanks
     int named = 0, headed = 0;

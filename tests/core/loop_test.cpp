@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "core_support.h"
+#include "state/lines.h"
 #include "editor/loop/main.h"
 #include "screen/display.h"
 #include "screen/input.h"
@@ -190,7 +191,7 @@ TEST(Execute, OverwriteModeTable) {
         ASSERT_EQ(bclear(curbp), STATUS_TRUE);
         curbp->modes &= ~MODE_OVER;
         ASSERT_EQ(linstr(c.text.c_str()), STATUS_TRUE);
-        curwp->dot_line = curbp->header->next;
+        curwp->dot_line = lfirst(curbp);
         curwp->dot_offset = c.offset;
         curbp->modes |= MODE_OVER;
         EXPECT_EQ(execute('a', false, 1), STATUS_TRUE) << c.what;
