@@ -9,6 +9,7 @@
 #include "screen/input.h"
 #include "screen/tcap.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/syntax.h"
@@ -171,35 +172,59 @@ void prime_cipher(const char* stored) {
 
 namespace {
 
-// Links a new line of n bytes at text after *after, which advances to it.
-bool linkline(Line** after, const char* text, int n) {
-    Line* lp = lalloc_packed(n);
-    if (lp == nullptr) return false;
-    memcpy(lp->text, text, static_cast<size_t>(n));
-    Line* a = *after;
-    lp->next = a->next;
-    lp->prev = a;
-    a->next->prev = lp;
-    a->next = lp;
-    *after = lp;
+// The lines of the scratch buffer *sb, each put in without the CR that ended
+// it, put in again with their CRs (the file is not a DOS file after all):
+// into a new scratch buffer that takes *sb's place, *after moving to its
+// last line. False, and *sb as it was, when memory runs out.
+bool put_back_crs(Buffer** sb, LineRef* after) {
+    Buffer* nb = bscratch();
+    if (nb == nullptr) return false;
+    Buffer* old = *sb;
+    std::string line;
+    LineRef to = lheader(nb);
+    for (LineRef r = lfirst(old); !lisheader(old, r); r = lnext(old, r)) {
+        line.assign(ltext(old, r), static_cast<size_t>(llength(old, r)));
+        line.push_back('\r');
+        to = lput_after(nb, to, line.data(), static_cast<int>(line.size()));
+        if (to == NOLINE) {
+            bscratch_free(nb);
+            return false;
+        }
+    }
+    bscratch_free(old);
+    *sb = nb;
+    *after = to;
     return true;
 }
 
-// When each of the nline lines after `first` (nline > 0) ends in a CR, takes
-// the CRs off, the file's line ends being CR LF: true when it did. Files are
-// read so in UTF-8 mode, or with the global mode DOS; otherwise (the C
-// locale, as the editor always was) every byte of a line is its text.
-bool take_dos_ends(Line* first, int nline, long crlf) {
-    if (!utf8mode && !(gmode & MODE_DOS)) return false;
-    if (nline <= 0 || crlf != nline) return false;
-    Line* lp = first->next;
-    for (int i = 0; i < nline; ++i, lp = lp->next) --lp->used;
-    return true;
-}
-
-}  // namespace
-
-int readlines(Line** after, int* nline, long* dropped, StreamHash* sum, long* crlf) {
+// readlines, and when `strip` is given, the DOS line ends: while *strip
+// holds, every line read so far ended in a CR and went in without it; the
+// first line that does not clears *strip and puts the CRs back on the lines
+// before it. So each line of a DOS file is put in once, as it is kept, and
+// only a file whose CR LF ends stop partway has lines copied again. With
+// `strip`, *bp is a scratch buffer holding nothing but the lines read
+// (put_back_crs may replace it). Putting the CRs back failing for memory
+// ends the reading before that line, as a line that finds no memory does.
+int read_lines(
+    Buffer** bp, LineRef* after, bool* strip, int* nline, long* dropped, StreamHash* sum, long* crlf) {
+    // Puts the n bytes at text in after *after, which moves to the new line.
+    auto put = [&](const char* text, int n) {
+        bool cr = n > 0 && text[n - 1] == '\r';
+        if (strip && *strip) {
+            if (cr)
+                --n;
+            else if (*nline > 0 && !put_back_crs(bp, after))
+                return false;
+            else
+                *strip = false;
+        }
+        LineRef r = lput_after(*bp, *after, text, n);
+        if (r == NOLINE) return false;
+        *after = r;
+        if (crlf && cr) ++*crlf;
+        ++*nline;
+        return true;
+    };
     for (;;) {
         // The whole lines waiting in the read block go in one sweep when
         // their bytes are the text as it is (no cipher, no NUL).
@@ -210,12 +235,10 @@ int readlines(Line** after, int* nline, long* dropped, StreamHash* sum, long* cr
             const char* end = run + len;
             while (p < end) {
                 auto* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-                if (!linkline(after, p, static_cast<int>(nl - p))) {
+                if (!put(p, static_cast<int>(nl - p))) {
                     if (sum) stream_hash_add(sum, run, static_cast<size_t>(p - run));
                     return FIO_NO_MEMORY;
                 }
-                if (crlf && nl > p && nl[-1] == '\r') ++*crlf;
-                ++*nline;
                 p = nl + 1;
             }
             if (sum) stream_hash_add(sum, run, len);
@@ -228,15 +251,50 @@ int readlines(Line** after, int* nline, long* dropped, StreamHash* sum, long* cr
             ? static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)))
             : nullptr;
         int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
-        if (!linkline(after, fline, n)) return FIO_NO_MEMORY;
-        if (crlf && n > 0 && fline[n - 1] == '\r') ++*crlf;
+        if (!put(fline, n)) return FIO_NO_MEMORY;
         if (sum) {
             stream_hash_add(sum, fline, static_cast<size_t>(n));
             stream_hash_add(sum, "\n", 1);
         }
         *dropped += fline_len - n;
-        ++*nline;
     }
+}
+
+// True when a file read now may be a DOS file: in UTF-8 mode, or with the
+// global mode DOS; otherwise (the C locale, as the editor always was) every
+// byte of a line is its text.
+bool dos_ends_read() { return utf8mode || (gmode & MODE_DOS); }
+
+// Reads the open file into bp after *after as readlines does, for a DOS
+// buffer: when every line read ends in a CR (the file's line ends being
+// CR LF), the lines go in without them. That is known only at the end, so
+// the lines are collected apart first and then put in.
+int readlines_dos(Buffer* bp, LineRef* after, int* nline, long* dropped) {
+    Buffer* sb = bscratch();
+    if (sb == nullptr) return FIO_NO_MEMORY;
+    LineRef end = lheader(sb);
+    long crlf = 0;
+    int s = readlines(sb, &end, nline, dropped, nullptr, &crlf);
+    int cut = *nline > 0 && crlf == *nline ? 1 : 0;
+    int put = 0;
+    for (LineRef r = lfirst(sb); !lisheader(sb, r); r = lnext(sb, r)) {
+        LineRef np = lput_after(bp, *after, ltext(sb, r), llength(sb, r) - cut);
+        if (np == NOLINE) {
+            s = FIO_NO_MEMORY;
+            break;
+        }
+        *after = np;
+        ++put;
+    }
+    *nline = put;
+    bscratch_free(sb);
+    return s;
+}
+
+}  // namespace
+
+int readlines(Buffer* bp, LineRef* after, int* nline, long* dropped, StreamHash* sum, long* crlf) {
+    return read_lines(&bp, after, nullptr, nline, dropped, sum, crlf);
 }
 
 int resetkey() {
@@ -296,22 +354,28 @@ int readin(const char* fname, int, bool regular) {
         status = STATUS_FALSE;
     } else {
         mlwrite("[Reading file]");
-        Line* after = bp->header->prev;
-        summed = after == bp->header;  // the read hook may have put text in
-        Line* first = after;
+        summed = lempty(bp);  // the read hook may have put text in
+        // The lines are collected in a buffer of their own and go in after
+        // the text at the end.
+        Buffer* sb = bscratch();
+        LineRef after = sb != nullptr ? lheader(sb) : NOLINE;
         int nline = 0;
         long dropped = 0;
-        long crlf = 0;
-        s = readlines(&after, &nline, &dropped, &sum, &crlf);
-        lnum_forget(bp);  // lines were linked in directly
-        ffclose();
         // Lines that all end in CR LF are a DOS file's: the CRs come off, and
         // go back on when it is saved. A file with other line ends, or mixed
-        // ones, is read as it is.
-        bool dos = take_dos_ends(first, nline, crlf);
+        // ones, is read as it is. One whose last line has no CR (most often a
+        // DOS file without a final line end) is read as it is from the start.
+        bool strip = dos_ends_read() && fflast_cr();
+        s = sb != nullptr ? read_lines(&sb, &after, &strip, &nline, &dropped, &sum, nullptr) : FIO_NO_MEMORY;
+        if (sb != nullptr) {
+            lmove_all(bp, sb);
+            bscratch_free(sb);
+        }
+        ffclose();
+        bool dos = strip && nline > 0;
         if (dos)
             bp->modes |= MODE_DOS;
-        else if (nline > 0 && (utf8mode || (gmode & MODE_DOS)))
+        else if (nline > 0 && dos_ends_read())
             bp->modes &= ~MODE_DOS;
         if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
         bp->flags &= ~(BUF_UNREAD | BUF_READONLY);
@@ -354,8 +418,9 @@ int getfile(const char* fname, int lockfl) {
     for (Buffer* bp = bheadp; bp != nullptr; bp = bp->next) {
         if ((bp->flags & BUF_INVISIBLE) || strcmp(bp->file_name, fname) != 0) continue;
         swbuffer(bp);
-        Line* lp = curwp->dot_line;
-        for (int i = curwp->rows / 2; i > 0 && lp->prev != curbp->header; --i) lp = lp->prev;
+        LineRef lp = curwp->dot_line;
+        for (int i = curwp->rows / 2; i > 0 && !lisheader(curbp, lprev(curbp, lp)); --i)
+            lp = lprev(curbp, lp);
         curwp->top_line = lp;
         curwp->flags |= WIN_HARD | WIN_MODE;
         mlwrite("[Old buffer]");
@@ -394,40 +459,48 @@ int ifile(const char* fname) {
         ffclose();
         return s;
     }
-    // The lines go in above the dot line: at the byte where it starts.
-    Line* before = curwp->dot_line;
-    long long at = undo_pos(before, 0);
-    Line* p = before->prev;
+    // The lines go in above the dot line: at the byte where it starts, after
+    // the line before it (p), which keeps its place as they go in.
+    long long at = undo_pos(curwp->dot_line, 0);
+    LineRef p = lprev(curbp, curwp->dot_line);
+    // The dot line's number is made known first: the line numbers kept
+    // below then follow each new line at once, with no search a line.
+    lnumber(curbp, curwp->dot_line);
     curwp->dot_line = p;
     curwp->dot_offset = 0;
     curwp->mark_line = p;
     curwp->mark_offset = 0;
     int nline = 0;
     long dropped = 0;
-    long crlf = 0;
-    Line* after = p;
-    s = readlines(&after, &nline, &dropped, nullptr, &crlf);
-    lnum_forget(curbp);  // lines were linked in directly
-    ffclose();
+    LineRef after = p;
     // A DOS file inserted into a DOS buffer loses its CRs as it would when read.
-    if (curbp->modes & MODE_DOS) take_dos_ends(p, nline, crlf);
-    if (at >= 0 && after != p) {
+    if ((curbp->modes & MODE_DOS) && dos_ends_read())
+        s = readlines_dos(curbp, &after, &nline, &dropped);
+    else
+        s = readlines(curbp, &after, &nline, &dropped);
+    ffclose();
+    LineRef first = lnext(curbp, p);     // the first line put in (the old dot line when none)
+    LineRef next = lnext(curbp, after);  // the old dot line
+    if (at >= 0 && nline > 0) {
         size_t n = 0;
-        for (Line* lp = p->next; lp != before; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
+        for (LineRef r = p; r != after;) {
+            r = lnext(curbp, r);
+            n += static_cast<size_t>(llength(curbp, r)) + 1;
+        }
         bool followed = undo_followed(curbp);
-        std::string text = followed ? undo_text(p->next, before) : std::string();
+        std::string text = followed ? undo_text(first, next) : std::string();
         undo_record(at, nullptr, 0, followed ? text.data() : nullptr, n);
-        undo_anchor_at(before, at + static_cast<long long>(n));
+        undo_anchor_at(next, at + static_cast<long long>(n));
     }
     curwp->dot_line = after;
-    curwp->mark_line = curwp->mark_line->next;
+    curwp->mark_line = first;
     if (s == FIO_ERROR || s == FIO_NO_MEMORY || dropped > 0) bp->flags |= BUF_TRUNCATED;
     if (s == FIO_LONG_LINE)
         refuse_long_line(bp, nline + 1);
     else
         summary("Inserted", s, nline, dropped);
     tell_unfinished(fname);
-    curwp->dot_line = curwp->dot_line->next;
+    curwp->dot_line = next;
     curwp->dot_offset = 0;
     curwp->flags |= WIN_HARD | WIN_MODE;
     savepos(curwp);
@@ -447,8 +520,8 @@ int writeout(const char* fn, StreamHash* sum) {
     mlwrite("[Writing...]");
     int nline = 0;
     s = FIO_SUCCESS;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) {
-        if ((s = ffputline(lp->text, lp->used)) != FIO_SUCCESS) break;
+    for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp)) {
+        if ((s = ffputline(ltext(curbp, lp), llength(curbp, lp))) != FIO_SUCCESS) break;
         ++nline;
     }
     if (s == FIO_SUCCESS) {
@@ -727,9 +800,9 @@ bool write_copy(int fd, Buffer* bp) {
         }
         used = 0;
     };
-    for (Line* lp = bp->header->next; ok && lp != bp->header; lp = lp->next) {
-        const char* p = lp->text;
-        size_t n = static_cast<size_t>(lp->used);
+    for (LineRef lp = lfirst(bp); ok && !lisheader(bp, lp); lp = lnext(bp, lp)) {
+        const char* p = ltext(bp, lp);
+        size_t n = static_cast<size_t>(llength(bp, lp));
         for (;;) {
             size_t take = cryptcopy(out + used, CHUNK - used, p, n, crypt);
             used += take;

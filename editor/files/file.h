@@ -15,12 +15,14 @@ int getfile(const char* fname, int lockfl);
 // (no such file, unreadable, read error) or the status of a refused question.
 // With `regular` (a command file) only a regular file is read.
 int readin(const char* fname, int lockfl, bool regular = false);
-// Reads the open file's lines (each one's text up to a NUL), linking each
-// after *after, which advances to it. Counts the lines and the bytes dropped
-// after NULs, and in *crlf (when given) the lines whose text ends in a CR;
-// adds the text (each line with its newline) to *sum when one is given;
-// returns the status that ended the reading.
-int readlines(Line** after, int* nline, long* dropped, StreamHash* sum = nullptr, long* crlf = nullptr);
+// Reads the open file's lines (each one's text up to a NUL) into bp, each
+// put after *after (a line of bp or its header), which advances to it.
+// Counts the lines and the bytes dropped after NULs, and in *crlf (when
+// given) the lines whose text ends in a CR; adds the text (each line with
+// its newline) to *sum when one is given; returns the status that ended the
+// reading. The edit history, windows and marks are the caller's.
+int readlines(
+    Buffer* bp, LineRef* after, int* nline, long* dropped, StreamHash* sum = nullptr, long* crlf = nullptr);
 // Derives a buffer name from a file name: its last component up to the first
 // ";", at most 15 characters.
 void makename(char* bname, const char* fname);

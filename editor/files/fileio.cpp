@@ -769,6 +769,18 @@ bool ffgetrun(const char** p, size_t* n) {
     return true;
 }
 
+bool fflast_cr() {
+    if (cryptflag) return true;
+    struct stat st;
+    if (fstat(ffr.fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    if (st.st_size == 0) return false;
+    char tail[2];
+    off_t n = st.st_size < 2 ? st.st_size : 2;
+    if (pread(ffr.fd, tail, static_cast<size_t>(n), st.st_size - n) != n) return true;
+    if (tail[n - 1] == '\r') return true;
+    return n == 2 && tail[1] == '\n' && tail[0] == '\r';
+}
+
 namespace {
 
 uint64_t load64(const unsigned char* p) {

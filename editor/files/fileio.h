@@ -44,6 +44,11 @@ int ffgetline();
 // longer than fio_line_limit; ffgetline then reads the next line (and the
 // next block). The bytes are valid until the next read.
 bool ffgetrun(const char** p, size_t* n);
+// A hint about the open file's end, looked at without moving the reading:
+// false when its last line surely does not end in a CR (a regular file whose
+// last byte is neither a CR nor a newline after one, or that is empty); true
+// when it may (a FIFO or device, a text read through the cipher).
+bool fflast_cr();
 // A hash of a stream of bytes, the same however the stream is cut: started
 // empty, added to piece by piece, read at any point.
 void stream_hash_start(StreamHash* h);

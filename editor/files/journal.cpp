@@ -27,10 +27,10 @@
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
-#include "text/linenum.h"
 #include "text/window.h"
 
 #include <dirent.h>
@@ -285,7 +285,18 @@ bool write_all(int fd, const char* p, size_t n) {
 }
 
 // The buffer's text as the history counts it: every line with its newline.
-std::string buffer_text(Buffer* bp) { return undo_text(bp->header->next, bp->header); }
+std::string buffer_text(Buffer* bp) {
+    std::string s;
+    size_t n = 0;
+    for (LineRef r = lfirst(bp); !lisheader(bp, r); r = lnext(bp, r))
+        n += static_cast<size_t>(llength(bp, r)) + 1;
+    s.reserve(n);
+    for (LineRef r = lfirst(bp); !lisheader(bp, r); r = lnext(bp, r)) {
+        s.append(ltext(bp, r), static_cast<size_t>(llength(bp, r)));
+        s.push_back('\n');
+    }
+    return s;
+}
 
 // The text a file gives when read into a buffer: lines split at newlines,
 // each cut at its first NUL, the last one given a newline when it has none.
@@ -312,13 +323,15 @@ uint64_t buffer_hash(Buffer* bp, uint32_t version, long long* size = nullptr) {
     StreamHash sum;
     stream_hash_start(&sum);
     uint64_t fnv = journal_hash(nullptr, 0);
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) {
+    for (LineRef lp = lfirst(bp); !lisheader(bp, lp); lp = lnext(bp, lp)) {
+        const char* text = ltext(bp, lp);
+        size_t used = static_cast<size_t>(llength(bp, lp));
         if (version == VERSION_1) {
-            fnv = journal_hash(lp->text, static_cast<size_t>(lp->used), fnv);
+            fnv = journal_hash(text, used, fnv);
             fnv = journal_hash("\n", 1, fnv);
-            sum.total += static_cast<uint64_t>(lp->used) + 1;
+            sum.total += static_cast<uint64_t>(used) + 1;
         } else {
-            stream_hash_add(&sum, lp->text, static_cast<size_t>(lp->used));
+            stream_hash_add(&sum, text, used);
             stream_hash_add(&sum, "\n", 1);
         }
     }
@@ -778,24 +791,15 @@ Buffer* recovered_buffer(const JournalFile* j, const std::string& text) {
         size_t nl = text.find('\n', i);
         if (nl == std::string::npos) nl = text.size();
         size_t n = nl - i;
-        Line* lp = n > static_cast<size_t>(INT_MAX) ? nullptr : lalloc(static_cast<int>(n));
-        if (!lp) {
+        if (n > static_cast<size_t>(INT_MAX) || lappend(bp, text.data() + i, static_cast<int>(n)) == NOLINE) {
             // A part of the text would be missing: no buffer rather than a
             // cut one that looks complete.
             zotbuf(bp);
             return nullptr;
         }
-        memcpy(lp->text, text.data() + i, n);
-        lp->used = static_cast<int>(n);
-        Line* last = bp->header->prev;
-        lp->next = bp->header;
-        lp->prev = last;
-        last->next = lp;
-        bp->header->prev = lp;
         i = nl + 1;
     }
     undo_reset(bp);
-    lnum_forget(bp);  // lines were linked in directly
     bp->flags |= BUF_CHANGED;
     return bp;
 }

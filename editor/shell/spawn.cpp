@@ -6,10 +6,10 @@
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
-#include "text/linenum.h"
 #include "text/window.h"
 
 #include <sys/wait.h>
@@ -76,15 +76,20 @@ int runwait() {
     return STATUS_TRUE;
 }
 
-// Gives back a ring of lines that was never linked into a buffer, its
-// scratch header included.
-void freering(Line* ring) {
-    for (Line* lp = ring->next; lp != ring;) {
-        Line* next = lp->next;
-        lrelease(lp);
-        lp = next;
+// The bytes of the lines of bp, each counting a newline, and (with `text`)
+// those bytes: the text as the edit history counts it.
+size_t text_of(Buffer* bp, std::string* text) {
+    size_t n = 0;
+    for (LineRef r = lfirst(bp); !lisheader(bp, r); r = lnext(bp, r))
+        n += static_cast<size_t>(llength(bp, r)) + 1;
+    if (text) {
+        text->reserve(n);
+        for (LineRef r = lfirst(bp); !lisheader(bp, r); r = lnext(bp, r)) {
+            text->append(ltext(bp, r), static_cast<size_t>(llength(bp, r)));
+            text->push_back('\n');
+        }
     }
-    lrelease(ring);
+    return n;
 }
 
 // Writes the read summary as readin does: "[Read 3 lines]", "[Read 0 line]",
@@ -155,41 +160,39 @@ int rdfilter(Buffer* bp, const char* fname) {
         term.key_open();
         return STATUS_FALSE;
     }
-    // Read everything first, into a ring of lines around a scratch header
-    // that no buffer owns.
-    Line* ring = lalloc(0);
-    if (ring == nullptr) {
+    // Read everything first, into a buffer of its own that no list holds.
+    Buffer* sb = bscratch();
+    if (sb == nullptr) {
         ffclose();
         term.key_open();
         return STATUS_FALSE;
     }
-    ring->next = ring->prev = ring;
-    Line* after = ring;
+    LineRef after = lheader(sb);
     int nline = 0;
     long dropped = 0;
-    int s = readlines(&after, &nline, &dropped);
+    int s = readlines(sb, &after, &nline, &dropped);
     ffclose();
     term.key_open();
     if (s != FIO_EOF) {
-        freering(ring);
+        bscratch_free(sb);
         return STATUS_FALSE;
     }
 
     // Only now may the old text go. The history is kept through the
     // emptying and told of the whole replacement, so filtering can be undone.
     bool keep = bp == curbp && undo_wanted();
-    long long at = keep ? undo_pos(bp->header->next, 0) : -1;
-    std::string old = keep ? undo_text(bp->header->next, bp->header) : std::string();
+    long long at = keep ? undo_pos(lfirst(bp), 0) : -1;
+    std::string old = keep ? undo_text(lfirst(bp), lheader(bp)) : std::string();
     UndoHistory* history = undo_take(bp);
     s = bclear(bp);
     undo_give(bp, history);
     if (s != STATUS_TRUE) {
-        freering(ring);
+        bscratch_free(sb);
         return s;
     }
     if (at >= 0) {
         undo_record(at, old.data(), old.size(), nullptr, 0);
-        undo_anchor_at(bp->header, 0);
+        undo_anchor_at(lheader(bp), 0);
     } else if (bp->undo) {
         undo_reset(bp);
     }
@@ -198,23 +201,19 @@ int rdfilter(Buffer* bp, const char* fname) {
     if (dropped > 0) bp->flags |= BUF_TRUNCATED;
     run_hook(HOOK_READ);
     if (keep) {
-        at = undo_pos(bp->header, 0);
-        size_t n = 0;
-        for (Line* lp = ring->next; lp != ring; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
-        std::string text = undo_followed(bp) && at >= 0 ? undo_text(ring->next, ring) : std::string();
+        at = undo_pos(lheader(bp), 0);
+        std::string text;
+        size_t n = text_of(sb, undo_followed(bp) && at >= 0 ? &text : nullptr);
         undo_record(at, nullptr, 0, text.empty() ? nullptr : text.data(), n);
     }
-    Line* first = ring->next;
-    if (ring->next != ring) {
-        Line* end = bp->header->prev;
-        ring->next->prev = end;
-        ring->prev->next = bp->header;
-        end->next = ring->next;
-        bp->header->prev = ring->prev;
-    }
-    lrelease(ring);
-    lnum_forget(bp);  // lines were linked in directly
-    if (keep && first != ring) undo_anchor_at(first, at);
+    // The output goes in after what the read hook may have put in: its
+    // first line follows the last line there is now (or is the first).
+    bool moved = !lempty(sb);
+    bool was_empty = lempty(bp);
+    LineRef end = llast(bp);
+    lmove_all(bp, sb);
+    bscratch_free(sb);
+    if (keep && moved) undo_anchor_at(was_empty ? lfirst(bp) : lnext(bp, end), at);
     readsummary(nline, dropped);
     bp->active = 1;
     show_from_top(bp);

@@ -13,8 +13,10 @@
 #include "editor/files/fileio.h"
 #include "files_support.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 namespace {
 
@@ -29,14 +31,14 @@ struct Files : ::testing::Test {
     // backward walk so that both link directions are right.
     std::vector<std::string> lines() {
         std::vector<std::string> out;
-        for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next)
-            out.emplace_back(lp->text, static_cast<size_t>(lp->used));
+        for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp))
+            out.emplace_back(ltext(curbp, lp), static_cast<size_t>(llength(curbp, lp)));
         EXPECT_EQ(out, buffer_lines_backwards(curbp));
         return out;
     }
-    Line* nth(int n) {
-        Line* lp = curbp->header->next;
-        while (n-- > 0) lp = lp->next;
+    LineRef nth(int n) {
+        LineRef lp = lfirst(curbp);
+        while (n-- > 0) lp = lnext(curbp, lp);
         return lp;
     }
 };
@@ -51,7 +53,7 @@ TEST_F(Files, ABufferNotYetReadIsReadWhenFirstShown) {
     ASSERT_EQ(swbuffer(bp), STATUS_TRUE);
     EXPECT_EQ(bp->active, 1);
     EXPECT_EQ(lines(), (std::vector<std::string> {"first", "second"}));
-    EXPECT_EQ(curwp->dot_line, bp->header->next);
+    EXPECT_EQ(curwp->dot_line, lfirst(bp));
     EXPECT_EQ(curwp->dot_offset, 0);
 }
 
@@ -69,8 +71,9 @@ TEST_F(Files, DeleteBufferKeepsTheListBufferAfterAFileWasInsertedIntoIt) {
     EXPECT_EQ(killbuffer(0, 1), STATUS_TRUE);
     EXPECT_EQ(bfind("[List]", 0, 0), blistp);
     EXPECT_EQ(listbuffers(0, 1), STATUS_TRUE);
-    Line* first = blistp->header->next;
-    EXPECT_EQ(std::string(first->text, first->used), "ACT MODES        Size Buffer        File");
+    LineRef first = lfirst(blistp);
+    EXPECT_EQ(std::string(ltext(blistp, first), static_cast<size_t>(llength(blistp, first))),
+        "ACT MODES        Size Buffer        File");
 }
 
 TEST(Names, Makename) {
@@ -153,9 +156,99 @@ TEST_F(Files, ReadinTable) {
         EXPECT_EQ(message_line(), c.msg);
         EXPECT_EQ(curbp->flags & (BUF_TRUNCATED | BUF_CHANGED), c.flags);
         EXPECT_STREQ(curbp->file_name, path("f").c_str());
-        EXPECT_EQ(curwp->dot_line, curbp->header->next);
-        EXPECT_EQ(curwp->top_line, curbp->header->next);
-        EXPECT_EQ(curwp->mark_line, nullptr);
+        EXPECT_EQ(curwp->dot_line, lfirst(curbp));
+        EXPECT_EQ(curwp->top_line, lfirst(curbp));
+        EXPECT_EQ(curwp->mark_line, NOLINE);
+    }
+}
+
+// In UTF-8 mode a file whose every line ends in CR LF is read without the
+// CRs and saved with them; a file where one line does not (however late) is
+// read as it is. The big cases cross many read blocks, so the decision comes
+// long after the first lines went in.
+TEST_F(Files, ReadinTakesDosLineEndsOnlyWhenEveryLineHasOne) {
+    utf8mode = 1;
+    std::string many;
+    std::vector<std::string> bare;
+    for (int i = 0; i < 60000; ++i) {
+        bare.push_back(std::string(static_cast<size_t>(i * 7919 % 211), static_cast<char>('a' + i % 26)));
+        many += bare.back() + "\r\n";
+    }
+    std::vector<std::string> kept;
+    for (const std::string& l : bare) kept.push_back(l + "\r");
+    std::vector<std::string> kept_then_last = kept;
+    kept_then_last.push_back("end");
+    std::vector<std::string> kept_then_two = kept;
+    kept_then_two.push_back("plain");
+    kept_then_two.push_back("z\r");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+        bool dos;
+        std::string msg;
+    };
+    const std::vector<Case> cases = {
+        {"all CR LF", "a\r\n\r\nb\r\n", {"a", "", "b"}, true, "[Read 3 lines, DOS line ends]"},
+        {"the last line plain", "a\r\nb\n", {"a\r", "b"}, false, "[Read 2 lines]"},
+        {"the last line without an end", "a\r\nb\r\nc", {"a\r", "b\r", "c"}, false, "[Read 3 lines]"},
+        {"the first line plain", "a\nb\r\n", {"a", "b\r"}, false, "[Read 2 lines]"},
+        {"a plain line between", "a\r\nb\nc\r\n", {"a\r", "b", "c\r"}, false, "[Read 3 lines]"},
+        {"a CR after a NUL is dropped with it", std::string("a\0\r\nb\r\n", 7), {"a", "b\r"}, false,
+            "[Read 2 lines, 2 bytes after NUL dropped]"},
+        {"a lone CR line", "\r\n", {""}, true, "[Read 1 line, DOS line ends]"},
+        {"many, all CR LF", many, bare, true, "[Read 60000 lines, DOS line ends]"},
+        {"many, then a plain last line", many + "end", kept_then_last, false, "[Read 60001 lines]"},
+        {"many, then a plain line", many + "plain\nz\r\n", kept_then_two, false, "[Read 60002 lines]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path("f"), c.bytes);
+        swbuffer(bfind(c.what, 1, 0));
+        readin(path("f").c_str(), 1);
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ((curbp->modes & MODE_DOS) != 0, c.dos);
+        EXPECT_EQ(message_line(), c.msg);
+        EXPECT_EQ(curwp->dot_line, lfirst(curbp));
+        if (curbp->flags & BUF_TRUNCATED) continue;
+        curbp->flags |= BUF_CHANGED;
+        ASSERT_EQ(filesave(0, 1), STATUS_TRUE);
+        EXPECT_EQ(read_file(path("f")), c.bytes.back() == '\n' ? c.bytes : c.bytes + (c.dos ? "\r\n" : "\n"));
+    }
+}
+
+// A file inserted into a DOS buffer loses its CRs when every line has one;
+// into any other buffer it goes in as it is. The insertion is one change
+// that undo takes back.
+TEST_F(Files, InsertFileTakesDosLineEndsIntoADosBuffer) {
+    utf8mode = 1;
+    struct Case {
+        const char* what;
+        bool dos_buffer;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"DOS file, DOS buffer", true, "A\r\nB\r\n", {"one", "A", "B", "two"}},
+        {"mixed file, DOS buffer", true, "A\r\nB", {"one", "A\r", "B", "two"}},
+        {"DOS file, plain buffer", false, "A\r\nB\r\n", {"one", "A\r", "B\r", "two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        swbuffer(bfind(c.what, 1, 0));
+        load_buffer(curbp, {"one", "two"});
+        if (c.dos_buffer) curbp->modes |= MODE_DOS;
+        curwp->dot_line = nth(1);
+        write_file(path("ins"), c.bytes);
+        undo_boundary();
+        EXPECT_EQ(ifile(path("ins").c_str()), STATUS_TRUE);
+        EXPECT_EQ(message_line(), "[Inserted 2 lines]");
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(curwp->dot_line, nth(3));
+        EXPECT_EQ(curwp->mark_line, nth(1));
+        undo_boundary();
+        EXPECT_EQ(undo(0, 1), STATUS_TRUE);
+        EXPECT_EQ(lines(), (std::vector<std::string> {"one", "two"}));
     }
 }
 
@@ -245,11 +338,11 @@ TEST_F(Files, InsertFileGoesAboveTheDotLine) {
 
 TEST_F(Files, InsertFileAtTheEndAndOfAnEmptyFile) {
     append_lines(curbp, {"one"});
-    curwp->dot_line = curbp->header;
+    curwp->dot_line = lheader(curbp);
     write_file(path("ins"), "A");
     EXPECT_EQ(ifile(path("ins").c_str()), STATUS_TRUE);
     EXPECT_EQ(lines(), (std::vector<std::string> {"one", "A"}));
-    EXPECT_EQ(curwp->dot_line, curbp->header);
+    EXPECT_EQ(curwp->dot_line, lheader(curbp));
     EXPECT_EQ(message_line(), "[Inserted 1 line]");
 
     curwp->dot_line = nth(0);
@@ -407,9 +500,9 @@ TEST_F(Files, FindFileEmptyBufferNameReplacesTheOldBuffer) {
 }
 
 // True when lp is the header or one of the lines of bp.
-bool line_of(Buffer* bp, Line* lp) {
-    if (lp == bp->header) return true;
-    for (Line* x = bp->header->next; x != bp->header; x = x->next)
+bool line_of(Buffer* bp, LineRef lp) {
+    if (lisheader(bp, lp)) return true;
+    for (LineRef x = lfirst(bp); !lisheader(bp, x); x = lnext(bp, x))
         if (x == lp) return true;
     return false;
 }
@@ -423,7 +516,7 @@ TEST_F(Files, FindFileThatReadsNothingStillMovesTheWindowOntoItsBuffer) {
     mkdir(path("b").c_str(), 0755);
     write_file(path("b/n"), "B\n");
     append_lines(curbp, {"main one", "main two"});
-    curwp->dot_line = curbp->header->next->next;
+    curwp->dot_line = lnext(curbp, lfirst(curbp));
 
     gmode |= MODE_CRYPT;
     feed(path("a") + "\r\x07");
@@ -440,13 +533,13 @@ TEST_F(Files, FindFileThatReadsNothingStillMovesTheWindowOntoItsBuffer) {
     Buffer* n = curbp;
     n->flags |= BUF_CHANGED;
     swbuffer(bfind("main", 0, 0));
-    curwp->dot_line = curbp->header->next->next;
+    curwp->dot_line = lnext(curbp, lfirst(curbp));
     feed(path("b/n") + "\r\rn");  // take over "n", then keep its changes
     EXPECT_EQ(filefind(0, 1), STATUS_FALSE);
     EXPECT_EQ(curbp, n);
     EXPECT_EQ(lines(), std::vector<std::string> {"N"});
-    EXPECT_EQ(curwp->dot_line, n->header->next);
-    EXPECT_EQ(curwp->top_line, n->header->next);
+    EXPECT_EQ(curwp->dot_line, lfirst(n));
+    EXPECT_EQ(curwp->top_line, lfirst(n));
 }
 
 TEST_F(Files, ViewFileSetsView) {
@@ -582,10 +675,10 @@ TEST_F(Files, ReadingInBlocksAndLineByLineGivesEveryLineAndTheHashOfTheText) {
     ASSERT_EQ(ffropen(path("f").c_str()), FIO_SUCCESS);
     StreamHash sum;
     stream_hash_start(&sum);
-    Line* after = curbp->header;
+    LineRef after = lheader(curbp);
     int nline = 0;
     long dropped = 0;
-    EXPECT_EQ(readlines(&after, &nline, &dropped, &sum), FIO_EOF);
+    EXPECT_EQ(readlines(curbp, &after, &nline, &dropped, &sum), FIO_EOF);
     ffclose();
     EXPECT_EQ(nline, 30000);
     EXPECT_EQ(dropped, 6);  // the NUL and "after"

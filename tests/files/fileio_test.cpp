@@ -104,6 +104,30 @@ TEST_F(FileIo, EndOfFileIsReportedOnceAndStays) {
     EXPECT_EQ(ffclose(), FIO_SUCCESS);
 }
 
+// The hint about a file's last line is false only where that line surely has
+// no CR at its end, and reading is not moved by it.
+TEST_F(FileIo, LastLineCrHintLooksAtTheEndOnly) {
+    // Last lines without a CR, then with one.
+    const std::pair<std::string, bool> cases[]
+        = {{"", false}, {"\n", false}, {"a\n", false}, {"a", false}, {"a\r\nb", false}, {"a\r\nb\n", false},
+            {"\r", true}, {"\r\n", true}, {"a\r\n", true}, {"a\nb\r", true}, {"a\nb\r\n", true}};
+    for (const auto& [bytes, cr] : cases) {
+        write_file(path("in"), bytes);
+        ASSERT_EQ(ffropen(path("in").c_str()), FIO_SUCCESS);
+        EXPECT_EQ(fflast_cr(), cr) << testing::PrintToString(bytes);
+        if (!bytes.empty()) {
+            EXPECT_EQ(ffgetline(), FIO_SUCCESS);
+            EXPECT_EQ(std::string(fline, static_cast<size_t>(fline_len)), bytes.substr(0, bytes.find('\n')));
+        }
+        EXPECT_EQ(ffclose(), FIO_SUCCESS);
+    }
+    // A FIFO's end cannot be looked at.
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(ffropen(path("fifo").c_str()), FIO_SUCCESS);
+    EXPECT_TRUE(fflast_cr());
+    EXPECT_EQ(ffclose(), FIO_SUCCESS);
+}
+
 TEST_F(FileIo, LinesAcrossBlockBoundariesAndHugeLines) {
     // Lengths chosen to straddle the read block in many ways, plus a 1 MB
     // line and a 3 MB line that must grow the block.

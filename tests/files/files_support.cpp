@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "state/lines.h"
+
 std::vector<std::string> dir_entries(const std::string& dir) {
     std::vector<std::string> out;
     DIR* d = opendir(dir.c_str());
@@ -19,8 +21,8 @@ std::vector<std::string> dir_entries(const std::string& dir) {
 
 std::vector<std::string> buffer_lines_backwards(Buffer* bp) {
     std::vector<std::string> out;
-    for (Line* lp = bp->header->prev; lp != bp->header; lp = lp->prev)
-        out.emplace_back(lp->text, static_cast<size_t>(lp->used));
+    for (LineRef lp = llast(bp); !lisheader(bp, lp); lp = lprev(bp, lp))
+        out.emplace_back(ltext(bp, lp), static_cast<size_t>(llength(bp, lp)));
     std::reverse(out.begin(), out.end());
     return out;
 }

@@ -15,6 +15,7 @@
 #include "editor/files/journal.h"
 #include "files_support.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -65,12 +66,12 @@ void random_edit(std::mt19937& rng) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     // Somewhere in the text.
     int nlines = 0;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) ++nlines;
-    Line* lp = curbp->header->next;
-    for (int k = pick(nlines + 1); k > 0 && lp != curbp->header; --k) lp = lp->next;
+    for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp)) ++nlines;
+    LineRef lp = lfirst(curbp);
+    for (int k = pick(nlines + 1); k > 0 && !lisheader(curbp, lp); --k) lp = lnext(curbp, lp);
     curwp->dot_line = lp;
-    curwp->dot_offset = lp == curbp->header ? 0 : pick(lp->used + 1);
-    int used = lp == curbp->header ? 0 : lp->used;
+    int used = llength(curbp, lp);  // 0 on the header
+    curwp->dot_offset = lisheader(curbp, lp) ? 0 : pick(used + 1);
     switch (pick(6)) {
     case 0: linsert(1 + pick(3), "abc\t\x01"[pick(5)]); break;
     case 1: linsertn("word", 1 + pick(4)); break;
@@ -79,7 +80,7 @@ void random_edit(std::mt19937& rng) {
         if (curwp->dot_offset < used) ldelete(1 + pick(used - curwp->dot_offset), false);
         break;
     case 4:
-        if (lp != curbp->header && lp->next != curbp->header) ldelnewline();
+        if (!lisheader(curbp, lp) && !lisheader(curbp, lnext(curbp, lp))) ldelnewline();
         break;
     default:
         if (curwp->dot_offset < used) lpatch(lp, curwp->dot_offset, "Z", 1);
@@ -279,7 +280,7 @@ TEST_F(Journal, BigChangeWrittenInTheBackgroundThenCompacted) {
     ASSERT_EQ(readin(file.c_str(), 1), STATUS_TRUE);
     std::string jname = journal_name(journal_abspath(file.c_str()));
     // Half the text killed: 10 MB of records, a record a line.
-    curwp->dot_line = curbp->header->next;
+    curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
     ASSERT_EQ(ldelete(static_cast<long>(text.size() / 2), false), STATUS_TRUE);
     journal_clock.last_change -= 1000;  // as if the typing had paused

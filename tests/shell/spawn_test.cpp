@@ -16,6 +16,7 @@
 #include "editor/shell/spawn.h"
 #include "screen/display.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "support/files.h"
 #include "support/recording_driver.h"
@@ -156,13 +157,13 @@ TEST_F(Shell, RdfilterReadsTheFileFormat) {
         ASSERT_EQ(rdfilter(curbp, "out"), STATUS_TRUE) << c.what;
         EXPECT_EQ(lines_of(curbp), c.want) << c.what;
         EXPECT_EQ(message_line(), c.msg) << c.what;
-        EXPECT_EQ(curwp->dot_line, curbp->header->next) << c.what;
-        EXPECT_EQ(curwp->mark_line, nullptr) << c.what;
+        EXPECT_EQ(curwp->dot_line, lfirst(curbp)) << c.what;
+        EXPECT_EQ(curwp->mark_line, NOLINE) << c.what;
         EXPECT_FALSE(curbp->flags & BUF_TRUNCATED) << c.what;
         // Empty the buffer for the next case.
         curbp->flags &= ~BUF_CHANGED;
         ASSERT_EQ(bclear(curbp), STATUS_TRUE);
-        curwp->dot_line = curwp->top_line = curbp->header;
+        curwp->dot_line = curwp->top_line = lheader(curbp);
     }
 }
 
@@ -177,12 +178,12 @@ TEST_F(Shell, RdfilterDropsBytesAfterANulAndSaysSo) {
 
 TEST_F(Shell, RdfilterKeepsTheTextWhenTheFileCannotBeRead) {
     fill("keep\nme");
-    Line* first = curbp->header->next;
+    LineRef first = lfirst(curbp);
     mkdir("adir", 0700);
     for (const char* name : {"missing", "adir"}) {
         EXPECT_EQ(rdfilter(curbp, name), STATUS_FALSE) << name;
         EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"keep", "me"})) << name;
-        EXPECT_EQ(curbp->header->next, first) << name << ": the very same lines";
+        EXPECT_EQ(lfirst(curbp), first) << name << ": the very same lines";
         EXPECT_EQ(curwp->dot_line, first) << name;
     }
 }
@@ -205,15 +206,15 @@ TEST_F(Shell, RdfilterResetsEveryWindowOnTheBuffer) {
     fill("a\nb\nc\nd");
     ASSERT_EQ(splitwind(0, 1), STATUS_TRUE);
     for (Window* wp = wheadp; wp; wp = wp->next) {
-        wp->dot_line = curbp->header->prev;
-        wp->mark_line = curbp->header->next;
+        wp->dot_line = llast(curbp);
+        wp->mark_line = lfirst(curbp);
     }
     ASSERT_EQ(rdfilter(curbp, "out"), STATUS_TRUE);
     int n = 0;
     for (Window* wp = wheadp; wp; wp = wp->next, n++) {
-        EXPECT_EQ(wp->dot_line, curbp->header->next);
-        EXPECT_EQ(wp->top_line, curbp->header->next);
-        EXPECT_EQ(wp->mark_line, nullptr);
+        EXPECT_EQ(wp->dot_line, lfirst(curbp));
+        EXPECT_EQ(wp->top_line, lfirst(curbp));
+        EXPECT_EQ(wp->mark_line, NOLINE);
         EXPECT_TRUE(wp->flags & WIN_HARD);
     }
     EXPECT_EQ(n, 2);
@@ -239,11 +240,11 @@ TEST_F(Shell, FilterReplacesTheTextKeepsTheNameAndLeavesNoFiles) {
 TEST_F(Shell, FilterThatFailsKeepsTheText) {
     const char* commands[] = {"exit 3\r", "no-such-program-here\r", "tr a-z A-Z; exit 1\r", "kill -9 $$\r"};
     fill("stays\nput");
-    Line* first = curbp->header->next;
+    LineRef first = lfirst(curbp);
     for (const char* c : commands) {
         EXPECT_EQ(run(filter, c), STATUS_FALSE) << c;
         EXPECT_EQ(lines_of(curbp), (std::vector<std::string> {"stays", "put"})) << c;
-        EXPECT_EQ(curbp->header->next, first) << c;
+        EXPECT_EQ(lfirst(curbp), first) << c;
         EXPECT_EQ(message_line(), "[Execution failed]") << c;
         EXPECT_STREQ(curbp->file_name, "x") << c;
         EXPECT_FALSE(curbp->flags & BUF_CHANGED) << c;
