@@ -61,6 +61,60 @@ TEST(SyntaxScreen, AFaceChangedFromAStartupFile) {
     EXPECT_EQ(s.fg(2, col_of(s, 2, "return")), 2);
 }
 
+// What the screen shows: every row's text, and each cell's colour and bold.
+std::string shown(const Screen& s) {
+    std::string all;
+    for (int r = 0; r < 23; ++r) {
+        all += s.row_full(r) + "\n";
+        for (int c = 0; c < 80; ++c) all += std::to_string(s.fg(r, c)) + (s.bold(r, c) ? "b " : " ");
+        all += "\n";
+    }
+    return all;
+}
+
+// Typing in the middle of a coloured line: the terminal inserts and deletes
+// the characters in their faces, so a character typed costs a few bytes, as
+// in plain text, in a function's name, a string, a comment and between
+// them. A deletion right after characters typed in a face also puts the
+// terminal back in the default face. What the screen shows is what a fresh
+// redraw shows.
+TEST(SyntaxScreen, TypingMidLineInColouredCodeSendsAFewBytesAKey) {
+    const std::string line = "    int n = puts(\"hello there\") + 42; /* a comment here */ return n;";
+    Screen s(fresh({{"x.c", "int f(void) {\n" + line + "\n}\n"}}, {"x.c"}));
+    s.key("^N");
+    s.type("x");  // the first change also marks the mode line
+    s.key("DEL");
+    const struct {
+        const char* where;
+        int column;        // the point is put there first
+        const char* keys;  // typed one by one
+    } places[] = {
+        {"a function's name", 14, "x y z DEL DEL DEL"},
+        {"a string", 20, "a b c DEL DEL ^D"},
+        {"a comment", 45, "d e f DEL DEL"},
+        {"code", 9, "q r DEL"},
+    };
+    for (const auto& p : places) {
+        s.key("^A");
+        for (int i = 0; i < p.column; ++i) s.key("^F");
+        std::string keys = p.keys;
+        for (size_t i = 0; i < keys.size();) {
+            size_t e = keys.find(' ', i);
+            if (e == std::string::npos) e = keys.size();
+            std::string k = keys.substr(i, e - i);
+            i = e + 1;
+            size_t mark = s.output().size();
+            s.key(k);
+            size_t most = k.size() == 1 ? 15 : 25;
+            EXPECT_LE(s.output_since(mark).size(), most) << p.where << ", after " << k;
+        }
+    }
+    std::string now = shown(s);
+    EXPECT_EQ(s.row(1), "    int nq = puts(\"healo there\") + 42; /* a codmment here */ return n;");
+    s.key("^L");
+    EXPECT_EQ(now, shown(s));
+}
+
 // No colour: NO_COLOR set, a terminal without colours (vt100; on TERM=dumb
 // the editor does not start at all), colour turned off,
 // a plain text file. Not one cell of the text is coloured or bold.
