@@ -204,6 +204,12 @@ struct SyntaxState {
     long long row_start;
     uint32_t row;
     unsigned long row_released;
+    // The faces of the span of text the display asked about last, from
+    // byte span_start on, by SF_* kind (-1: the default face): found by one
+    // query, so that the rows of a window cost one, and kept while the tree
+    // stays as it was (forget_span).
+    std::vector<signed char> span;
+    long long span_start;
 };
 
 namespace {
@@ -283,6 +289,9 @@ bool stop_parse(TSParseState* ps) {
     return (++st->checks & 63) == 0 && typahead() > 0;
 }
 
+// The span of faces goes: the tree changed.
+void forget_span(SyntaxState* st) { st->span.clear(); }
+
 // Every window showing bp is drawn again.
 void redraw(Buffer* bp) {
     for (Window* wp = wheadp; wp; wp = wp->next) {
@@ -297,6 +306,7 @@ void give_up(SyntaxState* st, const char* why) {
     st->parsing = false;
     if (st->tree) ts_tree_delete(st->tree);
     st->tree = nullptr;
+    forget_span(st);
     mlnotice(why);
 }
 
@@ -511,17 +521,14 @@ bool parse(SyntaxState* st, long long slice) {
         st->parsing = true;  // goes on from here in the next slice
         return false;
     }
-    if (st->tree) {
-        // Where the new tree differs from the old one, rows other than the
-        // changed ones may change colour.
-        uint32_t n = 0;
-        TSRange* ranges = ts_tree_get_changed_ranges(st->tree, t, &n);
-        std::free(ranges);
-        if (n > 0) redraw(st->bp);
-        ts_tree_delete(st->tree);
-    } else {
-        redraw(st->bp);
-    }
+    // Rows other than the changed ones may change colour with the new tree.
+    // The windows are drawn again rather than the trees compared: the rows
+    // shown cost one query (the span), while a comparison of the trees walks
+    // every node the parse made anew, which for a long file is most of its
+    // top-level ones.
+    redraw(st->bp);
+    if (st->tree) ts_tree_delete(st->tree);
+    forget_span(st);
     st->tree = t;
     st->stale = st->parsing = false;
     return true;
@@ -576,6 +583,7 @@ TSPoint advance(TSPoint p, const char* t, size_t n) {
 void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
     SyntaxState* st = bp->syntax;
     if (!st) return;
+    forget_span(st);
     st->read_line = NOLINE;
     st->stale = true;
     if (st->parsing) {
@@ -596,6 +604,53 @@ void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char
         static_cast<uint32_t>(pos + static_cast<long long>(nins)), start, advance(start, del, ndel),
         advance(start, ins, nins)};
     ts_tree_edit(st->tree, &e);
+}
+
+// The most rows a window shows, and the most bytes a span holds: a span
+// covers the rows of a window of short lines; a longer line ends it.
+int span_rows() { return std::max(term.rows, 1); }
+constexpr long long SPAN_BYTES = 4096;
+
+// Finds the faces of the span that begins at byte `start` of bp's text, at
+// offset lo of line lp, and takes in at least the bytes to offset hi: lp
+// and the lines after it that a window may show below it, each whole, as
+// far as SPAN_BYTES (a longer line ends it; of lp then only the part asked
+// for). One query of the highlights over them all.
+void find_span(SyntaxState* st, SyntaxQuery* sq, LineRef lp, int lo, int hi, long long start) {
+    Buffer* bp = st->bp;
+    long long end = start + (hi - lo);
+    long long at = start - lo;  // where line r starts
+    LineRef r = lp;
+    for (int rows = 1; !lisheader(bp, r) && rows <= span_rows(); ++rows) {
+        long long next = at + llength(bp, r) + 1;
+        if (next - start > SPAN_BYTES) break;
+        end = std::max(end, next);
+        at = next;
+        r = lnext(bp, r);
+    }
+    st->span.assign(static_cast<size_t>(end - start), -1);
+    st->span_start = start;
+    ts_query_cursor_set_byte_range(st->cursor, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
+    ts_query_cursor_exec(st->cursor, sq->query, ts_tree_root_node(st->tree));
+    TSQueryMatch m;
+    uint32_t ci = 0;
+    // The first pattern that colours a node wins; a node inside it colours
+    // over it. Captures come in the order of their starts, so a node seen
+    // before has the start of the ones painted last.
+    uint32_t painted_at = 0;
+    std::vector<uint32_t> painted;  // the ends of the nodes painted that start at painted_at
+    while (ts_query_cursor_next_capture(st->cursor, &m, &ci)) {
+        const TSQueryCapture& c = m.captures[ci];
+        int face = sq->faces[c.index];
+        if (face < 0) continue;
+        uint32_t a = ts_node_start_byte(c.node), b = ts_node_end_byte(c.node);
+        if (a != painted_at) painted.clear(), painted_at = a;
+        if (std::find(painted.begin(), painted.end(), b) != painted.end() || !holds(st, sq, m)) continue;
+        painted.push_back(b);
+        long long from = std::max<long long>(a, start) - start;
+        long long to = std::min<long long>(b, end) - start;
+        if (from < to) std::fill(st->span.begin() + from, st->span.begin() + to, static_cast<signed char>(face));
+    }
 }
 
 }  // namespace
@@ -643,6 +698,7 @@ void syntax_reset(Buffer* bp) {
     st->stale = true;
     st->parsing = false;
     st->read_line = st->row_line = NOLINE;
+    forget_span(st);
 }
 
 void syntax_free(Buffer* bp) {
@@ -689,28 +745,13 @@ bool syntax_faces_of(Buffer* bp, LineRef lp, int lo, int hi, Face* faces) {
     long long start = undo_line_start(bp, lp) + lo;
     long long end = start + (hi - lo);
     if (end > MAX_PARSE_BYTES) return false;
-    for (int i = 0; i < hi - lo; ++i) faces[i] = Face {};
-    ts_query_cursor_set_byte_range(st->cursor, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
-    ts_query_cursor_exec(st->cursor, sq->query, ts_tree_root_node(st->tree));
-    TSQueryMatch m;
-    uint32_t ci = 0;
+    if (start < st->span_start || end > st->span_start + static_cast<long long>(st->span.size()))
+        find_span(st, sq, lp, lo, hi, start);
+    const signed char* kinds = st->span.data() + (start - st->span_start);
     bool any = false;
-    // The first pattern that colours a node wins; a node inside it colours
-    // over it.
-    std::vector<std::pair<uint32_t, uint32_t>> painted;
-    while (ts_query_cursor_next_capture(st->cursor, &m, &ci)) {
-        const TSQueryCapture& c = m.captures[ci];
-        int face = sq->faces[c.index];
-        if (face < 0) continue;
-        uint32_t a = ts_node_start_byte(c.node), b = ts_node_end_byte(c.node);
-        bool seen = false;
-        for (const auto& r : painted) seen = seen || (r.first == a && r.second == b);
-        if (seen || !holds(st, sq, m)) continue;
-        painted.emplace_back(a, b);
-        long long from = std::max<long long>(a, start) - start;
-        long long to = std::min<long long>(b, end) - start;
-        for (long long i = from; i < to; ++i) faces[i] = syntax_faces[face];
-        any = any || from < to;
+    for (int i = 0; i < hi - lo; ++i) {
+        faces[i] = kinds[i] < 0 ? Face {} : syntax_faces[kinds[i]];
+        any = any || kinds[i] >= 0;
     }
     return any;
 }
