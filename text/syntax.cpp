@@ -178,6 +178,14 @@ struct SyntaxQuery {
     std::vector<std::vector<Predicate>> patterns;  // predicates of each pattern
 };
 
+// A change made while a parse is under way: the edit of its tree, and what
+// the parse needs to read the text as it was when it began.
+struct PendingEdit {
+    TSInputEdit edit;
+    std::string deleted;  // the bytes the change took out
+    size_t inserted;      // the number it put in
+};
+
 // The parse state of a buffer in a language.
 struct SyntaxState {
     Buffer* bp;
@@ -187,6 +195,13 @@ struct SyntaxState {
     TSQueryCursor* cursor;  // for the display's queries
     bool stale;             // the text changed since `tree` was parsed (or there is none)
     bool parsing;           // a parse was stopped in the parser and goes on from where it stood
+    // The parse under way reads the text as it was when it began (so that a
+    // change does not make it start again, which for a long first parse
+    // typed into would be never ending): its old tree as it was then (a copy
+    // of `tree`, or none), and the changes made since, in order, which its
+    // tree takes when it is done.
+    TSTree* base;
+    std::vector<PendingEdit> pending;
     bool failed;            // no parse any more: the text stays plain
     long long deadline;     // clock (ns) at which a parse slice stops
     int checks;             // calls of the progress check in this slice
@@ -289,6 +304,43 @@ bool stop_parse(TSParseState* ps) {
     return (++st->checks & 63) == 0 && typahead() > 0;
 }
 
+// The parse under way, if any, is given up: the next starts afresh from the
+// text as it is.
+void stop_parse_under_way(SyntaxState* st) {
+    if (st->parsing) ts_parser_reset(st->parser);
+    st->parsing = false;
+    if (st->base) ts_tree_delete(st->base);
+    st->base = nullptr;
+    st->pending.clear();
+}
+
+// The TSInput read of the parse under way: the bytes of the text as it was
+// when the parse began, from `byte` on (as many as lie together), found in
+// the text as it is through the changes made since (or in the bytes they
+// took out).
+const char* read_parsed(void* payload, uint32_t byte, TSPoint p, uint32_t* n) {
+    SyntaxState* st = static_cast<SyntaxState*>(payload);
+    long long b = byte;
+    long long most = -1;  // bytes that lie together in the texts mapped through so far (-1: no limit)
+    auto limit = [&most](long long k) { most = most < 0 ? k : std::min(most, k); };
+    for (const PendingEdit& pe : st->pending) {
+        long long pos = pe.edit.start_byte;
+        long long ndel = static_cast<long long>(pe.deleted.size());
+        if (b < pos) {
+            limit(pos - b);
+        } else if (b < pos + ndel) {
+            limit(pos + ndel - b);
+            *n = static_cast<uint32_t>(most);
+            return pe.deleted.data() + (b - pos);
+        } else {
+            b += static_cast<long long>(pe.inserted) - ndel;
+        }
+    }
+    const char* t = read_text(payload, static_cast<uint32_t>(b), p, n);
+    if (most >= 0 && *n > most) *n = static_cast<uint32_t>(most);
+    return t;
+}
+
 // The span of faces goes: the tree changed.
 void forget_span(SyntaxState* st) { st->span.clear(); }
 
@@ -303,7 +355,7 @@ void redraw(Buffer* bp) {
 void give_up(SyntaxState* st, const char* why) {
     redraw(st->bp);
     st->failed = true;
-    st->parsing = false;
+    stop_parse_under_way(st);
     if (st->tree) ts_tree_delete(st->tree);
     st->tree = nullptr;
     forget_span(st);
@@ -498,21 +550,26 @@ long long text_size(const Buffer* bp) {
     return n;
 }
 
-// Runs bp's parse for up to `slice` ns (-1: to the end); true when bp has a
-// tree of its text now.
+// Runs bp's parse for up to `slice` ns (-1: to the end, and the parses of
+// the changes made meanwhile); true when it made a new tree (which is of
+// bp's text unless bp is still stale).
 bool parse(SyntaxState* st, long long slice) {
-    if (st->failed) return false;
-    if (!st->stale) return st->tree != nullptr;
+    if (st->failed || !st->stale) return false;
     if (!make_parser(st)) return false;
     if (!st->parsing && !st->tree && text_size(st->bp) > MAX_PARSE_BYTES) {
         give_up(st, "[Too large to colour]");
         return false;
     }
+    if (!st->parsing) {
+        // A parse begins: from the tree as it is now, over the text as it is.
+        st->base = st->tree ? ts_tree_copy(st->tree) : nullptr;
+        st->pending.clear();
+    }
     st->deadline = slice < 0 ? (1LL << 62) : now_ns() + slice;
     st->checks = 0;
-    TSInput input {st, read_text, TSInputEncodingUTF8, nullptr};
+    TSInput input {st, read_parsed, TSInputEncodingUTF8, nullptr};
     TSParseOptions opts {st, stop_parse};
-    TSTree* t = ts_parser_parse_with_options(st->parser, st->tree, input, opts);
+    TSTree* t = ts_parser_parse_with_options(st->parser, st->base, input, opts);
     if (!t) {
         if (now_ns() < st->deadline && typahead() <= 0) {
             give_up(st, "[Parse failed: no colour]");
@@ -521,6 +578,12 @@ bool parse(SyntaxState* st, long long slice) {
         st->parsing = true;  // goes on from here in the next slice
         return false;
     }
+    // The new tree takes the changes made while it was parsed; when there
+    // were some, a parse of them is due.
+    for (const PendingEdit& pe : st->pending) ts_tree_edit(t, &pe.edit);
+    bool more = !st->pending.empty();
+    st->parsing = false;
+    stop_parse_under_way(st);
     // Rows other than the changed ones may change colour with the new tree.
     // The windows are drawn again rather than the trees compared: the rows
     // shown cost one query (the span), while a comparison of the trees walks
@@ -530,7 +593,8 @@ bool parse(SyntaxState* st, long long slice) {
     if (st->tree) ts_tree_delete(st->tree);
     forget_span(st);
     st->tree = t;
-    st->stale = st->parsing = false;
+    st->stale = more;
+    if (more && slice < 0) parse(st, slice);
     return true;
 }
 
@@ -578,23 +642,21 @@ TSPoint advance(TSPoint p, const char* t, size_t n) {
     return p;
 }
 
-// The follower of changes: the tree is edited to match, the parse under way
-// starts again, and a new parse is due.
+// The follower of changes: the tree is edited to match and a new parse is
+// due; a parse under way goes on over the text as it was, and is told of
+// the change for when it is done.
 void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
     SyntaxState* st = bp->syntax;
     if (!st) return;
     forget_span(st);
     st->read_line = NOLINE;
     st->stale = true;
-    if (st->parsing) {
-        ts_parser_reset(st->parser);
-        st->parsing = false;
-    }
-    if (!st->tree) return;
+    if (!st->tree && !st->parsing) return;
     if ((ndel > 0 && !del) || (nins > 0 && !ins)
         || pos + static_cast<long long>(ndel + nins) > MAX_PARSE_BYTES) {
         // The bytes are not at hand: parse afresh.
-        ts_tree_delete(st->tree);
+        stop_parse_under_way(st);
+        if (st->tree) ts_tree_delete(st->tree);
         st->tree = nullptr;
         st->row_line = NOLINE;
         return;
@@ -603,7 +665,8 @@ void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char
     TSInputEdit e {static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + static_cast<long long>(ndel)),
         static_cast<uint32_t>(pos + static_cast<long long>(nins)), start, advance(start, del, ndel),
         advance(start, ins, nins)};
-    ts_tree_edit(st->tree, &e);
+    if (st->tree) ts_tree_edit(st->tree, &e);
+    if (st->parsing) st->pending.push_back(PendingEdit {e, std::string(del ? del : "", ndel), nins});
 }
 
 // The most rows a window shows, and the most bytes a span holds: a span
@@ -692,11 +755,10 @@ void syntax_start() { undo_listen({changed, true}); }
 void syntax_reset(Buffer* bp) {
     SyntaxState* st = bp->syntax;
     if (!st) return;
-    if (st->parsing) ts_parser_reset(st->parser);
+    stop_parse_under_way(st);
     if (st->tree) ts_tree_delete(st->tree);
     st->tree = nullptr;
     st->stale = true;
-    st->parsing = false;
     st->read_line = st->row_line = NOLINE;
     forget_span(st);
 }
@@ -704,6 +766,7 @@ void syntax_reset(Buffer* bp) {
 void syntax_free(Buffer* bp) {
     SyntaxState* st = bp->syntax;
     if (!st) return;
+    stop_parse_under_way(st);
     if (st->tree) ts_tree_delete(st->tree);
     if (st->parser) ts_parser_delete(st->parser);
     if (st->cursor) ts_query_cursor_delete(st->cursor);
@@ -720,7 +783,7 @@ int syntax_idle() {
             SyntaxState* st = bp->syntax;
             if (!st || st->failed || !st->stale || (bp->windows > 0) != (pass == 0)) continue;
             if (!parse(st, IDLE_SLICE)) return 0;
-            if (bp->windows > 0) {
+            if (bp->windows > 0) {  // shown as soon as there is a new tree
                 redraw(bp);
                 if (!starting && prompt_shown.prompt == nullptr) update(false);
             }
@@ -760,7 +823,11 @@ bool syntax_line_faces(Buffer* bp, LineRef lp, Face* faces) {
     return syntax_faces_of(bp, lp, 0, llength(bp, lp), faces);
 }
 
-bool syntax_parse_now(Buffer* bp) { return bp->syntax && parse(bp->syntax, -1); }
+bool syntax_parse_now(Buffer* bp) {
+    if (!bp->syntax) return false;
+    parse(bp->syntax, -1);
+    return bp->syntax->tree && !bp->syntax->stale;
+}
 
 std::string syntax_tree_text(Buffer* bp) {
     if (!bp->syntax || !bp->syntax->tree) return "";
