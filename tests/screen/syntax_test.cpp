@@ -3,6 +3,7 @@
 // file, and no colour where there should be none.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "support/screen.h"
@@ -59,6 +60,54 @@ TEST(SyntaxScreen, AFaceChangedFromAStartupFile) {
     s.key("ESC x");
     s.type("set\r$color\rTRUE\r");
     EXPECT_EQ(s.fg(2, col_of(s, 2, "return")), 2);
+}
+
+// Text whose colour depends on structure that runs over many lines: a
+// Python triple-quoted string over 200 lines (seen from its end), a shell
+// here-document, C++ raw strings and Markdown fenced code. Inside, words
+// that would be code are in the string face; after the end, code is code
+// (a call, a command, a type: bold) and text is plain.
+TEST(SyntaxScreen, StringsOverManyLinesAreStringsToTheirEnd) {
+    std::string python = "s = \"\"\"\n";
+    for (int i = 0; i < 200; ++i) python += "def f" + std::to_string(i) + "(): return " + std::to_string(i) + "\n";
+    python += "\"\"\"\nprint(s)\n";
+    const struct {
+        const char* what;
+        const char* file;
+        std::string text;
+        const char* keys;  // sent first
+        struct Cell {
+            const char* row;   // the row that begins with this
+            const char* word;  // the word on it
+            int fg;            // its colour
+            bool bold;
+        } cells[3];
+    } cases[] = {
+        {"Python, at the end of a long string", "x.py", python, "M->",
+            {{"def f199", "return", 2, false}, {"\"\"\"", "\"\"\"", 2, false}, {"print", "print", -1, true}}},
+        {"a shell here-document", "x.sh",
+            "cat <<EOF\necho \"not a command\" $HOME\nif then fi\nEOF\necho done\n", "",
+            {{"echo \"not", "echo", 2, false}, {"if then", "then", 2, false}, {"echo done", "echo", -1, true}}},
+        {"C++ raw strings", "x.cpp",
+            "const char* s = R\"(a \"quoted\" // not a comment\nint x = 1; /* no */\n)\";\n"
+            "auto t = R\"x(\n)\" still in\n)x\";\nint y = 2;\n",
+            "", {{"int x", "int", 2, false}, {")\" still", "still", 2, false}, {"int y", "int", 4, true}}},
+        {"Markdown fenced code", "x.md", "# Title\n\n```c\nint x = 1; /* c */\n```\n\nplain text\n", "",
+            {{"int x", "int", 2, false}, {"int x", "/*", 2, false}, {"plain", "plain", -1, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen s(fresh({{c.file, c.text}}, {c.file}));
+        if (c.keys[0]) s.key(c.keys);
+        for (const auto& cell : c.cells) {
+            int r = 0;
+            while (r < 23 && s.row(r).compare(0, std::strlen(cell.row), cell.row) != 0) ++r;
+            ASSERT_LT(r, 23) << cell.row;
+            int col = col_of(s, r, cell.word);
+            EXPECT_EQ(s.fg(r, col), cell.fg) << cell.row << " / " << cell.word;
+            EXPECT_EQ(s.bold(r, col), cell.bold) << cell.row << " / " << cell.word;
+        }
+    }
 }
 
 // What the screen shows: every row's text, and each cell's colour and bold.
