@@ -171,12 +171,27 @@ void putcell(const Cell& cell, bool row_reversed) {
     }
 }
 
+// The face characters inserted by shiftrow left the terminal in: it stays
+// on while the cursor stands after them, so that the next character typed
+// there in the same face is inserted without setting the face again, and
+// goes back to the default (plainface) before the cursor moves or anything
+// else is sent.
+Face insertface {};
+
+// Puts the terminal back in the default face after an insert left another.
+void plainface() {
+    if (insertface == Face {}) return;
+    insertface = Face {};
+    if (term.set_face) term.set_face(Face {});
+}
+
 // Sends the cells [from, to) of row v from the cursor on, each in its face,
 // copying them into p; row_reversed as for putcell. The terminal is in the
 // default face before and after, so that the face is set only where it
 // changes within the run and set back only when the run ends in another.
 // The right half of a wide character sends nothing and changes no face.
 void sendcells(const VideoRow* v, VideoRow* p, int from, int to, bool row_reversed) {
+    plainface();
     Face shown {};
     for (int c = from; c < to; c++) {
         const Cell& cell = v->cells[c];
@@ -303,14 +318,21 @@ void mlformat(const char* fmt, va_list* ap) {
     mpresf = 1;
 }
 
+// Bytes a change of face costs, about (an SGR sequence), for weighing
+// cells in faces against the cells of a plain row.
+constexpr int FACE_BYTES = 5;
+
 // When the row differs from what the terminal shows (p) by a few
 // characters inserted or deleted at `first`, the terminal's own insert or
 // delete moves the rest of the row, so that it need not be sent again; p is
 // changed as the terminal changes, and the rest of the update sends what
 // still differs. Only a row as wide as the terminal qualifies (anything
 // moved past a narrower screen's edge would stay on the terminal), and only
-// when it saves more bytes than the insert or delete costs at most. True
-// when the terminal row was changed.
+// when it saves more bytes than the insert or delete costs at most. The
+// terminal moves the cells with their faces, and shows the inserted ones in
+// the face it is in: each run of them in one face is inserted in that face,
+// and the last is left on (insertface). True when the terminal row was
+// changed.
 bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
     constexpr int MOST = 4;   // characters inserted or deleted at once
     constexpr int WORTH = 9;  // bytes a shift must save
@@ -318,11 +340,23 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
     const Cell* vt = v->cells;
     const Cell* pt = p->cells;
     // The terminal inserts characters of one byte only (a wide or encoded
-    // one would move the row by other than its cells), in the default face it
-    // is in between the runs of cells sent, and a deletion must not cut a
-    // wide character in half.
-    auto onebyte
-        = [](const Cell& c) { return c.face == Face {} && (c.code < 0x80 || (!utf8mode && c.code < 0x100)); };
+    // one would move the row by other than its cells), in a face only when
+    // it can be set, and a deletion must not cut a wide character in half.
+    auto onebyte = [](const Cell& c) {
+        return (c.face == Face {} || term.set_face) && (c.code < 0x80 || (!utf8mode && c.code < 0x100));
+    };
+    // Bytes of the face changes in sending the cells [from, to) of vt that
+    // `right` says the shift makes right, from and back to `start`: what
+    // the shift saves besides the cells themselves.
+    auto facebytes = [&](int from, int to, Face start, auto right) {
+        int n = 0;
+        Face f = start;
+        for (int j = from; j < to; j++) {
+            if (!right(j) || (vt[j].code & CELL_CHAR) == CELL_WIDE) continue;
+            if (vt[j].face != f) n += FACE_BYTES, f = vt[j].face;
+        }
+        return f != start ? n + FACE_BYTES : n;
+    };
     int best = 0, shift = 0;                        // bytes saved; k > 0 inserts k, k < 0 deletes -k
     bool insertable = term.insert_text != nullptr;  // the k cells at first can be inserted
     for (int k = 1; k <= MOST && first + k < w; k++) {
@@ -330,12 +364,19 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
         int saved = 0;
         insertable = insertable && onebyte(vt[first + k - 1]);
         if (insertable) {
-            for (int j = first + k; j < w && vt[j] == pt[j - k]; j++) saved += vt[j] != pt[j];
+            int j = first + k;
+            for (; j < w && vt[j] == pt[j - k]; j++) saved += vt[j] != pt[j];
+            // The faces of the cells inserted cost what they cost sent.
+            auto moved = [&](int i) { return vt[i] != pt[i]; };
+            auto all = [](int) { return true; };
+            saved += facebytes(first + k, j, Face {}, moved) - facebytes(first, first + k, insertface, all);
             if (saved > best) best = saved, shift = k;
         }
         if (term.delete_chars && (pt[first + k].code & CELL_CHAR) != CELL_WIDE) {
             saved = 0;
-            for (int j = first; j + k < w && vt[j] == pt[j + k]; j++) saved += vt[j] != pt[j];
+            int j = first;
+            for (; j + k < w && vt[j] == pt[j + k]; j++) saved += vt[j] != pt[j];
+            saved += facebytes(first, j, Face {}, [&](int i) { return vt[i] != pt[i]; });
             if (saved > best) best = saved, shift = -k;
         }
     }
@@ -343,14 +384,21 @@ bool shiftrow(int row, VideoRow* v, VideoRow* p, int first, int w) {
     movecursor(row, first);
     Cell* q = p->cells;
     if (shift > 0) {
-        char bytes[MOST];
-        for (int i = 0; i < shift; i++) bytes[i] = static_cast<char>(vt[first + i].code);
-        term.insert_text(bytes, shift);
+        for (int i = 0; i < shift;) {
+            char bytes[MOST];
+            int n = 0;
+            Face f = vt[first + i].face;
+            for (; i < shift && vt[first + i].face == f; i++) bytes[n++] = static_cast<char>(vt[first + i].code);
+            if (f != insertface) term.set_face(f);
+            insertface = f;
+            term.insert_text(bytes, n);
+        }
         ttcol += shift;
         std::copy_backward(q + first, q + w - shift, q + w);
         std::copy_n(vt + first, shift, q + first);
     } else {
         int k = -shift;
+        plainface();  // blanks come in at the right edge in the face the terminal is in
         term.delete_chars(k);
         std::copy(q + first + k, q + w, q + first);
         std::fill_n(q + w - k, k, Cell {' '});
@@ -404,6 +452,7 @@ void scrollwindow(const Window* wp) {
         if (now - after > best) best = now - after, shift = k;
     }
     if (best < WORTH) return;
+    plainface();
     term.scroll(top, top + h - 1, shift);
     ttrow = ttcol = 1000;  // anywhere
     // The physical image follows: the rows move, blank ones come in.
@@ -1038,6 +1087,7 @@ void vtresize() {
 }
 
 void vttidy() {
+    plainface();
     mlerase();
     movecursor(term.rows, 0);
     term.flush();
@@ -1334,6 +1384,7 @@ void updgar() {
         std::fill_n(pscreen[i]->cells, vscreen_cols, Cell {' '});
     }
     movecursor(0, 0);
+    plainface();
     term.erase_page();
     sgarbf = 0;
     mpresf = 0;
@@ -1360,6 +1411,7 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
     // switched on only for a row shown in reverse, and off after it.
     if (rev != req || v->fg_color != v->req_fg_color || v->bg_color != v->req_bg_color) {
         movecursor(row, 0);
+        plainface();
         if (req) term.reverse(1);
         sendcells(v, p, 0, w, req);
         if (req) term.reverse(0);
@@ -1419,6 +1471,7 @@ void updateline(int row, VideoRow* v, VideoRow* p) {
         if (plain) first = 0;
     }
     movecursor(row, first);
+    plainface();
     if (rev) term.reverse(1);
     sendcells(v, p, first, stop, rev);
     if (stop != end) {
@@ -1504,6 +1557,7 @@ void upmode() {
 
 void movecursor(int row, int col) {
     if (row == ttrow && col == ttcol) return;
+    plainface();
     bool next = col == 0 && nextrow(row);
     ttrow = row;
     ttcol = col;

@@ -588,9 +588,10 @@ struct TerminalDriver {
     // Shows the characters put from now on in `face` (what the terminal
     // lacks of it left out), sending nothing when that is the face they are
     // shown in already. The display keeps the terminal in the default face
-    // outside the runs of cells it sends, so that the cursor moves, rows are
-    // erased and scrolled, and the message line is written in it. Null when
-    // the terminal shows no faces.
+    // outside the runs of cells it sends (and characters it inserted, until
+    // the cursor leaves them), so that the cursor moves, rows are erased and
+    // scrolled, and the message line is written in it. Null when the
+    // terminal shows no faces.
     void (*set_face)(Face face);
     // Turns the terminal's reports of the mouse on or off, sending nothing
     // when they are so already; the driver keeps them off while the terminal

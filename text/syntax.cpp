@@ -178,6 +178,14 @@ struct SyntaxQuery {
     std::vector<std::vector<Predicate>> patterns;  // predicates of each pattern
 };
 
+// A change made while a parse is under way: the edit of its tree, and what
+// the parse needs to read the text as it was when it began.
+struct PendingEdit {
+    TSInputEdit edit;
+    std::string deleted;  // the bytes the change took out
+    size_t inserted;      // the number it put in
+};
+
 // The parse state of a buffer in a language.
 struct SyntaxState {
     Buffer* bp;
@@ -187,6 +195,13 @@ struct SyntaxState {
     TSQueryCursor* cursor;  // for the display's queries
     bool stale;             // the text changed since `tree` was parsed (or there is none)
     bool parsing;           // a parse was stopped in the parser and goes on from where it stood
+    // The parse under way reads the text as it was when it began (so that a
+    // change does not make it start again, which for a long first parse
+    // typed into would be never ending): its old tree as it was then (a copy
+    // of `tree`, or none), and the changes made since, in order, which its
+    // tree takes when it is done.
+    TSTree* base;
+    std::vector<PendingEdit> pending;
     bool failed;            // no parse any more: the text stays plain
     long long deadline;     // clock (ns) at which a parse slice stops
     int checks;             // calls of the progress check in this slice
@@ -204,6 +219,12 @@ struct SyntaxState {
     long long row_start;
     uint32_t row;
     unsigned long row_released;
+    // The faces of the span of text the display asked about last, from
+    // byte span_start on, by SF_* kind (-1: the default face): found by one
+    // query, so that the rows of a window cost one, and kept while the tree
+    // stays as it was (forget_span).
+    std::vector<signed char> span;
+    long long span_start;
 };
 
 namespace {
@@ -283,6 +304,46 @@ bool stop_parse(TSParseState* ps) {
     return (++st->checks & 63) == 0 && typahead() > 0;
 }
 
+// The parse under way, if any, is given up: the next starts afresh from the
+// text as it is.
+void stop_parse_under_way(SyntaxState* st) {
+    if (st->parsing) ts_parser_reset(st->parser);
+    st->parsing = false;
+    if (st->base) ts_tree_delete(st->base);
+    st->base = nullptr;
+    st->pending.clear();
+}
+
+// The TSInput read of the parse under way: the bytes of the text as it was
+// when the parse began, from `byte` on (as many as lie together), found in
+// the text as it is through the changes made since (or in the bytes they
+// took out).
+const char* read_parsed(void* payload, uint32_t byte, TSPoint p, uint32_t* n) {
+    SyntaxState* st = static_cast<SyntaxState*>(payload);
+    long long b = byte;
+    long long most = -1;  // bytes that lie together in the texts mapped through so far (-1: no limit)
+    auto limit = [&most](long long k) { most = most < 0 ? k : std::min(most, k); };
+    for (const PendingEdit& pe : st->pending) {
+        long long pos = pe.edit.start_byte;
+        long long ndel = static_cast<long long>(pe.deleted.size());
+        if (b < pos) {
+            limit(pos - b);
+        } else if (b < pos + ndel) {
+            limit(pos + ndel - b);
+            *n = static_cast<uint32_t>(most);
+            return pe.deleted.data() + (b - pos);
+        } else {
+            b += static_cast<long long>(pe.inserted) - ndel;
+        }
+    }
+    const char* t = read_text(payload, static_cast<uint32_t>(b), p, n);
+    if (most >= 0 && *n > most) *n = static_cast<uint32_t>(most);
+    return t;
+}
+
+// The span of faces goes: the tree changed.
+void forget_span(SyntaxState* st) { st->span.clear(); }
+
 // Every window showing bp is drawn again.
 void redraw(Buffer* bp) {
     for (Window* wp = wheadp; wp; wp = wp->next) {
@@ -294,9 +355,10 @@ void redraw(Buffer* bp) {
 void give_up(SyntaxState* st, const char* why) {
     redraw(st->bp);
     st->failed = true;
-    st->parsing = false;
+    stop_parse_under_way(st);
     if (st->tree) ts_tree_delete(st->tree);
     st->tree = nullptr;
+    forget_span(st);
     mlnotice(why);
 }
 
@@ -488,21 +550,26 @@ long long text_size(const Buffer* bp) {
     return n;
 }
 
-// Runs bp's parse for up to `slice` ns (-1: to the end); true when bp has a
-// tree of its text now.
+// Runs bp's parse for up to `slice` ns (-1: to the end, and the parses of
+// the changes made meanwhile); true when it made a new tree (which is of
+// bp's text unless bp is still stale).
 bool parse(SyntaxState* st, long long slice) {
-    if (st->failed) return false;
-    if (!st->stale) return st->tree != nullptr;
+    if (st->failed || !st->stale) return false;
     if (!make_parser(st)) return false;
     if (!st->parsing && !st->tree && text_size(st->bp) > MAX_PARSE_BYTES) {
         give_up(st, "[Too large to colour]");
         return false;
     }
+    if (!st->parsing) {
+        // A parse begins: from the tree as it is now, over the text as it is.
+        st->base = st->tree ? ts_tree_copy(st->tree) : nullptr;
+        st->pending.clear();
+    }
     st->deadline = slice < 0 ? (1LL << 62) : now_ns() + slice;
     st->checks = 0;
-    TSInput input {st, read_text, TSInputEncodingUTF8, nullptr};
+    TSInput input {st, read_parsed, TSInputEncodingUTF8, nullptr};
     TSParseOptions opts {st, stop_parse};
-    TSTree* t = ts_parser_parse_with_options(st->parser, st->tree, input, opts);
+    TSTree* t = ts_parser_parse_with_options(st->parser, st->base, input, opts);
     if (!t) {
         if (now_ns() < st->deadline && typahead() <= 0) {
             give_up(st, "[Parse failed: no colour]");
@@ -511,19 +578,23 @@ bool parse(SyntaxState* st, long long slice) {
         st->parsing = true;  // goes on from here in the next slice
         return false;
     }
-    if (st->tree) {
-        // Where the new tree differs from the old one, rows other than the
-        // changed ones may change colour.
-        uint32_t n = 0;
-        TSRange* ranges = ts_tree_get_changed_ranges(st->tree, t, &n);
-        std::free(ranges);
-        if (n > 0) redraw(st->bp);
-        ts_tree_delete(st->tree);
-    } else {
-        redraw(st->bp);
-    }
+    // The new tree takes the changes made while it was parsed; when there
+    // were some, a parse of them is due.
+    for (const PendingEdit& pe : st->pending) ts_tree_edit(t, &pe.edit);
+    bool more = !st->pending.empty();
+    st->parsing = false;
+    stop_parse_under_way(st);
+    // Rows other than the changed ones may change colour with the new tree.
+    // The windows are drawn again rather than the trees compared: the rows
+    // shown cost one query (the span), while a comparison of the trees walks
+    // every node the parse made anew, which for a long file is most of its
+    // top-level ones.
+    redraw(st->bp);
+    if (st->tree) ts_tree_delete(st->tree);
+    forget_span(st);
     st->tree = t;
-    st->stale = st->parsing = false;
+    st->stale = more;
+    if (more && slice < 0) parse(st, slice);
     return true;
 }
 
@@ -571,22 +642,21 @@ TSPoint advance(TSPoint p, const char* t, size_t n) {
     return p;
 }
 
-// The follower of changes: the tree is edited to match, the parse under way
-// starts again, and a new parse is due.
+// The follower of changes: the tree is edited to match and a new parse is
+// due; a parse under way goes on over the text as it was, and is told of
+// the change for when it is done.
 void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
     SyntaxState* st = bp->syntax;
     if (!st) return;
+    forget_span(st);
     st->read_line = NOLINE;
     st->stale = true;
-    if (st->parsing) {
-        ts_parser_reset(st->parser);
-        st->parsing = false;
-    }
-    if (!st->tree) return;
+    if (!st->tree && !st->parsing) return;
     if ((ndel > 0 && !del) || (nins > 0 && !ins)
         || pos + static_cast<long long>(ndel + nins) > MAX_PARSE_BYTES) {
         // The bytes are not at hand: parse afresh.
-        ts_tree_delete(st->tree);
+        stop_parse_under_way(st);
+        if (st->tree) ts_tree_delete(st->tree);
         st->tree = nullptr;
         st->row_line = NOLINE;
         return;
@@ -595,7 +665,55 @@ void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char
     TSInputEdit e {static_cast<uint32_t>(pos), static_cast<uint32_t>(pos + static_cast<long long>(ndel)),
         static_cast<uint32_t>(pos + static_cast<long long>(nins)), start, advance(start, del, ndel),
         advance(start, ins, nins)};
-    ts_tree_edit(st->tree, &e);
+    if (st->tree) ts_tree_edit(st->tree, &e);
+    if (st->parsing) st->pending.push_back(PendingEdit {e, std::string(del ? del : "", ndel), nins});
+}
+
+// The most rows a window shows, and the most bytes a span holds: a span
+// covers the rows of a window of short lines; a longer line ends it.
+int span_rows() { return std::max(term.rows, 1); }
+constexpr long long SPAN_BYTES = 4096;
+
+// Finds the faces of the span that begins at byte `start` of bp's text, at
+// offset lo of line lp, and takes in at least the bytes to offset hi: lp
+// and the lines after it that a window may show below it, each whole, as
+// far as SPAN_BYTES (a longer line ends it; of lp then only the part asked
+// for). One query of the highlights over them all.
+void find_span(SyntaxState* st, SyntaxQuery* sq, LineRef lp, int lo, int hi, long long start) {
+    Buffer* bp = st->bp;
+    long long end = start + (hi - lo);
+    long long at = start - lo;  // where line r starts
+    LineRef r = lp;
+    for (int rows = 1; !lisheader(bp, r) && rows <= span_rows(); ++rows) {
+        long long next = at + llength(bp, r) + 1;
+        if (next - start > SPAN_BYTES) break;
+        end = std::max(end, next);
+        at = next;
+        r = lnext(bp, r);
+    }
+    st->span.assign(static_cast<size_t>(end - start), -1);
+    st->span_start = start;
+    ts_query_cursor_set_byte_range(st->cursor, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
+    ts_query_cursor_exec(st->cursor, sq->query, ts_tree_root_node(st->tree));
+    TSQueryMatch m;
+    uint32_t ci = 0;
+    // The first pattern that colours a node wins; a node inside it colours
+    // over it. Captures come in the order of their starts, so a node seen
+    // before has the start of the ones painted last.
+    uint32_t painted_at = 0;
+    std::vector<uint32_t> painted;  // the ends of the nodes painted that start at painted_at
+    while (ts_query_cursor_next_capture(st->cursor, &m, &ci)) {
+        const TSQueryCapture& c = m.captures[ci];
+        int face = sq->faces[c.index];
+        if (face < 0) continue;
+        uint32_t a = ts_node_start_byte(c.node), b = ts_node_end_byte(c.node);
+        if (a != painted_at) painted.clear(), painted_at = a;
+        if (std::find(painted.begin(), painted.end(), b) != painted.end() || !holds(st, sq, m)) continue;
+        painted.push_back(b);
+        long long from = std::max<long long>(a, start) - start;
+        long long to = std::min<long long>(b, end) - start;
+        if (from < to) std::fill(st->span.begin() + from, st->span.begin() + to, static_cast<signed char>(face));
+    }
 }
 
 }  // namespace
@@ -637,17 +755,18 @@ void syntax_start() { undo_listen({changed, true}); }
 void syntax_reset(Buffer* bp) {
     SyntaxState* st = bp->syntax;
     if (!st) return;
-    if (st->parsing) ts_parser_reset(st->parser);
+    stop_parse_under_way(st);
     if (st->tree) ts_tree_delete(st->tree);
     st->tree = nullptr;
     st->stale = true;
-    st->parsing = false;
     st->read_line = st->row_line = NOLINE;
+    forget_span(st);
 }
 
 void syntax_free(Buffer* bp) {
     SyntaxState* st = bp->syntax;
     if (!st) return;
+    stop_parse_under_way(st);
     if (st->tree) ts_tree_delete(st->tree);
     if (st->parser) ts_parser_delete(st->parser);
     if (st->cursor) ts_query_cursor_delete(st->cursor);
@@ -664,7 +783,7 @@ int syntax_idle() {
             SyntaxState* st = bp->syntax;
             if (!st || st->failed || !st->stale || (bp->windows > 0) != (pass == 0)) continue;
             if (!parse(st, IDLE_SLICE)) return 0;
-            if (bp->windows > 0) {
+            if (bp->windows > 0) {  // shown as soon as there is a new tree
                 redraw(bp);
                 if (!starting && prompt_shown.prompt == nullptr) update(false);
             }
@@ -689,28 +808,13 @@ bool syntax_faces_of(Buffer* bp, LineRef lp, int lo, int hi, Face* faces) {
     long long start = undo_line_start(bp, lp) + lo;
     long long end = start + (hi - lo);
     if (end > MAX_PARSE_BYTES) return false;
-    for (int i = 0; i < hi - lo; ++i) faces[i] = Face {};
-    ts_query_cursor_set_byte_range(st->cursor, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
-    ts_query_cursor_exec(st->cursor, sq->query, ts_tree_root_node(st->tree));
-    TSQueryMatch m;
-    uint32_t ci = 0;
+    if (start < st->span_start || end > st->span_start + static_cast<long long>(st->span.size()))
+        find_span(st, sq, lp, lo, hi, start);
+    const signed char* kinds = st->span.data() + (start - st->span_start);
     bool any = false;
-    // The first pattern that colours a node wins; a node inside it colours
-    // over it.
-    std::vector<std::pair<uint32_t, uint32_t>> painted;
-    while (ts_query_cursor_next_capture(st->cursor, &m, &ci)) {
-        const TSQueryCapture& c = m.captures[ci];
-        int face = sq->faces[c.index];
-        if (face < 0) continue;
-        uint32_t a = ts_node_start_byte(c.node), b = ts_node_end_byte(c.node);
-        bool seen = false;
-        for (const auto& r : painted) seen = seen || (r.first == a && r.second == b);
-        if (seen || !holds(st, sq, m)) continue;
-        painted.emplace_back(a, b);
-        long long from = std::max<long long>(a, start) - start;
-        long long to = std::min<long long>(b, end) - start;
-        for (long long i = from; i < to; ++i) faces[i] = syntax_faces[face];
-        any = any || from < to;
+    for (int i = 0; i < hi - lo; ++i) {
+        faces[i] = kinds[i] < 0 ? Face {} : syntax_faces[kinds[i]];
+        any = any || kinds[i] >= 0;
     }
     return any;
 }
@@ -719,7 +823,11 @@ bool syntax_line_faces(Buffer* bp, LineRef lp, Face* faces) {
     return syntax_faces_of(bp, lp, 0, llength(bp, lp), faces);
 }
 
-bool syntax_parse_now(Buffer* bp) { return bp->syntax && parse(bp->syntax, -1); }
+bool syntax_parse_now(Buffer* bp) {
+    if (!bp->syntax) return false;
+    parse(bp->syntax, -1);
+    return bp->syntax->tree && !bp->syntax->stale;
+}
 
 std::string syntax_tree_text(Buffer* bp) {
     if (!bp->syntax || !bp->syntax->tree) return "";

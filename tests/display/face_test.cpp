@@ -2,6 +2,7 @@
 // within the run of cells it sends and goes back to the default face at the
 // run's end; the recording terminal keeps the face of every cell it shows.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -147,29 +148,58 @@ TEST_F(FaceTest, TheRightHalfOfAWideCharacterSetsNoFace) {
     EXPECT_EQ(faceops(), (std::vector<std::string> {"- - b", "- - -"}));
 }
 
-// The terminal inserts in the default face, so a character in another face
-// is never inserted: the row is sent instead.
-TEST_F(FaceTest, ACharacterInAFaceIsNotInserted) {
-    const std::string tail = "the rest of the line";
-    for (const char* faces : {"", "..b"}) {
-        SCOPED_TRACE(faces);
-        install_recording_driver();
-        enable_insert_delete();
-        term.open();
-        VideoRow* v = vscreen[0];
-        VideoRow* p = pscreen[0];
-        setrow(p, "ab" + tail, "");
-        setrow(v, "abX" + tail, faces);
-        rec().grid[0] = "ab" + tail + std::string(78 - tail.size(), ' ');
+// A character typed into a row of faces is inserted by the terminal in its
+// face, the cells after it moving with theirs: the face is set once for a
+// run of characters typed in it, stays on while the cursor stands after
+// them, and goes back to the default when the cursor moves on. The terminal
+// shows what the images say after every step, and a few bytes go out for
+// each character ("face" operations and inserted characters).
+TEST_F(FaceTest, CharactersInAFaceAreInsertedInIt) {
+    const std::string tail = "rest of the line";
+    struct Step {
+        const char* text;        // the row wanted
+        const char* faces;       // its faces
+        std::vector<std::string> ops;  // the face and insert operations expected
+    } steps[] = {
+        {"ab\"X\" rest of the line", "..111.bbbb", {"face 1 - -", "insert X"}},
+        {"ab\"XY\" rest of the line", "..1111.bbbb", {"insert Y"}},
+        {"ab\"XYz\" rest of the line", "..11111.bbbb", {"insert z"}},
+        {"ab\"XYz\" rest of the Line", "..11111.bbbb", {"face - - -"}},
+    };
+    install_recording_driver();
+    enable_insert_delete();
+    term.open();
+    eolexist = true;
+    VideoRow* v = vscreen[0];
+    VideoRow* p = pscreen[0];
+    setrow(p, "ab\"\" " + tail, "..11.bbbb");
+    for (int i = 0; i < 80; i++) {
+        rec().grid[0][i] = static_cast<char>(p->cells[i].code);
+        rec().faces[0][i] = p->cells[i].face;
+    }
+    ttrow = ttcol = 1000;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.text);
+        setrow(v, st.text, st.faces);
         v->flags = ROW_CHANGED;
         v->fg_color = v->req_fg_color = 7;
         v->bg_color = v->req_bg_color = 0;
         clear_ops();
         updateline(0, v, p);
-        EXPECT_EQ(count_ops("insert"), faces[0] == 0 ? 1 : 0);
-        EXPECT_EQ(screen_row(0).substr(0, 23), "abX" + tail);
-        EXPECT_EQ(shownfaces(0, 4), std::string(faces[0] == 0 ? "...." : "..b."));
+        std::vector<std::string> got;
+        for (const auto& op : rec().ops)
+            if (op.compare(0, 5, "face ") == 0 || op.compare(0, 7, "insert ") == 0) got.push_back(op);
+        EXPECT_EQ(got, st.ops);
+        EXPECT_EQ(screen_row(0).substr(0, std::strlen(st.text)), st.text);
+        std::string want = st.faces + std::string(80 - std::string(st.faces).size(), '.');
+        EXPECT_EQ(shownfaces(0, 80), want);
+        for (int i = 0; i < 80; i++) EXPECT_EQ(p->cells[i], v->cells[i]) << "column " << i;
+        if (st.ops.back() != "face - - -") movecursor(0, ttcol);  // the cursor after the insert: no motion
     }
+    // The face is back to the default once the cursor moves.
+    EXPECT_EQ(rec().face_on, Face {});
+    movecursor(5, 5);
+    EXPECT_EQ(rec().face_on, Face {});
 }
 
 // Nothing gives text a face yet: the rows of windows, their mode lines and

@@ -157,6 +157,50 @@ TEST_F(Syntax, IncrementalParseAfterEditsEqualsFreshParse) {
     }
 }
 
+// A long parse runs in slices between keys. A change made between two
+// slices does not start it again (typing into a big file as it is first
+// parsed would otherwise keep it from ever ending): it goes on over the text
+// as it was, its tree takes the changes made meanwhile, and the parse of
+// those gives the tree of the text as it is.
+TEST_F(Syntax, AParseGoesOnOverChangesMadeBetweenItsSlices) {
+    Lines start;
+    for (int f = 0; start.size() < 15000; ++f) {
+        Lines fn = {"/* function " + std::to_string(f) + " */", "static int f" + std::to_string(f) + "(int n) {",
+            "    int sum = 0;", "    for (int i = 0; i < n; i++) sum += i * 0x1F; // total",
+            "    printf(\"%d\\n\", sum);", "    return sum;", "}", ""};
+        start.insert(start.end(), fn.begin(), fn.end());
+    }
+    load(start);
+    syntax_set(curbp, "c");
+    const char* pieces[] = {"/*", "*/", "\"", "x", "{", "}", "int y = 3;", " "};
+    std::mt19937 rng(7);
+    auto coloured = [] {
+        std::vector<Face> faces(6);
+        return syntax_faces_of(curbp, line(1), 0, 6, faces.data());  // "static"
+    };
+    // A change before every slice until the first tree is there.
+    int slices = 0;
+    while (!coloured() && slices < 1000) {
+        curwp->dot_line = line(static_cast<int>(rng() % start.size()));
+        curwp->dot_offset = static_cast<int>(rng() % static_cast<unsigned>(llength(curbp, curwp->dot_line) + 1));
+        switch (rng() % 3) {
+        case 0: linstr(pieces[rng() % (sizeof pieces / sizeof pieces[0])]); break;
+        case 1: ldelete(static_cast<long>(rng() % 4 + 1), false); break;
+        default: lnewline(); break;
+        }
+        syntax_idle();
+        ++slices;
+    }
+    EXPECT_GT(slices, 2);  // the first parse took several slices, a change before each
+    EXPECT_LT(slices, 1000);
+    while (syntax_idle() == 0) { }
+    Buffer* fresh = bfind("fresh", 1, 0);
+    load_buffer(fresh, lines_of());
+    syntax_set(fresh, "c");
+    ASSERT_TRUE(syntax_parse_now(fresh));
+    EXPECT_EQ(faces_and_tree(curbp), faces_and_tree(fresh));
+}
+
 #endif
 
 }  // namespace
