@@ -5,6 +5,10 @@
 // (the erase key and the key before it), puts dot, direction and pat back
 // as they were at the start, and replays the rest of the record through the
 // same loop, which rebuilds the state as it stood before the dropped key.
+//
+// The places dot goes back to (the start of the search, the place before
+// it when it fails) are kept as byte positions: a line is named only until
+// lines are added or removed.
 #include <cstring>
 
 #include "editor/search/isearch.h"
@@ -14,6 +18,8 @@
 #include "screen/input.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
+#include "text/undo.h"
 #include "text/window.h"
 
 namespace {
@@ -126,21 +132,21 @@ int echochar(int character, int column) {
 }
 
 int match_pat(const char* pattern) {
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int off = curwp->dot_offset;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pattern); *p; p++) {
         int c = nextch(&lp, &off, DIR_FORWARD);
-        if (lp == curbp->header || !eq(c, *p)) return false;
+        if (lisheader(curbp, lp) || !eq(c, *p)) return false;
     }
     return true;
 }
 
 int checknext(int character, const char* pattern, int direction) {
     if (direction < 0) return match_pat(pattern);
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int off = curwp->dot_offset;
     int c = nextch(&lp, &off, DIR_FORWARD);
-    if (lp == curbp->header || !eq(c, character)) return false;
+    if (lisheader(curbp, lp) || !eq(c, character)) return false;
     curwp->dot_line = lp;
     curwp->dot_offset = off;
     curwp->flags |= WIN_MOVE;
@@ -184,8 +190,7 @@ int isearch(int, int direction) {
     cmd_buff[0] = 0;
     char pat_save[NPAT];
     memcpy(pat_save, pat, NPAT);
-    Line* start_line = curwp->dot_line;
-    int start_off = curwp->dot_offset;
+    const long long start = lbyte(curbp, curwp->dot_line, curwp->dot_offset);
     const int start_dir = direction;
 
     for (;;) {  // start, and restart after a key is taken back
@@ -233,8 +238,7 @@ int isearch(int, int direction) {
                 if (cmd_offset <= 1) return STATUS_TRUE;
                 cmd_offset -= 2;
                 cmd_buff[cmd_offset] = 0;
-                curwp->dot_line = start_line;
-                curwp->dot_offset = start_off;
+                lat_byte(curbp, start, &curwp->dot_line, &curwp->dot_offset);
                 curwp->flags |= WIN_MOVE;
                 direction = start_dir;
                 memcpy(pat, pat_save, NPAT);
@@ -284,16 +288,17 @@ int isearch(int, int direction) {
 }
 
 namespace {
-int run_isearch(int has_arg, int direction, Line* line, int offset) {
+// Runs isearch; when it fails, dot goes back to byte position `before`.
+int run_isearch(int has_arg, int direction, long long before) {
     int status = isearch(has_arg, direction);
     // The pattern grows a byte at a time: dot never ends inside a character.
-    curwp->dot_offset = chsnap(curwp->dot_line->text, curwp->dot_line->used, curwp->dot_offset);
+    LineRef dl = curwp->dot_line;
+    curwp->dot_offset = chsnap(ltext(curbp, dl), llength(curbp, dl), curwp->dot_offset);
     if (status == STATUS_TRUE) {
         if (!own_message) mlerase();
         return STATUS_TRUE;
     }
-    curwp->dot_line = line;
-    curwp->dot_offset = offset;
+    lat_byte(curbp, before, &curwp->dot_line, &curwp->dot_offset);
     curwp->flags |= WIN_MOVE;
     update(false);
     mlwrite("[search failed]");
@@ -302,14 +307,11 @@ int run_isearch(int has_arg, int direction, Line* line, int offset) {
 }  // namespace
 
 int fisearch(int has_arg, int count) {
-    Line* line = curwp->dot_line;
-    int offset = curwp->dot_offset;
-    return run_isearch(has_arg, count, line, offset);
+    return run_isearch(has_arg, count, lbyte(curbp, curwp->dot_line, curwp->dot_offset));
 }
 
 int risearch(int has_arg, int count) {
-    Line* line = curwp->dot_line;
-    int offset = curwp->dot_offset;
+    long long before = lbyte(curbp, curwp->dot_line, curwp->dot_offset);
     backchar(true, 1);
-    return run_isearch(has_arg, opposite(count), line, offset);
+    return run_isearch(has_arg, opposite(count), before);
 }

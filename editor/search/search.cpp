@@ -1,6 +1,6 @@
 // The pattern engine and the search and replace commands.
 //
-// Positions are cursors (line, offset) into curbp's ring. Every line end
+// Positions are cursors (line, offset) into curbp's lines. Every line end
 // reads as one '\n', also the end of the last line and the header line:
 //
 //   line1: "ab"   offsets 0 1 2      reading forward from (line1, 2)
@@ -36,6 +36,9 @@
 // character boundary, so the byte offsets in the memos serve unchanged.
 // Literals still match byte by byte. Outside UTF-8 mode every byte is a
 // character and all of this is the byte matching above.
+//
+// The scans read a line's bytes many times over: each looks a line up once,
+// when it steps onto it (LineView), and reads the bytes from there.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +49,7 @@
 #include "screen/input.h"
 #include "state/chars.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/line.h"
 #include "text/linenum.h"
 #include "text/undo.h"
@@ -57,6 +61,39 @@ namespace {
 bool folding() { return !(curwp->buffer->modes & MODE_EXACT); }
 
 bool isletter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A line of curbp with its bytes at hand, valid while the text is unchanged
+// (no scan changes it).
+struct LineView {
+    LineRef line;
+    const char* text;  // `len` bytes
+    int len;
+};
+
+LineView line_view(LineRef r) { return {r, ltext(curbp, r), llength(curbp, r)}; }
+
+const unsigned char* bytes_of(const LineView& v) { return reinterpret_cast<const unsigned char*>(v.text); }
+
+// Reads one byte at (v, off) in `dir` as nextch does, taking the next (or
+// previous) line's view when it reads a line end.
+int step(LineView* v, int* off, int dir) {
+    if (dir == DIR_FORWARD) {
+        if (*off < v->len) return bytes_of(*v)[(*off)++];
+        *v = line_view(lnext(curbp, v->line));
+        *off = 0;
+        return '\n';
+    }
+    if (*off > 0) return bytes_of(*v)[--*off];
+    *v = line_view(lprev(curbp, v->line));
+    *off = v->len;
+    return '\n';
+}
+
+// True at the end of curbp's text in `dir`, as boundry.
+bool at_end(const LineView& v, int off, int dir) {
+    if (dir == DIR_FORWARD) return off == v.len && lisheader(curbp, lnext(curbp, v.line));
+    return off == 0 && v.line == lfirst(curbp);
+}
 
 // Fold table for one scan: fold[c] is c, or its upper case when folding.
 struct FoldTable {
@@ -116,10 +153,10 @@ bool mceq_char(const unsigned char* s, int n, const PatternElement* e) {
     return kind == PAT_CLASS ? in : !in;
 }
 
-// True when offset off of lp is no place inside a character.
-bool on_boundary(const Line* lp, int off) {
-    if (!utf8mode || off <= 0 || off >= lp->used || (unsigned char)lp->text[off] < 0x80) return true;
-    return chsnap(lp->text, lp->used, off) == off;
+// True when offset off of v is no place inside a character.
+bool on_boundary(const LineView& v, int off) {
+    if (!utf8mode || off <= 0 || off >= v.len || (unsigned char)v.text[off] < 0x80) return true;
+    return chsnap(v.text, v.len, off) == off;
 }
 
 // One member of a class as written: a byte, or in UTF-8 mode a character of
@@ -212,37 +249,38 @@ bool cclmake(const unsigned char** pp, PatternElement* e) {
 
 // --- MAGIC matching with bounded backtracking ---
 
-// True when reading one byte at (lp, off) in `dir` would step between the
+// True when reading one byte at (v, off) in `dir` would step between the
 // header and the first line. No such line end is in the text (the one read
 // from the last line onto the header is the file's final newline), and a
 // match reading on would run round the end of the buffer.
-bool wraps(const Line* lp, int off, int dir) {
-    if (dir == DIR_FORWARD) return lp == curbp->header;
-    return off == 0 && lp->prev == curbp->header;
+bool wraps(const LineView& v, int off, int dir) {
+    if (dir == DIR_FORWARD) return lisheader(curbp, v.line);
+    return off == 0 && v.line == lfirst(curbp);
 }
 
-// Matches elements i.. at (lp, off) walking in `dir`; on success gives the
+// Matches elements i.. at (*v, off) walking in `dir`; on success gives the
 // end cursor and the bytes consumed. In UTF-8 mode an element that matches a
 // whole character fails at a place inside one, and a match never ends inside
 // one (only literal bytes could get there).
 bool amatch_rest(
-    const PatternElement* base, int i, Line* lp, int off, int dir, Line** el, int* eo, int* len) {
+    const PatternElement* base, int i, const LineView* v, int off, int dir, LineRef* el, int* eo, int* len) {
+    LineView stepped;  // the line a line end read here steps onto; v then points at it
     int count = 0;
     for (;; i++) {
         const PatternElement* e = &base[i];
         int kind = e->type & 0xff;
         if (kind == PAT_END) {
-            if (utf8mode && !on_boundary(lp, off)) return false;
-            *el = lp;
+            if (utf8mode && !on_boundary(*v, off)) return false;
+            *el = v->line;
             *eo = off;
             *len = count;
             return true;
         }
         bool chars = by_chars(kind);
         if (e->type & PAT_CLOSURE) {
-            if (chars && !on_boundary(lp, off)) {  // no repetition starts here: the rest at once
+            if (chars && !on_boundary(*v, off)) {  // no repetition starts here: the rest at once
                 int sub;
-                if (!amatch_rest(base, i + 1, lp, off, dir, el, eo, &sub)) return false;
+                if (!amatch_rest(base, i + 1, v, off, dir, el, eo, &sub)) return false;
                 *len = count + sub;
                 return true;
             }
@@ -250,9 +288,10 @@ bool amatch_rest(
             // line end. By characters every offset met is a boundary, so the
             // memo's byte offsets hold for them too.
             ClosureMemo& m = magic_scan.memo[i];
-            const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
-            const char* ct = lp->text;
-            const int used = lp->used;
+            const LineRef lp = v->line;
+            const unsigned char* t = bytes_of(*v);
+            const char* ct = v->text;
+            const int used = v->len;
             int s = off, end;
             if (dir == DIR_FORWARD) {
                 if (m.run_line == lp && s >= m.run_lo && s <= m.run_hi) {
@@ -275,7 +314,7 @@ bool amatch_rest(
                         continue;
                     }
                     int sub;
-                    if (amatch_rest(base, i + 1, lp, q, dir, el, eo, &sub)) {
+                    if (amatch_rest(base, i + 1, v, q, dir, el, eo, &sub)) {
                         *len = count + (q - s) + sub;
                         return true;
                     }
@@ -301,7 +340,7 @@ bool amatch_rest(
                         continue;
                     }
                     int sub;
-                    if (amatch_rest(base, i + 1, lp, q, dir, el, eo, &sub)) {
+                    if (amatch_rest(base, i + 1, v, q, dir, el, eo, &sub)) {
                         *len = count + (s - q) + sub;
                         return true;
                     }
@@ -333,52 +372,61 @@ bool amatch_rest(
             return false;
         }
         if (kind == PAT_EOL) {  // last element of a forward pattern
-            if (dir == DIR_FORWARD && off == lp->used) continue;
+            if (dir == DIR_FORWARD && off == v->len) continue;
             return false;
         }
-        if (wraps(lp, off, dir)) return false;
-        if (chars && (dir == DIR_FORWARD ? off < lp->used : off > 0)) {
+        if (wraps(*v, off, dir)) return false;
+        if (chars && (dir == DIR_FORWARD ? off < v->len : off > 0)) {
             // One whole character of the line.
-            if (!on_boundary(lp, off)) return false;
-            int from = dir == DIR_FORWARD ? off : chback(lp->text, off);
-            int n = dir == DIR_FORWARD ? chlen(lp->text + off, lp->used - off) : off - from;
-            if (!mceq_char(reinterpret_cast<const unsigned char*>(lp->text) + from, n, e)) return false;
+            if (!on_boundary(*v, off)) return false;
+            int from = dir == DIR_FORWARD ? off : chback(v->text, off);
+            int n = dir == DIR_FORWARD ? chlen(v->text + off, v->len - off) : off - from;
+            if (!mceq_char(bytes_of(*v) + from, n, e)) return false;
             off = dir == DIR_FORWARD ? off + n : from;
             count += n;
             continue;
         }
-        int c = nextch(&lp, &off, dir);
+        int c = '\n';  // a line end, read onto the next (previous) line
+        if (dir == DIR_FORWARD ? off < v->len : off > 0) {
+            c = bytes_of(*v)[dir == DIR_FORWARD ? off++ : --off];
+        } else {
+            stepped = line_view(dir == DIR_FORWARD ? lnext(curbp, v->line) : lprev(curbp, v->line));
+            off = dir == DIR_FORWARD ? 0 : stepped.len;
+            v = &stepped;
+        }
         count++;
         if (!mceq(c, e)) return false;
     }
 }
 
 // Anchored match at one position: leading anchors first, then the rest.
-bool amatch(const PatternElement* base, int dir, Line* lp, int off, Line** el, int* eo, int* len) {
+bool amatch(const PatternElement* base, int dir, const LineView* v, int off, LineRef* el, int* eo, int* len) {
     int i = 0;
     if ((base[0].type & 0xff) == PAT_BOL) {
         if (off != 0) return false;
         i++;
     }
     if ((base[i].type & 0xff) == PAT_EOL) {
-        if (off != lp->used) return false;
+        if (off != v->len) return false;
         i++;
     }
-    return amatch_rest(base, i, lp, off, dir, el, eo, len);
+    return amatch_rest(base, i, v, off, dir, el, eo, len);
 }
 
-// Puts dot at (lp, off) and flags the window. Plain matches are found byte
-// by byte, so in UTF-8 mode an offset inside a character is moved back to its
-// start: dot never stands inside a character.
-void setdot(Line* lp, int off) {
+// Puts dot at (lp, off), lp a line of curbp, and flags the window. Plain
+// matches are found byte by byte, so in UTF-8 mode an offset inside a
+// character is moved back to its start: dot never stands inside a character.
+void setdot(LineRef lp, int off) {
     curwp->dot_line = lp;
-    curwp->dot_offset = chsnap(lp->text, lp->used, off);
+    curwp->dot_offset = chsnap(ltext(curbp, lp), llength(curbp, lp), off);
     curwp->flags |= WIN_MOVE;
 }
 
 // Records a match and places dot. (bl, bo) is the match's first byte in
-// buffer order, (al, ao) the position just after its last byte.
-void found(Line* bl, int bo, Line* al, int ao, int len, int placement) {
+// buffer order, (al, ao) the position just after its last byte. matchline
+// is read by savematch before anything changes the text: right after the
+// scan, or (query replace) after the prompt, which only shows and reads keys.
+void found(LineRef bl, int bo, LineRef al, int ao, int len, int placement) {
     matchline = bl;
     matchoff = bo;
     matchlen = len;
@@ -393,15 +441,15 @@ void found(Line* bl, int bo, Line* al, int ao, int len, int placement) {
 // with many candidates is read only once per byte.
 struct TwoByteFinder {
     int a, b;
-    const Line* line = nullptr;
-    int pa = 0, pb = 0;  // forward: offset or used (none); reverse: index or -1 (none)
+    LineRef line = NOLINE;  // the line the answers are of, within one scan
+    int pa = 0, pb = 0;     // forward: offset or the length (none); reverse: index or -1 (none)
 
     // Forward: the least offset >= off holding a or b, or -1.
-    int next(const Line* lp, int off) {
-        const char* t = lp->text;
-        int used = lp->used;
-        if (lp != line) {
-            line = lp;
+    int next(const LineView& v, int off) {
+        const char* t = v.text;
+        int used = v.len;
+        if (v.line != line) {
+            line = v.line;
             pa = pb = -1;
         }
         if (pa < off) {
@@ -419,10 +467,10 @@ struct TwoByteFinder {
     }
 
     // Reverse: the greatest index < lim holding a or b, or -1.
-    int prev(const Line* lp, int lim) {
-        const char* t = lp->text;
-        if (lp != line) {
-            line = lp;
+    int prev(const LineView& v, int lim) {
+        const char* t = v.text;
+        if (v.line != line) {
+            line = v.line;
             pa = pb = lim;  // forces a search
         }
         if (pa >= lim) {
@@ -439,22 +487,23 @@ struct TwoByteFinder {
     }
 };
 
-// Compares pattern bytes p[0..len) with the bytes read from the cursor in
-// `dir`; on success leaves the cursor after the last byte read.
-bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, Line** pl, int* po, int dir) {
-    Line* lp = *pl;
-    int off = *po;
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+// Compares pattern bytes p[0..len) with the bytes read from (start, off)
+// in `dir`; on success gives the cursor after the last byte read.
+bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, const LineView& start, int off,
+    int dir, LineRef* el, int* eo) {
+    const LineView* v = &start;
+    LineView stepped;  // the line a line end read steps onto; v then points at it
+    const unsigned char* t = bytes_of(*v);
     for (int i = 0; i < len; i++) {
-        if (wraps(lp, off, dir)) return false;
+        if (wraps(*v, off, dir)) return false;
         if (dir == DIR_FORWARD) {
-            if (off < lp->used) {
+            if (off < v->len) {
                 if (fold[t[off]] != fold[p[i]]) return false;
                 off++;
                 continue;
             }
             if (p[i] != '\n') return false;
-            lp = lp->next;
+            stepped = line_view(lnext(curbp, v->line));
             off = 0;
         } else {
             if (off > 0) {
@@ -463,21 +512,32 @@ bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, L
                 continue;
             }
             if (p[i] != '\n') return false;
-            lp = lp->prev;
-            off = lp->used;
+            stepped = line_view(lprev(curbp, v->line));
+            off = stepped.len;
         }
-        t = reinterpret_cast<const unsigned char*>(lp->text);
+        v = &stepped;
+        t = bytes_of(*v);
     }
-    *pl = lp;
-    *po = off;
+    *el = v->line;
+    *eo = off;
     return true;
 }
 
 // Scans step through a buffer that may be huge: every SCAN_STEPS
 // positions they look for a typed abort key and give up, leaving dot where
-// it was, when there is one (work_aborted tells the callers).
+// it was, when there is one (work_aborted tells the callers). That look is
+// the only code a scan runs besides its own, and it changes no text; should
+// the lines be renumbered all the same, the scan gives up as well, since its
+// cursor, the finder's answers and the closure memos all name lines.
 constexpr unsigned SCAN_STEPS = 1024;
-bool scan_stopped(unsigned* steps) { return (++*steps % SCAN_STEPS) == 0 && work_stopped(); }
+struct ScanClock {
+    unsigned steps = 0;
+    unsigned long renumbered = lrenumbered;  // when the scan started
+};
+bool scan_stopped(ScanClock* clock) {
+    if (++clock->steps % SCAN_STEPS) return false;
+    return work_stopped() || lrenumbered != clock->renumbered;
+}
 
 // A skip-table scan (Horspool's) for a pattern without a newline. Such a
 // match lies inside one line, so each line is searched alone, and only
@@ -505,11 +565,11 @@ struct SkipScan {
         for (int c = 0; c < 256; c++) skip[c] = f[c] == want[n - 1] ? 0 : by_folded[f[c]];
     }
 
-    // Forward: the least offset >= from where the pattern starts in lp, or -1.
-    int forward(const Line* lp, int from) const {
-        const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+    // Forward: the least offset >= from where the pattern starts in v, or -1.
+    int forward(const LineView& v, int from) const {
+        const unsigned char* t = bytes_of(v);
         const int m1 = len - 1;
-        const int last = lp->used - len;  // the last offset a match can start at
+        const int last = v.len - len;  // the last offset a match can start at
         int pos = from;
         while (pos <= last) {
             int s = skip[t[pos + m1]];
@@ -527,8 +587,8 @@ struct SkipScan {
 
     // Reverse: the greatest offset q <= lim such that reading backward from q
     // gives the pattern, or -1.
-    int reverse(const Line* lp, int lim) const {
-        const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+    int reverse(const LineView& v, int lim) const {
+        const unsigned char* t = bytes_of(v);
         const int m1 = len - 1;
         int q = lim;
         while (q >= len) {
@@ -551,34 +611,35 @@ struct SkipScan {
 // last line (from the header on, the whole buffer), backward from dot to the
 // first line.
 int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int direction, int placement) {
-    Line* const hdr = curbp->header;
-    Line* lp = curwp->dot_line;
+    LineView v = line_view(curwp->dot_line);
     int off = curwp->dot_offset;
     SkipScan scan(p, len, fold);
-    unsigned steps = 0;
+    ScanClock clock;
     if (direction == DIR_FORWARD) {
         for (;;) {
-            if (scan_stopped(&steps)) return false;
-            int at = scan.forward(lp, off);
+            if (scan_stopped(&clock)) return false;
+            int at = scan.forward(v, off);
             if (at >= 0) {
-                found(lp, at, lp, at + len, len, placement);
+                found(v.line, at, v.line, at + len, len, placement);
                 return true;
             }
-            if (lp->next == hdr) return false;
-            lp = lp->next;
+            LineRef next = lnext(curbp, v.line);
+            if (lisheader(curbp, next)) return false;
+            v = line_view(next);
             off = 0;
         }
     }
     for (;;) {
-        if (scan_stopped(&steps)) return false;
-        int at = scan.reverse(lp, off);
+        if (scan_stopped(&clock)) return false;
+        int at = scan.reverse(v, off);
         if (at >= 0) {
-            found(lp, at - len, lp, at, len, placement);
+            found(v.line, at - len, v.line, at, len, placement);
             return true;
         }
-        if (lp->prev == hdr) return false;
-        lp = lp->prev;
-        off = lp->used;
+        LineRef prev = lprev(curbp, v.line);
+        if (lisheader(curbp, prev)) return false;
+        v = line_view(prev);
+        off = v.len;
     }
 }
 
@@ -602,35 +663,16 @@ int eq(int a, int b) {
     return a == b;
 }
 
-int nextch(Line** lp, int* off, int dir) {
-    Line* l = *lp;
-    int o = *off;
-    int c;
-    if (dir == DIR_FORWARD) {
-        if (o >= l->used) {
-            l = l->next;
-            o = 0;
-            c = '\n';
-        } else {
-            c = (unsigned char)l->text[o++];
-        }
-    } else {
-        if (o <= 0) {
-            l = l->prev;
-            o = l->used;
-            c = '\n';
-        } else {
-            c = (unsigned char)l->text[--o];
-        }
-    }
-    *lp = l;
-    *off = o;
+int nextch(LineRef* lp, int* off, int dir) {
+    LineView v = line_view(*lp);
+    int c = step(&v, off, dir);
+    *lp = v.line;
     return c;
 }
 
-int boundry(Line* lp, int off, int dir) {
-    if (dir == DIR_FORWARD) return off == lp->used && lp->next == curbp->header;
-    return off == 0 && lp->prev == curbp->header;
+int boundry(LineRef lp, int off, int dir) {
+    if (dir == DIR_FORWARD) return off == llength(curbp, lp) && lisheader(curbp, lnext(curbp, lp));
+    return off == 0 && lp == lfirst(curbp);
 }
 
 void mcclear() {
@@ -762,32 +804,35 @@ void rmcstr() {
 
 int mcscanner(PatternElement* compiled, int direction, int placement) {
     magic_scan.fold_on = folding();
-    for (ClosureMemo& m : magic_scan.memo) m.run_line = m.fail_line = nullptr;
-    Line* lp = curwp->dot_line;
+    // The memos name lines: each scan starts them empty, and a scan whose
+    // lines are renumbered under it stops (scan_stopped), so none outlives
+    // the numbering it was made in.
+    for (ClosureMemo& m : magic_scan.memo) m.run_line = m.fail_line = NOLINE;
+    LineView v = line_view(curwp->dot_line);
     int off = curwp->dot_offset;
     // In UTF-8 mode the scan tries only places between characters: from
     // inside one it starts at the nearest boundary in its direction.
-    int snapped = chsnap(lp->text, lp->used, off);
+    int snapped = chsnap(v.text, v.len, off);
     if (snapped != off)
-        off = direction == DIR_FORWARD ? snapped + chlen(lp->text + snapped, lp->used - snapped) : snapped;
-    unsigned steps = 0;
-    while (!boundry(lp, off, direction)) {
-        if (scan_stopped(&steps)) return false;
-        Line* el;
+        off = direction == DIR_FORWARD ? snapped + chlen(v.text + snapped, v.len - snapped) : snapped;
+    ScanClock clock;
+    while (!at_end(v, off, direction)) {
+        if (scan_stopped(&clock)) return false;
+        LineRef el;
         int eo, len;
-        if (amatch(compiled, direction, lp, off, &el, &eo, &len)) {
+        if (amatch(compiled, direction, &v, off, &el, &eo, &len)) {
             if (direction == DIR_FORWARD)
-                found(lp, off, el, eo, len, placement);
+                found(v.line, off, el, eo, len, placement);
             else
-                found(el, eo, lp, off, len, placement);
+                found(el, eo, v.line, off, len, placement);
             return true;
         }
-        if (utf8mode && direction == DIR_FORWARD && off < lp->used)
-            off += chlen(lp->text + off, lp->used - off);
+        if (utf8mode && direction == DIR_FORWARD && off < v.len)
+            off += chlen(v.text + off, v.len - off);
         else if (utf8mode && direction == DIR_REVERSE && off > 0)
-            off = chback(lp->text, off);
+            off = chback(v.text, off);
         else
-            nextch(&lp, &off, direction);
+            step(&v, &off, direction);
     }
     return false;
 }
@@ -795,14 +840,13 @@ int mcscanner(PatternElement* compiled, int direction, int placement) {
 int scanner(const char* text, int direction, int placement) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     int len = (int)strlen(text);
-    Line* const hdr = curbp->header;
-    Line* lp = curwp->dot_line;
+    LineView v = line_view(curwp->dot_line);
     int off = curwp->dot_offset;
     bool fold = folding();
     FoldTable ft(fold);
     if (len == 0) {  // the empty text matches at dot itself
-        if (boundry(lp, off, direction)) return false;
-        found(lp, off, lp, off, 0, placement);
+        if (at_end(v, off, direction)) return false;
+        found(v.line, off, v.line, off, 0, placement);
         return true;
     }
     if (len < NPAT && !memchr(p, '\n', len)) return skip_scanner(p, len, ft.map, direction, placement);
@@ -810,29 +854,30 @@ int scanner(const char* text, int direction, int placement) {
     finder.a = p[0];
     finder.b = (fold && isletter(p[0])) ? p[0] ^ 0x20 : p[0];
     bool first_nl = p[0] == '\n';
-    unsigned steps = 0;
+    ScanClock clock;
 
     if (direction == DIR_FORWARD) {
         for (;;) {
-            if (boundry(lp, off, DIR_FORWARD) || scan_stopped(&steps)) return false;
+            if (at_end(v, off, DIR_FORWARD) || scan_stopped(&clock)) return false;
             // Only a position whose first byte read is p[0] can match; the
             // line end position reads '\n'.
-            int cand = first_nl ? lp->used : finder.next(lp, off);
+            int cand = first_nl ? v.len : finder.next(v, off);
             if (cand < 0) {
-                if (lp->next == hdr) return false;  // the end of the last line is never tried
-                lp = lp->next;
+                LineRef next = lnext(curbp, v.line);
+                if (lisheader(curbp, next)) return false;  // the end of the last line is never tried
+                v = line_view(next);
                 off = 0;
                 continue;
             }
-            if (boundry(lp, cand, DIR_FORWARD)) return false;
-            Line* el = lp;
-            int eo = cand;
-            if (plain_compare(p, len, ft.map, &el, &eo, DIR_FORWARD)) {
-                found(lp, cand, el, eo, len, placement);
+            if (at_end(v, cand, DIR_FORWARD)) return false;
+            LineRef el;
+            int eo;
+            if (plain_compare(p, len, ft.map, v, cand, DIR_FORWARD, &el, &eo)) {
+                found(v.line, cand, el, eo, len, placement);
                 return true;
             }
-            if (cand >= lp->used) {
-                lp = lp->next;
+            if (cand >= v.len) {
+                v = line_view(lnext(curbp, v.line));
                 off = 0;
             } else {
                 off = cand + 1;
@@ -840,31 +885,32 @@ int scanner(const char* text, int direction, int placement) {
         }
     }
     for (;;) {
-        if (boundry(lp, off, DIR_REVERSE) || scan_stopped(&steps)) return false;
+        if (at_end(v, off, DIR_REVERSE) || scan_stopped(&clock)) return false;
         // Reading backward from position q gives text[q - 1], or '\n' at 0.
         int cand;
         if (first_nl) {
             cand = 0;
         } else {
-            int k = finder.prev(lp, off);
+            int k = finder.prev(v, off);
             cand = k < 0 ? -1 : k + 1;
         }
         if (cand < 0) {
-            if (lp->prev == hdr) return false;  // the start of the first line is never tried
-            lp = lp->prev;
-            off = lp->used;
+            LineRef prev = lprev(curbp, v.line);
+            if (lisheader(curbp, prev)) return false;  // the start of the first line is never tried
+            v = line_view(prev);
+            off = v.len;
             continue;
         }
-        if (boundry(lp, cand, DIR_REVERSE)) return false;
-        Line* el = lp;
-        int eo = cand;
-        if (plain_compare(p, len, ft.map, &el, &eo, DIR_REVERSE)) {
-            found(el, eo, lp, cand, len, placement);
+        if (at_end(v, cand, DIR_REVERSE)) return false;
+        LineRef el;
+        int eo;
+        if (plain_compare(p, len, ft.map, v, cand, DIR_REVERSE, &el, &eo)) {
+            found(el, eo, v.line, cand, len, placement);
             return true;
         }
         if (cand == 0) {
-            lp = lp->prev;
-            off = lp->used;
+            v = line_view(lprev(curbp, v.line));
+            off = v.len;
         } else {
             off = cand - 1;
         }
@@ -990,9 +1036,23 @@ void savematch() {
     counted_match = nullptr;
     patmatch = static_cast<char*>(malloc(matchlen + 1));
     if (!patmatch) return;
-    Line* lp = matchline;
+    // The bytes from the match's start, a line's run at a time, each line
+    // end as '\n'.
+    LineRef lp = matchline;
     int off = matchoff;
-    for (int i = 0; i < matchlen; i++) patmatch[i] = (char)nextch(&lp, &off, DIR_FORWARD);
+    for (int i = 0; i < matchlen;) {
+        int used = llength(curbp, lp);
+        if (off < used) {
+            int n = used - off < matchlen - i ? used - off : matchlen - i;
+            memcpy(patmatch + i, ltext(curbp, lp) + off, n);
+            i += n;
+            off += n;
+            continue;
+        }
+        patmatch[i++] = '\n';
+        lp = lnext(curbp, lp);
+        off = 0;
+    }
     patmatch[matchlen] = 0;
     counted_match = patmatch;
     counted_len = matchlen;
@@ -1070,9 +1130,15 @@ int delins(long length, const char* text, int use_compiled) {
 }
 
 namespace {
-// Moves the cursor back `n` bytes, line ends counting one.
-void back_bytes(Line** lp, int* off, long n) {
-    while (n-- > 0) nextch(lp, off, DIR_REVERSE);
+// Moves the cursor (a line of curbp, offset) back `n` bytes, line ends
+// counting one, as n reverse nextch steps do: a line's bytes at once.
+void back_bytes(LineRef* lp, int* off, long n) {
+    while (n > *off) {
+        n -= *off + 1;
+        *lp = lprev(curbp, *lp);
+        *off = llength(curbp, *lp);
+    }
+    *off -= (int)n;
 }
 }  // namespace
 
@@ -1099,9 +1165,9 @@ int replaces(int query, int has_arg, int count) {
         strcat(q, "'? ");
     }
 
-    // The starting position, kept as a line number: replacements at or after
-    // it may reallocate its line.
-    bool orig_at_end = curwp->dot_line == curbp->header;
+    // The starting position, kept as a line number: the replacements, all at
+    // or after it, may add and remove lines after it but none before.
+    bool orig_at_end = lisheader(curbp, curwp->dot_line);
     long orig_index = query ? lnumber(curbp, curwp->dot_line) : 0;
     int orig_off = curwp->dot_offset;
 
@@ -1111,15 +1177,14 @@ int replaces(int query, int has_arg, int count) {
     // command line or a keyboard macro the whole run is one step.
     bool stepwise = query && !clexec && kbdmode != KBD_PLAY;
     bool can_undo = false;
-    Line* undo_line = nullptr;  // end of the text inserted by the last replacement
-    int undo_off = 0;
+    long long undo_end = 0;  // byte position of the end of the text inserted by the last replacement
     long undo_inserted = 0;  // bytes it inserted
     int undo_nummatch = 0;   // matches found when it was made
 
     while ((!has_arg || nummatch < count) && !(nlflag && nlrepl)) {
         if (work_stopped() || !scan_once(DIR_FORWARD, DOT_AT_BEGIN)) break;
         nummatch++;
-        nlrepl = curwp->dot_line->next == curbp->header;
+        nlrepl = lisheader(curbp, lnext(curbp, curwp->dot_line));
 
         bool asked = query;  // a replacement after "!" continues the step of the first
         if (query) {
@@ -1139,8 +1204,11 @@ int replaces(int query, int has_arg, int count) {
                         continue;
                     }
                     if (stepwise) undo_boundary();
-                    setdot(undo_line, undo_off);
-                    { Line* dl = curwp->dot_line; back_bytes(&dl, &curwp->dot_offset, undo_inserted); curwp->dot_line = dl; }
+                    LineRef ul;
+                    int uo;
+                    lat_byte(curbp, undo_end, &ul, &uo);
+                    setdot(ul, uo);
+                    back_bytes(&curwp->dot_line, &curwp->dot_offset, undo_inserted);
                     status = delins(undo_inserted, patmatch ? patmatch : "", false);
                     if (status != STATUS_TRUE) return status;
                     can_undo = false;
@@ -1148,22 +1216,23 @@ int replaces(int query, int has_arg, int count) {
                     // The restored match is current again, counted as it
                     // was; matches found after it will be found again.
                     nummatch = undo_nummatch;
-                    Line* lp = curwp->dot_line;
+                    LineRef lp = curwp->dot_line;
                     int off = curwp->dot_offset;
                     back_bytes(&lp, &off, delins_inserted);  // the restored text
                     setdot(lp, off);
                     matchline = lp;
                     matchoff = off;
                     matchlen = (int)delins_inserted;
-                    nlrepl = lp->next == curbp->header;
+                    nlrepl = lisheader(curbp, lnext(curbp, lp));
                     continue;
                 }
                 if (c == '.') {
                     if (orig_at_end) {
-                        setdot(curbp->header, 0);
+                        setdot(lheader(curbp), 0);
                     } else {
-                        Line* lp = lline(curbp, orig_index);
-                        setdot(lp, orig_off <= lp->used ? orig_off : lp->used);
+                        LineRef lp = lline(curbp, orig_index);
+                        int used = llength(curbp, lp);
+                        setdot(lp, orig_off <= used ? orig_off : used);
                     }
                     mlwrite("Aborted!");
                     return STATUS_FALSE;
@@ -1189,9 +1258,10 @@ int replaces(int query, int has_arg, int count) {
         status = delins(matchlen, rpat, true);
         if (status != STATUS_TRUE) return status;
         if (query) {
+            // Kept as a byte position: the scans and prompts before a "u"
+            // change nothing, but a line is named only until lines change.
             can_undo = true;
-            undo_line = curwp->dot_line;
-            undo_off = curwp->dot_offset;
+            undo_end = lbyte(curbp, curwp->dot_line, curwp->dot_offset);
             undo_inserted = delins_inserted;
             undo_nummatch = nummatch;
         }
@@ -1199,7 +1269,7 @@ int replaces(int query, int has_arg, int count) {
         // A match that took the last line's end leaves dot after all the
         // text, on the header line; a scan from there would start again at
         // the top and find what was just replaced.
-        if (curwp->dot_line == curbp->header) break;
+        if (lisheader(curbp, curwp->dot_line)) break;
         // An empty match replaced: step over the next character, or the next
         // scan would match at the same place for ever (inside a character it
         // would find the start of the same character again).

@@ -6,13 +6,13 @@
 // Byte equality; ASCII letters compare without case unless the current
 // buffer is in EXACT mode.
 int eq(int a, int b);
-// Next character: reads one byte at the cursor (line, offset) in `dir`,
-// moving the cursor; a line end reads as '\n' and moves onto the next
+// Next character: reads one byte at the cursor (line of curbp, offset) in
+// `dir`, moving the cursor; a line end reads as '\n' and moves onto the next
 // (or previous) line, the header included.
-int nextch(Line** lp, int* off, int dir);
+int nextch(LineRef* lp, int* off, int dir);
 // Boundary: true at the end of curbp's text in `dir` (end of the last line
 // forward, start of the first line backward).
-int boundry(Line* lp, int off, int dir);
+int boundry(LineRef lp, int off, int dir);
 
 // MAGIC compile of pat into mcpat/tapcm; STATUS_FALSE (with a message, both
 // arrays empty) on a malformed class or no memory.

@@ -8,7 +8,6 @@
 // mode a MAGIC match found by the compiled pattern starts and ends between
 // characters.
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "editor/search/search.h"
 #include "fuzz_support.h"
 #include "state/chars.h"
+#include "state/lines.h"
 
 namespace {
 
@@ -24,45 +24,65 @@ struct Match {
     bool operator==(const Match&) const = default;
 };
 
-std::map<const Line*, int> number_lines() {
-    std::map<const Line*, int> index;
-    int n = 0;
-    for (Line* lp = curbp->header->next; lp != curbp->header; lp = lp->next) index[lp] = n++;
-    index[curbp->header] = n;
+// The lines of curbp in order, the header last.
+struct LineIndex {
+    std::vector<LineRef> lines;
+    size_t hint = 0;  // where the last line looked for was: matches come in order
+};
+
+LineIndex index_lines() {
+    LineIndex index;
+    for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp)) index.lines.push_back(lp);
+    index.lines.push_back(lheader(curbp));
     return index;
 }
 
+// The number of line r in the index (0 for the first), looked for outward
+// from the last one found; -1 when r is none of them.
+int line_number(LineIndex* index, LineRef r) {
+    const std::vector<LineRef>& v = index->lines;
+    for (size_t d = 0; d < v.size(); d++) {
+        size_t up = index->hint + d, down = index->hint - d;
+        if (up < v.size() && v[up] == r) return (int)(index->hint = up);
+        if (d <= index->hint && v[down] == r) return (int)(index->hint = down);
+        if (up >= v.size() && d > index->hint) break;
+    }
+    return -1;
+}
+
 // Checks the last match against the buffer and returns it.
-Match check_match(const std::map<const Line*, int>& index) {
-    auto it = index.find(matchline);
-    if (it == index.end()) fuzz_fail("match on a line not in the buffer");
-    if (matchoff < 0 || matchoff > matchline->used) fuzz_fail("match offset outside its line");
+Match check_match(LineIndex* index) {
+    int number = line_number(index, matchline);
+    if (number < 0) fuzz_fail("match on a line not in the buffer");
+    if (matchoff < 0 || matchoff > llength(curbp, matchline)) fuzz_fail("match offset outside its line");
     if (matchlen < 0) fuzz_fail("negative match length");
     if (!patmatch) fuzz_fail("no copy of the match");
     // The copy of the match holds the buffer's bytes from the match start.
-    Line* lp = matchline;
+    LineRef lp = matchline;
     int off = matchoff;
     for (int i = 0; i < matchlen; i++) {
-        if (lp == curbp->header) fuzz_fail("match runs past the end of the buffer");
-        int c = off < lp->used ? (unsigned char)lp->text[off] : '\n';
+        if (lisheader(curbp, lp)) fuzz_fail("match runs past the end of the buffer");
+        int used = llength(curbp, lp);
+        int c = off < used ? lgetc(curbp, lp, off) : '\n';
         if ((unsigned char)patmatch[i] != c) fuzz_fail("copy of the match differs from the buffer");
-        if (off < lp->used) {
+        if (off < used) {
             off++;
         } else {
-            lp = lp->next;
+            lp = lnext(curbp, lp);
             off = 0;
         }
     }
     if (utf8mode && magical && (curbp->modes & MODE_MAGIC)
-        && (chsnap(matchline->text, matchline->used, matchoff) != matchoff
-            || chsnap(lp->text, lp->used, off) != off))
+        && (chsnap(ltext(curbp, matchline), llength(curbp, matchline), matchoff) != matchoff
+            || chsnap(ltext(curbp, lp), llength(curbp, lp), off) != off))
         fuzz_fail("a MAGIC match starts or ends inside a character");
-    return {it->second, matchoff, matchlen};
+    return {number, matchoff, matchlen};
 }
 
 // Every match of pat from the start forward, or from the end backward.
 std::vector<Match> all_matches(bool forward, size_t limit) {
-    auto index = number_lines();
+    LineIndex index = index_lines();
+    if (!forward) index.hint = index.lines.size() - 1;
     std::vector<Match> found;
     if (forward)
         gotobob(false, 1);
@@ -71,7 +91,7 @@ std::vector<Match> all_matches(bool forward, size_t limit) {
     fuzz_keys("\x1b");  // an empty answer: search for pat as it is
     int s = forward ? forwsearch(false, 1) : backsearch(false, 1);
     while (s == STATUS_TRUE && found.size() < limit) {
-        Match m = check_match(index);
+        Match m = check_match(&index);
         if (!found.empty() && found.back() == m) break;  // an empty match found again
         found.push_back(m);
         s = forward ? forwhunt(false, 1) : backhunt(false, 1);

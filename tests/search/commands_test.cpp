@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "editor/search/search.h"
 #include "search/fixture.h"
@@ -134,19 +137,54 @@ TEST(Commands, ReplacingEmptyMatchesEnds) {
     EXPECT_EQ(buffer_text(), "-a-b\n");
 }
 
-TEST(Commands, AbortBackFindsTheStartAfterItsLineWasReplaced) {
+struct AbortBackCase {
+    const char* what;
+    std::vector<std::string> lines;
+    Pos start;
+    std::string keys;  // pattern, replacement, answers ending in "."
+    std::string text;  // the text after the abort
+    Pos dot;           // the start in that text
+};
+
+void PrintTo(const AbortBackCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string longer(40, 'b');
+
+const AbortBackCase abort_back_cases[] = {
     // The replacement grows the starting line past its block, so the line
-    // record is replaced; "." must still find the start.
+    // record is replaced.
+    {"after its line was replaced", {"x a a", "z"}, {0, 1}, "a\x1b" + longer + "\x1by.",
+        "x " + longer + " a\nz\n", {0, 1}},
+    // Lines are added on the starting line and after it.
+    {"after lines were added", {"x a", "a", "a"}, {0, 1},
+        "a\x1b"
+        "1\r2\x1byy.",
+        "x 1\n2\n1\n2\na\n", {0, 1}},
+    // Lines after it are joined.
+    {"after lines were joined", {"x a", "", "a", "", "a", "z"}, {0, 1}, "a\r\x1b-\x1byy.", "x -\n-\na\nz\n",
+        {0, 1}},
+    // From the end of the text the scan starts again at the top.
+    {"at the end of the text", {"a", "a"}, {2, 0},
+        "a\x1b"
+        "1\r2\x1by.",
+        "1\n2\na\n", {3, 0}},
+};
+
+class AbortBack : public testing::TestWithParam<AbortBackCase> { };
+
+TEST_P(AbortBack, FindsTheStart) {
+    const AbortBackCase& c = GetParam();
     start_editor();
-    load_buffer(curbp, {"x a a", "z"});
-    set_dot({0, 1});
-    std::string longer(40, 'b');
-    feed("a\x1b" + longer + "\x1b" + "y.");
+    load_buffer(curbp, c.lines);
+    set_dot(c.start);
+    feed(c.keys);
     EXPECT_EQ(qreplace(false, 1), STATUS_FALSE);
     EXPECT_EQ(message_line(), "Aborted!");
-    EXPECT_EQ(buffer_text(), "x " + longer + " a\nz\n");
-    EXPECT_EQ(dot(), (Pos {0, 1}));
+    EXPECT_EQ(buffer_text(), c.text);
+    EXPECT_EQ(dot(), c.dot);
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, AbortBack, testing::ValuesIn(abort_back_cases));
 
 TEST(Commands, UndoRestoresAMatchThatSpannedALineEnd) {
     start_editor();

@@ -429,7 +429,7 @@ TEST(Engine, RvstrcpyReverses) {
 TEST(Engine, NextchAndBoundryWalkLineEndsAndTheHeader) {
     start_editor();
     load_buffer(curbp, {"ab", "c"});
-    Line* lp = line_no(0);
+    LineRef lp = line_no(0);
     int off = 0;
     std::string fwd;
     while (!boundry(lp, off, DIR_FORWARD)) fwd += (char)nextch(&lp, &off, DIR_FORWARD);
@@ -440,9 +440,9 @@ TEST(Engine, NextchAndBoundryWalkLineEndsAndTheHeader) {
     // Past the last line the cursor moves onto the header, then wraps.
     lp = line_no(1), off = 1;
     EXPECT_EQ(nextch(&lp, &off, DIR_FORWARD), '\n');
-    EXPECT_EQ(lp, curbp->header);
+    EXPECT_TRUE(lisheader(curbp, lp));
     EXPECT_EQ(nextch(&lp, &off, DIR_FORWARD), '\n');
-    EXPECT_EQ(lp, line_no(0));
+    EXPECT_TRUE(lp == line_no(0));
 }
 
 // --- bounded backtracking ---
@@ -504,14 +504,15 @@ bool ref_mceq(int c, const PatternElement* e, bool fold) {
 int back_dir(int dir) { return dir == DIR_FORWARD ? DIR_REVERSE : DIR_FORWARD; }
 
 // A byte read between the header and the first line is no byte of the text.
-bool ref_wraps(Line* lp, int off, int dir) {
-    return dir == DIR_FORWARD ? lp == curbp->header : off == 0 && lp->prev == curbp->header;
+bool ref_wraps(LineRef lp, int off, int dir) {
+    return dir == DIR_FORWARD ? lisheader(curbp, lp) : off == 0 && lisheader(curbp, lprev(curbp, lp));
 }
 
-bool ref_rest(const PatternElement* pe, int dir, bool fold, Line* lp, int off, Line** el, int* eo, int* len) {
+bool ref_rest(
+    const PatternElement* pe, int dir, bool fold, LineRef lp, int off, LineRef* el, int* eo, int* len) {
     for (; (pe->type & 0xff) != PAT_END; pe++) {
         int before = off;
-        Line* before_line = lp;
+        LineRef before_line = lp;
         int c = nextch(&lp, &off, dir);
         ++*len;
         if (pe->type & PAT_CLOSURE) {
@@ -537,7 +538,7 @@ bool ref_rest(const PatternElement* pe, int dir, bool fold, Line* lp, int off, L
         int kind = pe->type & 0xff;
         if (kind == PAT_BOL || kind == PAT_EOL) {
             bool crossed = kind == PAT_BOL ? (dir == DIR_REVERSE && before == 0)
-                                           : (dir == DIR_FORWARD && before == before_line->used);
+                                           : (dir == DIR_FORWARD && before == llength(curbp, before_line));
             if (!crossed) return false;
             lp = before_line, off = before;
             --*len;
@@ -558,12 +559,12 @@ struct RefResult {
 };
 
 RefResult reference_scan(bool compiled, int dir, bool fold) {
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int off = curwp->dot_offset;
     const PatternElement* pe = dir == DIR_FORWARD ? mcpat : tapcm;
     const char* text = dir == DIR_FORWARD ? pat : tap;
     while (!boundry(lp, off, dir)) {
-        Line* el = lp;
+        LineRef el = lp;
         int eo = off;
         int len = 0;
         bool ok;
@@ -571,7 +572,7 @@ RefResult reference_scan(bool compiled, int dir, bool fold) {
             const PatternElement* p = pe;
             ok = true;
             if ((p->type & 0xff) == PAT_BOL) ok = off == 0, p++;
-            if (ok && (p->type & 0xff) == PAT_EOL) ok = off == lp->used, p++;
+            if (ok && (p->type & 0xff) == PAT_EOL) ok = off == llength(curbp, lp), p++;
             ok = ok && ref_rest(p, dir, fold, lp, off, &el, &eo, &len);
         } else {
             ok = true;
@@ -617,8 +618,8 @@ TEST(Differential, FastScansAgreeWithTheStepByStepAlgorithm) {
         int dir = rng() % 2 ? DIR_FORWARD : DIR_REVERSE;
         int lines = (int)split_lines(text).size();
         int sl = rng() % (lines + 1);  // the header too
-        Line* lp = line_no(sl);
-        Pos start {sl, lp == curbp->header ? 0 : (int)(rng() % (lp->used + 1))};
+        LineRef lp = line_no(sl);
+        Pos start {sl, lisheader(curbp, lp) ? 0 : (int)(rng() % (llength(curbp, lp) + 1))};
 
         curbp->modes = (magic ? MODE_MAGIC : 0) | (exact ? MODE_EXACT : 0);
         set_pattern(p);

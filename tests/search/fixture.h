@@ -8,6 +8,7 @@
 
 #include "editor/search/search.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 
@@ -17,15 +18,17 @@ struct Pos {
     bool operator==(const Pos&) const = default;
 };
 
-inline Line* line_no(int n) {
-    Line* lp = curbp->header->next;
-    while (n-- > 0) lp = lp->next;
+// The line of curbp numbered n, 0 being the first.
+inline LineRef line_no(int n) {
+    LineRef lp = lfirst(curbp);
+    while (n-- > 0) lp = lnext(curbp, lp);
     return lp;
 }
 
-inline int number_of(Line* target) {
+// The number of a line of curbp, 0 being the first.
+inline int number_of(LineRef target) {
     int n = 0;
-    for (Line* lp = curbp->header->next; lp != target && lp != curbp->header; lp = lp->next) n++;
+    for (LineRef lp = lfirst(curbp); lp != target && !lisheader(curbp, lp); lp = lnext(curbp, lp)) n++;
     return n;
 }
 

@@ -15,7 +15,8 @@
 
 namespace ref {
 
-// --- the scanner as it was, unchanged apart from its names ---
+// --- the scanner as it was, unchanged apart from its names and reading
+// lines through state/lines.h ---
 
 bool isletter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -26,16 +27,16 @@ struct FoldTable {
     }
 };
 
-bool wraps(const Line* lp, int off, int dir) {
-    if (dir == DIR_FORWARD) return lp == curbp->header;
-    return off == 0 && lp->prev == curbp->header;
+bool wraps(LineRef lp, int off, int dir) {
+    if (dir == DIR_FORWARD) return lisheader(curbp, lp);
+    return off == 0 && lisheader(curbp, lprev(curbp, lp));
 }
-void setdot(Line* lp, int off) {
+void setdot(LineRef lp, int off) {
     curwp->dot_line = lp;
     curwp->dot_offset = off;
     curwp->flags |= WIN_MOVE;
 }
-void found(Line* bl, int bo, Line* al, int ao, int len, int placement) {
+void found(LineRef bl, int bo, LineRef al, int ao, int len, int placement) {
     matchline = bl;
     matchoff = bo;
     matchlen = len;
@@ -46,13 +47,13 @@ void found(Line* bl, int bo, Line* al, int ao, int len, int placement) {
 }
 struct TwoByteFinder {
     int a, b;
-    const Line* line = nullptr;
+    LineRef line = NOLINE;
     int pa = 0, pb = 0;  // forward: offset or used (none); reverse: index or -1 (none)
 
     // Forward: the least offset >= off holding a or b, or -1.
-    int next(const Line* lp, int off) {
-        const char* t = lp->text;
-        int used = lp->used;
+    int next(LineRef lp, int off) {
+        const char* t = ltext(curbp, lp);
+        int used = llength(curbp, lp);
         if (lp != line) {
             line = lp;
             pa = pb = -1;
@@ -72,8 +73,8 @@ struct TwoByteFinder {
     }
 
     // Reverse: the greatest index < lim holding a or b, or -1.
-    int prev(const Line* lp, int lim) {
-        const char* t = lp->text;
+    int prev(LineRef lp, int lim) {
+        const char* t = ltext(curbp, lp);
         if (lp != line) {
             line = lp;
             pa = pb = lim;  // forces a search
@@ -91,20 +92,21 @@ struct TwoByteFinder {
         return pa > pb ? pa : pb;
     }
 };
-bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, Line** pl, int* po, int dir) {
-    Line* lp = *pl;
+bool plain_compare(
+    const unsigned char* p, int len, const unsigned char* fold, LineRef* pl, int* po, int dir) {
+    LineRef lp = *pl;
     int off = *po;
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(ltext(curbp, lp));
     for (int i = 0; i < len; i++) {
         if (wraps(lp, off, dir)) return false;
         if (dir == DIR_FORWARD) {
-            if (off < lp->used) {
+            if (off < llength(curbp, lp)) {
                 if (fold[t[off]] != fold[p[i]]) return false;
                 off++;
                 continue;
             }
             if (p[i] != '\n') return false;
-            lp = lp->next;
+            lp = lnext(curbp, lp);
             off = 0;
         } else {
             if (off > 0) {
@@ -113,10 +115,10 @@ bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, L
                 continue;
             }
             if (p[i] != '\n') return false;
-            lp = lp->prev;
-            off = lp->used;
+            lp = lprev(curbp, lp);
+            off = llength(curbp, lp);
         }
-        t = reinterpret_cast<const unsigned char*>(lp->text);
+        t = reinterpret_cast<const unsigned char*>(ltext(curbp, lp));
     }
     *pl = lp;
     *po = off;
@@ -126,8 +128,8 @@ bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, L
 int scanner(const char* text, int direction, int placement) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     int len = (int)strlen(text);
-    Line* const hdr = curbp->header;
-    Line* lp = curwp->dot_line;
+    const LineRef hdr = lheader(curbp);
+    LineRef lp = curwp->dot_line;
     int off = curwp->dot_offset;
     bool fold = !(curwp->buffer->modes & MODE_EXACT);
     FoldTable ft(fold);
@@ -146,22 +148,22 @@ int scanner(const char* text, int direction, int placement) {
             if (boundry(lp, off, DIR_FORWARD)) return false;
             // Only a position whose first byte read is p[0] can match; the
             // line end position reads '\n'.
-            int cand = first_nl ? lp->used : finder.next(lp, off);
+            int cand = first_nl ? llength(curbp, lp) : finder.next(lp, off);
             if (cand < 0) {
-                if (lp->next == hdr) return false;  // the end of the last line is never tried
-                lp = lp->next;
+                if (lnext(curbp, lp) == hdr) return false;  // the end of the last line is never tried
+                lp = lnext(curbp, lp);
                 off = 0;
                 continue;
             }
             if (boundry(lp, cand, DIR_FORWARD)) return false;
-            Line* el = lp;
+            LineRef el = lp;
             int eo = cand;
             if (plain_compare(p, len, ft.map, &el, &eo, DIR_FORWARD)) {
                 found(lp, cand, el, eo, len, placement);
                 return true;
             }
-            if (cand >= lp->used) {
-                lp = lp->next;
+            if (cand >= llength(curbp, lp)) {
+                lp = lnext(curbp, lp);
                 off = 0;
             } else {
                 off = cand + 1;
@@ -179,21 +181,21 @@ int scanner(const char* text, int direction, int placement) {
             cand = k < 0 ? -1 : k + 1;
         }
         if (cand < 0) {
-            if (lp->prev == hdr) return false;  // the start of the first line is never tried
-            lp = lp->prev;
-            off = lp->used;
+            if (lprev(curbp, lp) == hdr) return false;  // the start of the first line is never tried
+            lp = lprev(curbp, lp);
+            off = llength(curbp, lp);
             continue;
         }
         if (boundry(lp, cand, DIR_REVERSE)) return false;
-        Line* el = lp;
+        LineRef el = lp;
         int eo = cand;
         if (plain_compare(p, len, ft.map, &el, &eo, DIR_REVERSE)) {
             found(el, eo, lp, cand, len, placement);
             return true;
         }
         if (cand == 0) {
-            lp = lp->prev;
-            off = lp->used;
+            lp = lprev(curbp, lp);
+            off = llength(curbp, lp);
         } else {
             off = cand - 1;
         }
@@ -215,7 +217,7 @@ struct Outcome {
 
 Outcome outcome(bool found) {
     Outcome o {found, dot(), {-1, -1}, -1};
-    if (matchline) {  // no scan sets it to null
+    if (matchline != NOLINE) {  // no scan unsets it
         o.match = match_pos();
         o.len = matchlen;
     }
@@ -224,7 +226,7 @@ Outcome outcome(bool found) {
 
 Outcome run(bool reference, const char* text, int dir, int placement, Pos start) {
     set_dot(start);
-    matchline = nullptr;
+    matchline = NOLINE;
     matchoff = -1;
     matchlen = -1;
     bool found = reference ? ref::scanner(text, dir, placement) : scanner(text, dir, placement);
@@ -314,7 +316,7 @@ TEST(SkipScan, MatchesAndPointAsTheScannerItReplaced) {
                     const char* text = dir == DIR_FORWARD ? pattern : reversed.c_str();
                     for (int placement : {DOT_AT_BEGIN, DOT_AT_END}) {
                         for (int l = 0; l <= nlines; l++) {  // the header is line nlines
-                            int used = line_no(l)->used;
+                            int used = llength(curbp, line_no(l));
                             for (int off = 0; off <= used; off++) {
                                 Pos at {l, off};
                                 // Three scans in a row, each from where the last left the point.
@@ -358,7 +360,7 @@ TEST(SkipScan, ALongPatternOfRepeatedLetters) {
         for (int dir : {DIR_FORWARD, DIR_REVERSE}) {
             const char* text = dir == DIR_FORWARD ? p.c_str() : reversed.c_str();
             for (int l = 0; l <= 3; l++) {
-                for (int off = 0; off <= line_no(l)->used; off++) {
+                for (int off = 0; off <= llength(curbp, line_no(l)); off++) {
                     Outcome want = run(true, text, dir, DOT_AT_END, {l, off});
                     ASSERT_EQ(run(false, text, dir, DOT_AT_END, {l, off}), want) << l << "," << off;
                 }
