@@ -8,8 +8,8 @@
 #include "state/estruct.h"
 
 // Puts every global of the list in globals.cpp back to its initial value,
-// except the few that live as long as the process (the signal stack, the slab
-// index). Frees nothing: what the state owns on the heap (buffers, windows,
+// except the few that live as long as the process (the signal stack, the
+// compiled queries). Frees nothing: what the state owns on the heap (buffers, windows,
 // screen images, ...) must be released first, by the layer that owns it
 // (editor_reset in editor/loop does it all).
 void state_reset();
@@ -140,24 +140,15 @@ extern ExprResults expr_results;  // where the expression functions build their 
 // holder of LineRefs that sees this count unchanged knows they all still name
 // the lines they named.
 extern unsigned long lrenumbered;
-// The slabs lines read from files are carved out of (text/line).
-extern std::map<char*, Slab>& slabs;  // every slab, by start address; never destroyed
-extern char* slab_next;               // free space in the newest slab
-extern size_t slab_room;              // bytes left there
-extern char* slab_start;              // start of the newest slab, null before the first
-extern Slab* slab_newest;             // its record in slabs
-extern size_t slab_size;              // size of the next slab; doubles up to SLAB_MAX
 
 // --- edit history (text/undo) ---
 extern long undo_max_steps;         // steps a buffer's history keeps at most; 0 records nothing
 extern size_t undo_max_bytes;       // bytes of saved text a buffer's history keeps at most
-extern UndoAnchor undo_anchor;      // the line whose byte position the history knows
 extern UndoSnapshot undo_snapshot;  // point and mark at the last step boundary
 extern unsigned long undo_seq;      // step boundaries passed; a change under a new value opens a new step
 extern unsigned long undo_ids;      // last text-state number handed out (a buffer's saved state is one)
 extern int undo_applying;           // an undo or redo is changing the text: nothing is recorded
 extern int undo_hold;               // nesting of undo_group_begin: boundaries are ignored while positive
-extern size_t undo_reserve_hint;    // bytes the deletion under way will take out, so its record grows once
 extern int undo_typed;              // self-inserted keys in the typing run under way (undo_key)
 extern int undo_typed_last;         // the last self-inserted key (undo_key)
 extern Buffer* undo_typed_buffer;   // the buffer the typing run goes into (undo_key)
@@ -174,10 +165,6 @@ extern SyntaxQuery*
     syntax_queries[NSYNTAX];  // each language's highlight query, compiled when first needed; null before
 extern bool
     syntax_broken[NSYNTAX];  // the language could not be loaded (its query or version): never tried again
-
-// --- line numbers (text/linenum) ---
-extern LineAnchor lanchors[NLANCHORS];  // lines whose numbers are known, for the ruler and the margin
-extern unsigned long lanchor_clock;     // lookups so far: an anchor's `used` tells how recent it is
 
 // --- recovery journal (editor/files/journal) ---
 extern JournalFile* journals;       // the journals of this editor's buffers, a list

@@ -1,12 +1,13 @@
 // Core records of the editor: lines, buffers, windows, regions, bindings,
 // key codes, statuses, flags and fixed limits.
 //
-// A buffer's text is a ring of Lines closed by its header line:
+// A buffer's text is a ring of lines closed by its header line:
 //
 //   header <-> line1 <-> line2 <-> ... <-> lineN <-> header
 //
 // The header never holds text; a dot on the header (offset 0) is the position
 // just past the last line. Every line is followed by an implicit newline.
+// The lines are kept in a TextStore and named by LineRef values.
 #pragma once
 
 #include <atomic>
@@ -131,15 +132,6 @@ constexpr int CRYPT_START = 1013;       // reset value of key and salt
 constexpr int CRYPT_MASK = 0x1A2B3C4D;  // feedback mask; three top bits clear
 constexpr int CRYPT_SALT_LIMIT = 977;   // salt counts 0..CRYPT_SALT_LIMIT
 
-// One line of text: a node of its buffer's ring, allocated in one block
-// together with its `size` text bytes (see lalloc).
-struct Line {
-    Line* next;   // next line of the ring
-    Line* prev;   // previous line of the ring
-    int size;     // bytes allocated for text: a multiple of 16, at least 16
-    int used;     // bytes of text in use: the line's length
-    char text[];  // the characters; no terminator, no newline
-};
 
 // A buffer's text as it is stored (text/store changes it, state/lines reads
 // it): its lines end to end in blocks, each line followed by a newline byte,
@@ -169,27 +161,17 @@ struct TextStore {
     mutable int hint;      // the block last looked up
     long nlines;           // lines of the text; also the header's number
     long long nbytes;      // bytes of the text, every line with its newline
+    unsigned long edits;   // changes made to the text so far
 };
 
 // A line of a buffer, or its header, as the rest of the editor names it
 // (state/lines.h reads it; only the text layer looks inside). Default: no
 // line (an unset mark).
 struct LineRef {
-    Line* lp = nullptr;
-    // Transitional: a LineRef still stands in for the Line* it wraps.
-    constexpr LineRef() = default;
-    constexpr LineRef(Line* p) : lp(p) {}
-    operator Line*() const { return lp; }
-    Line* operator->() const { return lp; }
+    long n = -1;  // the line's number from 0; the header's is the line count
+    friend constexpr bool operator==(LineRef, LineRef) = default;
 };
 inline constexpr LineRef NOLINE{};  // no line: an unset mark
-// A slab that lines read from files are carved out of (text/line).
-struct Slab {
-    size_t capacity;  // bytes in the slab
-    long live;        // lines carved out of it and not yet released
-};
-constexpr size_t SLAB_MIN = 64 * 1024;         // size of the first slab
-constexpr size_t SLAB_MAX = 16 * 1024 * 1024;  // size slabs double up to
 
 // A buffer's edit history (text/undo). Its layout is private to that file.
 struct UndoHistory;
@@ -238,24 +220,6 @@ enum {
 constexpr int NSYNTAX = 11;  // languages the editor colours (text/syntax)
 struct SyntaxQuery;
 
-// A line of a buffer whose byte position is known: the position of its first
-// byte in the buffer's text, every line counting its newline.
-struct UndoAnchor {
-    Buffer* bp;       // the buffer; null when nothing is known
-    LineRef line;     // the line (the header stands for the end of the text)
-    long long start;  // byte position of its first byte
-};
-
-// A line of a buffer whose number is known (text/linenum): the first line is
-// 1 and the header counts as one past the last line. The line primitives
-// keep every anchor true or drop it; a lookup steps from the nearest one.
-struct LineAnchor {
-    Buffer* bp;          // the buffer; null for a free entry
-    LineRef line;        // the line
-    long num;            // its number
-    unsigned long used;  // when it was last found or used (lanchor_clock)
-};
-constexpr int NLANCHORS = 8;  // anchors kept at once: a few per window shown
 
 // The point and mark of the current window when the last step boundary was
 // passed, kept as lines so that taking them costs nothing; they become byte
@@ -278,7 +242,7 @@ struct Buffer {
     int dot_offset;          // saved point offset
     LineRef mark_line;       // saved mark line; none means no mark
     int mark_offset;         // saved mark offset
-    Line* header;            // the empty line that closes the ring
+    TextStore text;          // the lines (text/store); the header is line text.nlines
     int active;              // 1 when the file has been read in
     int windows;             // number of windows showing the buffer
     int flags;               // BUF_* flags

@@ -72,7 +72,7 @@
     VALUE(escdelay, 25) \
     VALUE(keydec, {{}, {}, 0}) \
     VALUE(mouseev, {MOUSE_NONE, 0, 0, false, false}) \
-    VALUE(mousedrag, {nullptr, nullptr, nullptr, 0, 0}) \
+    VALUE(mousedrag, {nullptr, nullptr, NOLINE, 0, 0}) \
     VALUE(kbdrep, 0) \
     VALUE(kbdpastes, {}) \
     ARRAY(heldkeys, {}) \
@@ -148,27 +148,15 @@
     VALUE(rval, 0) \
     ARRAY(palstr, "") \
     VALUE(expr_results, {}) \
-    /* line allocator; the slab index is allocated once and never freed, so */ \
-    /* that lines released while the process exits still find it */ \
     VALUE(lrenumbered, 0) \
-    KEPT(slabs, *new std::map<char*, Slab>) \
-    VALUE(slab_next, nullptr) \
-    VALUE(slab_room, 0) \
-    VALUE(slab_start, nullptr) \
-    VALUE(slab_newest, nullptr) \
-    VALUE(slab_size, SLAB_MIN) \
     /* edit history */ \
     VALUE(undo_max_steps, 10000) \
     VALUE(undo_max_bytes, 64u * 1024 * 1024) \
-    VALUE(undo_anchor, {nullptr, nullptr, 0}) \
-    ARRAY(lanchors, {}) \
-    VALUE(lanchor_clock, 0) \
-    VALUE(undo_snapshot, {nullptr, nullptr, 0, nullptr, 0, false, 0, 0}) \
+    VALUE(undo_snapshot, {nullptr, NOLINE, 0, NOLINE, 0, false, 0, 0}) \
     VALUE(undo_seq, 1) \
     VALUE(undo_ids, 0) \
     VALUE(undo_applying, 0) \
     VALUE(undo_hold, 0) \
-    VALUE(undo_reserve_hint, 0) \
     VALUE(undo_typed, 0) \
     VALUE(undo_typed_last, 0) \
     VALUE(undo_typed_buffer, nullptr) \
@@ -232,7 +220,7 @@
     ARRAY(rmcpat, {}) \
     VALUE(magical, 0) \
     VALUE(rmagical, 0) \
-    VALUE(matchline, LineRef{}) \
+    VALUE(matchline, NOLINE) \
     VALUE(matchoff, 0) \
     VALUE(matchlen, 0) \
     VALUE(patmatch, nullptr) \

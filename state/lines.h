@@ -7,8 +7,8 @@
 // the first. A position on the header (offset 0) is the end of the text.
 //
 // A LineRef is valid for its buffer until the next change that adds or
-// removes lines in it (lrenumbered changes then). The point, mark and top
-// line of windows and buffers, the line anchors and the edit history's
+// removes lines in it (lrenumbered changes then): it is the line's number.
+// The point, mark and top line of windows and buffers and the edit history's
 // snapshot are kept true by the line primitives; any other holder keeps a
 // byte position, or looks the line up again, when text may change between.
 #pragma once
@@ -16,30 +16,31 @@
 #include "state/estruct.h"
 
 // The header: the end of bp's text.
-inline LineRef lheader(const Buffer* bp) { return LineRef{bp->header}; }
+inline LineRef lheader(const Buffer* bp) { return LineRef{bp->text.nlines}; }
 // True when r is bp's header.
-inline bool lisheader(const Buffer* bp, LineRef r) { return r.lp == bp->header; }
+inline bool lisheader(const Buffer* bp, LineRef r) { return r.n >= bp->text.nlines; }
 // The line after r (after the last line, the header; after the header, the
 // first line).
-inline LineRef lnext(const Buffer*, LineRef r) { return LineRef{r.lp->next}; }
+inline LineRef lnext(const Buffer* bp, LineRef r) { return LineRef{r.n >= bp->text.nlines ? 0 : r.n + 1}; }
 // The line before r (before the first, the header; before the header, the
 // last line).
-inline LineRef lprev(const Buffer*, LineRef r) { return LineRef{r.lp->prev}; }
+inline LineRef lprev(const Buffer* bp, LineRef r) { return LineRef{r.n <= 0 ? bp->text.nlines : r.n - 1}; }
 // The first line of bp: the header when bp is empty.
-inline LineRef lfirst(const Buffer* bp) { return LineRef{bp->header->next}; }
+inline LineRef lfirst(const Buffer*) { return LineRef{0}; }
 // The last line of bp: the header when bp is empty.
-inline LineRef llast(const Buffer* bp) { return LineRef{bp->header->prev}; }
+inline LineRef llast(const Buffer* bp) { return LineRef{bp->text.nlines > 0 ? bp->text.nlines - 1 : 0}; }
 // True when bp holds no line.
-inline bool lempty(const Buffer* bp) { return bp->header->next == bp->header; }
+inline bool lempty(const Buffer* bp) { return bp->text.nlines == 0; }
+// Changes made to bp's text so far: a holder of anything read from it knows
+// nothing changed while this stays the same.
+inline unsigned long ledits(const Buffer* bp) { return bp->text.edits; }
 // The number of bytes of r's text (0 for the header).
-inline int llength(const Buffer*, LineRef r) { return r.lp->used; }
+int llength(const Buffer* bp, LineRef r);
 // r's bytes, llength of them, without a line end; valid until the next
 // change to bp.
-inline const char* ltext(const Buffer*, LineRef r) { return r.lp->text; }
+const char* ltext(const Buffer* bp, LineRef r);
 // Byte i of r (0 <= i < llength).
-inline unsigned char lgetc(const Buffer*, LineRef r, int i) {
-    return static_cast<unsigned char>(r.lp->text[i]);
-}
+inline unsigned char lgetc(const Buffer* bp, LineRef r, int i) { return static_cast<unsigned char>(ltext(bp, r)[i]); }
 
 // --- the store's lookups (state/lines.cpp), for the functions above and the
 // text layer ---

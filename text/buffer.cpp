@@ -14,7 +14,8 @@
 #include "screen/input.h"
 #include "state/edef.h"
 #include "text/line.h"
-#include "text/linenum.h"
+#include "state/lines.h"
+#include "text/store.h"
 #include "text/syntax.h"
 #include "text/undo.h"
 #include "text/window.h"
@@ -31,11 +32,7 @@ void putmodes(char* cp, int modes) {
 }
 
 // Number of bytes in a buffer, each line counting one more for its newline.
-long bufsize(Buffer* bp) {
-    long n = 0;
-    for (Line* lp = bp->header->next; lp != bp->header; lp = lp->next) n += lp->used + 1;
-    return n;
-}
+long bufsize(Buffer* bp) { return static_cast<long>(bp->text.nbytes); }
 
 // Writes a size into the 7 columns of the list; a size too large for the
 // column is shown in kilobytes ("12345K") or megabytes ("12345M").
@@ -64,20 +61,16 @@ void putsize(char* cp, long size) {
 Buffer* bmake(const char* name, int bflag) {
     auto* bp = static_cast<Buffer*>(std::malloc(sizeof(Buffer)));
     if (!bp) return nullptr;
-    Line* lp = lalloc(0);
-    if (!lp) {
+    if (!store_init(&bp->text)) {
         std::free(bp);
         return nullptr;
     }
     bp->next = nullptr;
-    lp->next = lp->prev = lp;
-    lp->used = 0;
-    bp->header = lp;
     bp->asave_told = false;
     bp->active = 1;
-    bp->dot_line = lp;
+    bp->dot_line = lheader(bp);
     bp->dot_offset = 0;
-    bp->mark_line = nullptr;
+    bp->mark_line = NOLINE;
     bp->mark_offset = 0;
     bp->flags = bflag;
     bp->modes = gmode;
@@ -128,14 +121,7 @@ Buffer* bfind(const char* bname, int cflag, int bflag) {
 Buffer* bscratch() { return bmake("", 0); }
 
 void bscratch_free(Buffer* bp) {
-    Line* hp = bp->header;
-    for (Line* lp = hp->next; lp != hp;) {
-        Line* next = lp->next;
-        lrelease(lp);
-        lp = next;
-    }
-    lrelease(hp);
-    lnum_forget(bp);
+    store_free(&bp->text);
     undo_free(bp);
     syntax_free(bp);
     std::free(bp);
@@ -178,12 +164,11 @@ int bclear(Buffer* bp) {
         if (s != STATUS_TRUE) return s;
     }
     bp->flags &= ~BUF_CHANGED;
-    lnum_forget(bp);
-    while (bp->header->next != bp->header) lfree(bp->header->next);
+    lclear(bp);
     undo_reset(bp);
-    bp->dot_line = bp->header;
+    bp->dot_line = lheader(bp);
     bp->dot_offset = 0;
-    bp->mark_line = nullptr;
+    bp->mark_line = NOLINE;
     bp->mark_offset = 0;
     return STATUS_TRUE;
 }
@@ -196,7 +181,7 @@ int swbuffer(Buffer* bp) {
         // A buffer named at start-up: its file is read on first display,
         // and shown from its first line.
         activate(bp);
-        bp->dot_line = bp->header->next;
+        bp->dot_line = lfirst(bp);
         bp->dot_offset = 0;
         bp->active = 1;
         if (curwp->buffer == bp) {
@@ -233,7 +218,7 @@ int zotbuf(Buffer* bp) {
     int s = bclear(bp);
     if (s != STATUS_TRUE) return s;
 
-    lrelease(bp->header);
+    store_free(&bp->text);
     undo_free(bp);
     if (bstore == bp) bstore = nullptr;  // a macro being stored into it stops
     syntax_free(bp);
@@ -268,9 +253,10 @@ void ltoa(char* buf, int width, int num) {
 }
 
 int addline(const char* text) {
-    Line* lp = lappend(blistp, text, static_cast<int>(std::strlen(text)));
-    if (!lp) return STATUS_FALSE;
-    if (blistp->dot_line == blistp->header) blistp->dot_line = lp;
+    bool at_end = lisheader(blistp, blistp->dot_line);
+    LineRef lp = lappend(blistp, text, static_cast<int>(std::strlen(text)));
+    if (lp == NOLINE) return STATUS_FALSE;
+    if (at_end) blistp->dot_line = lp;
     return STATUS_TRUE;
 }
 

@@ -1,9 +1,9 @@
-// Lines and the primitive edits, and the kill buffer.
+// The line primitives, and the kill buffer.
 //
 // Every change to a buffer's text goes through the routines here. Each works
-// at the dot of the current window and, besides changing the text, moves the
-// dot, mark and top line of every window so that they stay on lines that
-// exist and within those lines:
+// at the dot of the current window and, besides changing the text (in the
+// buffer's store, text/store), moves the dot, mark and top line of every
+// window so that they stay on lines that exist and within those lines:
 //
 //             o (dot of curwp)
 //   L:  h e a|d t a i l          linsert(2,'x') at o:
@@ -12,13 +12,12 @@
 //                                positions after o move right by n.
 //
 //   lnewline at o:  N: h e a     the text before dot becomes a new line N
-//                   L: d t a i l linked above L; positions before o move to
-//                                N, the others stay on L, less o.
+//                   L: d t a i l above L; positions before o move to N, the
+//                                others stay on L, less o.
 //
-// A line is one heap block (record + `size` text bytes); `size` is a multiple
-// of 16. A block is replaced only when a line must grow or two lines merge,
-// so a Line pointer held outside the window and buffer records must be taken
-// again after linsert, ldelnewline or lfree.
+// A line is named by its number, so a line put in or taken out renumbers
+// the lines after it: every position the text layer keeps (each_position)
+// is moved with its line.
 //
 // The kill buffer is a chain of KBLOCK-byte chunks: every chunk but the last
 // is full, the last holds `kused` bytes. A line end is kept as a newline byte.
@@ -27,7 +26,8 @@
 #include "screen/input.h"
 #include "state/chars.h"
 #include "state/edef.h"
-#include "text/linenum.h"
+#include "state/lines.h"
+#include "text/store.h"
 #include "text/syntax.h"
 #include "text/undo.h"
 
@@ -37,9 +37,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include <map>
 
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
@@ -47,6 +45,57 @@ namespace {
 
 // Said when an edit would make a line longer than an int can count.
 const char too_long[] = "Line too long";
+const char no_memory[] = "[OUT OF MEMORY]";
+
+// What a kept position is.
+enum PosKind { POS_TOP, POS_DOT, POS_MARK };
+
+// Calls f(line, offset or null, window or null, kind) for every position of
+// bp that the text layer keeps true: the windows' top lines, points and
+// marks, bp's own point and mark, the edit history's snapshot and the mouse
+// drag's start.
+template <class F>
+void each_position(Buffer* bp, F f) {
+    for (Window* wp = wheadp; wp; wp = wp->next) {
+        if (wp->buffer != bp) continue;
+        f(wp->top_line, static_cast<int*>(nullptr), wp, POS_TOP);
+        if (wp->skip_line.n >= 0) f(wp->skip_line, static_cast<int*>(nullptr), wp, POS_TOP);
+        f(wp->dot_line, &wp->dot_offset, wp, POS_DOT);
+        if (wp->mark_line.n >= 0) f(wp->mark_line, &wp->mark_offset, wp, POS_MARK);
+    }
+    if (bp->dot_line.n >= 0) f(bp->dot_line, &bp->dot_offset, static_cast<Window*>(nullptr), POS_DOT);
+    if (bp->mark_line.n >= 0) f(bp->mark_line, &bp->mark_offset, static_cast<Window*>(nullptr), POS_MARK);
+    if (undo_snapshot.bp == bp) {
+        if (undo_snapshot.dot_line.n >= 0)
+            f(undo_snapshot.dot_line, &undo_snapshot.dot_offset, static_cast<Window*>(nullptr), POS_DOT);
+        if (undo_snapshot.mark_line.n >= 0)
+            f(undo_snapshot.mark_line, &undo_snapshot.mark_offset, static_cast<Window*>(nullptr), POS_MARK);
+    }
+    if (mousedrag.wp && mousedrag.bp == bp && mousedrag.line.n >= 0)
+        f(mousedrag.line, &mousedrag.offset, static_cast<Window*>(nullptr), POS_MARK);
+}
+
+// k lines went in before line `at` of bp: positions from there on move down.
+void lines_added(Buffer* bp, long at, long k) {
+    ++lrenumbered;
+    each_position(bp, [&](LineRef& r, int*, Window*, PosKind) {
+        if (r.n >= at) r.n += k;
+    });
+}
+
+// Lines [at, at + k) of bp went: positions on them go to the start of the
+// line after them, positions after them move up.
+void lines_removed(Buffer* bp, long at, long k) {
+    ++lrenumbered;
+    each_position(bp, [&](LineRef& r, int* off, Window*, PosKind) {
+        if (r.n >= at + k) {
+            r.n -= k;
+        } else if (r.n >= at) {
+            r.n = at;
+            if (off) *off = 0;
+        }
+    });
+}
 
 // Tells the history that the n bytes at s went in at byte p (p < 0: nothing
 // is recorded); `newline` when they formed a new line, whose newline went in
@@ -66,82 +115,54 @@ void record_insert(long long p, const char* s, int n, bool newline) {
     undo_record(p, nullptr, 0, line.data(), line.size());
 }
 
-// Opens a gap of n bytes at dot of the current window and returns the line
-// that now holds it, with the gap's offset in *at, every window fixed up as
-// for inserted text. Null on failure; the text is then unchanged. *pos is
-// the byte position of the gap for the history (-1 when none is kept) and
+// Opens a gap of n bytes at dot of the current window and returns it, every
+// window fixed up as for inserted text. Null on failure; the text is then
+// unchanged. *pos is the byte position of the gap for the history and
 // *newline tells that the gap is a new line at the end of the buffer.
-Line* lopen(int n, int* at, long long* pos, bool* newline) {
+char* lopen(int n, long long* pos, bool* newline) {
     if (curbp->modes & MODE_VIEW) {
         rdonly();
         return nullptr;
     }
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int doto = curwp->dot_offset;
-    *at = 0;
     *newline = false;
     if (n < 0) return nullptr;
-    if (n > INT_MAX - lp->used) {
+    if (n > INT_MAX - llength(curbp, lp)) {
         mlwrite(too_long);
         return nullptr;
     }
-    long long p = *pos = undo_pos(lp, doto);
+    *pos = undo_pos(lp, doto);
     lchange(WIN_EDIT);
 
-    if (lp == curbp->header) {
+    if (lisheader(curbp, lp)) {
         // At the end of the buffer: the bytes become a new last line.
         if (doto != 0) {
             mlwrite("bug: linsert");
             return nullptr;
         }
-        Line* np = lalloc(n);
-        if (!np) return nullptr;
-        np->prev = lp->prev;
-        np->next = lp;
-        lp->prev->next = np;
-        lp->prev = np;
-        curwp->dot_line = np;
+        char* gap = store_gap_line(&curbp->text, lp.n, static_cast<size_t>(n));
+        if (!gap) {
+            mlwrite(no_memory);
+            return nullptr;
+        }
+        lines_added(curbp, lp.n, 1);
+        curwp->dot_line = lp;
         curwp->dot_offset = n;
-        lnum_inserted(curbp, np);
-        undo_anchor_at(np, p);
         *newline = true;
-        return np;
+        return gap;
     }
-
-    Line* np = lp;
-    if (lp->used + n > lp->size) {
-        np = lalloc(lp->used + n);
-        if (!np) return nullptr;
-        std::memcpy(np->text, lp->text, doto);
-        std::memcpy(np->text + doto + n, lp->text + doto, lp->used - doto);
-        np->prev = lp->prev;
-        np->next = lp->next;
-        lp->prev->next = np;
-        lp->next->prev = np;
-    } else {
-        std::memmove(lp->text + doto + n, lp->text + doto, lp->used - doto);
-        lp->used += n;
+    char* gap = n == 0 ? store_line_bytes(&curbp->text, lp.n) + doto
+                       : store_gap(&curbp->text, lp.n, doto, static_cast<size_t>(n));
+    if (!gap) {
+        mlwrite(no_memory);
+        return nullptr;
     }
-
-    for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->top_line == lp) wp->top_line = np;
-        if (wp->skip_line == lp) wp->skip_line = np;
-        if (wp->dot_line == lp) {
-            wp->dot_line = np;
-            if (wp == curwp || wp->dot_offset > doto) wp->dot_offset += n;
-        }
-        if (wp->mark_line == lp) {
-            wp->mark_line = np;
-            if (wp->mark_offset > doto) wp->mark_offset += n;
-        }
-    }
-    if (np != lp) {
-        lnum_replaced(lp, np);
-        lrelease(lp);
-    }
-    undo_anchor_at(np, p - doto);
-    *at = doto;
-    return np;
+    each_position(curbp, [&](LineRef& r, int* off, Window* wp, PosKind kind) {
+        if (r != lp || !off) return;
+        if (*off > doto || (kind == POS_DOT && wp == curwp)) *off += n;
+    });
+    return gap;
 }
 
 // Inserts the n bytes at s as a new line above the dot line. Used only while
@@ -152,25 +173,22 @@ Line* lopen(int n, int* at, long long* pos, bool* newline) {
 // the dot line go to the new line when `take_zero` is set and n > 0.
 int lputline(const char* s, int n, bool take_zero) {
     if (curbp->modes & MODE_VIEW) return rdonly();
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     long long p = undo_pos(lp, 0);
     if (n > 0) lchange(WIN_EDIT);
     lchange(WIN_HARD);
-    Line* np = lalloc(n);
-    if (!np) return STATUS_FALSE;
-    std::memcpy(np->text, s, n);
-    np->prev = lp->prev;
-    np->next = lp;
-    lp->prev->next = np;
-    lp->prev = np;
-    lnum_inserted(curbp, np);
-    undo_anchor_at(np, p);
+    if (!store_put_line(&curbp->text, lp.n, s, static_cast<size_t>(n))) {
+        mlwrite(no_memory);
+        return STATUS_FALSE;
+    }
+    lines_added(curbp, lp.n, 1);
     record_insert(p, s, n, true);
     if (take_zero && n > 0) {
-        for (Window* wp = wheadp; wp; wp = wp->next) {
-            if (wp != curwp && wp->dot_line == lp && wp->dot_offset == 0) wp->dot_line = np;
-            if (wp->mark_line == lp && wp->mark_offset == 0) wp->mark_line = np;
-        }
+        // The dot line is now lp + 1; the new line is lp.
+        each_position(curbp, [&](LineRef& r, int* off, Window* wp, PosKind kind) {
+            if (!off || r.n != lp.n + 1 || *off != 0) return;
+            if (kind == POS_MARK || (kind == POS_DOT && wp && wp != curwp)) r = lp;
+        });
     }
     return STATUS_TRUE;
 }
@@ -229,14 +247,14 @@ private:
     int endline() {
         if (!runsize()) return STATUS_FALSE;
         int n = static_cast<int>(run_.size());
-        if (split_ && curwp->dot_line != curbp->header) {
+        if (split_ && !lisheader(curbp, curwp->dot_line)) {
             int s = lputline(run_.data(), n, take_zero_);
             if (s == STATUS_TRUE && n > 0) take_zero_ = false;
             return s;
         }
         // The first newline, or one typed at the end of the buffer: insert
         // and split as typing would.
-        bool on_header = curwp->dot_line == curbp->header;
+        bool on_header = lisheader(curbp, curwp->dot_line);
         if (n > 0) {
             int s = linsertn(run_.data(), n);
             if (s != STATUS_TRUE) return s;
@@ -258,67 +276,59 @@ private:
 
 }  // namespace
 
-Line* lalloc(int used) {
-    // Round up to a multiple of 16 without passing INT_MAX.
-    if (used < 0 || used > INT_MAX - 15) {
-        mlwrite(too_long);
-        return nullptr;
-    }
-    int size = (used + 15) & ~15;
-    if (size == 0) size = 16;
-    auto* lp = static_cast<Line*>(std::malloc(sizeof(Line) + static_cast<size_t>(size)));
-    if (!lp) {
-        mlwrite("[OUT OF MEMORY]");
-        return nullptr;
-    }
-    lp->size = size;
-    lp->used = used;
-    return lp;
-}
-
 LineRef lappend(Buffer* bp, const char* text, int n) {
-    Line* lp = lalloc(n);
-    if (!lp) return nullptr;
-    std::memcpy(lp->text, text, static_cast<size_t>(n));
-    Line* hp = bp->header;
-    lp->prev = hp->prev;
-    lp->next = hp;
-    hp->prev->next = lp;
-    hp->prev = lp;
-    lnum_inserted(bp, lp);
+    LineRef at = lheader(bp);
+    if (n < 0 || !store_put_line(&bp->text, at.n, text, static_cast<size_t>(n))) {
+        mlwrite(n < 0 ? too_long : no_memory);
+        return NOLINE;
+    }
+    lines_added(bp, at.n, 1);
     // Not a recorded change: a history that holds steps no longer fits the
-    // text, and a known position past the line would be stale.
+    // text.
     if (undo_steps(bp, false) || undo_steps(bp, true)) undo_reset(bp);
     syntax_reset(bp);
-    if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};
-    return lp;
+    return at;
 }
 
 LineRef lput_after(Buffer* bp, LineRef after, const char* text, int n) {
-    Line* lp = lalloc_packed(n);
-    if (!lp) return LineRef{};
-    std::memcpy(lp->text, text, static_cast<size_t>(n));
-    Line* a = after.lp;
-    lp->next = a->next;
-    lp->prev = a;
-    a->next->prev = lp;
-    a->next = lp;
-    lnum_inserted(bp, lp);
-    return LineRef{lp};
+    long at = lisheader(bp, after) ? 0 : after.n + 1;
+    if (n < 0 || !store_put_line(&bp->text, at, text, static_cast<size_t>(n))) {
+        mlwrite(n < 0 ? too_long : no_memory);
+        return NOLINE;
+    }
+    lines_added(bp, at, 1);
+    return LineRef{at};
+}
+
+LineRef lput_after_owned(Buffer* bp, LineRef after, char* buf, int n, size_t size) {
+    long at = lisheader(bp, after) ? 0 : after.n + 1;
+    if (n < 0 || !store_adopt_line(&bp->text, at, buf, static_cast<size_t>(n), size)) return NOLINE;
+    lines_added(bp, at, 1);
+    return LineRef{at};
 }
 
 void lmove_all(Buffer* to, Buffer* from) {
-    Line* ring = from->header;
-    if (ring->next == ring) return;
-    Line* end = to->header->prev;
-    ring->next->prev = end;
-    ring->prev->next = to->header;
-    end->next = ring->next;
-    to->header->prev = ring->prev;
-    ring->next = ring->prev = ring;
-    ++lrenumbered;
-    lnum_forget(to);
-    lnum_forget(from);
+    long at = to->text.nlines;
+    long k = from->text.nlines;
+    if (k == 0) return;
+    if (!store_move_all(&to->text, &from->text)) {
+        mlwrite(no_memory);
+        return;
+    }
+    lines_added(to, at, k);
+    lines_removed(from, 0, k);
+}
+
+void lfree(Buffer* bp, LineRef lp) {
+    if (lisheader(bp, lp)) return;
+    if (!store_erase(&bp->text, lp.n, 0, lp.n + 1, 0)) return;
+    lines_removed(bp, lp.n, 1);
+}
+
+void lclear(Buffer* bp) {
+    long k = bp->text.nlines;
+    store_clear(&bp->text);
+    lines_removed(bp, 0, k);
 }
 
 bool lroom(long count, long bytes, long lines) {
@@ -338,112 +348,8 @@ bool lroom(long count, long bytes, long lines) {
             limit = rl.rlim_cur;
     }
     if (need <= limit) return true;
-    mlwrite("[OUT OF MEMORY]");
+    mlwrite(no_memory);
     return false;
-}
-
-// Lines read from a file are carved out of large slabs instead of taking one
-// heap block each: a big file has millions of lines, and a heap block per line
-// costs a call and a block header apiece. A slab goes back to the heap when its
-// last line is released.
-namespace {
-
-// A new slab. Big slabs are aligned for huge pages and ask for them: filling
-// a slab then takes one page fault per 2 MB instead of one per 4 KB.
-char* slab_alloc(size_t size) {
-    constexpr size_t HUGE_PAGE = 2 * 1024 * 1024;
-    if (size < HUGE_PAGE) return static_cast<char*>(std::malloc(size));
-    void* p = std::aligned_alloc(HUGE_PAGE, size);
-#ifdef MADV_HUGEPAGE
-    if (p) madvise(p, size, MADV_HUGEPAGE);
-#endif
-    return static_cast<char*>(p);
-}
-
-// The slab that holds `p`, or slabs.end().
-std::map<char*, Slab>::iterator slab_of(const void* p) {
-    if (slabs.empty()) return slabs.end();
-    auto it = slabs.upper_bound(static_cast<char*>(const_cast<void*>(p)));
-    if (it == slabs.begin()) return slabs.end();
-    --it;
-    if (static_cast<const char*>(p) >= it->first + it->second.capacity) return slabs.end();
-    return it;
-}
-
-}  // namespace
-
-Line* lalloc_packed(int used) {
-    if (used < 0) return lalloc(used);
-    // Text rounded up to pointer alignment, so the next record is aligned.
-    size_t room = (static_cast<size_t>(used) + alignof(Line) - 1) & ~(alignof(Line) - 1);
-    size_t need = sizeof(Line) + room;
-    if (need > SLAB_MAX / 8 || room > static_cast<size_t>(INT_MAX)) return lalloc(used);
-    if (need > slab_room) {
-        while (slab_size < need) slab_size *= 2;
-        auto* slab = slab_alloc(slab_size);
-        if (!slab) return lalloc(used);
-        slab_newest = &slabs.emplace(slab, Slab {slab_size, 0}).first->second;
-        slab_start = slab_next = slab;
-        slab_room = slab_size;
-        if (slab_size < SLAB_MAX) slab_size *= 2;
-    }
-    auto* lp = reinterpret_cast<Line*>(slab_next);
-    slab_next += need;
-    slab_room -= need;
-    slab_newest->live++;
-    lp->size = static_cast<int>(room);
-    lp->used = used;
-    return lp;
-}
-
-void lrelease(Line* lp) {
-    ++lrenumbered;
-    if (undo_anchor.line == lp) undo_anchor.line = nullptr;
-    lnum_released(lp);
-    auto it = slab_of(lp);
-    if (it == slabs.end()) {
-        std::free(lp);
-        return;
-    }
-    if (--it->second.live == 0) {
-        if (it->first == slab_start) {
-            // The newest slab is reused from its start rather than freed.
-            slab_next = slab_start;
-            slab_room = it->second.capacity;
-            return;
-        }
-        std::free(it->first);
-        slabs.erase(it);
-    }
-}
-
-void lfree(Line* lp) {
-    Line* np = lp->next;
-    for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->top_line == lp) wp->top_line = np;
-        if (wp->dot_line == lp) {
-            wp->dot_line = np;
-            wp->dot_offset = 0;
-        }
-        if (wp->mark_line == lp) {
-            wp->mark_line = np;
-            wp->mark_offset = 0;
-        }
-    }
-    for (Buffer* bp = bheadp; bp; bp = bp->next) {
-        if (bp->windows != 0) continue;
-        if (bp->dot_line == lp) {
-            bp->dot_line = np;
-            bp->dot_offset = 0;
-        }
-        if (bp->mark_line == lp) {
-            bp->mark_line = np;
-            bp->mark_offset = 0;
-        }
-    }
-    lp->prev->next = lp->next;
-    lp->next->prev = lp->prev;
-    lrelease(lp);
 }
 
 void lchange(int flag) {
@@ -457,24 +363,22 @@ void lchange(int flag) {
 }
 
 int linsert(int n, int c) {
-    int at;
     long long p;
     bool newline;
-    Line* lp = lopen(n, &at, &p, &newline);
-    if (!lp) return STATUS_FALSE;
-    std::memset(lp->text + at, c, n);
-    record_insert(p, lp->text + at, n, newline);
+    char* gap = lopen(n, &p, &newline);
+    if (!gap) return STATUS_FALSE;
+    std::memset(gap, c, static_cast<size_t>(n));
+    record_insert(p, gap, n, newline);
     return STATUS_TRUE;
 }
 
 int linsertn(const char* s, int n) {
-    int at;
     long long p;
     bool newline;
-    Line* lp = lopen(n, &at, &p, &newline);
-    if (!lp) return STATUS_FALSE;
-    std::memcpy(lp->text + at, s, n);
-    record_insert(p, lp->text + at, n, newline);
+    char* gap = lopen(n, &p, &newline);
+    if (!gap) return STATUS_FALSE;
+    std::memcpy(gap, s, static_cast<size_t>(n));
+    record_insert(p, gap, n, newline);
     return STATUS_TRUE;
 }
 
@@ -489,22 +393,23 @@ int lpatch(LineRef lp, int off, const char* s, int n) {
     if (curbp->modes & MODE_VIEW) return rdonly();
     if (n <= 0) return STATUS_TRUE;
     long long p = undo_pos(lp, off);
-    if (p >= 0) undo_record(p, lp->text + off, static_cast<size_t>(n), s, static_cast<size_t>(n));
-    std::memmove(lp->text + off, s, static_cast<size_t>(n));
+    char* text = store_line_bytes(&curbp->text, lp.n);
+    if (p >= 0) undo_record(p, text + off, static_cast<size_t>(n), s, static_cast<size_t>(n));
+    std::memmove(text + off, s, static_cast<size_t>(n));
     lchange(WIN_EDIT);
     return STATUS_TRUE;
 }
 
 int lcut(LineRef lp, int length) {
     if (curbp->modes & MODE_VIEW) return rdonly();
-    if (lp == curbp->header || length >= lp->used) return STATUS_TRUE;
+    int used = llength(curbp, lp);
+    if (lisheader(curbp, lp) || length >= used) return STATUS_TRUE;
     long long p = undo_pos(lp, length);
-    if (p >= 0) undo_record(p, lp->text + length, static_cast<size_t>(lp->used - length), nullptr, 0);
-    lp->used = length;
-    for (Window* wp = wheadp; wp != nullptr; wp = wp->next) {
-        if (wp->dot_line == lp && wp->dot_offset > length) wp->dot_offset = length;
-        if (wp->mark_line == lp && wp->mark_offset > length) wp->mark_offset = length;
-    }
+    if (p >= 0) undo_record(p, ltext(curbp, lp) + length, static_cast<size_t>(used - length), nullptr, 0);
+    if (!store_erase(&curbp->text, lp.n, length, lp.n, used)) return STATUS_FALSE;
+    each_position(curbp, [&](LineRef& r, int* off, Window*, PosKind) {
+        if (r == lp && off && *off > length) *off = length;
+    });
     return STATUS_TRUE;
 }
 
@@ -520,28 +425,33 @@ int linstr(const char* s) {
 
 long charbytes(long n) {
     if (!utf8mode) return n;
-    const Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int off = curwp->dot_offset;
     long bytes = 0;
-    for (; n > 0 && lp != curbp->header; n--) {
-        if (off < lp->used) {
-            int len = chlen(lp->text + off, lp->used - off);
+    while (n > 0 && !lisheader(curbp, lp)) {
+        int used = llength(curbp, lp);
+        const char* text = ltext(curbp, lp);
+        for (; n > 0 && off < used; n--) {
+            int len = chlen(text + off, used - off);
             off += len;
             bytes += len;
-        } else {
-            lp = lp->next;
+        }
+        if (n > 0) {
+            lp = lnext(curbp, lp);
             off = 0;
             bytes++;
+            n--;
         }
     }
     return bytes + n;  // what is left past the end of the buffer counts a byte each
 }
 
 void loverdel() {
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int doto = curwp->dot_offset;
-    if (doto < lp->used && (lp->text[doto] != '\t' || (doto & 7) == 7))
-        ldelete(chlen(lp->text + doto, lp->used - doto), false);
+    int used = llength(curbp, lp);
+    const char* text = ltext(curbp, lp);
+    if (doto < used && (text[doto] != '\t' || (doto & 7) == 7)) ldelete(chlen(text + doto, used - doto), false);
 }
 
 int lowrite(int c) {
@@ -570,167 +480,156 @@ int lover(const char* s) {
 int lnewline() {
     if (curbp->modes & MODE_VIEW) return rdonly();
     lchange(WIN_HARD);
-    Line* lp = curwp->dot_line;
+    LineRef lp = curwp->dot_line;
     int doto = curwp->dot_offset;
     long long p = undo_pos(lp, doto);
-    Line* np = lalloc(doto);
-    if (!np) return STATUS_FALSE;
-    std::memcpy(np->text, lp->text, doto);
-    std::memmove(lp->text, lp->text + doto, lp->used - doto);
-    lp->used -= doto;
-    np->prev = lp->prev;
-    np->next = lp;
-    lp->prev->next = np;
-    lp->prev = np;
-    lnum_inserted(curbp, np);
-    undo_anchor_at(np, p - doto);
-    record_insert(p, "\n", 1, false);
-
-    for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->top_line == lp) wp->top_line = np;
-        if (wp->dot_line == lp) {
-            if (wp->dot_offset < doto)
-                wp->dot_line = np;
-            else
-                wp->dot_offset -= doto;
-        }
-        if (wp->mark_line == lp) {
-            if (wp->mark_offset < doto)
-                wp->mark_line = np;
-            else
-                wp->mark_offset -= doto;
-        }
+    bool ok = lisheader(curbp, lp) ? store_put_line(&curbp->text, lp.n, "", 0)
+                                   : store_insert(&curbp->text, lp.n, doto, "\n", 1);
+    if (!ok) {
+        mlwrite(no_memory);
+        return STATUS_FALSE;
     }
+    record_insert(p, "\n", 1, false);
+    ++lrenumbered;
+    // The text before dot is line lp now, the rest lp + 1.
+    each_position(curbp, [&](LineRef& r, int* off, Window*, PosKind kind) {
+        if (r.n > lp.n) {
+            r.n++;
+        } else if (r == lp) {
+            if (!off) {
+                if (&r == &curwp->skip_line || kind != POS_TOP) r.n++;  // skip counts stay with the tail
+            } else if (*off >= doto) {
+                r.n++;
+                *off -= doto;
+            }
+        }
+    });
     return STATUS_TRUE;
 }
 
+namespace {
+
+// Appends the text from byte `from` to byte `to` of curbp to the kill buffer.
+bool kill_bytes(long long from, long long to) {
+    char chunk[16 * 1024];
+    while (from < to) {
+        long long n = std::min<long long>(to - from, sizeof chunk);
+        store_copy(&curbp->text, from, from + n, chunk);
+        if (kinsertn(chunk, static_cast<int>(n)) != STATUS_TRUE) return false;
+        from += n;
+    }
+    return true;
+}
+
+}  // namespace
+
 int ldelete(long n, int kflag) {
     if (curbp->modes & MODE_VIEW) return rdonly();
-    if (n > 4096 && !undo_applying && undo_max_steps > 0) {
-        // A large deletion: its record is sized once for what will go.
-        size_t avail = 0;
-        int off = curwp->dot_offset;
-        for (Line* lp = curwp->dot_line; lp != curbp->header && avail < static_cast<size_t>(n);
-             lp = lp->next) {
-            avail += static_cast<size_t>(lp->used - off) + 1;
-            off = 0;
+    if (n <= 0) return STATUS_TRUE;
+    LineRef lp = curwp->dot_line;
+    int doto = curwp->dot_offset;
+    if (lisheader(curbp, lp)) return STATUS_FALSE;
+    TextStore* ts = &curbp->text;
+    long long rec = undo_pos(lp, doto);
+    long long p = lbyte(curbp, lp, doto);
+    long long total = ts->nbytes;
+    // The bytes [p, end) go, each line end counting one. The line end of a
+    // non-empty last line cannot go: a deletion reaching it stops there (the
+    // kill buffer still gets it); one that would take away an empty last
+    // line takes it, and a count past the end of the buffer fails once all
+    // is gone.
+    long long end = n > total - p ? total : p + n;
+    int status = n > total - p ? STATUS_FALSE : STATUS_TRUE;
+    long long gone_to = end;  // what really goes
+    bool to_end = false;
+    if (end == total) {
+        if (doto > 0) {
+            gone_to = total - 1;
+            status = STATUS_TRUE;
+        } else {
+            to_end = true;
         }
-        undo_reserve_hint = std::min(avail, static_cast<size_t>(n));
     }
-    while (n > 0) {
-        Line* lp = curwp->dot_line;
-        int doto = curwp->dot_offset;
-        if (lp == curbp->header) return STATUS_FALSE;
-        long left = lp->used - doto;
-        int chunk = static_cast<int>(left < n ? left : n);
-        if (chunk == 0) {
-            // At the end of the line: the line end goes.
-            lchange(WIN_HARD);
-            // The line end of a non-empty last line cannot go; it is taken
-            // once, and the rest of the count would only take it again.
-            bool lastend = lp->next == curbp->header && lp->used > 0;
-            if (ldelnewline() != STATUS_TRUE) return STATUS_FALSE;
-            if (kflag && kinsert('\n') != STATUS_TRUE) return STATUS_FALSE;
-            if (lastend) return STATUS_TRUE;
-            --n;
-            continue;
-        }
-        lchange(WIN_EDIT);
-        if (kflag && kinsertn(lp->text + doto, chunk) != STATUS_TRUE) return STATUS_FALSE;
-        long long p = undo_pos(lp, doto);
-        if (p >= 0) undo_record(p, lp->text + doto, static_cast<size_t>(chunk), nullptr, 0);
-        std::memmove(lp->text + doto, lp->text + doto + chunk, lp->used - doto - chunk);
-        lp->used -= chunk;
-        for (Window* wp = wheadp; wp; wp = wp->next) {
-            if (wp->dot_line == lp && wp->dot_offset >= doto) {
-                wp->dot_offset -= chunk;
-                if (wp->dot_offset < doto) wp->dot_offset = doto;
-            }
-            if (wp->mark_line == lp && wp->mark_offset >= doto) {
-                wp->mark_offset -= chunk;
-                if (wp->mark_offset < doto) wp->mark_offset = doto;
-            }
-        }
-        n -= chunk;
+    if (kflag && !kill_bytes(p, end)) return STATUS_FALSE;
+    long line2;
+    int off2;
+    store_at_byte(ts, gone_to, &line2, &off2);
+    if (to_end) {
+        line2 = ts->nlines;
+        off2 = 0;
     }
-    return STATUS_TRUE;
+    bool joins = line2 != lp.n || (end > gone_to);
+    lchange(joins ? WIN_HARD : WIN_EDIT);
+    if (gone_to == p) return status;
+    std::string del;
+    if (rec >= 0 && undo_wanted()) {
+        del.resize(static_cast<size_t>(gone_to - p));
+        store_copy(ts, p, gone_to, del.data());
+    }
+    if (rec >= 0 && undo_wanted()) undo_record(rec, del.data(), del.size(), nullptr, 0);
+    std::string().swap(del);
+    if (!store_erase(ts, lp.n, to_end ? 0 : doto, line2, off2)) {
+        mlwrite(no_memory);
+        return STATUS_FALSE;
+    }
+    if (to_end) {
+        lines_removed(curbp, lp.n, line2 - lp.n);
+    } else {
+        long k = line2 - lp.n;
+        if (k > 0) ++lrenumbered;
+        each_position(curbp, [&](LineRef& r, int* off, Window*, PosKind) {
+            if (r.n > line2) {
+                r.n -= k;
+            } else if (r.n > lp.n || (r == lp && (!off || *off >= doto))) {
+                if (!off) {
+                    r = lp;  // a top line among the joined lines
+                } else if (r.n == line2 && *off > off2) {
+                    *off = doto + *off - off2;
+                    r = lp;
+                } else if (r.n != lp.n || *off >= doto) {
+                    *off = doto;
+                    r = lp;
+                }
+            }
+        });
+    }
+    return status;
 }
 
 int ldelnewline() {
     if (curbp->modes & MODE_VIEW) return rdonly();
-    Line* lp = curwp->dot_line;
-    if (lp == curbp->header) return STATUS_FALSE;  // the header has no line end to join
-    Line* mp = lp->next;
-    if (mp == curbp->header) {
+    LineRef lp = curwp->dot_line;
+    if (lisheader(curbp, lp)) return STATUS_FALSE;  // the header has no line end to join
+    TextStore* ts = &curbp->text;
+    int used = llength(curbp, lp);
+    if (lp.n + 1 == ts->nlines) {
         // The last line: an empty one goes, a non-empty one stays.
-        if (lp->used == 0) {
+        if (used == 0) {
             long long p = undo_pos(lp, 0);
-            lnum_removed(curbp, lp);
-            lfree(lp);
-            undo_anchor_at(mp, p);
+            if (!store_erase(ts, lp.n, 0, ts->nlines, 0)) return STATUS_FALSE;
+            lines_removed(curbp, lp.n, 1);
             if (p >= 0) undo_record(p, "\n", 1, nullptr, 0);
         }
         return STATUS_TRUE;
     }
-    long long start = undo_pos(lp, 0);
-    long long p = start < 0 ? -1 : start + lp->used;
-
-    if (mp->used <= lp->size - lp->used) {
-        // The next line fits in this line's block.
-        lnum_joined(curbp, lp, mp);
-        std::memcpy(lp->text + lp->used, mp->text, mp->used);
-        for (Window* wp = wheadp; wp; wp = wp->next) {
-            if (wp->top_line == mp) wp->top_line = lp;
-            if (wp->dot_line == mp) {
-                wp->dot_line = lp;
-                wp->dot_offset += lp->used;
-            }
-            if (wp->mark_line == mp) {
-                wp->mark_line = lp;
-                wp->mark_offset += lp->used;
-            }
-        }
-        lp->used += mp->used;
-        lp->next = mp->next;
-        mp->next->prev = lp;
-        lrelease(mp);
-        undo_anchor_at(lp, start);
-        if (p >= 0) undo_record(p, "\n", 1, nullptr, 0);
-        return STATUS_TRUE;
-    }
-
-    if (mp->used > INT_MAX - lp->used) {
+    if (llength(curbp, lnext(curbp, lp)) > INT_MAX - used) {
         mlwrite(too_long);
         return STATUS_FALSE;
     }
-    Line* jp = lalloc(lp->used + mp->used);
-    if (!jp) return STATUS_FALSE;
-    std::memcpy(jp->text, lp->text, lp->used);
-    std::memcpy(jp->text + lp->used, mp->text, mp->used);
-    lnum_joined(curbp, lp, mp);
-    lnum_replaced(lp, jp);
-    jp->prev = lp->prev;
-    jp->next = mp->next;
-    lp->prev->next = jp;
-    mp->next->prev = jp;
-    for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->top_line == lp || wp->top_line == mp) wp->top_line = jp;
-        if (wp->dot_line == lp) {
-            wp->dot_line = jp;
-        } else if (wp->dot_line == mp) {
-            wp->dot_line = jp;
-            wp->dot_offset += lp->used;
-        }
-        if (wp->mark_line == lp) {
-            wp->mark_line = jp;
-        } else if (wp->mark_line == mp) {
-            wp->mark_line = jp;
-            wp->mark_offset += lp->used;
-        }
+    long long p = undo_pos(lp, used);
+    if (!store_erase(ts, lp.n, used, lp.n + 1, 0)) {
+        mlwrite(no_memory);
+        return STATUS_FALSE;
     }
-    lrelease(lp);
-    lrelease(mp);
-    undo_anchor_at(jp, start);
+    ++lrenumbered;
+    each_position(curbp, [&](LineRef& r, int* off, Window*, PosKind) {
+        if (r.n > lp.n + 1) {
+            r.n--;
+        } else if (r.n == lp.n + 1) {
+            r = lp;
+            if (off) *off += used;
+        }
+    });
     if (p >= 0) undo_record(p, "\n", 1, nullptr, 0);
     return STATUS_TRUE;
 }

@@ -11,29 +11,25 @@
 // No line grows past INT_MAX bytes: such an edit is refused with
 // "Line too long" and changes nothing.
 
-// lalloc: line allocate. A line with room for `used` bytes (size rounded up
-// to a multiple of 16, at least 16); links and text are left to the caller.
-// Null (with a message) on failure.
-Line* lalloc(int used);
 // lappend: line append. A new last line of bp holding the n bytes at text;
-// null (with lalloc's message) on failure. Windows and dots are left alone.
+// NOLINE (with a message) on failure. Windows and dots are left alone.
 // For texts being rebuilt: the line is not recorded in the edit history,
 // which starts afresh if it held anything.
 LineRef lappend(Buffer* bp, const char* text, int n);
 // lput_after: a new line holding the n bytes at text, linked into bp after
 // `after` (a line of bp or its header); for texts being read in, so the
-// edit history, windows and marks are the caller's. NOLINE (with lalloc's
-// message) when out of memory.
+// edit history is the caller's; positions on later lines move with them.
+// NOLINE (with a message) when out of memory.
 LineRef lput_after(Buffer* bp, LineRef after, const char* text, int n);
+// lput_after_owned: lput_after for a long line read in whole: its n bytes
+// are at the start of buf, a block of `size` bytes from malloc that the text
+// takes over (it is freed with the line). NOLINE when out of memory; buf is
+// then the caller's still.
+LineRef lput_after_owned(Buffer* bp, LineRef after, char* buf, int n, size_t size);
 // lmove_all: moves every line of `from` to the end of `to`, in order,
-// leaving `from` empty. Not recorded in the edit history; windows and marks
-// are the caller's.
+// leaving `from` empty. Not recorded in the edit history; positions at the
+// end of `to` stay at its end.
 void lmove_all(Buffer* to, Buffer* from);
-// lalloc_packed: a line for text that is not expected to grow (lines read
-// from a file): room for exactly `used` bytes rounded up to pointer
-// alignment, carved out of a shared slab. Growing it moves it to an ordinary
-// lalloc block, as for any full line. Null (with a message) on failure.
-Line* lalloc_packed(int used);
 // lroom: line room. True when `count` pieces of `bytes` bytes each, and
 // `lines` new lines for every piece, fit in the memory the machine has (its
 // RAM and swap, and the address-space and data limits of the process). A
@@ -41,15 +37,15 @@ Line* lalloc_packed(int used);
 // "[OUT OF MEMORY]" (returning false) and leaves the text as it was instead
 // of growing until the kernel kills the editor.
 bool lroom(long count, long bytes, long lines);
-// LINE_COST: what one new short line costs in memory, block header included.
-constexpr long LINE_COST = static_cast<long>(sizeof(Line)) + 32;
-// lrelease: gives a line's block back, however it was allocated. Only the
-// line primitives and buffer teardown call it; lfree also fixes up windows.
-void lrelease(Line* lp);
-// lfree: line free. Moves every window's and undisplayed buffer's position on
-// `lp` to the start of the next line, unlinks and frees it. Never the header.
-// The line numbers known (text/linenum) are the caller's to keep.
-void lfree(Line* lp);
+// LINE_COST: what one new short line costs in memory beyond its bytes: its
+// newline, its start in the block and the block's spare room.
+constexpr long LINE_COST = 8;
+// lfree: line free. Takes line lp out of bp (not recorded in the edit
+// history); every position on it goes to the start of the line after it.
+void lfree(Buffer* bp, LineRef lp);
+// lclear: every line of bp goes (not recorded in the edit history); every
+// position in bp goes to the end.
+void lclear(Buffer* bp);
 // lchange: line change. Marks curbp changed and ORs `flag` (WIN_HARD when the
 // buffer is not in exactly one window; WIN_MODE added on the first change)
 // into the flags of its windows.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "text/line.h"
+#include "text/store.h"
 #include "text/syntax.h"
 #include "text/undo.h"
 
@@ -16,12 +17,7 @@ void text_release() {
 
     for (Buffer* bp = bheadp; bp;) {
         Buffer* next = bp->next;
-        for (Line* lp = bp->header->next; lp != bp->header;) {
-            Line* np = lp->next;
-            lrelease(lp);
-            lp = np;
-        }
-        lrelease(bp->header);
+        store_free(&bp->text);
         undo_free(bp);
         syntax_free(bp);
         std::free(bp);
@@ -30,15 +26,4 @@ void text_release() {
     bheadp = curbp = blistp = bstore = nullptr;
 
     kdelete();
-
-    // The newest slab is kept for reuse when its lines go; with no line
-    // left in it, it goes back to the heap like the others.
-    for (auto it = slabs.begin(); it != slabs.end();) {
-        if (it->second.live != 0) {
-            ++it;
-            continue;
-        }
-        std::free(it->first);
-        it = slabs.erase(it);
-    }
 }

@@ -293,6 +293,7 @@ void store_free(TextStore* ts) {
 }
 
 void store_clear(TextStore* ts) {
+    ++ts->edits;
     for (int b = 0; b < ts->nblocks; ++b) block_free(&ts->blocks[b]);
     ts->blocks[0] = TextBlock{};
     ts->nblocks = 1;
@@ -303,6 +304,7 @@ void store_clear(TextStore* ts) {
 }
 
 bool store_insert(TextStore* ts, long line, int off, const char* s, size_t n) {
+    ++ts->edits;
     if (n == 0) return true;
     int b = store_block_of(ts, line);
     TextBlock* blk = &ts->blocks[b];
@@ -370,76 +372,167 @@ bool store_insert(TextStore* ts, long line, int off, const char* s, size_t n) {
 }
 
 bool store_put_line(TextStore* ts, long at, const char* s, size_t n) {
-    if (at < ts->nlines) {
-        // Before line `at`: the bytes and a newline at its start.
-        int b = store_block_of(ts, at);
-        TextBlock* blk = &ts->blocks[b];
-        auto i = static_cast<uint32_t>(at - ts->first_line[b]);
-        if (blk->bytes + n + 1 <= STORE_MAX) {
-            size_t q = blk->starts[i];
-            if (!block_room(blk, blk->bytes + n + 1, blk->nlines + 1)) return false;
-            std::memmove(blk->text + q + n + 1, blk->text + q, blk->bytes - q);
-            std::memcpy(blk->text + q, s, n);
-            blk->text[q + n] = '\n';
-            std::memmove(blk->starts + i + 1, blk->starts + i, (blk->nlines - i) * sizeof(uint32_t));
-            for (uint32_t j = i + 1; j <= blk->nlines; ++j) blk->starts[j] += static_cast<uint32_t>(n + 1);
-            blk->bytes += n + 1;
-            blk->nlines += 1;
-            ts->nlines += 1;
-            ts->nbytes += static_cast<long long>(n + 1);
-            touched(ts, b);
-            split_big(ts, b);
-            return true;
+    char* p = store_gap_line(ts, at, n);
+    if (!p) return false;
+    std::memcpy(p, s, n);
+    return true;
+}
+
+char* store_gap(TextStore* ts, long line, int off, size_t n) {
+    ++ts->edits;
+    int b = store_block_of(ts, line);
+    auto i = static_cast<uint32_t>(line - ts->first_line[b]);
+    if (ts->blocks[b].bytes + n > STORE_MAX && ts->blocks[b].nlines > 1) {
+        // The line grows alone in a block of its own.
+        if (i + 1 < ts->blocks[b].nlines && !split_at(ts, b, i + 1)) return nullptr;
+        if (i > 0) {
+            if (!split_at(ts, b, i)) return nullptr;
+            ++b;
+            i = 0;
         }
-        if (i > 0 && !split_at(ts, b, i)) return false;
-        // Now line `at` starts block b (i == 0) or b + 1: a block before it.
-        int nb = i > 0 ? b + 1 : b;
-        TextBlock nbk{};
-        if (!blocks_room(ts, ts->nblocks + 1) || !block_room(&nbk, n + 1, 1)) {
-            block_free(&nbk);
-            return false;
-        }
-        std::memcpy(nbk.text, s, n);
-        nbk.text[n] = '\n';
-        nbk.bytes = n + 1;
-        nbk.starts[0] = 0;
-        nbk.nlines = 1;
-        blocks_insert(ts, nb, &nbk, 1);
-        ts->nlines += 1;
-        ts->nbytes += static_cast<long long>(n + 1);
-        tidy(ts, nb);
-        return true;
     }
-    // After the last line: into the last block while it has room, else a
-    // new block (filled to STORE_TARGET, or holding just this long line).
-    int b = ts->nblocks - 1;
     TextBlock* blk = &ts->blocks[b];
-    if (blk->nlines == 0 || blk->bytes + n + 1 <= STORE_TARGET) {
-        size_t want = blk->bytes + n + 1;
-        if (want > blk->cap) want = std::max(want, std::min(STORE_TARGET, blk->cap * 2));
-        if (!block_room(blk, want, blk->nlines + 1)) return false;
-    } else {
-        block_fit(blk);
-        if (!blocks_room(ts, ts->nblocks + 1)) return false;
-        TextBlock nbk{};
-        if (!block_room(&nbk, std::max(n + 1, std::min(STORE_TARGET, 4 * (n + 1))), 16)) {
-            block_free(&nbk);
-            return false;
+    if (blk->bytes + n > UINT32_MAX) return nullptr;
+    size_t q = blk->starts[i] + static_cast<size_t>(off);
+    if (!block_room(blk, blk->bytes + n, 0)) return nullptr;
+    std::memmove(blk->text + q + n, blk->text + q, blk->bytes - q);
+    for (uint32_t j = i + 1; j < blk->nlines; ++j) blk->starts[j] += static_cast<uint32_t>(n);
+    blk->bytes += n;
+    ts->nbytes += static_cast<long long>(n);
+    touched(ts, b);
+    return blk->text + q;
+}
+
+bool store_adopt_line(TextStore* ts, long at, char* buf, size_t n, size_t size) {
+    if (n + 1 > size || n + 1 > UINT32_MAX) return false;
+    ++ts->edits;
+    if (!blocks_room(ts, ts->nblocks + 2)) return false;
+    TextBlock nbk{};
+    if (!block_room(&nbk, 0, 1)) return false;
+    int b;
+    if (at >= ts->nlines) {
+        b = ts->nblocks;
+        if (ts->nlines == 0) {
+            // The one empty block of an empty text gives way.
+            block_free(&ts->blocks[0]);
+            ts->nblocks = 0;
+            ts->valid = 0;
+            b = 0;
         }
-        ts->blocks[ts->nblocks++] = nbk;
-        blk = &ts->blocks[++b];
+    } else {
+        b = store_block_of(ts, at);
+        auto i = static_cast<uint32_t>(at - ts->first_line[b]);
+        if (i > 0) {
+            if (!split_at(ts, b, i)) {
+                block_free(&nbk);
+                return false;
+            }
+            ++b;
+        }
     }
-    std::memcpy(blk->text + blk->bytes, s, n);
-    blk->text[blk->bytes + n] = '\n';
+    buf[n] = '\n';
+    nbk.text = buf;
+    nbk.cap = size;
+    nbk.bytes = n + 1;
+    nbk.starts[0] = 0;
+    nbk.nlines = 1;
+    blocks_insert(ts, b, &nbk, 1);
+    ts->nlines += 1;
+    ts->nbytes += static_cast<long long>(n + 1);
+    ts->hint = 0;
+    return true;
+}
+
+char* store_line_bytes(TextStore* ts, long line) {
+    ++ts->edits;
+    int b = store_block_of(ts, line);
+    TextBlock& blk = ts->blocks[b];
+    return blk.text + blk.starts[line - ts->first_line[b]];
+}
+
+namespace {
+
+// Puts a new line of n bytes at the end of block b, growing it; null when
+// out of memory.
+char* append_line(TextStore* ts, int b, size_t n) {
+    TextBlock* blk = &ts->blocks[b];
+    size_t want = blk->bytes + n + 1;
+    if (want > blk->cap) want = std::max(want, std::min(STORE_TARGET, blk->cap * 2));
+    if (!block_room(blk, want, blk->nlines + 1)) return nullptr;
+    char* p = blk->text + blk->bytes;
+    p[n] = '\n';
     blk->starts[blk->nlines++] = static_cast<uint32_t>(blk->bytes);
     blk->bytes += n + 1;
     ts->nlines += 1;
     ts->nbytes += static_cast<long long>(n + 1);
     touched(ts, b);
+    return p;
+}
+
+// A new block at index at holding room for a line of n bytes and more.
+bool new_block(TextStore* ts, int at, size_t n) {
+    if (!blocks_room(ts, ts->nblocks + 1)) return false;
+    TextBlock nbk{};
+    if (!block_room(&nbk, std::max(n + 1, std::min(STORE_TARGET, 4 * (n + 1))), 16)) {
+        block_free(&nbk);
+        return false;
+    }
+    blocks_insert(ts, at, &nbk, 1);
     return true;
 }
 
+}  // namespace
+
+char* store_gap_line(TextStore* ts, long at, size_t n) {
+    ++ts->edits;
+    if (at >= ts->nlines) {
+        // After the last line: into the last block while it has room, else
+        // a new block (filled to STORE_TARGET, or holding just this line).
+        int b = ts->nblocks - 1;
+        TextBlock* blk = &ts->blocks[b];
+        if (blk->nlines > 0 && blk->bytes + n + 1 > STORE_TARGET) {
+            block_fit(blk);
+            if (!new_block(ts, b + 1, n)) return nullptr;
+            ++b;
+        }
+        return append_line(ts, b, n);
+    }
+    int b = store_block_of(ts, at);
+    TextBlock* blk = &ts->blocks[b];
+    auto i = static_cast<uint32_t>(at - ts->first_line[b]);
+    size_t q = blk->starts[i];
+    if (blk->bytes - q <= 16 * 1024 && blk->bytes + n + 1 <= STORE_MAX) {
+        // Few bytes after it: in place.
+        if (!block_room(blk, blk->bytes + n + 1, blk->nlines + 1)) return nullptr;
+        std::memmove(blk->text + q + n + 1, blk->text + q, blk->bytes - q);
+        blk->text[q + n] = '\n';
+        std::memmove(blk->starts + i + 1, blk->starts + i, (blk->nlines - i) * sizeof(uint32_t));
+        for (uint32_t j = i + 1; j <= blk->nlines; ++j) blk->starts[j] += static_cast<uint32_t>(n + 1);
+        blk->bytes += n + 1;
+        blk->nlines += 1;
+        ts->nlines += 1;
+        ts->nbytes += static_cast<long long>(n + 1);
+        touched(ts, b);
+        split_big(ts, b);
+        return store_line_bytes(ts, at);
+    }
+    // Line `at` is made the first of its block, and the new line goes at the
+    // end of the block before it: the next line put before `at` goes there
+    // too, after this one.
+    if (i > 0) {
+        if (!split_at(ts, b, i)) return nullptr;
+        ++b;
+    }
+    if (b == 0 || ts->blocks[b - 1].bytes + n + 1 > STORE_TARGET) {
+        if (b > 0) block_fit(&ts->blocks[b - 1]);
+        if (!new_block(ts, b, n)) return nullptr;
+        ++b;
+    }
+    return append_line(ts, b - 1, n);
+}
+
 bool store_erase(TextStore* ts, long line, int off, long line2, int off2) {
+    ++ts->edits;
     if (line2 >= ts->nlines) {
         // The lines from `line` to the end go.
         if (line >= ts->nlines) return true;
@@ -521,6 +614,8 @@ bool store_erase(TextStore* ts, long line, int off, long line2, int off2) {
 }
 
 bool store_move_all(TextStore* to, TextStore* from) {
+    ++to->edits;
+    ++from->edits;
     if (from->nlines == 0) return true;
     int n = from->nblocks;
     if (!blocks_room(to, to->nblocks + n)) return false;

@@ -32,8 +32,23 @@ void store_clear(TextStore* ts);
 // unchanged) when out of memory.
 bool store_insert(TextStore* ts, long line, int off, const char* s, size_t n);
 // A new line of the n bytes at s (no newline among them) before line `at`
-// (at == nlines: after the last line). False when out of memory.
+// (at == nlines: after the last line). False when out of memory. Lines put
+// one after another before the same line, or at the end, cost no move of
+// the text after them.
 bool store_put_line(TextStore* ts, long at, const char* s, size_t n);
+// Room for n bytes (no newline among them), which the caller writes, at
+// offset off of line `line` (line < nlines). Null when out of memory.
+char* store_gap(TextStore* ts, long line, int off, size_t n);
+// A new line of n bytes, which the caller writes, before line `at` (as
+// store_put_line). Null when out of memory.
+char* store_gap_line(TextStore* ts, long at, size_t n);
+// A new line before line `at` (as store_put_line) whose n bytes are at the
+// start of buf, a block of `size` bytes (size > n) from malloc that the
+// store takes over and frees. False when out of memory (buf is then the
+// caller's still).
+bool store_adopt_line(TextStore* ts, long at, char* buf, size_t n, size_t size);
+// The bytes of line `line` (< nlines), to be rewritten in place.
+char* store_line_bytes(TextStore* ts, long line);
 // Takes out the text from (line, off) up to (line2, off2), which is not
 // before it; line2 == nlines (with off2 0) only with off == 0: the lines
 // from `line` to the end go. The line ends inside the range go, joining

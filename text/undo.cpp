@@ -19,7 +19,9 @@
 #include "text/undo.h"
 #include "screen/display.h"
 #include "state/edef.h"
+#include "state/lines.h"
 #include "text/line.h"
+#include "text/store.h"
 #include "text/syntax.h"
 
 #include <algorithm>
@@ -75,81 +77,15 @@ UndoHistory* new_history(unsigned long saved) {
 
 unsigned long state_id(const UndoHistory* h) { return h->done.empty() ? h->base_id : h->done.back().id; }
 
-// The byte position of the first byte of `target`, a line of bp's ring (or
-// its header). Walks from the anchor in both directions at once, so the
-// cost is the distance from the last line asked about.
-long long line_start(Buffer* bp, Line* target) {
-    Line* hp = bp->header;
-    if (undo_anchor.bp != bp || !undo_anchor.line) undo_anchor = {bp, hp->next, 0};
-    Line* f = undo_anchor.line;
-    long long fs = undo_anchor.start;
-    Line* b = f;
-    long long bs = fs;
-    bool fdone = false;
-    bool bdone = false;
-    for (;;) {
-        if (f == target) {
-            undo_anchor = {bp, f, fs};
-            return fs;
-        }
-        if (b == target) {
-            undo_anchor = {bp, b, bs};
-            return bs;
-        }
-        if (fdone && bdone) break;
-        if (!fdone) {
-            if (f == hp) {
-                fdone = true;
-            } else {
-                fs += f->used + 1;
-                f = f->next;
-            }
-        }
-        if (!bdone) {
-            if (b->prev == hp || b == hp->next) {
-                bdone = true;
-            } else {
-                b = b->prev;
-                bs -= b->used + 1;
-            }
-        }
-    }
-    // Not reached from the anchor: the anchor was stale. Count from the top.
-    long long s = 0;
-    for (Line* lp = hp->next;; lp = lp->next) {
-        if (lp == target) {
-            undo_anchor = {bp, lp, s};
-            return s;
-        }
-        if (lp == hp) break;
-        s += lp->used + 1;
-    }
-    mlwrite("bug: line not in its buffer");
-    undo_anchor = {nullptr, nullptr, 0};
-    return 0;
-}
+// The byte position of the first byte of line lp of bp (the header: the end).
+long long line_start(Buffer* bp, LineRef lp) { return store_byte(&bp->text, lp.n, 0); }
 
 }  // namespace
 
 void undo_locate(Buffer* bp, long long pos, LineRef* lpp, int* offp) {
-    Line* hp = bp->header;
-    if (undo_anchor.bp != bp || !undo_anchor.line) undo_anchor = {bp, hp->next, 0};
-    Line* lp = undo_anchor.line;
-    long long start = undo_anchor.start;
-    while (pos < start && lp->prev != hp) {
-        lp = lp->prev;
-        start -= lp->used + 1;
-    }
-    while (lp != hp && pos > start + lp->used) {
-        start += lp->used + 1;
-        lp = lp->next;
-    }
-    undo_anchor = {bp, lp, start};
-    long long off = pos - start;
-    if (lp == hp || off < 0) off = 0;
-    if (off > lp->used) off = lp->used;
-    *lpp = lp;
-    *offp = static_cast<int>(off);
+    long line;
+    store_at_byte(&bp->text, pos, &line, offp);
+    *lpp = LineRef{line};
 }
 
 namespace {
@@ -167,7 +103,7 @@ void view_of(Buffer* bp, LineRef* dl, int* doff, LineRef* ml, int* moff) {
     }
 }
 
-long long position(Buffer* bp, Line* lp, int off) { return lp ? line_start(bp, lp) + off : NO_MARK; }
+long long position(Buffer* bp, LineRef lp, int off) { return lp != NOLINE ? line_start(bp, lp) + off : NO_MARK; }
 
 Step* open_step(UndoHistory* h) {
     if (h->done.empty()) return nullptr;
@@ -212,13 +148,6 @@ void count(UndoHistory* h, Step* st, long long n) {
     st->bytes = static_cast<size_t>(static_cast<long long>(st->bytes) + n);
 }
 
-void reserve_for(std::string& s) {
-    if (undo_reserve_hint > 0) {
-        s.reserve(s.size() + undo_reserve_hint);
-        undo_reserve_hint = 0;
-    }
-}
-
 // Folds a change into the last change of the step when the two touch, so a
 // run of typing, a kill or a repeated deletion is one change.
 bool merge(UndoHistory* h, Step* st, long long pos, const char* del, size_t ndel, size_t nins) {
@@ -234,7 +163,6 @@ bool merge(UndoHistory* h, Step* st, long long pos, const char* del, size_t ndel
         return true;
     }
     if (pos == end) {  // right after it
-        reserve_for(c.out);
         c.out.append(del, ndel);
         c.in_len += nins;
         count(h, st, static_cast<long long>(ndel));
@@ -275,20 +203,10 @@ namespace {
 bool take(long long pos, size_t n, std::string* got) {
     got->clear();
     if (n == 0) return true;
+    if (pos < 0 || static_cast<long long>(n) > curbp->text.nbytes - pos) return false;
     undo_goto(pos);
-    got->reserve(n);
-    Line* lp = curwp->dot_line;
-    size_t off = static_cast<size_t>(curwp->dot_offset);
-    while (got->size() < n && lp != curbp->header) {
-        size_t k = std::min(n - got->size(), static_cast<size_t>(lp->used) - off);
-        got->append(lp->text + off, k);
-        if (got->size() < n) {
-            got->push_back('\n');
-            lp = lp->next;
-            off = 0;
-        }
-    }
-    if (got->size() < n) return false;
+    got->resize(n);
+    store_copy(&curbp->text, pos, pos + static_cast<long long>(n), got->data());
     return ldelete(static_cast<long>(n), false) == STATUS_TRUE;
 }
 
@@ -297,7 +215,7 @@ bool take(long long pos, size_t n, std::string* got) {
 bool undo_put(long long pos, const std::string& s) {
     if (s.empty()) return true;
     undo_goto(pos);
-    if (curwp->dot_line == curbp->header) {
+    if (lisheader(curbp, curwp->dot_line)) {
         if (s.back() != '\n') return false;
         if (linsertn("", 0) != STATUS_TRUE) return false;
         return linsert_bytes(s.data(), s.size() - 1) == STATUS_TRUE;
@@ -324,7 +242,7 @@ bool flip(UndoHistory* h, Step* st, Change& c) {
 void set_mark(long long pos) {
     if (pos == UNKNOWN) return;
     if (pos == NO_MARK) {
-        curwp->mark_line = nullptr;
+        curwp->mark_line = NOLINE;
         curwp->mark_offset = 0;
         return;
     }
@@ -373,7 +291,7 @@ int travel(int n, bool back) {
     // A window left showing only the end of the text (its lines were all
     // deleted) is framed again around its point now that they are back.
     for (Window* wp = wheadp; wp; wp = wp->next) {
-        if (wp->buffer == curbp && wp->top_line == curbp->header && curbp->header->next != curbp->header) {
+        if (wp->buffer == curbp && lisheader(curbp, wp->top_line) && !lempty(curbp)) {
             wp->force_row = 0;
             wp->flags |= WIN_FORCE;
         }
@@ -396,23 +314,13 @@ int travel(int n, bool back) {
 
 long long undo_pos(LineRef lp, int off) {
     Buffer* bp = curbp;
-    if (undo_max_steps <= 0 && !undo_followed(bp)) {
-        // Nothing is kept: the change about to be made would leave the
-        // anchor's position stale. (While an undo applies its changes the
-        // anchor is kept up, so the next change is found from there.)
-        undo_anchor = {nullptr, nullptr, 0};
-        return -1;
-    }
+    if (undo_max_steps <= 0 && !undo_followed(bp)) return -1;  // nothing is kept
     if (undo_snapshot.bp == bp && !undo_snapshot.have_pos && !undo_applying) {
         undo_snapshot.have_pos = true;
         undo_snapshot.dot_pos = position(bp, undo_snapshot.dot_line, undo_snapshot.dot_offset);
         undo_snapshot.mark_pos = position(bp, undo_snapshot.mark_line, undo_snapshot.mark_offset);
     }
     return line_start(bp, lp) + off;
-}
-
-void undo_anchor_at(LineRef lp, long long start) {
-    if (start >= 0) undo_anchor = {curbp, lp, start};
 }
 
 bool undo_wanted() { return undo_followed(curbp) || (!undo_applying && undo_max_steps > 0); }
@@ -441,12 +349,10 @@ void undo_record(long long pos, const char* del, size_t ndel, const char* ins, s
     }
     if (!merge(h, st, pos, del, ndel, nins)) {
         Change c {pos, std::string(), nins};
-        reserve_for(c.out);
         c.out.append(del, ndel);
         st->changes.push_back(std::move(c));
         count(h, st, static_cast<long long>(CHANGE_COST + ndel));
     }
-    undo_reserve_hint = 0;
     st->dot1 = pos + static_cast<long long>(nins);
     trim(h);
 }
@@ -489,15 +395,12 @@ bool undo_followed(const Buffer* bp) {
 
 long long undo_line_start(Buffer* bp, LineRef lp) { return line_start(bp, lp); }
 
-std::string undo_text(LineRef from, LineRef to) {
+std::string undo_text(Buffer* bp, LineRef from, LineRef to) {
+    long long a = line_start(bp, from), b = line_start(bp, to);
     std::string s;
-    size_t n = 0;
-    for (const Line* lp = from; lp != to; lp = lp->next) n += static_cast<size_t>(lp->used) + 1;
-    s.reserve(n);
-    for (const Line* lp = from; lp != to; lp = lp->next) {
-        s.append(lp->text, static_cast<size_t>(lp->used));
-        s.push_back('\n');
-    }
+    if (b <= a) return s;
+    s.resize(static_cast<size_t>(b - a));
+    store_copy(&bp->text, a, b, s.data());
     return s;
 }
 
@@ -505,7 +408,6 @@ void undo_reset(Buffer* bp) {
     syntax_reset(bp);
     delete bp->undo;
     bp->undo = new_history(true);
-    if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};
     if (undo_snapshot.bp == bp && !undo_snapshot.have_pos) undo_snapshot.bp = nullptr;
     if (undo_typed_buffer == bp) undo_typed = 0;
 }
@@ -514,7 +416,6 @@ void undo_free(Buffer* bp) {
     if (history_freed) history_freed(bp);
     delete bp->undo;
     bp->undo = nullptr;
-    if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};
     if (undo_snapshot.bp == bp) undo_snapshot.bp = nullptr;
     if (undo_typed_buffer == bp) {
         undo_typed = 0;

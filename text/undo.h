@@ -30,12 +30,9 @@
 
 // The byte position of offset `off` of line `lp` of curbp (the header at
 // offset 0 is the end of the text). Call it before changing the text; it
-// also remembers the line as the anchor of the next position asked for, so
-// nearby positions cost a step or two.
+// also takes the byte positions of the point and mark at the last step
+// boundary; -1 when nothing is recorded or followed.
 long long undo_pos(LineRef lp, int off);
-// Tells that line `lp` of curbp now starts at byte `start`: called after a
-// change has replaced or moved the line the anchor was on.
-void undo_anchor_at(LineRef lp, long long start);
 // Records a change of curbp's text at `pos`: the `ndel` bytes at `del` were
 // taken out and `nins` bytes put in. `ins` may be null when the inserted
 // bytes are not at hand and no follower is told of them (undo_followed).
@@ -45,7 +42,7 @@ void undo_record(long long pos, const char* del, size_t ndel, const char* ins, s
 bool undo_wanted();
 // The text of the lines from `from` up to (not including) `to`, each line
 // followed by a newline.
-std::string undo_text(LineRef from, LineRef to);
+std::string undo_text(Buffer* bp, LineRef from, LineRef to);
 // Puts curwp's point at byte `pos` of curbp's text (each line counting its
 // newline).
 void undo_goto(long long pos);
@@ -55,10 +52,10 @@ void undo_goto(long long pos);
 // when they do not.
 bool undo_put(long long pos, const std::string& s);
 // The byte position of line lp of bp (the header: the end of the text),
-// found from the anchor and moving it there.
+// from the store's counts.
 long long undo_line_start(Buffer* bp, LineRef lp);
 // The line and offset of byte position pos of bp (clamped to the text),
-// found from the anchor and moving it there.
+// from the store's counts.
 void undo_locate(Buffer* bp, long long pos, LineRef* lp, int* off);
 
 // Byte positions: every line counts its bytes and a newline; the header at

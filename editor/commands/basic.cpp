@@ -22,16 +22,6 @@ bool boundary(const Buffer* bp, LineRef r) {
     return c == '\t' || c == ' ';
 }
 
-// wrapmove over a LineRef, whatever pointer to a line it takes.
-template <typename L>
-long wrapmoveref(
-    const Window* wp, LineRef* r, int* row, long n, long (*move)(const Window*, L*, int*, long)) {
-    L l = *r;
-    long moved = move(wp, &l, row, n);
-    *r = l;
-    return moved;
-}
-
 }  // namespace
 
 // getccol: display column of dot. With stop_at_text the walk ends at the
@@ -190,7 +180,7 @@ int forwrow(int has_arg, int count) {
     int r = wraprowof(curwp, lp, curwp->dot_offset, &col);
     if (!(lastflag & CMD_ROW_MOVE)) curgoal = col;
     thisflag |= CMD_ROW_MOVE;
-    if (wrapmoveref(curwp, &lp, &r, count, wrapmove) == 0) return STATUS_FALSE;
+    if (wrapmove(curwp, &lp, &r, count) == 0) return STATUS_FALSE;
     curwp->dot_line = lp;
     curwp->dot_offset = wrapoffset(curwp, lp, r, curgoal);
     curwp->flags |= WIN_MOVE;

@@ -10,6 +10,8 @@
 #include "state/edef.h"
 #include "state/lines.h"
 #include "text/line.h"
+#include "text/linenum.h"
+#include "text/undo.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -94,8 +96,8 @@ int foldregion(Fold fold) {
 
 }  // namespace
 
-// Searches outward from dot, one line each way per step, so the cost follows
-// the distance between dot and mark, not the size of the buffer.
+// From the byte positions of dot and mark, so the cost is the same however
+// far apart they are.
 int getregion(Region* rp) {
     LineRef mark = curwp->mark_line;
     if (mark == NOLINE) {
@@ -105,41 +107,16 @@ int getregion(Region* rp) {
     LineRef dot = curwp->dot_line;
     int doto = curwp->dot_offset;
     int marko = curwp->mark_offset;
-    if (dot == mark) {
-        rp->line = dot;
-        rp->offset = doto < marko ? doto : marko;
-        rp->size = doto < marko ? marko - doto : doto - marko;
-        return STATUS_TRUE;
+    if (lnumber(curbp, mark) > lnumber(curbp, lheader(curbp)) || marko > llength(curbp, mark)) {
+        mlwrite("Bug: lost mark");
+        return STATUS_FALSE;
     }
-
-    LineRef flp = dot;
-    long fsize = static_cast<long>(llength(curbp, dot)) - doto + 1;
-    LineRef blp = dot;
-    long bsize = doto;
-    while (!lisheader(curbp, flp) || !lisheader(curbp, lprev(curbp, blp))) {
-        if (!lisheader(curbp, flp)) {
-            flp = lnext(curbp, flp);
-            if (flp == mark) {
-                rp->line = dot;
-                rp->offset = doto;
-                rp->size = fsize + marko;
-                return STATUS_TRUE;
-            }
-            fsize += llength(curbp, flp) + 1;
-        }
-        if (!lisheader(curbp, lprev(curbp, blp))) {
-            blp = lprev(curbp, blp);
-            bsize += llength(curbp, blp) + 1;
-            if (blp == mark) {
-                rp->line = mark;
-                rp->offset = marko;
-                rp->size = bsize - marko;
-                return STATUS_TRUE;
-            }
-        }
-    }
-    mlwrite("Bug: lost mark");
-    return STATUS_FALSE;
+    long long d = lbyte(curbp, dot, doto);
+    long long m = lbyte(curbp, mark, marko);
+    rp->line = d <= m ? dot : mark;
+    rp->offset = d <= m ? doto : marko;
+    rp->size = static_cast<long>(d <= m ? m - d : d - m);
+    return STATUS_TRUE;
 }
 
 int killregion(int, int) {

@@ -205,10 +205,15 @@ bool put_back_crs(Buffer** sb, LineRef* after) {
 // `strip`, *bp is a scratch buffer holding nothing but the lines read
 // (put_back_crs may replace it). Putting the CRs back failing for memory
 // ends the reading before that line, as a line that finds no memory does.
+// Lines from this long on are taken over with the read block they are in.
+constexpr int ADOPT_LINE = 1 << 20;
+
 int read_lines(
     Buffer** bp, LineRef* after, bool* strip, int* nline, long* dropped, StreamHash* sum, long* crlf) {
     // Puts the n bytes at text in after *after, which moves to the new line.
-    auto put = [&](const char* text, int n) {
+    // A long line that starts the read block (`whole`) takes the block over
+    // rather than being copied, so it is in memory once.
+    auto put = [&](const char* text, int n, bool whole = false) {
         bool cr = n > 0 && text[n - 1] == '\r';
         if (strip && *strip) {
             if (cr)
@@ -218,7 +223,15 @@ int read_lines(
             else
                 *strip = false;
         }
-        LineRef r = lput_after(*bp, *after, text, n);
+        LineRef r = NOLINE;
+        size_t size;
+        char* block = whole && n >= ADOPT_LINE ? ffadopt(&size) : nullptr;
+        if (block) {
+            r = lput_after_owned(*bp, *after, block, n, size);
+            if (r == NOLINE) free(block);
+        } else {
+            r = lput_after(*bp, *after, text, n);
+        }
         if (r == NOLINE) return false;
         *after = r;
         if (crlf && cr) ++*crlf;
@@ -251,11 +264,11 @@ int read_lines(
             ? static_cast<const char*>(memchr(fline, '\0', static_cast<size_t>(fline_len)))
             : nullptr;
         int n = nul != nullptr ? static_cast<int>(nul - fline) : fline_len;
-        if (!put(fline, n)) return FIO_NO_MEMORY;
         if (sum) {
             stream_hash_add(sum, fline, static_cast<size_t>(n));
             stream_hash_add(sum, "\n", 1);
         }
+        if (!put(fline, n, nul == nullptr)) return FIO_NO_MEMORY;
         *dropped += fline_len - n;
     }
 }
@@ -488,9 +501,8 @@ int ifile(const char* fname) {
             n += static_cast<size_t>(llength(curbp, r)) + 1;
         }
         bool followed = undo_followed(curbp);
-        std::string text = followed ? undo_text(first, next) : std::string();
+        std::string text = followed ? undo_text(curbp, first, next) : std::string();
         undo_record(at, nullptr, 0, followed ? text.data() : nullptr, n);
-        undo_anchor_at(next, at + static_cast<long long>(n));
     }
     curwp->dot_line = after;
     curwp->mark_line = first;

@@ -53,6 +53,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -654,10 +655,11 @@ static bool refill() {
 // its front.
 static bool resize_block(size_t cap) {
     size_t keep = ffr.end - ffr.pos;
-    char* nb = static_cast<char*>(malloc(cap + 1));
+    if (ffr.buf != nullptr && ffr.pos > 0 && keep > 0) memmove(ffr.buf, ffr.buf + ffr.pos, keep);
+    // realloc: a big block grows in place or by moving its pages, so a long
+    // line never needs two blocks at once.
+    char* nb = static_cast<char*>(realloc(ffr.buf, cap + 1));
     if (nb == nullptr) return false;
-    if (keep > 0) memcpy(nb, ffr.buf + ffr.pos, keep);
-    free(ffr.buf);
     ffr.buf = nb;
     ffr.cap = cap;
     ffr.pos = 0;
@@ -754,6 +756,22 @@ int ffgetline() {
     flen = static_cast<int>(ffr.cap - start + 1);
     if (cryptflag) myencrypt(fline, static_cast<unsigned>(strlen(fline)));
     return FIO_SUCCESS;
+}
+
+char* ffadopt(size_t* size) {
+    if (ffr.buf == nullptr || fline != ffr.buf) return nullptr;
+    size_t keep = ffr.end - ffr.pos;
+    char* nb = static_cast<char*>(malloc(std::max(keep, RBLOCK) + 1));
+    if (nb == nullptr) return nullptr;
+    if (keep > 0) memcpy(nb, ffr.buf + ffr.pos, keep);
+    char* old = ffr.buf;
+    *size = ffr.cap + 1;
+    ffr.buf = nb;
+    ffr.cap = std::max(keep, RBLOCK);
+    ffr.pos = 0;
+    ffr.end = keep;
+    fline = nullptr;
+    return old;
 }
 
 bool ffgetrun(const char** p, size_t* n) {

@@ -44,6 +44,11 @@ int ffgetline();
 // longer than fio_line_limit; ffgetline then reads the next line (and the
 // next block). The bytes are valid until the next read.
 bool ffgetrun(const char** p, size_t* n);
+// Hands the read block over to the caller (who frees it) when the line just
+// read by ffgetline starts it: the line's bytes are at its start, and *size
+// is the block's size; the reader goes on in a new block. Null when the line
+// does not start the block or there is no memory for a new one.
+char* ffadopt(size_t* size);
 // A hint about the open file's end, looked at without moving the reading:
 // false when its last line surely does not end in a CR (a regular file whose
 // last byte is neither a CR nor a newline after one, or that is empty); true

@@ -112,7 +112,7 @@ int autostartup(const char* name) {
         status = readcmdfile(found, &bp);
         if (status != STATUS_TRUE) return true;
         if (here) {
-            std::string hash = sha256hex(undo_text(lfirst(bp), lheader(bp)));
+            std::string hash = sha256hex(undo_text(bp, lfirst(bp), lheader(bp)));
             if (!trusted(abs, hash)) {
                 if (!askrun(shown.c_str())) {
                     dropcmdfile(bp);

@@ -499,8 +499,8 @@ bool begins(const char* p, int n, const char* word) {
 }
 
 // A copy of a macro buffer's lines as a run last knew them, with the lines
-// themselves: refs[i] is line number i + 1, for as long as lrenumbered is
-// the value it had when the copy was taken.
+// themselves: refs[i] is line number i + 1, for as long as the buffer has
+// not changed (ledits) since the copy was taken.
 struct MacroText {
     std::string bytes;               // the lines' bytes, one line after another
     std::vector<std::size_t> start;  // where each line begins in bytes, and one entry more for the end
@@ -607,19 +607,19 @@ bool listed(Buffer* bp) {
 }
 
 // One run of a buffer's lines. Every line the run holds is named by its
-// number; text.refs turns a number into the line while lrenumbered is
-// `seen`, and keep brings numbers and refs up to date when it is not.
+// number; text.refs turns a number into the line while the buffer's ledits
+// is `seen`, and keep brings numbers and refs up to date when it is not.
 struct MacroRun {
     Buffer* bp;          // the buffer being run
     WhileBlock* whlist;  // its loops (whilescan)
     long num;            // the number of the line being run
     long next;           // the number of the line to go on with; 0: the one after num
-    unsigned long seen;  // lrenumbered when text was taken
+    unsigned long seen;  // ledits of bp when text was taken
     MacroText text;      // bp's lines then
     int status;          // status of the run so far
 };
 
-// After lines were added or removed somewhere (lrenumbered moved on), while
+// After the buffer's text changed (its ledits moved on), while
 // bp is still listed: true when the run still knows which lines its numbers
 // name, and then the numbers, the loops' numbers and the copy are brought up
 // to date. The buffer's lines are compared with the copy: the lines before
@@ -628,7 +628,7 @@ struct MacroRun {
 // being run, the loops' lines and the next line chosen must all be among
 // those, or the run cannot go on.
 bool keep(MacroRun& run) {
-    if (lrenumbered == run.seen) return true;
+    if (ledits(run.bp) == run.seen) return true;
     Buffer* bp = run.bp;
     MacroText& was = run.text;
     long n0 = was.count();
@@ -642,7 +642,7 @@ bool keep(MacroRun& run) {
         was.refs[static_cast<std::size_t>(same)] = r;
     }
     if (same == n0 && lisheader(bp, r)) {
-        run.seen = lrenumbered;
+        run.seen = ledits(bp);
         return true;
     }
 
@@ -670,7 +670,7 @@ bool keep(MacroRun& run) {
     run.num = num;
     if (run.next) run.next = next;
     run.text = std::move(now);
-    run.seen = lrenumbered;
+    run.seen = ledits(bp);
     return true;
 }
 
@@ -895,7 +895,7 @@ int dobuf(Buffer* bp) {
 
 static int dobuf1(Buffer* bp) {
     execlevel = 0;
-    MacroRun run {bp, nullptr, 1, 0, lrenumbered, {}, STATUS_TRUE};
+    MacroRun run {bp, nullptr, 1, 0, ledits(bp), {}, STATUS_TRUE};
     takelines(bp, run.text);
     bool ok;
     run.whlist = whilescan(bp, run.text, &ok);
@@ -924,7 +924,7 @@ static int dobuf1(Buffer* bp) {
         if (!go_on) break;
         // A stored line is a line added to a buffer, maybe to this one: the
         // numbers are checked again as after a command.
-        if (lrenumbered != run.seen && !still_known(run)) break;
+        if (!still_known(run)) break;
         run.num = run.next ? run.next : run.num + 1;
     }
 

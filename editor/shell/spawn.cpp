@@ -182,7 +182,7 @@ int rdfilter(Buffer* bp, const char* fname) {
     // emptying and told of the whole replacement, so filtering can be undone.
     bool keep = bp == curbp && undo_wanted();
     long long at = keep ? undo_pos(lfirst(bp), 0) : -1;
-    std::string old = keep ? undo_text(lfirst(bp), lheader(bp)) : std::string();
+    std::string old = keep ? undo_text(bp, lfirst(bp), lheader(bp)) : std::string();
     UndoHistory* history = undo_take(bp);
     s = bclear(bp);
     undo_give(bp, history);
@@ -192,7 +192,6 @@ int rdfilter(Buffer* bp, const char* fname) {
     }
     if (at >= 0) {
         undo_record(at, old.data(), old.size(), nullptr, 0);
-        undo_anchor_at(lheader(bp), 0);
     } else if (bp->undo) {
         undo_reset(bp);
     }
@@ -206,14 +205,9 @@ int rdfilter(Buffer* bp, const char* fname) {
         size_t n = text_of(sb, undo_followed(bp) && at >= 0 ? &text : nullptr);
         undo_record(at, nullptr, 0, text.empty() ? nullptr : text.data(), n);
     }
-    // The output goes in after what the read hook may have put in: its
-    // first line follows the last line there is now (or is the first).
-    bool moved = !lempty(sb);
-    bool was_empty = lempty(bp);
-    LineRef end = llast(bp);
+    // The output goes in after what the read hook may have put in.
     lmove_all(bp, sb);
     bscratch_free(sb);
-    if (keep && moved) undo_anchor_at(was_empty ? lfirst(bp) : lnext(bp, end), at);
     readsummary(nline, dropped);
     bp->active = 1;
     show_from_top(bp);

@@ -63,8 +63,10 @@ TEST(Getregion, RefusesWithoutAMarkOrWithALostOne) {
     EXPECT_EQ(getregion(&r), STATUS_FALSE);
     EXPECT_EQ(message_line(), "No mark set in this window");
 
+    // A mark on a line the buffer does not have: the end of a longer one.
     Buffer* other = bfind("other", true, 0);
     ASSERT_NE(other, nullptr);
+    for (const char* t : {"1", "2", "3"}) lappend(other, t, 1);
     curwp->mark_line = lheader(other);
     curwp->mark_offset = 0;
     EXPECT_EQ(getregion(&r), STATUS_FALSE);

@@ -129,9 +129,17 @@ TEST(Stopping, HugeCountsStopAtTheAbortKey) {
 }
 
 TEST(Stopping, CountTooLargeForMemoryLeavesTheTextAlone) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under an address-space limit";
+#endif
     for (const char* seq : {"ESC 2 0 0 0 0 0 0 0 0 0 RET", "ESC 2 0 0 0 0 0 0 0 0 0 ^O"}) {
         SCOPED_TRACE(seq);
-        Screen s(editing());
+        // Under an address-space limit of 2 GB, which 2,000,000,000 new
+        // lines pass whatever a line costs.
+        ScreenOptions o = editing();
+        o.args.insert(o.args.begin(), {"-c", "ulimit -v 2000000 && exec \"$0\" \"$@\"", BRINDLEPAD_BIN});
+        o.program = "/bin/sh";
+        Screen s(o);
         s.type("unsaved ");
         s.key(seq);
         EXPECT_EQ(s.message_line(), "[OUT OF MEMORY]");

@@ -31,8 +31,7 @@ TEST(LputAfter, ReadInLinesEditJoinAndFreeLikeOthers) {
     curwp->dot_offset = llength(curbp, curwp->dot_line);
     EXPECT_EQ(ldelete(1, 0), STATUS_TRUE);  // joins the empty line
     EXPECT_EQ(text(), (Lines {"alpha!!!!!!!!!!!!!!!!!!!!", "a line longer than sixteen bytes"}));
-    lnum_forget(curbp);
-    while (!lempty(curbp)) lfree(lfirst(curbp));
+    while (!lempty(curbp)) lfree(curbp, lfirst(curbp));
     EXPECT_EQ(text(), Lines {});
 }
 
@@ -263,12 +262,12 @@ TEST(Lfree, MovesPositionsOfWindowsAndOfUndisplayedBuffers) {
     dot(0, 2);
     mark(0, 1);
     curwp->top_line = line(0);
-    lfree(line(0));
+    lfree(curbp, line(0));
     EXPECT_EQ(text(), Lines({"cd"}));
     EXPECT_EQ(dotpos(), Pos(0, 0));
     EXPECT_EQ(markpos(), Pos(0, 0));
     EXPECT_EQ(curwp->top_line, line(0));
-    lfree(lfirst(hidden));
+    lfree(hidden, lfirst(hidden));
     EXPECT_EQ(lines_of(hidden), Lines({"ij"}));
     EXPECT_EQ(hidden->dot_line, lfirst(hidden));
     EXPECT_EQ(hidden->dot_offset, 0);

@@ -1,6 +1,5 @@
-// Line numbers from anchors: after every kind of change to the lines, at the
-// anchors' lines, near them and far from them, each anchor still names its
-// line's number and a lookup finds the number counting would.
+// Line numbers: after every kind of change to the lines, a line's number and
+// the line of a number are what counting from the top finds.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,21 +14,17 @@ using namespace linefix;
 
 namespace {
 
-// Every anchor of the current buffer agrees with counting.
-void anchors_true(const std::string& after) {
-    for (const LineAnchor& a : lanchors) {
-        if (a.bp != curbp || a.line == NOLINE) continue;
-        int i = index_of(a.line);
-        ASSERT_NE(i, -2) << after << ": an anchor on a line not in the buffer";
-        long counted = i == -1 ? static_cast<long>(text().size()) + 1 : i + 1;
-        ASSERT_EQ(a.num, counted) << after;
+// Every line's number, and the line of every number, as counting finds them.
+void numbers_true(const std::string& after) {
+    int n = static_cast<int>(text().size());
+    for (int i = -1; i < n; i++) {
+        long counted = i < 0 ? n + 1 : i + 1;
+        ASSERT_EQ(lnumber(curbp, line(i)), counted) << after;
+        ASSERT_EQ(lline(curbp, counted), line(i)) << after;
     }
 }
 
-void loaded(const Lines& lines) {
-    load(lines);
-    lnum_forget(curbp);  // no anchor known to begin with
-}
+void loaded(const Lines& lines) { load(lines); }
 
 }  // namespace
 
@@ -39,19 +34,20 @@ TEST(LineNumbers, LookupsCountAsTheRingDoes) {
     loaded(lines);
     for (int i : {0, 499, 250, 251, 10, 490, -1, 0})
         EXPECT_EQ(lnumber(curbp, line(i)), i < 0 ? 501 : i + 1) << i;
-    anchors_true("lookups");
+    numbers_true("lookups");
+    EXPECT_EQ(lline(curbp, 0), line(0));
+    EXPECT_EQ(lline(curbp, 9999), lheader(curbp));
     loaded({});
     EXPECT_EQ(lnumber(curbp, lheader(curbp)), 1);
 }
 
 // Random edits at the point, the point moving anywhere between them and
 // lookups made from time to time, as the ruler and the margin make them.
-TEST(LineNumbers, AnchorsStayTrueThroughEveryKindOfEdit) {
+TEST(LineNumbers, StayTrueThroughEveryKindOfEdit) {
     std::mt19937 rng(7);
     Lines lines;
     for (int i = 0; i < 300; i++) lines.push_back(std::string(i % 7, 'a' + i % 26));
     loaded(lines);
-    int kept = 0;  // edits after which an anchor was still there
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int step = 0; step < 3000; step++) {
         int count = static_cast<int>(text().size());
@@ -93,19 +89,13 @@ TEST(LineNumbers, AnchorsStayTrueThroughEveryKindOfEdit) {
             break;
         }
         what += " at step " + std::to_string(step);
-        for (const LineAnchor& a : lanchors) {
-            if (a.bp == curbp && a.line != NOLINE) {
-                kept++;
-                break;
-            }
+        if (step % 10 == 0) {
+            ASSERT_NO_FATAL_FAILURE(numbers_true(what));
         }
-        if (pick(2) == 0) lnumber(curbp, curwp->dot_line);
-        ASSERT_NO_FATAL_FAILURE(anchors_true(what));
         int n = static_cast<int>(text().size());
         int probe = n == 0 ? -1 : pick(n);
         ASSERT_EQ(lnumber(curbp, line(probe)), probe < 0 ? 1 : probe + 1) << what;
     }
-    EXPECT_GT(kept, 2900);  // the edits kept them true rather than dropping them
 }
 
 TEST(LineNumbers, UndoAndAppendedLinesKeepThemTrue) {
@@ -120,9 +110,9 @@ TEST(LineNumbers, UndoAndAppendedLinesKeepThemTrue) {
     EXPECT_EQ(lnumber(curbp, line(2)), 3);
     undo(false, 1);  // the three lines go again
     ASSERT_EQ(text(), (Lines {"a", "b", "c", "d"}));
-    anchors_true("undo");
+    numbers_true("undo");
     EXPECT_EQ(lnumber(curbp, lheader(curbp)), 5);
     lappend(curbp, "e", 1);
-    anchors_true("lappend");
+    numbers_true("lappend");
     EXPECT_EQ(lnumber(curbp, lheader(curbp)), 6);
 }
