@@ -1511,6 +1511,7 @@ void journal_flush() {
 }
 
 int journal_idle() {
+    writer_collect();  // a first write done: its journal is in place, or it failed
     if (journal_off) return -1;
     if (int e = journal_clock.sync_error.exchange(0)) {  // a journal that may not be on the disk
         fail(strerror(e));
