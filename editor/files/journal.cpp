@@ -919,7 +919,7 @@ void listen(Buffer* bp, long long pos, const char*, size_t ndel, const char* ins
         if (p == j->c_pos + j->c_nins && j->pending.size() - j->group + nins <= MAX_RECORD) {
             j->c_ndel += ndel;
             j->c_nins += nins;
-            j->pending.append(ins ? ins : "", nins);
+            if (nins > 0) j->pending.append(ins, nins);
             return;
         }
         if (nins == 0 && j->c_nins == 0 && p + ndel == j->c_pos) {
