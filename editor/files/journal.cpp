@@ -461,7 +461,7 @@ struct FirstWrite {
     JournalFile* j = nullptr;  // whose journal (for the outcome only)
     int fd = -1;
     std::string tmp;
-    std::string header;              // the header record, with the magic
+    std::string head;                // the magic and the header record
     std::string file;                // the file to read the text from ("": none)
     uint32_t version = 0;            // the text must have this hash, by this version's rule
     uint64_t hash = 0;
@@ -629,9 +629,9 @@ void first_write(FirstWrite& w) {
         else if (w.empty_text)
             t = text_record("");
     }
-    bool ok = write_all(w.fd, w.header.data(), w.header.size()) && write_all(w.fd, t.data(), t.size())
+    bool ok = write_all(w.fd, w.head.data(), w.head.size()) && write_all(w.fd, t.data(), t.size())
         && write_all(w.fd, w.pending.data(), w.pending.size());
-    w.size = w.header.size() + t.size() + w.pending.size();
+    w.size = w.head.size() + t.size() + w.pending.size();
     if (ok) {
         if (!w.names.empty()) {
             w.no_name = !claim_name(w.names, w.tmp, &w.jpath);
@@ -706,7 +706,7 @@ void begin_first(JournalFile* j, bool async) {
     w->tmp = (j->adopted ? j->jpath : journal_name(j->path)) + ".new";
     w->fd = open_temp(w->tmp);
     if (w->fd < 0) return;
-    w->header = header_bytes(j->base);
+    w->head = header_bytes(j->base);
     // A big file's text is not copied: the journal would double the disk
     // it takes.
     if (j->base.exists && j->base.size <= COPY_MAX) w->file = j->path;
