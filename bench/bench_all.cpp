@@ -7,10 +7,13 @@
 //
 // Opening has a second floor: bench/floor_load, which reads the file into
 // fresh memory with an index of its lines (the least an editor's open can
-// do). It runs just before each program opens the file, and the row "open /
-// floor_load" gives each program's open time over the loader's in that pair
-// of runs, so that the machine's swings (fresh memory costs more in some
-// runs than in others) fall on both.
+// do). It runs just after each program has opened the file and quit, and
+// the row "open / floor_load" gives each program's open time over the
+// loader's in that pair of runs, so that the machine's swings (fresh memory
+// costs more in some runs than in others) fall on both. Run after, the
+// loader gets the memory the program has just given back, which costs less
+// than memory untouched for a while: the pair is never in the program's
+// favour.
 //
 //   bench_all [rounds] [group...]     (default 7 rounds, every group)
 //
@@ -335,20 +338,20 @@ struct OpenFile {
 };
 
 // Open, go to the end, quit: wall time and peak memory over the file size;
-// the loader of bench/floor_load runs just before, and the open time over
+// the loader of bench/floor_load runs just after, and the open time over
 // its time is the pair's ratio.
 void open_end_quit(const Editor& e, const OpenFile& f) {
     std::string work = "open+end+quit " + f.label;
     std::string mem = "peak memory " + f.label;
     std::string paired = "open / floor_load " + f.label + ", paired";
     try {
-        double floor = time_exec({FLOOR_LOAD_BIN, f.path});
-        record("floor_load " + f.label, "s", "floor", floor);
         PtyDrive d = start(e, f.path);
         d.send(e.to_end);
         d.send(e.quit);
         PtyDrive::Result r = d.finish(120);
         bool ok = r.status == 0;
+        double floor = time_exec({FLOOR_LOAD_BIN, f.path});
+        record("floor_load " + f.label, "s", "floor", floor);
         record(work, "s", e.name, ok ? r.wall_seconds : -1);
         record(mem, "x file", e.name, ok ? r.peak_kb * 1024.0 / static_cast<double>(f.bytes) : -1);
         record(paired, "x", e.name, ok && floor > 0 ? r.wall_seconds / floor : -1);
