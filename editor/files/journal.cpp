@@ -674,7 +674,7 @@ void first_written(FirstWrite& w) {
 }
 
 void writer_collect() {
-    if (!first_done || writer_busy.load()) return;
+    if (writer_busy.load() || !first_done) return;  // first_done is the writer's until it is free
     FirstWrite* w = first_done;
     first_done = nullptr;
     first_written(*w);
