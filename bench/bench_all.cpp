@@ -5,6 +5,16 @@
 // gives the median with the minimum and maximum (the machine's noise) and the
 // ratios of Brindlepad's median to the others'.
 //
+// Opening has a second floor: bench/floor_load, which reads the file into
+// fresh memory with an index of its lines (the least an editor's open can
+// do). It runs just after each program has opened the file and quit, and
+// the row "open / floor_load" gives each program's open time over the
+// loader's in that pair of runs, so that the machine's swings (fresh memory
+// costs more in some runs than in others) fall on both. Run after, the
+// loader gets the memory the program has just given back, which costs less
+// than memory untouched for a while: the pair is never in the program's
+// favour.
+//
 //   bench_all [rounds] [group...]     (default 7 rounds, every group)
 //
 // Groups: open (open, go to the end, quit; peak memory), search (a pattern
@@ -17,7 +27,9 @@
 // which is also every program's HOME and working directory (so no startup
 // file of the user's is read), and removed at the end, also when interrupted.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,6 +208,25 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Wall time of a program run with `argv`, its output discarded; -1 when it
+// fails.
+double time_exec(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    int status = 0;
+    bool ok = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) == 0
+        && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    double t = seconds_since(t0);
+    posix_spawn_file_actions_destroy(&fa);
+    return ok ? t : -1;
+}
+
 // Wall time of a shell command, its output discarded.
 double time_shell(const std::string& cmd) {
     auto t0 = std::chrono::steady_clock::now();
@@ -247,7 +278,7 @@ std::string figure(double v, const std::string& unit) {
             std::snprintf(b, sizeof b, "%.0f ms", v * 1000);
         else
             std::snprintf(b, sizeof b, "%.2f s", v);
-    } else if (unit == "x file") {
+    } else if (unit == "x file" || unit == "x") {
         std::snprintf(b, sizeof b, "%.2fx", v);
     } else if (unit == "bytes" && v >= 10000) {
         std::snprintf(b, sizeof b, "%.0f KB", v / 1000);
@@ -269,6 +300,7 @@ std::string cell(const Row& r, const std::string& who) {
 }
 
 std::string ratio(const Row& r, const std::string& who) {
+    if (r.unit == "x") return "-";  // a row of ratios already
     auto a = r.samples.find("brindlepad"), b = r.samples.find(who);
     if (a == r.samples.end() || b == r.samples.end() || a->second.empty() || b->second.empty()) return "-";
     double d = median(b->second);
@@ -305,22 +337,29 @@ struct OpenFile {
     long bytes;
 };
 
-// Open, go to the end, quit: wall time and peak memory over the file size.
+// Open, go to the end, quit: wall time and peak memory over the file size;
+// the loader of bench/floor_load runs just after, and the open time over
+// its time is the pair's ratio.
 void open_end_quit(const Editor& e, const OpenFile& f) {
     std::string work = "open+end+quit " + f.label;
     std::string mem = "peak memory " + f.label;
+    std::string paired = "open / floor_load " + f.label + ", paired";
     try {
         PtyDrive d = start(e, f.path);
         d.send(e.to_end);
         d.send(e.quit);
         PtyDrive::Result r = d.finish(120);
         bool ok = r.status == 0;
+        double floor = time_exec({FLOOR_LOAD_BIN, f.path});
+        record("floor_load " + f.label, "s", "floor", floor);
         record(work, "s", e.name, ok ? r.wall_seconds : -1);
         record(mem, "x file", e.name, ok ? r.peak_kb * 1024.0 / static_cast<double>(f.bytes) : -1);
+        record(paired, "x", e.name, ok && floor > 0 ? r.wall_seconds / floor : -1);
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s, %s: %s\n", e.name.c_str(), work.c_str(), ex.what());
         record(work, "s", e.name, -1);
         record(mem, "x file", e.name, -1);
+        record(paired, "x", e.name, -1);
     }
 }
 

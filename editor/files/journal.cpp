@@ -2,24 +2,35 @@
 //
 // The file: 8 bytes "BPJRNL01", then records. A record is its payload's
 // length (4 bytes), its type (1 byte), the payload, and a checksum of all
-// of these (4 bytes); numbers are little-endian.
+// of these (4 bytes); numbers are little-endian. The header's checksum is
+// byte by byte (journal_hash) in every version; so are the other records'
+// before version 4, whose are taken 8 bytes a step (sum_words).
 //   'H' header: version, exists, size, mtime (s, ns), inode, hash, pid,
 //       host, path (strings as a 4-byte length and the bytes)
 //   'T' the whole text the changes apply to
-//   'C' a change: position, deleted length, inserted length (8 bytes each),
-//       the deleted bytes, the inserted bytes
+//   'C' (before version 4) a change: position, deleted length, inserted
+//       length (8 bytes each), the deleted bytes, the inserted bytes
+//   'G' (version 4) changes made one after another: for each, position,
+//       deleted length, inserted length (8 bytes each) and the inserted
+//       bytes. The deleted bytes are not kept: the text they come out of is
+//       known (the journal's text, or the file's, checked by its hash).
 //   'S' (version 3) the changes since the last mark end a state the text was
 //       in between two commands: the steps of the edit history begun since
 //       the text the journal starts from (8 bytes)
 //   'W' (version 3) the text as it stands is being saved to the file: the
 //       steps (8 bytes) and the stream hash of the text (8 bytes)
-// Version 3 journals apply changes only up to their last mark, so that a
-// command's changes (a kill of a whole big file is a record per line) come
-// back whole or not at all; versions 1 and 2 have no marks and apply every
-// whole record.
-// A journal is begun (and compacted) in a temporary file renamed into place,
-// so its header and text are never torn; changes are appended, by a thread
-// of their own while the editor waits for keys.
+// Versions 3 and 4 apply changes only up to their last mark, so that a
+// command's changes come back whole or not at all; versions 1 and 2 have no
+// marks and apply every whole record.
+// The changes of one command are gathered into one 'G' record as they come,
+// and a change that goes on where the one before it ended (a run of
+// deletions at one place, as a kill of many lines makes, or of insertions
+// one after another, as a paste makes) is merged into it, so a big change
+// costs a few bytes of journal for what it deletes.
+// A journal is begun (and compacted) in a temporary file put into place
+// whole, so its header and text are never torn; while the editor waits for
+// keys its first write (the file read again for its text) and the changes
+// appended later are the work of a thread of its own.
 #include "editor/files/journal.h"
 #include "editor/files/file.h"
 #include "editor/files/fileio.h"
@@ -45,6 +56,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -53,20 +65,22 @@ constexpr size_t MAGIC_LEN = 8;
 // The header's version names the hash of its text: version 1 journals hash
 // the bytes one by one (journal_hash), version 2 journals keep their
 // stream_hash (32 bytes a step, taken while the text is read or written).
-// Version 3 hashes as version 2 does and adds the marks 'S' and 'W'. All
-// three are read; version 3 is written.
+// Version 3 hashes as version 2 does and adds the marks 'S' and 'W'.
+// Version 4 keeps changes in 'G' records without their deleted bytes and
+// checks its records 8 bytes a step. All four are read; version 4 is
+// written.
 constexpr uint32_t VERSION_1 = 1;
 constexpr uint32_t VERSION_3 = 3;  // version 2 lies between: read as 3 without its marks
+constexpr uint32_t VERSION_4 = 4;
 constexpr long long IDLE_MS = 300;           // write after this long without a change
 constexpr long long MAX_DELAY_MS = 1000;     // and at least this often while changes come
 constexpr long long SYNC_MS = 1000;          // fdatasync at most this often
 constexpr size_t COMPACT_MIN = 16u << 20;    // a journal is compacted only past this size
 constexpr uint64_t COPY_MAX = 16u << 20;     // a file up to this size has its text copied into its journal
-constexpr size_t WRITE_STEP
-    = 4u << 20;                // changes written with a journal's header at once; more follow on the writer
 constexpr int MAX_NAMES = 10;  // journals one file may have at once (one left, another running, ...)
 constexpr int WRITER_POLL_MS = 20;           // how often the key wait looks whether the writer is done
 constexpr uint32_t MAX_RECORD = 0x7fffffff;  // payload length a record may have
+constexpr size_t NONE = static_cast<size_t>(-1);
 
 struct JournalFile {
     JournalFile* next = nullptr;
@@ -82,6 +96,12 @@ struct JournalFile {
     int fd = -1;                     // the journal once begun (this editor wrote it)
     bool adopted = false;  // the journal under jpath was recovered into this buffer: it is this editor's now
     std::string pending;   // encoded changes not yet written
+    // The 'G' record at the end of pending that changes still go into
+    // (NONE: none), and its last change, whose numbers are written into it
+    // when it ends (a change that goes on from it is merged into it).
+    size_t group = NONE;
+    size_t change = 0;  // where the last change's numbers go in pending
+    uint64_t c_pos = 0, c_ndel = 0, c_nins = 0;
     size_t written = 0;    // bytes in the journal file
     long long text_size = 0;     // size of the buffer's text
     unsigned long last_seq = 0;  // the history's undo_seq at the last change
@@ -127,16 +147,53 @@ uint32_t checksum(const char* p, size_t n) {
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+// The checksum of version 4's records: four lanes of 8 bytes a step, each
+// multiplied and turned, then folded with the length: a torn or damaged
+// record is found as by the byte-by-byte one, at a fraction of its cost
+// over a big record.
+uint32_t sum_words(const char* p, size_t n) {
+    constexpr uint64_t K1 = 0x9e3779b97f4a7c15ull, K2 = 0xc2b2ae3d27d4eb4full;
+    auto turn = [](uint64_t h, uint64_t w) {
+        h ^= w * K2;
+        h = (h << 31) | (h >> 33);
+        return h * K1;
+    };
+    uint64_t a = K1, b = K2, c = K1 ^ K2, d = ~K1;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        a = turn(a, get_n(p + i, 8));
+        b = turn(b, get_n(p + i + 8, 8));
+        c = turn(c, get_n(p + i + 16, 8));
+        d = turn(d, get_n(p + i + 24, 8));
+    }
+    for (; i + 8 <= n; i += 8) a = turn(a, get_n(p + i, 8));
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < n; ++k) tail |= static_cast<uint64_t>(static_cast<unsigned char>(p[i + k])) << (8 * k);
+    uint64_t h = turn(turn(turn(turn(turn(a, b), c), d), tail), n);
+    h ^= h >> 29;
+    h *= K2;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
+}
+
+// Ends the record begun at `start` in s: its length put in, its checksum
+// (of version 4, or the header's byte-by-byte one) appended.
+void end_record(std::string& s, size_t start, bool words = true) {
+    uint32_t len = static_cast<uint32_t>(s.size() - start - 5);
+    for (int i = 0; i < 4; ++i) s[start + static_cast<size_t>(i)] = static_cast<char>(len >> (8 * i));
+    const char* r = s.data() + start;
+    size_t n = s.size() - start;
+    put32(s, words ? sum_words(r, n) : checksum(r, n));
+}
+
 // Appends a record of `type` whose payload is built by `fill`.
 template <typename Fill>
-void add_record(std::string& s, char type, Fill fill) {
+void add_record(std::string& s, char type, Fill fill, bool words = true) {
     size_t start = s.size();
     put32(s, 0);
     s.push_back(type);
     fill(s);
-    uint32_t len = static_cast<uint32_t>(s.size() - start - 5);
-    for (int i = 0; i < 4; ++i) s[start + static_cast<size_t>(i)] = static_cast<char>(len >> (8 * i));
-    put32(s, checksum(s.data() + start, s.size() - start));
+    end_record(s, start, words);
 }
 
 std::string header_bytes(const JournalHeader& h) {
@@ -152,7 +209,7 @@ std::string header_bytes(const JournalHeader& h) {
         put64(r, static_cast<uint64_t>(h.pid));
         putstr(r, h.host);
         putstr(r, h.path);
-    });
+    }, false);
     return s;
 }
 
@@ -207,11 +264,12 @@ struct GapText {
             gap_end += n;
         }
     }
-    // Applies a change whose deleted bytes must be the text at pos.
-    bool apply(uint64_t pos, const char* del, size_t ndel, const char* ins, size_t nins) {
+    // Applies a change whose deleted bytes, when given (del not null), must
+    // be the text at pos.
+    bool apply(uint64_t pos, const char* del, uint64_t ndel, const char* ins, size_t nins) {
         if (pos > size() || ndel > size() - pos) return false;
         move_gap(static_cast<size_t>(pos));
-        if (ndel > 0 && memcmp(&buf[gap_end], del, ndel) != 0) return false;
+        if (ndel > 0 && del && memcmp(&buf[gap_end], del, ndel) != 0) return false;
         gap_end += ndel;
         if (gap_end - gap < nins) {
             size_t grow = nins + buf.size() / 2 + 64;
@@ -394,8 +452,39 @@ void forget(JournalFile* j) {
 // journal_clock.sync_error, like a failed sync, for the key wait to report.
 std::atomic<bool> writer_busy {false};
 
+// A journal's first write: the header, the text the changes apply to and
+// the changes so far, into the temporary file `tmp` (open as fd), which is
+// then put in place. The file is read again for the text (a few ms a MB),
+// so that the keys need not wait for it: it runs on the writer, touching
+// nothing but what it holds, and the key wait takes its outcome.
+struct FirstWrite {
+    JournalFile* j = nullptr;  // whose journal (for the outcome only)
+    int fd = -1;
+    std::string tmp;
+    std::string head;                // the magic and the header record
+    std::string file;                // the file to read the text from ("": none)
+    uint32_t version = 0;            // the text must have this hash, by this version's rule
+    uint64_t hash = 0;
+    bool empty_text = false;         // the text is empty (a file that did not exist)
+    std::string pending;             // the changes so far
+    std::vector<std::string> names;  // a name to claim: the first free one of these
+    std::string target;              // else: the name it replaces
+    // The outcome.
+    bool ok = false;
+    bool no_name = false;  // every name was held
+    int error = 0;
+    std::string jpath;  // the name it has
+    size_t size = 0;    // its bytes
+};
+
+// A first write the writer has finished, for the key wait to take.
+FirstWrite* first_done = nullptr;
+
+void writer_collect();
+
 void writer_wait() {
     while (writer_busy.load()) writer_busy.wait(true);
+    writer_collect();
 }
 
 // Writes `bytes` to fd and, when `tmp` is given, renames tmp to `target`;
@@ -410,20 +499,26 @@ bool write_job(int fd, const std::string& bytes, const std::string& tmp, const s
     return ok;
 }
 
-// Runs write_job on the writer thread (here when no thread can be had).
-void write_async(int fd, std::string bytes, std::string tmp, std::string target) {
-    writer_wait();
+// Runs `job` on the writer thread (here when no thread can be had); the
+// writer must be free.
+template <typename Job>
+void run_on_writer(Job job) {
     writer_busy.store(true);
-    auto job = [fd, bytes = std::move(bytes), tmp = std::move(tmp), target = std::move(target)] {
-        if (!write_job(fd, bytes, tmp, target)) journal_clock.sync_error.store(errno ? errno : EIO);
-        writer_busy.store(false);
-        writer_busy.notify_all();
-    };
     try {
         std::thread(std::move(job)).detach();
     } catch (...) {
         job();
     }
+}
+
+// Runs write_job on the writer thread (here when no thread can be had).
+void write_async(int fd, std::string bytes, std::string tmp, std::string target) {
+    writer_wait();
+    run_on_writer([fd, bytes = std::move(bytes), tmp = std::move(tmp), target = std::move(target)] {
+        if (!write_job(fd, bytes, tmp, target)) journal_clock.sync_error.store(errno ? errno : EIO);
+        writer_busy.store(false);
+        writer_busy.notify_all();
+    });
 }
 
 // --- the files ---
@@ -448,6 +543,7 @@ void remove_journal(JournalFile* j) {
     j->fd = -1;
     j->adopted = false;
     j->pending.clear();
+    j->group = NONE;
     j->written = 0;
     j->open = false;
     j->steps = 0;
@@ -465,7 +561,10 @@ bool any_pending() {
 void fail(const char* why) {
     if (journal_off) return;
     journal_off = true;
-    for (JournalFile* j = journals; j; j = j->next) j->pending.clear();
+    for (JournalFile* j = journals; j; j = j->next) {
+        j->pending.clear();
+        j->group = NONE;
+    }
     journal_clock.first_pending = -1;
     // Often found while the editor waits for a key: it must not take the
     // place of a question or a message the user has not answered or read.
@@ -475,51 +574,175 @@ void fail(const char* why) {
 }
 
 // Links (never replaces) the written temporary file `tmp` as the first free
-// one of j's names, which becomes j->jpath; false when none is free.
-bool claim_name(JournalFile* j, const std::string& tmp) {
-    for (const std::string& name : journal_names(j->path)) {
+// one of `names`, which goes to *got; false when none is free.
+bool claim_name(const std::vector<std::string>& names, const std::string& tmp, std::string* got) {
+    for (const std::string& name : names) {
         if (::link(tmp.c_str(), name.c_str()) == 0) {
             ::unlink(tmp.c_str());
-            j->jpath = name;
+            *got = name;
             return true;
         }
         if (errno == EEXIST) continue;
         // A file system without hard links: renamed, when nothing is there.
         struct stat st;
         if (lstat(name.c_str(), &st) != 0 && ::rename(tmp.c_str(), name.c_str()) == 0) {
-            j->jpath = name;
+            *got = name;
             return true;
         }
     }
     return false;
 }
 
-// Writes `bytes` as the whole journal of j: into a temporary file beside
-// it, then put in place whole. The first journal of a text takes a name no
-// other journal holds (`claim`), else it replaces j's own (a compaction, or
-// the journal recovered into this buffer). `async`: the writing and the
-// rename are done by the writer thread.
-bool begin_file(JournalFile* j, std::string bytes, bool claim, bool async) {
-    writer_wait();
-    std::string dir = journal_dir();
-    if (!makedirs(dir)) {
+// Opens the temporary file a journal is begun in; -1 (the journal turned
+// off) when it cannot be had.
+int open_temp(const std::string& tmp) {
+    if (!makedirs(journal_dir())) {
         fail(strerror(errno));
-        return false;
+        return -1;
     }
-    std::string tmp = (claim ? journal_name(j->path) : j->jpath) + ".new";
     int fd = ::open(
         tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     // ENXIO: a FIFO with no reader; ELOOP: a symbolic link.
     if (fd < 0 ? errno == ENXIO || errno == ELOOP : !keep_regular(fd)) {
         fail("its file is not a regular file");
-        return false;
+        return -1;
     }
-    if (fd < 0) {
-        fail(strerror(errno));
-        return false;
+    if (fd < 0) fail(strerror(errno));
+    return fd;
+}
+
+std::string text_record(const std::string& text) {
+    std::string s;
+    s.reserve(text.size() + 9);
+    add_record(s, 'T', [&](std::string& r) { r += text; });
+    return s;
+}
+
+// Does the first write w describes (on the writer, or here).
+void first_write(FirstWrite& w) {
+    std::string t;
+    {
+        // The text is kept only when it is still the text that was read.
+        std::string text;
+        if (!w.file.empty() && file_text(w.file, &text) && text_hash(w.version, text) == w.hash)
+            t = text_record(text);
+        else if (w.empty_text)
+            t = text_record("");
     }
+    bool ok = write_all(w.fd, w.head.data(), w.head.size()) && write_all(w.fd, t.data(), t.size())
+        && write_all(w.fd, w.pending.data(), w.pending.size());
+    w.size = w.head.size() + t.size() + w.pending.size();
+    if (ok) {
+        if (!w.names.empty()) {
+            w.no_name = !claim_name(w.names, w.tmp, &w.jpath);
+            ok = !w.no_name;
+        } else if (::rename(w.tmp.c_str(), w.target.c_str()) == 0) {
+            w.jpath = w.target;
+        } else {
+            ok = false;
+        }
+    }
+    w.error = ok ? 0 : errno ? errno : EIO;
+    if (!ok) {
+        ::unlink(w.tmp.c_str());
+        ::close(w.fd);
+        w.fd = -1;
+    }
+    w.ok = ok;
+}
+
+// Takes the outcome of a first write into its journal.
+void first_written(FirstWrite& w) {
+    JournalFile* j = w.j;
+    if (!w.ok) {
+        if (w.no_name) {
+            j->blocked = true;
+            j->pending.clear();
+            j->group = NONE;
+            mlwrite("[No journal for %s: it has %d journals already]", j->bp->file_name, MAX_NAMES);
+        } else {
+            fail(strerror(w.error));
+        }
+        return;
+    }
+    if (j->fd >= 0) ::close(j->fd);
+    j->fd = w.fd;
+    j->jpath = w.jpath;
+    j->written = w.size;
+    j->adopted = false;
+    if (!journal_off) journal_clock.unsynced = true;
+}
+
+void writer_collect() {
+    if (writer_busy.load() || !first_done) return;  // first_done is the writer's until it is free
+    FirstWrite* w = first_done;
+    first_done = nullptr;
+    first_written(*w);
+    delete w;
+}
+
+// Ends the 'G' record changes go into, if one is open.
+void end_group(JournalFile* j) {
+    if (j->group == NONE) return;
+    char* n = &j->pending[j->change];
+    for (uint64_t v : {j->c_pos, j->c_ndel, j->c_nins}) {
+        for (int i = 0; i < 8; ++i) n[i] = static_cast<char>(v >> (8 * i));
+        n += 8;
+    }
+    end_record(j->pending, j->group);
+    j->group = NONE;
+}
+
+// Begins j's journal with its first write: the header, the text the
+// changes apply to and the pending changes. The first journal of a text
+// takes a name no other journal holds, the journal recovered into this
+// buffer is replaced. `async`: on the writer, the key wait taking its
+// outcome; the writer must be free.
+void begin_first(JournalFile* j, bool async) {
+    end_group(j);
+    fio_catch_write_signals();  // a file size limit gives an error, not a signal
+    auto w = std::make_unique<FirstWrite>();
+    w->j = j;
+    w->tmp = (j->adopted ? j->jpath : journal_name(j->path)) + ".new";
+    w->fd = open_temp(w->tmp);
+    if (w->fd < 0) return;
+    w->head = header_bytes(j->base);
+    // A big file's text is not copied: the journal would double the disk
+    // it takes.
+    if (j->base.exists && j->base.size <= COPY_MAX) w->file = j->path;
+    w->version = j->base.version;
+    w->hash = j->base.hash;
+    w->empty_text = !j->base.exists && j->base.hash == text_hash(j->base.version, "");
+    w->pending = std::move(j->pending);
+    j->pending.clear();
+    if (j->adopted)
+        w->target = j->jpath;
+    else
+        w->names = journal_names(j->path);
+    if (!async) {
+        first_write(*w);
+        first_written(*w);
+        return;
+    }
+    FirstWrite* job = w.release();
+    run_on_writer([job] {
+        first_write(*job);
+        first_done = job;
+        writer_busy.store(false);
+        writer_busy.notify_all();
+    });
+}
+
+// Writes `bytes` as the whole journal of j in place of the one it has: into
+// a temporary file beside it, then renamed into place. `async`: the writing
+// and the rename are done by the writer thread.
+bool begin_file(JournalFile* j, std::string bytes, bool async) {
+    writer_wait();
+    std::string tmp = j->jpath + ".new";
+    int fd = open_temp(tmp);
+    if (fd < 0) return false;
     size_t size = bytes.size();
-    if (async && !claim) {
+    if (async) {
         int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (copy >= 0) {
             write_async(copy, std::move(bytes), tmp, j->jpath);
@@ -529,23 +752,7 @@ bool begin_file(JournalFile* j, std::string bytes, bool claim, bool async) {
             return true;
         }
     }
-    if (!write_all(fd, bytes.data(), size)) {
-        int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        fail(strerror(e));
-        return false;
-    }
-    if (claim) {
-        if (!claim_name(j, tmp)) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            j->blocked = true;
-            j->pending.clear();
-            mlwrite("[No journal for %s: it has %d journals already]", j->bp->file_name, MAX_NAMES);
-            return false;
-        }
-    } else if (::rename(tmp.c_str(), j->jpath.c_str()) != 0) {
+    if (!write_all(fd, bytes.data(), size) || ::rename(tmp.c_str(), j->jpath.c_str()) != 0) {
         int e = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -559,12 +766,6 @@ bool begin_file(JournalFile* j, std::string bytes, bool claim, bool async) {
     return true;
 }
 
-std::string text_record(const std::string& text) {
-    std::string s;
-    add_record(s, 'T', [&](std::string& r) { r += text; });
-    return s;
-}
-
 void add_mark(std::string& s, uint64_t steps) {
     add_record(s, 'S', [&](std::string& r) { put64(r, steps); });
 }
@@ -572,9 +773,14 @@ void add_mark(std::string& s, uint64_t steps) {
 // Ends j's changes so far: the text they make is one to recover.
 void mark(JournalFile* j) {
     if (!j->open) return;
+    end_group(j);
     add_mark(j->pending, j->steps);
     j->open = false;
-    if (journal_clock.first_pending < 0) journal_clock.first_pending = journal_clock.last_change = now_ms();
+    // The command's last change was about now (a change merged into the one
+    // before it does not look at the clock).
+    long long t = now_ms();
+    if (journal_clock.first_pending < 0) journal_clock.first_pending = t;
+    journal_clock.last_change = t;
 }
 
 // The history is between two steps (no group open, no keyboard macro being
@@ -583,38 +789,28 @@ bool between_steps() { return undo_hold == 0 && kbdmode != KBD_PLAY; }
 
 // Writes j's pending changes: the first time after the header and the text
 // the changes apply to; a journal grown past its limit is begun afresh with
-// the buffer's whole text. `async`: what is more than the header's share
-// goes to the writer thread, so that the keys are never held up for long.
+// the buffer's whole text. `async`: the writing is the writer's, so that the
+// keys are never held up for long; nothing is done while it is busy.
 void flush_one(JournalFile* j, bool may_compact, bool async) {
+    if (async) {
+        if (writer_busy.load()) return;
+        writer_collect();
+    } else {
+        writer_wait();
+    }
     if (j->pending.empty() || journal_off || j->blocked) return;
     if (j->fd < 0) {
-        fio_catch_write_signals();  // a file size limit gives an error, not a signal
-        std::string bytes = header_bytes(j->base);
-        std::string text;
-        // The file is read again for the text the changes apply to; it is
-        // kept only when it is still the text that was read. A big file's
-        // is not copied: reading and writing it would hold up the keys.
-        if (j->base.exists && j->base.size <= COPY_MAX && file_text(j->path, &text)
-            && text_hash(j->base.version, text) == j->base.hash)
-            bytes += text_record(text);
-        else if (!j->base.exists && j->base.hash == text_hash(j->base.version, ""))
-            bytes += text_record("");
-        // Small changes go in with the header; big ones follow.
-        bool all = j->pending.size() <= WRITE_STEP;
-        if (all) bytes += j->pending;
-        if (!begin_file(j, std::move(bytes), !j->adopted, false)) return;
-        if (all) {
-            j->pending.clear();
-            return;
-        }
+        begin_first(j, async);
+        return;
     }
+    end_group(j);
     size_t left = j->pending.size();
     size_t limit = static_cast<size_t>(2 * j->text_size);
     if (may_compact && !j->open && j->written + left > COMPACT_MIN && j->written + left > limit) {
         // Only at a mark: the text taken is then one to recover.
         std::string bytes = header_bytes(j->base) + text_record(buffer_text(j->bp));
         add_mark(bytes, j->steps);
-        if (begin_file(j, std::move(bytes), false, async)) j->pending.clear();
+        if (begin_file(j, std::move(bytes), async)) j->pending.clear();
         return;
     }
     if (async) {
@@ -626,7 +822,6 @@ void flush_one(JournalFile* j, bool may_compact, bool async) {
             return;
         }
     }
-    writer_wait();
     if (!write_all(j->fd, j->pending.data(), left)) {
         fail(strerror(errno));
         return;
@@ -692,13 +887,16 @@ void flush_all(bool may_compact, bool async) {
 
 // --- listening to the history ---
 
-void listen(Buffer* bp, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
+// A change of bp's text. Its deleted bytes are not journalled (version 4
+// keeps only their count), so a big deletion costs the journal nothing but
+// a call a line.
+void listen(Buffer* bp, long long pos, const char*, size_t ndel, const char* ins, size_t nins) {
     if (journal_off) return;
     JournalFile* j = find(bp);
     if (!j) return;
     if (j->blocked) j->missed = true;
     if (j->blocked || (bp->modes & (MODE_VIEW | MODE_CRYPT))) return;
-    if ((ndel > 0 && !del) || (nins > 0 && !ins) || ndel + nins + 24 > MAX_RECORD) {
+    if ((nins > 0 && !ins) || nins + 24 > MAX_RECORD) {
         // A change that cannot be recorded: the journal would mislead.
         remove_journal(j);
         j->blocked = true;
@@ -710,15 +908,45 @@ void listen(Buffer* bp, long long pos, const char* del, size_t ndel, const char*
         j->last_seq = undo_seq;
         ++j->steps;
     }
-    add_record(j->pending, 'C', [&](std::string& r) {
-        put64(r, static_cast<uint64_t>(pos));
-        put64(r, ndel);
-        put64(r, nins);
-        r.append(del ? del : "", ndel);
-        r.append(ins ? ins : "", nins);
-    });
     j->open = true;
     j->text_size += static_cast<long long>(nins) - static_cast<long long>(ndel);
+    uint64_t p = static_cast<uint64_t>(pos);
+    if (j->group != NONE) {
+        // Merged into the change before when it goes on where that one
+        // ended: after its inserted bytes (a run of deletions at one place,
+        // insertions one after another), or, when neither inserts, just
+        // before it (deletions backwards).
+        if (p == j->c_pos + j->c_nins && j->pending.size() - j->group + nins <= MAX_RECORD) {
+            j->c_ndel += ndel;
+            j->c_nins += nins;
+            if (nins > 0) j->pending.append(ins, nins);
+            return;
+        }
+        if (nins == 0 && j->c_nins == 0 && p + ndel == j->c_pos) {
+            j->c_pos = p;
+            j->c_ndel += ndel;
+            return;
+        }
+        if (j->pending.size() - j->group + 24 + nins > MAX_RECORD) end_group(j);
+    }
+    if (j->group == NONE) {
+        j->group = j->pending.size();
+        put32(j->pending, 0);
+        j->pending.push_back('G');
+    } else {
+        // The change before is done: its numbers go in.
+        char* n = &j->pending[j->change];
+        for (uint64_t v : {j->c_pos, j->c_ndel, j->c_nins}) {
+            for (int i = 0; i < 8; ++i) n[i] = static_cast<char>(v >> (8 * i));
+            n += 8;
+        }
+    }
+    j->change = j->pending.size();
+    j->pending.append(24, '\0');
+    j->pending.append(ins ? ins : "", nins);
+    j->c_pos = p;
+    j->c_ndel = ndel;
+    j->c_nins = nins;
     long long t = now_ms();
     if (journal_clock.first_pending < 0) journal_clock.first_pending = t;
     journal_clock.last_change = t;
@@ -1012,33 +1240,62 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
     size_t at = MAGIC_LEN;
     bool have_header = false;
     bool have_base = false;
-    bool marked = false;  // version 3: changes count once a mark ends them
+    bool marked = false;  // version 3 on: changes count once a mark ends them
+    bool words = false;   // version 4: records checked 8 bytes a step
     GapText text;
-    // The changes applied since the last mark: taken back when no mark
-    // ends them. They point into `bytes`.
+    // The changes since the last mark, applied when a mark ends them (at
+    // once in versions without marks); they point into `bytes`. Their
+    // places are checked against the size the text will have as they come,
+    // so a mark's changes apply whole: only a deleted byte that is not the
+    // text's (versions before 4) can make one fail, and then those applied
+    // are taken back, the last first.
     struct Change {
         uint64_t pos;
-        const char* del;
-        size_t ndel;
+        const char* del;  // null: not kept
+        uint64_t ndel;
         const char* ins;
         size_t nins;
     };
     std::vector<Change> open;
     size_t open_count = 0, open_bytes = 0;
-    long long open_last = -1;
+    uint64_t open_size = 0;  // the text's size after the open changes
+    auto apply_open = [&] {
+        for (size_t i = 0; i < open.size(); ++i) {
+            const Change& c = open[i];
+            if (text.apply(c.pos, c.del, c.ndel, c.ins, c.nins)) continue;
+            while (i-- > 0) text.apply(open[i].pos, open[i].ins, open[i].nins, open[i].del, static_cast<size_t>(open[i].ndel));
+            return false;
+        }
+        if (!open.empty()) out->last = static_cast<long long>(open.back().pos + open.back().nins);
+        return true;
+    };
     auto end_open = [&] {
         out->changes += open_count;
         out->change_bytes += open_bytes;
-        if (open_last >= 0) out->last = open_last;
         open.clear();
         open_count = open_bytes = 0;
-        open_last = -1;
+    };
+    // Takes one change in; false when it cannot be one of this text.
+    auto take = [&](uint64_t pos, const char* del, uint64_t ndel, const char* ins, size_t nins) {
+        if (have_base) {
+            if (pos > open_size || ndel > open_size - pos) return false;
+            open_size = open_size - ndel + nins;
+            open.push_back({pos, del, ndel, ins, nins});
+        }  // else no text to apply it to: only counted
+        ++open_count;
+        open_bytes += static_cast<size_t>(ndel) + nins;
+        if (!marked) {
+            if (!apply_open()) return false;
+            end_open();
+        }
+        return true;
     };
     while (bytes.size() - at >= 9) {
         uint64_t len = get_n(bytes.data() + at, 4);
         if (len > bytes.size() - at - 9) break;  // torn: the record runs past the end
         const char* rec = bytes.data() + at;
-        if (static_cast<uint32_t>(get_n(rec + 5 + len, 4)) != checksum(rec, 5 + len)) break;
+        uint32_t sum = words ? sum_words(rec, 5 + len) : checksum(rec, 5 + len);
+        if (static_cast<uint32_t>(get_n(rec + 5 + len, 4)) != sum) break;
         char type = rec[4];
         Payload p {rec + 5, static_cast<size_t>(len)};
         at += 9 + len;
@@ -1055,12 +1312,14 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
             h.pid = static_cast<int64_t>(p.num(8));
             h.host = p.str();
             h.path = p.str();
-            if (p.bad || h.version < VERSION_1 || h.version > VERSION_3) return false;
+            if (p.bad || h.version < VERSION_1 || h.version > VERSION_4) return false;
             marked = h.version >= VERSION_3;
+            words = h.version >= VERSION_4;
             have_header = true;
             if (base) {
                 text.set(*base);
                 have_base = true;
+                open_size = text.size();
             }
             continue;
         }
@@ -1068,6 +1327,7 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
             if (open_count > 0) break;  // a text comes only before the changes
             text.set(std::string(p.p, p.n));
             have_base = true;
+            open_size = text.size();
             out->have_text = true;
             continue;
         }
@@ -1076,6 +1336,7 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
             uint64_t hash = type == 'W' ? p.num(8) : 0;
             if (p.bad || p.n != 0) break;
             bool changed = open_count > 0;
+            if (!apply_open()) break;
             end_open();
             out->changes = static_cast<size_t>(steps);
             if (type == 'W') {
@@ -1086,25 +1347,28 @@ bool journal_replay(const std::string& bytes, const std::string* base, JournalRe
             }
             continue;
         }
-        if (type != 'C') break;
-        uint64_t pos = p.num(8), ndel = p.num(8), nins = p.num(8);
-        if (p.bad || ndel > p.n || nins != p.n - ndel) break;
-        if (have_base) {
-            if (!text.apply(pos, p.p, ndel, p.p + ndel, nins)) break;
-            if (marked) open.push_back({pos, p.p, ndel, p.p + ndel, nins});
-            open_last = static_cast<long long>(pos + nins);
-        }  // else no text to apply it to: only counted
-        ++open_count;
-        open_bytes += ndel + nins;
-        if (!marked) end_open();
+        if (type == 'C' && !words) {
+            uint64_t pos = p.num(8), ndel = p.num(8), nins = p.num(8);
+            if (p.bad || ndel > p.n || nins != p.n - ndel) break;
+            if (!take(pos, p.p, ndel, p.p + ndel, static_cast<size_t>(nins))) break;
+            continue;
+        }
+        if (type == 'G' && words) {
+            bool ok = p.n > 0;
+            while (ok && p.n > 0) {
+                uint64_t pos = p.num(8), ndel = p.num(8), nins = p.num(8);
+                ok = !p.bad && nins <= p.n && take(pos, nullptr, ndel, p.p, static_cast<size_t>(nins));
+                if (!ok) break;
+                p.p += nins;
+                p.n -= static_cast<size_t>(nins);
+            }
+            if (!ok) break;
+            continue;
+        }
+        break;
     }
     if (!have_header) return false;
-    // Changes no mark ended (a command's changes cut short): taken back,
-    // the last first.
-    for (size_t i = open.size(); i-- > 0;) {
-        const Change& c = open[i];
-        text.apply(c.pos, c.ins, c.nins, c.del, c.ndel);
-    }
+    // Changes no mark ended (a command's changes cut short) are not applied.
     out->text = text.take();
     return true;
 }
@@ -1131,10 +1395,10 @@ void journal_read(Buffer* bp, const StreamHash* sum) {
     j->path = journal_abspath(bp->file_name);
     j->jpath = journal_name(j->path);
     if (sum) {
-        j->base = describe(j->path, VERSION_3, stream_hash_end(sum));
+        j->base = describe(j->path, VERSION_4, stream_hash_end(sum));
         j->text_size = static_cast<long long>(sum->total);
     } else {
-        j->base = describe(j->path, VERSION_3, buffer_hash(bp, VERSION_3, &j->text_size));
+        j->base = describe(j->path, VERSION_4, buffer_hash(bp, VERSION_4, &j->text_size));
     }
     if (j->blocked) return;
     // Another buffer of this editor journals the same file: this one does not.
@@ -1184,11 +1448,14 @@ void journal_commit() {
 
 void journal_saving(Buffer* bp, const char* fname) {
     JournalFile* j = find(bp);
-    if (!j || journal_off || j->blocked || (j->fd < 0 && !j->adopted)) return;
+    if (!j) return;
+    writer_wait();  // a first write under way: its journal is the one to mark
+    if (journal_off || j->blocked || (j->fd < 0 && !j->adopted)) return;
     if (journal_abspath(fname) != j->path) return;
     // The text being saved ends the changes: when the file has its hash at
     // the next start, the save finished and the journal goes unasked.
-    uint64_t hash = buffer_hash(bp, VERSION_3);
+    uint64_t hash = buffer_hash(bp, VERSION_4);
+    end_group(j);
     add_record(j->pending, 'W', [&](std::string& r) {
         put64(r, j->steps);
         put64(r, hash);
@@ -1215,7 +1482,7 @@ void journal_saved(Buffer* bp, const StreamHash& sum) {
     // A journal still under the name (another editor's, or one the user
     // left for later) keeps it: this text's journal takes another.
     j->blocked = (bp->modes & MODE_CRYPT) != 0;
-    j->base = describe(j->path, VERSION_3, stream_hash_end(&sum));
+    j->base = describe(j->path, VERSION_4, stream_hash_end(&sum));
     j->text_size = static_cast<long long>(sum.total);
 }
 
@@ -1244,6 +1511,7 @@ void journal_flush() {
 }
 
 int journal_idle() {
+    writer_collect();  // a first write done: its journal is in place, or it failed
     if (journal_off) return -1;
     if (int e = journal_clock.sync_error.exchange(0)) {  // a journal that may not be on the disk
         fail(strerror(e));

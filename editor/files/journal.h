@@ -13,19 +13,22 @@
 // ~/.local/state/brindlepad/journal/), named from the absolute name of the
 // file, so that two editors on one file find each other's. It holds a
 // header (the file as it was read: size, time, inode, a hash of its text,
-// and the editor's process and host), the text as read, then one record per
-// change (position, deleted bytes, inserted bytes), each with a checksum: a
-// record torn by a crash is recognised and dropped with all after it. A mark
-// follows the changes of each command (of each step of the edit history, for
-// a command that makes several): changes no mark ends are taken back, so a
-// command's changes are recovered whole or not at all. A save marks the text
-// it saves, so that a journal the save had no time to remove goes unasked.
+// and the editor's process and host), the text as read, then the changes
+// (position, count of deleted bytes, inserted bytes), a command's gathered
+// into one record and a change going on where the one before ended merged
+// into it, each record with a checksum: a record torn by a crash is
+// recognised and dropped with all after it. A mark follows the changes of
+// each command (of each step of the edit history, for a command that makes
+// several): changes no mark ends are not applied, so a command's changes are
+// recovered whole or not at all. A save marks the text it saves, so that a
+// journal the save had no time to remove goes unasked.
 //
 // Changes come from the edit history's listener; they are gathered in
 // memory and written while the editor waits for a key (300 ms after the
-// last change, at least once a second while typing goes on), a big change
-// by a thread of its own, synced at most once a second. A failing write
-// turns the journal off with one message; editing goes on.
+// last change, at least once a second while typing goes on) by a thread of
+// its own, which also does a journal's first write (the file read again for
+// its text), so no key waits for the disk; synced at most once a second. A
+// failing write turns the journal off with one message; editing goes on.
 //
 // A file has one journal name of its own and a few more: a journal found
 // and left for later (or another editor's) keeps its name, and this text's
@@ -102,7 +105,7 @@ struct JournalReplay {
     JournalHeader header;
     bool have_text = false;   // the text as read was in the journal
     std::string text;         // the text after the records applied
-    size_t changes = 0;       // version 3: steps of the edit history in the text; before: records applied
+    size_t changes = 0;       // version 3 on: steps of the edit history in the text; before: records applied
                               // (only counted when there is no text)
     size_t change_bytes = 0;  // bytes deleted and inserted by them
     long long last = -1;      // where the last change ended, -1 when none
@@ -113,10 +116,10 @@ struct JournalReplay {
 // Reads a journal's bytes: false when there is no valid header. The records
 // are applied to the text the journal holds, else to *base (the file's text
 // as read now; when null and the journal has no text, none are applied).
-// Stops at the first torn or inconsistent record; in a version 3 journal
-// the changes after the last mark are taken back.
+// Stops at the first torn or inconsistent record; in a journal of version 3
+// or later the changes after the last mark are not applied.
 bool journal_replay(const std::string& bytes, const std::string* base, JournalReplay* out);
-// FNV-1a, byte by byte: the records' checksums, the journals' names and the
-// text hash of version 1 headers (version 2 and 3 headers keep the text's
-// stream_hash, editor/files/fileio).
+// FNV-1a, byte by byte: the checksums of headers and of the records before
+// version 4, the journals' names and the text hash of version 1 headers
+// (later headers keep the text's stream_hash, editor/files/fileio).
 uint64_t journal_hash(const char* p, size_t n, uint64_t h = 14695981039346656037ull);

@@ -2,12 +2,16 @@
 // journalled, the journal cut at every byte (a kill in the middle of a
 // write) and damaged in every byte of its last record; what is recovered is
 // always the text after some prefix of the commands, never a command in
-// part; journals of the versions before marks still apply record by record.
+// part; journals of the versions before (with their deleted bytes, with and
+// without marks) are still read. Big changes are one small record; the
+// first write is the writer's, and the journal is whole whenever it is seen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/files/file.h"
@@ -18,6 +22,7 @@
 #include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/linenum.h"
 #include "text/undo.h"
 
 namespace {
@@ -64,14 +69,15 @@ std::vector<size_t> record_starts(const std::string& j) {
 // making exactly one change record.
 void random_edit(std::mt19937& rng) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Buffer* bp = curbp;
     // Somewhere in the text.
     int nlines = 0;
-    for (LineRef lp = lfirst(curbp); !lisheader(curbp, lp); lp = lnext(curbp, lp)) ++nlines;
-    LineRef lp = lfirst(curbp);
-    for (int k = pick(nlines + 1); k > 0 && !lisheader(curbp, lp); --k) lp = lnext(curbp, lp);
+    for (LineRef r = lfirst(bp); !lisheader(bp, r); r = lnext(bp, r)) ++nlines;
+    LineRef lp = lfirst(bp);
+    for (int k = pick(nlines + 1); k > 0 && !lisheader(bp, lp); --k) lp = lnext(bp, lp);
+    int used = llength(bp, lp);
     curwp->dot_line = lp;
-    int used = llength(curbp, lp);  // 0 on the header
-    curwp->dot_offset = lisheader(curbp, lp) ? 0 : pick(used + 1);
+    curwp->dot_offset = lisheader(bp, lp) ? 0 : pick(used + 1);
     switch (pick(6)) {
     case 0: linsert(1 + pick(3), "abc\t\x01"[pick(5)]); break;
     case 1: linsertn("word", 1 + pick(4)); break;
@@ -80,7 +86,7 @@ void random_edit(std::mt19937& rng) {
         if (curwp->dot_offset < used) ldelete(1 + pick(used - curwp->dot_offset), false);
         break;
     case 4:
-        if (!lisheader(curbp, lp) && !lisheader(curbp, lnext(curbp, lp))) ldelnewline();
+        if (!lisheader(bp, lp) && !lisheader(bp, lnext(bp, lp))) ldelnewline();
         break;
     default:
         if (curwp->dot_offset < used) lpatch(lp, curwp->dot_offset, "Z", 1);
@@ -91,25 +97,61 @@ void random_edit(std::mt19937& rng) {
 // The type of the record at `at`.
 char type_at(const std::string& j, size_t at) { return j[at + 4]; }
 
-// The journal as a version without marks wrote it: its marks dropped and
-// its header's version set (the text hash of version 2 is that of 3).
-std::string as_version(const std::string& j, uint32_t version) {
-    std::vector<size_t> starts = record_starts(j);
-    std::string out = j.substr(0, 8);
-    for (size_t i = 0; i + 1 < starts.size(); ++i) {
-        std::string rec = j.substr(starts[i], starts[i + 1] - starts[i]);
-        if (rec[4] == 'S' || rec[4] == 'W') continue;
-        if (rec[4] == 'H') {
-            for (int b = 0; b < 4; ++b)
-                rec[5 + static_cast<size_t>(b)] = static_cast<char>(version >> (8 * b));
-            uint64_t h = journal_hash(rec.data(), rec.size() - 4);
-            uint32_t sum = static_cast<uint32_t>(h ^ (h >> 32));
-            for (int b = 0; b < 4; ++b)
-                rec[rec.size() - 4 + static_cast<size_t>(b)] = static_cast<char>(sum >> (8 * b));
-        }
-        out += rec;
+// A change as the edit history tells it.
+struct Change {
+    long long pos;
+    std::string del, ins;
+};
+
+void put_n(std::string& s, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// A record as versions 1 to 3 wrote every one (and every version its
+// header): its checksum FNV-1a byte by byte, folded to 4 bytes.
+std::string old_record(char type, const std::string& payload) {
+    std::string r;
+    put_n(r, payload.size(), 4);
+    r.push_back(type);
+    r += payload;
+    uint64_t h = journal_hash(r.data(), r.size());
+    put_n(r, static_cast<uint32_t>(h ^ (h >> 32)), 4);
+    return r;
+}
+
+// The journal an editor of `version` (1 to 3) wrote for `commands` over
+// `base`, with the header of `now` (a journal of today's version) made
+// that version's: a change record each (position, lengths, the deleted and
+// the inserted bytes), and from version 3 a mark after each command.
+std::string old_journal(uint32_t version, const std::string& now, const std::string& base,
+    const std::vector<std::vector<Change>>& commands) {
+    std::vector<size_t> starts = record_starts(now);
+    std::string h = now.substr(starts[0] + 5, starts[1] - starts[0] - 9);
+    for (int b = 0; b < 4; ++b) h[static_cast<size_t>(b)] = static_cast<char>(version >> (8 * b));
+    if (version == 1) {  // its text hash is FNV-1a over the bytes
+        uint64_t fnv = journal_hash(base.data(), base.size());
+        for (int b = 0; b < 8; ++b) h[37 + static_cast<size_t>(b)] = static_cast<char>(fnv >> (8 * b));
     }
-    return out;
+    std::string j = now.substr(0, 8) + old_record('H', h) + old_record('T', base);
+    for (size_t k = 0; k < commands.size(); ++k) {
+        for (const Change& c : commands[k]) {
+            std::string p;
+            put_n(p, static_cast<uint64_t>(c.pos), 8);
+            put_n(p, c.del.size(), 8);
+            put_n(p, c.ins.size(), 8);
+            j += old_record('C', p + c.del + c.ins);
+        }
+        std::string steps;
+        put_n(steps, k + 1, 8);
+        if (version >= 3) j += old_record('S', steps);
+    }
+    return j;
+}
+
+// The changes the edit history tells, gathered by a listener.
+std::vector<Change>* heard = nullptr;
+void hear(Buffer*, long long pos, const char* del, size_t ndel, const char* ins, size_t nins) {
+    if (heard) heard->push_back({pos, std::string(del ? del : "", ndel), std::string(ins ? ins : "", nins)});
 }
 
 TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheCommands) {
@@ -120,30 +162,28 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheCommands) {
         curbp->modes &= ~MODE_VIEW;
         std::mt19937 rng(seed);
         std::vector<std::string> texts = {buffer_text(curbp)};  // after each command
-        std::vector<size_t> records_after = {0};                // change records then
-        int records = 0;
-        // Count the records as they are made: each edit must make one.
-        static int* counter;
-        counter = &records;
-        UndoChanged count = [](Buffer*, long long, const char*, size_t, const char*, size_t) { ++*counter; };
-        undo_listen({count, false});
+        std::vector<std::vector<Change>> commands;              // the changes of each
+        std::vector<Change> changes;
+        heard = &changes;
+        undo_listen({hear, false});
         while (texts.size() < 60) {
             undo_boundary();  // a command from a key: a step of its own
             int edits = 1 + static_cast<int>(rng() % 3);
-            int before = records;
+            changes.clear();
             for (int e = 0; e < edits; ++e) {
-                int was = records;
+                size_t was = changes.size();
                 random_edit(rng);
-                ASSERT_LE(records, was + 1);
+                ASSERT_LE(changes.size(), was + 1);
             }
-            if (records == before) continue;  // nothing to change there
+            if (changes.empty()) continue;  // nothing to change there
             if (rng() % 7 == 0) journal_flush();  // a key wait inside the command: written, not marked
-            journal_commit();                     // the command is done
+            journal_commit();  // the command is done
             texts.push_back(buffer_text(curbp));
-            records_after.push_back(static_cast<size_t>(records));
+            commands.push_back(changes);
             if (rng() % 5 == 0) journal_flush();  // an idle moment
         }
-        undo_unlisten(count);
+        undo_unlisten(hear);
+        heard = nullptr;
         journal_flush();
         std::string jname = journal_name(journal_abspath(file.c_str()));
         std::string j = read_file(jname);
@@ -153,14 +193,18 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheCommands) {
         JournalReplay whole;
         ASSERT_TRUE(journal_replay(j, nullptr, &whole));
         EXPECT_TRUE(whole.have_text);
-        EXPECT_EQ(whole.header.version, 3u);
+        EXPECT_EQ(whole.header.version, 4u);
         EXPECT_EQ(whole.changes, texts.size() - 1);  // one step a command
         EXPECT_EQ(whole.text, texts.back());
         EXPECT_EQ(whole.header.path, journal_abspath(file.c_str()));
 
         // Cut at every byte: the header and text are whole or the journal is
         // no journal; then exactly the commands whose mark is whole apply.
+        // A command's changes are one record.
         std::vector<size_t> starts = record_starts(j);
+        size_t groups = 0;
+        for (size_t i = 0; i + 1 < starts.size(); ++i) groups += type_at(j, starts[i]) == 'G';
+        EXPECT_EQ(groups, commands.size());
         for (size_t cut = 0; cut <= j.size(); ++cut) {
             JournalReplay r;
             bool ok = journal_replay(j.substr(0, cut), &base, &r);
@@ -186,19 +230,58 @@ TEST_F(Journal, EveryCutAndEveryDamagedByteRecoversAPrefixOfTheCommands) {
             ASSERT_TRUE(journal_replay(bad, &base, &r));
             EXPECT_EQ(r.text, texts[texts.size() - 2]) << "byte " << at;
         }
-        // Versions 1 and 2 have no marks: every whole record applies.
-        std::string old = as_version(j, 2);
-        std::vector<size_t> old_starts = record_starts(old);
-        for (size_t cut = old_starts[2]; cut <= old.size(); cut += 1 + cut % 7) {
+        // The versions before: a record a change with its deleted bytes.
+        // Version 3 has marks: cut at every byte, a prefix of the commands.
+        std::string v3 = old_journal(3, j, base, commands);
+        std::vector<size_t> v3_starts = record_starts(v3);
+        for (size_t cut = v3_starts[2]; cut <= v3.size(); ++cut) {
             JournalReplay r;
-            ASSERT_TRUE(journal_replay(old.substr(0, cut), &base, &r));
-            size_t complete = 0;
-            while (complete + 1 < old_starts.size() && old_starts[complete + 1] <= cut) ++complete;
-            EXPECT_EQ(r.changes, complete - 2) << "cut " << cut;  // less the header and the text
-            // The text after that many records: some command's when they end one.
-            for (size_t k = 0; k < records_after.size(); ++k) {
-                if (records_after[k] == r.changes) {
-                    EXPECT_EQ(r.text, texts[k]) << "cut " << cut;
+            ASSERT_TRUE(journal_replay(v3.substr(0, cut), nullptr, &r));
+            EXPECT_TRUE(r.have_text);
+            size_t marks = 0;
+            for (size_t i = 0; i + 1 < v3_starts.size() && v3_starts[i + 1] <= cut; ++i)
+                if (type_at(v3, v3_starts[i]) == 'S') ++marks;
+            EXPECT_EQ(r.changes, marks) << "cut " << cut;
+            EXPECT_EQ(r.text, texts[marks]) << "cut " << cut;
+        }
+        // A deleted byte that is not the text's: that command and all after
+        // it are not applied.
+        {
+            size_t k = commands.size() / 2;
+            std::vector<std::vector<Change>> wrong = commands;
+            bool changed = false;
+            for (Change& c : wrong[k])
+                if (!c.del.empty() && !changed) {
+                    c.del[0] = static_cast<char>(c.del[0] ^ 0x20);
+                    changed = true;
+                }
+            if (changed) {
+                JournalReplay r;
+                ASSERT_TRUE(journal_replay(old_journal(3, j, base, wrong), nullptr, &r));
+                EXPECT_EQ(r.text, texts[k]);
+                EXPECT_EQ(r.changes, k);
+            }
+        }
+        // Versions 1 and 2 have no marks: every whole record applies.
+        for (uint32_t version : {1u, 2u}) {
+            std::string old = old_journal(version, j, base, commands);
+            std::vector<size_t> old_starts = record_starts(old);
+            JournalReplay first;
+            ASSERT_TRUE(journal_replay(old, nullptr, &first));
+            EXPECT_EQ(first.header.version, version);
+            for (size_t cut = old_starts[2]; cut <= old.size(); cut += 1 + cut % 7) {
+                JournalReplay r;
+                ASSERT_TRUE(journal_replay(old.substr(0, cut), &base, &r));
+                size_t complete = 0;
+                while (complete + 1 < old_starts.size() && old_starts[complete + 1] <= cut) ++complete;
+                EXPECT_EQ(r.changes, complete - 2) << "cut " << cut;  // less the header and the text
+                // The text after that many records: some command's when they end one.
+                size_t records = 0;
+                for (size_t k = 0; k <= commands.size(); ++k) {
+                    if (records == r.changes) {
+                        EXPECT_EQ(r.text, texts[k]) << "cut " << cut;
+                    }
+                    if (k < commands.size()) records += commands[k].size();
                 }
             }
         }
@@ -268,51 +351,152 @@ TEST_F(Journal, WrittenOnlyForChangesAndPrivate) {
     EXPECT_FALSE(file_exists(jname));
 }
 
-// A change of a big buffer is written by the writer thread while the keys
-// go on; it is recovered only once its mark is written; a journal grown past
-// twice the text (and 16 MB) is begun afresh with the text.
-TEST_F(Journal, BigChangeWrittenInTheBackgroundThenCompacted) {
+// The records of a big change: a kill of many lines is a run of deletions
+// at one place, one small record whatever it deletes; its undo, a run of
+// insertions one after another, one record; deletions backwards one. Each
+// comes back exactly, and a journal cut anywhere gives the text before or
+// after a command, never between.
+TEST_F(Journal, BigChangesAreMergedIntoOneRecordAndRecoverExactly) {
     std::string file = dir + "/big.txt";
-    std::string line(99, 'b');
     std::string text;
-    for (int i = 0; i < 200000; ++i) text += line + "\n";  // 20 MB: too big to be copied into the journal
+    for (int i = 0; i < 20000; ++i) text += std::to_string(i) + std::string(93, 'b') + "\n";
     write_file(file, text);
     ASSERT_EQ(readin(file.c_str(), 1), STATUS_TRUE);
     std::string jname = journal_name(journal_abspath(file.c_str()));
-    // Half the text killed: 10 MB of records, a record a line.
+    std::vector<std::string> texts = {text};
+    std::vector<size_t> ends;  // the journal's size after each command
+    auto command_done = [&] {
+        journal_commit();
+        journal_flush();
+        texts.push_back(buffer_text(curbp));
+        ends.push_back(read_file(jname).size());
+    };
+    // Half the text killed from line 1000: 20,000 changes told.
+    undo_boundary();
+    curwp->dot_line = lline(curbp, 1000);
+    curwp->dot_offset = 3;
+    ASSERT_EQ(ldelete(static_cast<long>(text.size() / 2), true), STATUS_TRUE);
+    command_done();
+    // Its undo: the lines put back one after another.
+    undo_boundary();
+    ASSERT_EQ(undo(false, 1), STATUS_TRUE);
+    command_done();
+    EXPECT_EQ(texts[2], text);
+    // Fifty bytes deleted backwards, one at a time, as one command.
+    undo_boundary();
+    curwp->dot_line = lline(curbp, 7);
+    curwp->dot_offset = 60;
+    for (int i = 0; i < 50; ++i) {
+        curwp->dot_offset -= 1;
+        ASSERT_EQ(ldelete(1, false), STATUS_TRUE);
+    }
+    command_done();
+    EXPECT_EQ(texts[3].size(), text.size() - 50);
+
+    std::string j = read_file(jname);
+    std::vector<size_t> starts = record_starts(j);
+    std::string kinds;
+    for (size_t i = 0; i + 1 < starts.size(); ++i) kinds += type_at(j, starts[i]);
+    ASSERT_EQ(kinds, "HTGSGSGS");
+    EXPECT_LT(starts[3] - starts[2], 100u);                    // the kill
+    EXPECT_LT(starts[5] - starts[4], text.size() / 2 + 100);  // its undo: the bytes put back
+    EXPECT_LT(starts[7] - starts[6], 100u);                    // the deletions backwards
+    // Cut at every byte of the small records, every 4099th of the big one.
+    for (size_t cut = starts[2]; cut <= j.size();
+         cut += cut > starts[4] + 100 && cut + 100 < starts[5] ? 4099 : 1) {
+        JournalReplay r;
+        ASSERT_TRUE(journal_replay(j.substr(0, cut), &text, &r));
+        size_t done = 0;
+        while (done < ends.size() && ends[done] <= cut) ++done;
+        ASSERT_EQ(r.changes, done) << "cut " << cut;
+        ASSERT_TRUE(r.text == texts[done]) << "cut " << cut;
+    }
+    curbp->flags &= ~BUF_CHANGED;
+}
+
+// A journal grown past twice the text (and 16 MB) is begun afresh with the
+// text, and its count of steps goes on.
+TEST_F(Journal, AJournalGrownPastTheTextIsBegunAfresh) {
+    std::string file = dir + "/grow.txt";
+    write_file(file, "one\n");
+    ASSERT_EQ(readin(file.c_str(), 1), STATUS_TRUE);
+    std::string jname = journal_name(journal_abspath(file.c_str()));
+    std::string lines;
+    for (int i = 0; i < 170000; ++i) lines += std::string(99, 'p') + "\n";  // 17 MB put in
+    undo_boundary();
+    ASSERT_TRUE(undo_put(0, lines));
+    journal_commit();
+    journal_flush();
+    EXPECT_GT(read_file(jname).size(), lines.size());
+    undo_boundary();
     curwp->dot_line = lfirst(curbp);
     curwp->dot_offset = 0;
-    ASSERT_EQ(ldelete(static_cast<long>(text.size() / 2), false), STATUS_TRUE);
-    journal_clock.last_change -= 1000;  // as if the typing had paused
-    int wait = journal_idle();          // handed to the writer: the key wait goes on
-    EXPECT_GT(wait, 0);
-    EXPECT_LE(wait, 300);
-    journal_flush();
-    JournalReplay r;
-    ASSERT_TRUE(journal_replay(read_file(jname), &text, &r));
-    EXPECT_FALSE(r.have_text);
-    EXPECT_EQ(r.text, text);  // the command is not done: none of its changes count
-    EXPECT_EQ(r.changes, 0u);
-    journal_commit();
-    journal_clock.last_change -= 1000;
-    while (journal_idle() != -1) journal_clock.last_change -= 1000;
-    ASSERT_TRUE(journal_replay(read_file(jname), &text, &r));
-    EXPECT_EQ(r.text, text.substr(text.size() / 2));
-    EXPECT_EQ(r.changes, 1u);
-    // The rest killed too: the journal (over 16 MB, the text empty) begins
-    // afresh, and its count goes on.
-    undo_boundary();
-    ASSERT_EQ(ldelete(static_cast<long>(text.size() / 2), false), STATUS_TRUE);
+    ASSERT_EQ(ldelete(static_cast<long>(lines.size()), false), STATUS_TRUE);  // "one" is left
     undo_boundary();
     linsert(1, 'n');
     journal_commit();
     journal_flush();
     std::string j = read_file(jname);
     EXPECT_LT(j.size(), 1000u);
+    JournalReplay r;
     ASSERT_TRUE(journal_replay(j, nullptr, &r));
     EXPECT_TRUE(r.have_text);
-    EXPECT_EQ(r.text, "n\n");
+    EXPECT_EQ(r.text, "none\n");
     EXPECT_EQ(r.changes, 3u);
+    curbp->flags &= ~BUF_CHANGED;
+}
+
+// The first write of a file's journal (the file read again for its text) is
+// the writer's: the key wait hands it over and goes on, changes made
+// meanwhile follow it. Whenever the journal is looked at it is absent or
+// whole, and gives the text of some command; in the end, the last.
+TEST_F(Journal, TheFirstWriteIsTheWritersAndTheJournalIsAlwaysWhole) {
+    std::string file = dir + "/first.txt";
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += std::to_string(i) + std::string(93, 'f') + "\n";  // 10 MB
+    write_file(file, text);
+    ASSERT_EQ(readin(file.c_str(), 1), STATUS_TRUE);
+    std::string jname = journal_name(journal_abspath(file.c_str()));
+    std::vector<std::string> texts = {text};
+    undo_boundary();
+    linsert(1, 'x');
+    journal_commit();
+    texts.push_back(buffer_text(curbp));
+    journal_clock.last_change -= 1000;  // as if the typing had paused
+    int wait = journal_idle();          // handed to the writer: the key wait goes on
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 300);
+    int seen = 0;
+    for (int k = 0; k < 2000; ++k) {
+        if (k < 20) {  // keys typed while it works
+            undo_boundary();
+            linsert(1, static_cast<char>('a' + k));
+            journal_commit();
+            texts.push_back(buffer_text(curbp));
+        }
+        std::string j = read_file(jname);
+        bool last = false;
+        if (!j.empty()) {
+            JournalReplay r;
+            ASSERT_TRUE(journal_replay(j, nullptr, &r));
+            ASSERT_TRUE(r.have_text);
+            ASSERT_LT(r.changes, texts.size());
+            ASSERT_TRUE(r.text == texts[r.changes]) << r.changes;
+            last = r.changes == texts.size() - 1;
+            ++seen;
+        }
+        if (last && k >= 20) break;
+        journal_clock.last_change -= 1000;
+        journal_idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(seen, 0);
+    journal_flush();
+    JournalReplay r;
+    ASSERT_TRUE(journal_replay(read_file(jname), nullptr, &r));
+    EXPECT_EQ(r.text, texts.back());
+    EXPECT_EQ(r.changes, texts.size() - 1);
+    curbp->flags &= ~BUF_CHANGED;
 }
 
 TEST(JournalNames, FromTheAbsolutePath) {

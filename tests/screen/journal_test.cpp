@@ -197,45 +197,45 @@ TEST(JournalScreen, ChangesAfterASaveAreRecoveredOntoTheSavedFile) {
     EXPECT_EQ(top_rows(s, 2), Rows({"one saved", "two unsaved"}));
 }
 
-// Journals written before the header's text hash changed (version 1: FNV-1a
-// over the bytes) still apply to the file they were written for.
+// Journals of the first version (the text's hash FNV-1a over the bytes, a
+// record a change with its deleted bytes, every record checked byte by
+// byte, no marks) still apply to the file they were written for.
 TEST(JournalScreen, VersionOneJournalStillRecovers) {
     ScreenOptions o = fresh({{"f.txt", "one\ntwo\n"}}, {"f.txt"});
     type_and_kill(o);
     ASSERT_EQ(journals(o).size(), 1u);
     std::string path = env_of(o, "XDG_STATE_HOME") + "/brindlepad/journal/" + journals(o)[0];
-    std::string j = read_file(path);
-    // Version 1 had no marks after the changes: they go.
-    {
-        std::string kept = j.substr(0, 8);
-        for (size_t at = 8; at + 9 <= j.size();) {
-            size_t n = 9
-                + (static_cast<unsigned char>(j[at])
-                    | static_cast<size_t>(static_cast<unsigned char>(j[at + 1])) << 8
-                    | static_cast<size_t>(static_cast<unsigned char>(j[at + 2])) << 16);
-            if (j[at + 4] != 'S') kept += j.substr(at, n);
-            at += n;
-        }
-        j = kept;
-    }
+    std::string now = read_file(path);
     auto fnv = [](const std::string& s) {
         uint64_t h = 14695981039346656037ull;
         for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ull;
         return h;
     };
-    auto put = [&](size_t at, uint64_t v, int n) {
-        for (int i = 0; i < n; ++i) j[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    auto put = [](std::string& s, size_t at, uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
     };
-    // The header record: length at 8, type at 12, version at 13, the text's
-    // hash at 50, its checksum after the payload.
-    size_t len
-        = static_cast<unsigned char>(j[8]) | static_cast<size_t>(static_cast<unsigned char>(j[9])) << 8;
-    ASSERT_EQ(j[12], 'H');
-    put(13, 1, 4);
-    put(50, fnv("one\ntwo\n"), 8);
-    uint64_t sum = fnv(j.substr(8, 5 + len));
-    put(13 + len, static_cast<uint32_t>(sum ^ (sum >> 32)), 4);
-    write_file(path, j);
+    auto record = [&](char type, const std::string& payload) {
+        std::string r(4, '\0');
+        put(r, 0, payload.size(), 4);
+        r += type;
+        r += payload;
+        uint64_t sum = fnv(r);
+        r += std::string(4, '\0');
+        put(r, r.size() - 4, static_cast<uint32_t>(sum ^ (sum >> 32)), 4);
+        return r;
+    };
+    // The header of today's journal (length at 8, type at 12, payload from
+    // 13): version 1, and the text's hash by its rule.
+    size_t len = static_cast<unsigned char>(now[8]) | static_cast<size_t>(static_cast<unsigned char>(now[9])) << 8;
+    ASSERT_EQ(now[12], 'H');
+    std::string header = now.substr(13, len);
+    put(header, 0, 1, 4);
+    put(header, 37, fnv("one\ntwo\n"), 8);
+    std::string change(24, '\0');  // the whole text replaced: position 0, deleted, inserted
+    const std::string before = "one\ntwo\n", after = "one more\nnew line\ntwo!\n";
+    put(change, 8, before.size(), 8);
+    put(change, 16, after.size(), 8);
+    write_file(path, now.substr(0, 8) + record('H', header) + record('T', before) + record('C', change + before + after));
 
     Screen s(o);
     EXPECT_NE(s.message_line().find(QUESTION), std::string::npos) << s.message_line();
@@ -458,9 +458,10 @@ std::string lines_of(size_t bytes) {
     return t;
 }
 
-// A kill of a whole region is a record a line; an editor killed while they
-// are written leaves them in part. What comes back is the text before the
-// kill (the typing), never the kill in part.
+// A kill of a whole region is a change a line, merged into one small
+// record; an editor killed before the command's mark is written leaves the
+// record without it. What comes back is the text before the kill (the
+// typing), never the kill in part.
 TEST(JournalScreen, ACommandCutShortInTheJournalIsNotRecoveredInPart) {
     std::string text = lines_of(200000);
     ScreenOptions o = fresh({{"f.txt", text}}, {"f.txt"});
@@ -473,18 +474,48 @@ TEST(JournalScreen, ACommandCutShortInTheJournalIsNotRecoveredInPart) {
         EXPECT_EQ(s.row(0), "");
         kill_editor(s);
     }
-    // The journal as a kill in the middle of writing the region's records
-    // leaves it: cut 100 bytes before its end.
+    // The journal as a kill before the mark after the kill leaves it: its
+    // last record (the mark, 17 bytes) torn.
     std::string path = journal_path(o);
     std::string j = read_file(path);
-    ASSERT_GT(j.size(), text.size());
-    write_file(path, j.substr(0, j.size() - 100));
+    ASSERT_GT(j.size(), text.size());              // the text is in it
+    ASSERT_LT(j.size(), text.size() + 1000);       // the kill is a few bytes
+    write_file(path, j.substr(0, j.size() - 5));
     Screen s(o);
     EXPECT_TRUE(asks_with_date(s.message_line())) << s.message_line();
     s.type("y");
     EXPECT_EQ(s.message_line().rfind("[Recovered 1 change from ", 0), 0u) << s.message_line();
     s.key("^X^S");
     EXPECT_EQ(read_file(o.cwd + "/f.txt"), "typed " + text);
+}
+
+// The first write of a 10 MB file's journal reads the file again and copies
+// it, on the journal's thread: an editor killed at any moment of it leaves
+// the file's text or the changed one to recover, never a journal in part.
+TEST(JournalScreen, AKillDuringTheFirstWriteRecoversAnExactState) {
+    std::string text = lines_of(size_t {10} << 20);
+    for (int ms : {300, 310, 320, 340, 370}) {
+        SCOPED_TRACE(ms);
+        ScreenOptions o = fresh({{"f.txt", text}}, {"f.txt"});
+        {
+            Screen s(o);
+            s.type("X");  // the first write begins 300 ms after it
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            kill_editor(s);
+        }
+        Screen s(o);
+        if (asks_with_date(s.message_line())) {
+            s.type("y");
+            EXPECT_EQ(s.message_line().rfind("[Recovered 1 change from ", 0), 0u) << s.message_line();
+            EXPECT_EQ(s.row(0), "Xline 0");
+        } else {
+            EXPECT_EQ(s.message_line().find("ournal"), std::string::npos) << s.message_line();
+            EXPECT_EQ(s.row(0), "line 0");
+        }
+        s.key("^X^S");
+        std::string saved = read_file(o.cwd + "/f.txt");
+        EXPECT_TRUE(saved == text || saved == "X" + text) << saved.size();
+    }
 }
 
 // An editor killed after a save replaced the file but before it removed the
