@@ -17,6 +17,7 @@
 // file was last read or written in is `saved_id`; reaching it again clears
 // the changed flag, leaving it sets the flag.
 #include "text/undo.h"
+#include "screen/colcache.h"
 #include "screen/display.h"
 #include "state/edef.h"
 #include "text/line.h"
@@ -503,6 +504,7 @@ std::string undo_text(LineRef from, LineRef to) {
 
 void undo_reset(Buffer* bp) {
     syntax_reset(bp);
+    colcache_forget(bp);
     delete bp->undo;
     bp->undo = new_history(true);
     if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};
@@ -512,6 +514,7 @@ void undo_reset(Buffer* bp) {
 
 void undo_free(Buffer* bp) {
     if (history_freed) history_freed(bp);
+    colcache_forget(bp);
     delete bp->undo;
     bp->undo = nullptr;
     if (undo_anchor.bp == bp) undo_anchor = {nullptr, nullptr, 0};

@@ -18,6 +18,7 @@
 #include "editor/macro/exec.h"
 #include "editor/search/search.h"
 #include "editor/shell/spawn.h"
+#include "screen/colcache.h"
 #include "screen/display.h"
 #include "screen/input.h"
 #include "screen/tcap.h"
@@ -80,6 +81,9 @@ void install_seams() {
     line_faces = syntax_faces_of;
     recolor = syntax_recolor;
     line_number = lnumber;
+    // The display's columns of long lines follow every change.
+    line_byte = lbyte;
+    undo_listen({colcache_changed, true});
 }
 
 // UTF-8 mode is on when the locale's character set is UTF-8. Otherwise the
