@@ -190,3 +190,29 @@ TEST_F(ColCacheTest, BytesThatCompleteTheCharacterBeforeAMarkMoveIt) {
     utf8mode = 0;
     setlocale(LC_CTYPE, saved.c_str());
 }
+
+// A first walk of a long line cut short by the abort key gives an estimate
+// and draws the sideways row without the line's text; the next question goes
+// on from where it stopped and is exact.
+TEST_F(ColCacheTest, AWalkCutShortByTheAbortKeyGoesOnLater) {
+    std::string line;
+    while (line.size() < 3000000) line += "ab\tc";  // 8 columns every 4 bytes, one more at the end
+    const int n = static_cast<int>(line.size());
+    Buffer* bp = mkbuf("c", {line});
+    mkwin(bp, 0, 20);
+    curwp->dot_offset = n;
+    work_aborted = true;  // as the abort key leaves it
+    int estimate = colcache_col(bp, lfirst(bp), n);
+    EXPECT_TRUE(colcache_cut());
+    EXPECT_LT(estimate, 2 * n + 1);
+    update(1);
+    EXPECT_EQ(screen_row(0).find_first_not_of(" $"), std::string::npos) << screen_row(0);
+    work_aborted = false;
+    EXPECT_EQ(colcache_col(bp, lfirst(bp), n), 2 * n + 1);
+    EXPECT_FALSE(colcache_cut());
+    curwp->flags |= WIN_HARD;
+    update(1);
+    std::string row = screen_row(0);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row.substr(row.size() - 9), "cab     c") << row;
+}
