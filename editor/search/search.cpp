@@ -36,6 +36,8 @@
 // character boundary, so the byte offsets in the memos serve unchanged.
 // Literals still match byte by byte. Outside UTF-8 mode every byte is a
 // character and all of this is the byte matching above.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -505,11 +507,12 @@ struct SkipScan {
         for (int c = 0; c < 256; c++) skip[c] = f[c] == want[n - 1] ? 0 : by_folded[f[c]];
     }
 
-    // Forward: the least offset >= from where the pattern starts in lp, or -1.
-    int forward(const Line* lp, int from) const {
+    // Forward: the least offset in [from, upto] where the pattern starts in
+    // lp, or -1.
+    int forward(const Line* lp, int from, int upto) const {
         const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
         const int m1 = len - 1;
-        const int last = lp->used - len;  // the last offset a match can start at
+        const int last = std::min(lp->used - len, upto);  // the last offset a match can start at
         int pos = from;
         while (pos <= last) {
             int s = skip[t[pos + m1]];
@@ -525,13 +528,14 @@ struct SkipScan {
         return -1;
     }
 
-    // Reverse: the greatest offset q <= lim such that reading backward from q
-    // gives the pattern, or -1.
-    int reverse(const Line* lp, int lim) const {
+    // Reverse: the greatest offset q in [downto, lim] such that reading
+    // backward from q gives the pattern, or -1.
+    int reverse(const Line* lp, int lim, int downto) const {
         const unsigned char* t = reinterpret_cast<const unsigned char*>(lp->text);
         const int m1 = len - 1;
+        const int least = std::max(len, downto);
         int q = lim;
-        while (q >= len) {
+        while (q >= least) {
             int s = skip[t[q - len]];
             if (s) {
                 q -= s;
@@ -546,6 +550,10 @@ struct SkipScan {
     }
 };
 
+// Places a plain scan tries within a line between two looks at the
+// keyboard, so that a search through one huge line gives way too.
+constexpr int SCAN_WINDOW = 1 << 20;
+
 // The plain scan of a pattern without a newline, by lines with SkipScan.
 // It tries the same positions as the general scan: forward from dot to the
 // last line (from the header on, the whole buffer), backward from dot to the
@@ -559,10 +567,16 @@ int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int
     if (direction == DIR_FORWARD) {
         for (;;) {
             if (scan_stopped(&steps)) return false;
-            int at = scan.forward(lp, off);
+            int upto = off > INT_MAX - SCAN_WINDOW ? INT_MAX : off + SCAN_WINDOW;
+            int at = scan.forward(lp, off, upto);
             if (at >= 0) {
                 found(lp, at, lp, at + len, len, placement);
                 return true;
+            }
+            if (upto < lp->used - len) {  // the rest of a long line
+                if (work_stopped()) return false;
+                off = upto + 1;
+                continue;
             }
             if (lp->next == hdr) return false;
             lp = lp->next;
@@ -571,10 +585,16 @@ int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int
     }
     for (;;) {
         if (scan_stopped(&steps)) return false;
-        int at = scan.reverse(lp, off);
+        int downto = off - SCAN_WINDOW;
+        int at = scan.reverse(lp, off, downto);
         if (at >= 0) {
             found(lp, at - len, lp, at, len, placement);
             return true;
+        }
+        if (downto > len) {  // the rest of a long line
+            if (work_stopped()) return false;
+            off = downto - 1;
+            continue;
         }
         if (lp->prev == hdr) return false;
         lp = lp->prev;
