@@ -11,6 +11,7 @@
 // and drops out; the first ^E's own figure is printed apart (open, ^E, quit
 // against open and quit). Best of `runs` for each run.
 //
+// BRINDLEPAD_BASELINE may name another build of brindlepad to compare with.
 // The file is made in a private directory (bench/bench_dir.h), the editor's
 // HOME and working directory, removed at the end.
 //
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,17 +61,18 @@ std::string repeat(const std::string& s, int n) {
     return r;
 }
 
-// CPU seconds of one run: open `file`, the keys one at a time, quit.
-double run(const std::string& file, const std::string& keys, const std::string& dir) {
-    PtyDrive d({BRINDLEPAD_BIN, file}, 24, 80, "xterm", dir);
+// CPU seconds of one run of `bin`: open `file`, the keys one at a time, quit.
+double run(const std::string& bin, const std::string& file, const std::string& keys, const std::string& dir) {
+    PtyDrive d({bin, file}, 24, 80, "xterm", dir);
     d.keys(keys);
     d.send("\x18\x03y");  // ^X^C, and yes to leaving without saving
     return d.finish(1200).cpu_seconds;
 }
 
-double best(const std::string& file, const std::string& keys, const std::string& dir, int runs) {
+double best(const std::string& bin, const std::string& file, const std::string& keys, const std::string& dir,
+    int runs) {
     double b = 1e9;
-    for (int i = 0; i < runs; i++) b = std::min(b, run(file, keys, dir));
+    for (int i = 0; i < runs; i++) b = std::min(b, run(bin, file, keys, dir));
     return b;
 }
 
@@ -109,24 +112,29 @@ int main(int argc, char** argv) {
 
     std::printf("one line of ordinary words; 80x24; keys one at a time, %d of each;\n", count);
     std::printf("CPU per key = (setup + keys - setup alone) / keys, best of %d runs\n\n", runs);
-    std::printf("%-10s %-14s %12s\n", "line", "key", "cpu/key (ms)");
+    std::vector<std::pair<std::string, std::string>> editors = {{"brindlepad", BRINDLEPAD_BIN}};
+    if (const char* base = std::getenv("BRINDLEPAD_BASELINE")) editors.push_back({"baseline", base});
+    std::printf("%-11s %-10s %-14s %12s\n", "editor", "line", "key", "cpu/key (ms)");
     for (long mb : sizes) {
         std::string file = make_line(mb * 1000 * 1000);
         char label[32];
         std::snprintf(label, sizeof label, "%ld MB", mb);
-        try {
-            double open = best(file, "", dir, runs);
-            double first = best(file, E, dir, runs);
-            std::printf("%-10s %-14s %12.3f\n", label, "first ^E", (first - open) * 1e3);
-            std::fflush(stdout);
-            for (const Key& k : keys) {
-                double base = best(file, k.setup, dir, runs);
-                double with = best(file, k.setup + repeat(k.key, count), dir, runs);
-                std::printf("%-10s %-14s %12.3f\n", label, k.name, (with - base) * 1e3 / (count * k.per));
+        for (const auto& [name, bin] : editors) {
+            try {
+                double open = best(bin, file, "", dir, runs);
+                double first = best(bin, file, E, dir, runs);
+                std::printf("%-11s %-10s %-14s %12.3f\n", name.c_str(), label, "first ^E", (first - open) * 1e3);
                 std::fflush(stdout);
+                for (const Key& k : keys) {
+                    double base = best(bin, file, k.setup, dir, runs);
+                    double with = best(bin, file, k.setup + repeat(k.key, count), dir, runs);
+                    std::printf("%-11s %-10s %-14s %12.3f\n", name.c_str(), label, k.name,
+                        (with - base) * 1e3 / (count * k.per));
+                    std::fflush(stdout);
+                }
+            } catch (const std::exception& ex) {
+                std::printf("%-11s %-10s failed: %s\n", name.c_str(), label, ex.what());
             }
-        } catch (const std::exception& ex) {
-            std::printf("%-10s failed: %s\n", label, ex.what());
         }
         std::remove(file.c_str());
     }
