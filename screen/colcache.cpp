@@ -90,7 +90,7 @@ ColLine* entry(Buffer* bp, LineRef lp, int n) {
         if (!e) {
             e = &colcache.lines[0];
             for (ColLine& c : colcache.lines)
-                if (!c.bp || (e->bp && c.used < e->used)) e = &c;
+                if (!c.bp || (e->bp && c.last_use < e->last_use)) e = &c;
             clear(*e);
             e->bp = bp;
             e->start = start;
@@ -107,7 +107,7 @@ ColLine* entry(Buffer* bp, LineRef lp, int n) {
         e->length = n;
         e->utf8 = utf8mode;
     }
-    e->used = colcache.clock;
+    e->last_use = colcache.clock;
     return e;
 }
 

@@ -551,7 +551,7 @@ struct ColLine {
     int length;                  // the line's bytes; -1 when a change left it unknown
     int utf8;                    // utf8mode the marks were taken in
     std::vector<ColMark> marks;  // in order of offset; marks[0] is {0, 0}
-    unsigned long used;          // ColCache::clock at the last use
+    unsigned long last_use;      // ColCache::clock at the last use
 };
 constexpr int NCOLLINES = 8;           // long lines whose columns are kept
 constexpr int COLSTEP = 4096;          // bytes between marks
