@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
             try {
                 double open = best(bin, file, "", dir, runs);
                 double first = best(bin, file, E, dir, runs);
-                std::printf("%-11s %-10s %-14s %12.3f\n", name.c_str(), label, "first ^E", (first - open) * 1e3);
+                std::printf(
+                    "%-11s %-10s %-14s %12.3f\n", name.c_str(), label, "first ^E", (first - open) * 1e3);
                 std::fflush(stdout);
                 for (const Key& k : keys) {
                     double base = best(bin, file, k.setup, dir, runs);

@@ -137,8 +137,8 @@ bool extend(ColLine& e, const char* t, int n, size_t k, int col) {
 // Drops the marks of e at or past offset `from` (less KEEP_BEFORE); mark 0
 // always stays.
 void dropfrom(ColLine& e, long long from) {
-    auto gone = std::partition_point(e.marks.begin() + 1, e.marks.end(),
-        [from](const ColMark& m) { return m.off + KEEP_BEFORE <= from; });
+    auto gone = std::partition_point(
+        e.marks.begin() + 1, e.marks.end(), [from](const ColMark& m) { return m.off + KEEP_BEFORE <= from; });
     e.marks.erase(gone, e.marks.end());
 }
 

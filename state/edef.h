@@ -104,7 +104,7 @@ extern int vtrow, vtcol;    // write position in the virtual screen
 extern int ttrow, ttcol;    // terminal cursor as last sent
 extern int currow, curcol;  // screen row and text column of the cursor
 extern int lbound, taboff;  // horizontal scroll of the cursor line
-extern ColCache colcache;    // display columns of long lines (screen/colcache)
+extern ColCache colcache;   // display columns of long lines (screen/colcache)
 extern VideoRow** vscreen;  // virtual screen image
 extern VideoRow** pscreen;  // physical screen image
 extern int vscreen_rows;    // rows allocated in the screen images

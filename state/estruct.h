@@ -553,9 +553,9 @@ struct ColLine {
     std::vector<ColMark> marks;  // in order of offset; marks[0] is {0, 0}
     unsigned long last_use;      // ColCache::clock at the last use
 };
-constexpr int NCOLLINES = 8;           // long lines whose columns are kept
-constexpr int COLSTEP = 4096;          // bytes between marks
-constexpr int COLLONG = 8 * COLSTEP;   // a line this long has its columns kept
+constexpr int NCOLLINES = 8;          // long lines whose columns are kept
+constexpr int COLSTEP = 4096;         // bytes between marks
+constexpr int COLLONG = 8 * COLSTEP;  // a line this long has its columns kept
 struct ColCache {
     ColLine lines[NCOLLINES];
     unsigned long clock;  // counts uses, for giving the least recently used entry away

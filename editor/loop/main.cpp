@@ -428,7 +428,8 @@ static int insertcopies(const char* seq, int len, int count) {
     while (done < count) {
         if (done > 0 && work_stopped()) return STATUS_ABORT;
         long most = std::max(done, INSERT_PIECE / len);
-        int n = static_cast<int>(std::min({static_cast<long>(count) - done, most, static_cast<long>(INT_MAX / 2 / len)}));
+        int n = static_cast<int>(
+            std::min({static_cast<long>(count) - done, most, static_cast<long>(INT_MAX / 2 / len)}));
         int status;
         if (len == 1) {
             status = linsert(n, seq[0]);

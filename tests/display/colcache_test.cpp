@@ -28,7 +28,8 @@ struct Walk {
 Walk plain_walk(const Buffer* bp, LineRef lp) {
     const char* t = ltext(bp, lp);
     int n = llength(bp, lp);
-    Walk w {std::vector<int>(static_cast<size_t>(n) + 1, 0), std::vector<bool>(static_cast<size_t>(n) + 1, false)};
+    Walk w {std::vector<int>(static_cast<size_t>(n) + 1, 0),
+        std::vector<bool>(static_cast<size_t>(n) + 1, false)};
     w.starts[0] = true;
     int col = 0;
     for (int i = 0; i < n;) {
@@ -86,8 +87,10 @@ void random_edit(std::mt19937& rng) {
         break;
     }
     case 6:
-        if (ls.size() < 6) lnewline();
-        else if (off == n) ldelnewline();
+        if (ls.size() < 6)
+            lnewline();
+        else if (off == n)
+            ldelnewline();
         break;
     case 7:
         if (n > 100000) lcut(lp, off);
@@ -129,8 +132,10 @@ TEST_F(ColCacheTest, AlwaysTheColumnsOfThePlainWalkThroughRandomEdits) {
                 Walk w = plain_walk(bp, lp);
                 const std::vector<int>& cols = w.cols;
                 int n = llength(bp, lp);
-                std::vector<int> offs = {0, n, n - 1, n - COLSTEP, curwp->dot_offset - 2, curwp->dot_offset + 3};
-                for (int k = 0; k < 12; ++k) offs.push_back(static_cast<int>(rng() % static_cast<unsigned>(n + 1)));
+                std::vector<int> offs
+                    = {0, n, n - 1, n - COLSTEP, curwp->dot_offset - 2, curwp->dot_offset + 3};
+                for (int k = 0; k < 12; ++k)
+                    offs.push_back(static_cast<int>(rng() % static_cast<unsigned>(n + 1)));
                 for (int off : offs) {
                     if (off < 0 || off > n) continue;
                     ASSERT_EQ(colcache_col(bp, lp, off), cols[static_cast<size_t>(off)])

@@ -367,7 +367,6 @@ TEST(SkipScan, ALongPatternOfRepeatedLetters) {
     }
 }
 
-
 // A line longer than the places tried between two looks at the keyboard
 // (a mebibyte from where the scan starts) is scanned in pieces: a match at
 // either side of a piece's edge is found as the reference finds it.
