@@ -6,6 +6,7 @@
 // (pscreen) and sends only the difference. The message line is not part of
 // either image: it is written straight to the terminal.
 #include "screen/display.h"
+#include "screen/colcache.h"
 #include "screen/termio.h"
 #include "state/chars.h"
 #include "state/edef.h"
@@ -546,16 +547,7 @@ int rulerstart(int len) { return std::max(ncols() - 2 - len, 0); }
 // column (as ^X= counts them).
 void rulerof(const Window* wp, long* line, int* col) {
     *line = lineno(wp->buffer, wp->dot_line);
-    const char* t = ltext(wp->buffer, wp->dot_line);
-    int n = llength(wp->buffer, wp->dot_line);
-    int off = std::min(wp->dot_offset, n);
-    int c = 0;
-    for (int i = 0; i < off;) {
-        int len;
-        c = chcol(c, t + i, n - i, &len);
-        i += len;
-    }
-    *col = c;
+    *col = colcache_col(wp->buffer, wp->dot_line, wp->dot_offset);
 }
 
 // The ruler of wp is to show (line, col). When the mode line is not being
@@ -582,7 +574,9 @@ void rulerchange(Window* wp, long line, int col) {
 // buffer shown there (NOLINE below the end of the buffer) with its text and
 // length, taken once for the row's passes (none, 0 for NOLINE), and how many
 // columns of that line are scrolled off to the left (lbound on the cursor
-// line scrolled sideways, else 0).
+// line scrolled sideways, else 0). A row scrolled sideways is drawn from
+// byte `start` of its line, a character start at display column `col` at or
+// left of the first column shown, so that what is scrolled off is not walked.
 struct RowBuild {
     const Window* wp;
     int row;
@@ -592,7 +586,8 @@ struct RowBuild {
     int left;
     // A row of a line shown wrapped (SWRAP) shows its bytes [start, end),
     // the first of them at the line's display column `col`; `more` when the
-    // line goes on in the next row, `first` for its first row.
+    // line goes on in the next row, `first` for its first row. (Unwrapped:
+    // end is the line's length.)
     bool wrap;
     int start, end, col;
     bool more, first;
@@ -614,8 +609,8 @@ void rowtext(const RowBuild& rb) {
     }
     // Text column 0 is at screen column `margin`; tab stops count from it.
     taboff = rb.left - rb.wp->margin;
-    vtmove(rb.row, rb.wp->margin - rb.left);
-    vtputline(rb.text, rb.used);
+    vtmove(rb.row, rb.wp->margin - rb.left + rb.col);
+    vtputline(rb.text + rb.start, rb.used - rb.start);
     vteeol();
     taboff = 0;
 }
@@ -638,14 +633,14 @@ void rowfaces(const RowBuild& rb) {
     int w = ncols();
     if (!vp || w <= 0) return;
     const char* t = rb.text;
-    int n = rb.wrap ? rb.end : rb.used;
-    int col = rb.wrap ? rb.col : 0;
+    int n = rb.end;
+    int col = rb.col;
     // The screen column of the line's display column 0.
     int at = rb.wrap ? rb.wp->margin - rb.col : rb.wp->margin - rb.left;
     // The bytes on the screen: from the first character that reaches it to
     // the one just past its right edge (where the cut mark goes). Only their
     // faces are asked for, so a long line costs what the row shows.
-    int first = rb.wrap ? rb.start : 0;
+    int first = rb.start;
     int from = -1, to = first;
     for (int i = first, c = col; i < n && c + at <= w;) {
         int len;
@@ -705,13 +700,19 @@ void rowmargin(const RowBuild& rb) {
 constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark, rowwrapmark, rowmargin};
 
 // Builds text row `row` of wp in the virtual screen, showing lp (NOLINE:
-// none) scrolled `left` columns sideways.
+// none) scrolled `left` columns sideways. When the walk to the columns shown
+// was cut short by the abort key, the row shows none of the line's text.
 void buildrow(const Window* wp, int row, LineRef lp, int left) {
     if (VideoRow* vp = vrow(row)) vp->flags &= ~ROW_MARGIN;
-    const Buffer* bp = wp->buffer;
+    Buffer* bp = wp->buffer;
     const char* text = lp != NOLINE ? ltext(bp, lp) : nullptr;
     int used = lp != NOLINE ? llength(bp, lp) : 0;
-    const RowBuild rb {wp, row, lp, text, used, left, false, 0, 0, 0, false, true};
+    int start = 0, col = 0;
+    if (left > 0 && used > 0) {
+        start = colcache_before(bp, lp, left, &col);
+        if (colcache_cut()) start = used = col = 0;
+    }
+    const RowBuild rb {wp, row, lp, text, used, left, false, start, used, col, false, true};
     for (RowPass pass : rowpasses) pass(rb);
 }
 
@@ -871,6 +872,10 @@ int wraprows(const Window* wp, LineRef lp) {
 }
 
 int wraprowof(const Window* wp, LineRef lp, int offset, int* col) {
+    if (!wrapped(wp)) {
+        *col = colcache_col(wp->buffer, lp, offset);
+        return 0;
+    }
     const char* text = ltext(wp->buffer, lp);
     int used = llength(wp->buffer, lp);
     offset = std::min(std::max(offset, 0), used);
@@ -956,6 +961,11 @@ int wrapoffset(const Window* wp, LineRef lp, int r, int col) {
     int want = startcol + std::max(col, 0);
     int c = startcol;
     int i = start;
+    if (!wrapped(wp)) {
+        // From the nearest known column at or before the one wanted.
+        i = colcache_before(wp->buffer, lp, want, &c);
+        if (colcache_cut()) return i;
+    }
     while (i < end) {
         int len;
         int next = chcol(c, text + i, used - i, &len);
@@ -1321,15 +1331,7 @@ void updpos() {
         lp = lnext(bp, lp);
         currow++;
     }
-    const char* text = ltext(bp, curwp->dot_line);
-    int used = llength(bp, curwp->dot_line);
-    int off = std::min(curwp->dot_offset, used);
-    curcol = 0;
-    for (int i = 0; i < off;) {
-        int len;
-        curcol = chcol(curcol, text + i, used - i, &len);
-        i += len;
-    }
+    curcol = colcache_col(curwp->buffer, curwp->dot_line, curwp->dot_offset);
     if (curcol >= textcols(curwp) - 1) {
         if (VideoRow* vp = vrow(currow)) vp->flags |= ROW_CHANGED | ROW_EXTENDED;
         updext();

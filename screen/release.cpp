@@ -1,4 +1,5 @@
 #include "screen/release.h"
+#include "screen/colcache.h"
 
 #include <cstdlib>
 
@@ -10,6 +11,7 @@ void screen_release() {
     }
     vscreen = pscreen = nullptr;
     vscreen_rows = 0;
+    colcache_release();
 
     std::free(paste.text);
     paste.text = nullptr;

@@ -200,7 +200,7 @@ struct UndoListener {
     UndoChanged changed;  // null: a free slot
     bool crypt;           // told of CRYPT buffers' changes too
 };
-constexpr int NLISTENERS = 2;  // the journal and the syntax colouring
+constexpr int NLISTENERS = 4;  // the journal, the syntax colouring, the column cache; one spare
 
 // The faces of syntax colour (syntax_faces), each named in $faces by the
 // word in its comment; the captures of the grammars' highlight queries map
@@ -496,6 +496,34 @@ struct VideoRow {
     int req_fg_color;  // foreground colour wanted
     int req_bg_color;  // background colour wanted
     Cell cells[];      // max_cols cells, one a screen column
+};
+
+// Display columns of a long line at some of its offsets (screen/colcache):
+// a mark is a character start and the column the line's characters before
+// it take. Mark 0 is the line's start; each later one is the first
+// character start at or past a multiple of COLSTEP bytes, so the column of
+// any offset is a walk of less than COLSTEP bytes from a mark.
+struct ColMark {
+    int off;  // byte offset in the line
+    int col;  // display column there
+};
+struct ColLine {
+    Buffer* bp;                  // the buffer; null: a free entry
+    LineRef line;                // the line, as named while lrenumbered is `renumbered`
+    unsigned long renumbered;    // lrenumbered when `line` was taken
+    long long start;             // byte position of the line's start in bp's text
+    int length;                  // the line's bytes; -1 when a change left it unknown
+    int utf8;                    // utf8mode the marks were taken in
+    std::vector<ColMark> marks;  // in order of offset; marks[0] is {0, 0}
+    unsigned long last_use;      // ColCache::clock at the last use
+};
+constexpr int NCOLLINES = 8;          // long lines whose columns are kept
+constexpr int COLSTEP = 4096;         // bytes between marks
+constexpr int COLLONG = 8 * COLSTEP;  // a line this long has its columns kept
+struct ColCache {
+    ColLine lines[NCOLLINES];
+    unsigned long clock;  // counts uses, for giving the least recently used entry away
+    bool cut;             // the last lookup was cut short by ^G: its answer is an estimate
 };
 
 // Row flags.

@@ -113,6 +113,7 @@
     VALUE(currow, 0) \
     VALUE(curcol, 0) \
     VALUE(lbound, 0) \
+    VALUE(colcache, {}) \
     VALUE(taboff, 0) \
     VALUE(vscreen, nullptr) \
     VALUE(pscreen, nullptr) \
@@ -243,6 +244,7 @@
     VALUE(fit_windows, nullptr) \
     VALUE(run_hook, nullptr) \
     VALUE(line_number, nullptr) \
+    VALUE(line_byte, nullptr) \
     VALUE(recolor, nullptr) \
     VALUE(line_faces, nullptr) \
     VALUE(key_idle, nullptr) \

@@ -17,6 +17,7 @@
 // file was last read or written in is `saved_id`; reaching it again clears
 // the changed flag, leaving it sets the flag.
 #include "text/undo.h"
+#include "screen/colcache.h"
 #include "screen/display.h"
 #include "state/edef.h"
 #include "state/lines.h"
@@ -406,6 +407,7 @@ std::string undo_text(Buffer* bp, LineRef from, LineRef to) {
 
 void undo_reset(Buffer* bp) {
     syntax_reset(bp);
+    colcache_forget(bp);
     delete bp->undo;
     bp->undo = new_history(true);
     if (undo_snapshot.bp == bp && !undo_snapshot.have_pos) undo_snapshot.bp = nullptr;
@@ -414,6 +416,7 @@ void undo_reset(Buffer* bp) {
 
 void undo_free(Buffer* bp) {
     if (history_freed) history_freed(bp);
+    colcache_forget(bp);
     delete bp->undo;
     bp->undo = nullptr;
     if (undo_snapshot.bp == bp) undo_snapshot.bp = nullptr;

@@ -2,6 +2,7 @@
 // buffer, paragraphs, pages and the mark. These commands move the current
 // window's dot (and for pages its top line) and never change text.
 #include "editor/commands/basic.h"
+#include "screen/colcache.h"
 #include "screen/display.h"
 #include "screen/input.h"
 #include "state/chars.h"
@@ -10,6 +11,7 @@
 #include "text/linenum.h"
 #include "text/window.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -27,17 +29,17 @@ bool boundary(const Buffer* bp, LineRef r) {
 // getccol: display column of dot. With stop_at_text the walk ends at the
 // first byte that is not a blank.
 int getccol(int stop_at_text) {
-    const char* text = ltext(curbp, curwp->dot_line);
-    int used = llength(curbp, curwp->dot_line);
-    int col = 0;
-    for (int i = 0; i < curwp->dot_offset && i < used;) {
-        int c = static_cast<unsigned char>(text[i]);
-        if (stop_at_text && c != ' ' && c != '\t') break;
-        int len;
-        col = chcol(col, text + i, used - i, &len);
-        i += len;
+    LineRef lp = curwp->dot_line;
+    int off = curwp->dot_offset;
+    if (stop_at_text) {
+        // Up to the first byte that is not a blank, when that comes first.
+        const char* t = ltext(curbp, lp);
+        int n = std::min(off, llength(curbp, lp));
+        int i = 0;
+        while (i < n && (t[i] == ' ' || t[i] == '\t')) i++;
+        off = i;
     }
-    return col;
+    return colcache_col(curbp, lp, off);
 }
 
 // setccol: moves dot to the first offset whose column reaches `column`, or
@@ -72,8 +74,10 @@ int inword() {
 int getgoal(LineRef lp) {
     const char* text = ltext(curbp, lp);
     int used = llength(curbp, lp);
-    int col = 0;
-    int dbo = 0;
+    // From the nearest known column at or before the goal.
+    int col;
+    int dbo = colcache_before(curbp, lp, curgoal, &col);
+    if (colcache_cut()) return dbo;
     while (dbo < used) {
         int len;
         int newcol = chcol(col, text + dbo, used - dbo, &len);

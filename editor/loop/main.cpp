@@ -18,6 +18,7 @@
 #include "editor/macro/exec.h"
 #include "editor/search/search.h"
 #include "editor/shell/spawn.h"
+#include "screen/colcache.h"
 #include "screen/display.h"
 #include "screen/input.h"
 #include "screen/tcap.h"
@@ -80,6 +81,9 @@ void install_seams() {
     line_faces = syntax_faces_of;
     recolor = syntax_recolor;
     line_number = lnumber;
+    // The display's columns of long lines follow every change.
+    line_byte = lbyte;
+    undo_listen({colcache_changed, true});
 }
 
 // UTF-8 mode is on when the locale's character set is UTF-8. Otherwise the
@@ -409,6 +413,37 @@ static void autosave_tick() {
     }
 }
 
+// Bytes the first piece of a counted insert puts in.
+constexpr long INSERT_PIECE = 64 * 1024;
+
+// Inserts `count` copies of the len bytes at seq at the point. A large count
+// goes in in pieces that grow with what is in already (a line copied as it
+// grows is then copied a few times, not once a piece), giving way to the
+// abort key, a hang-up and a terminate signal between them; the copies
+// inserted by then stay. A count too large for memory changes nothing.
+static int insertcopies(const char* seq, int len, int count) {
+    if (count > 1 && !lroom(count, len, 0)) return STATUS_FALSE;
+    std::string piece;
+    long done = 0;
+    while (done < count) {
+        if (done > 0 && work_stopped()) return STATUS_ABORT;
+        long most = std::max(done, INSERT_PIECE / len);
+        int n = static_cast<int>(
+            std::min({static_cast<long>(count) - done, most, static_cast<long>(INT_MAX / 2 / len)}));
+        int status;
+        if (len == 1) {
+            status = linsert(n, seq[0]);
+        } else {
+            piece.clear();
+            for (int i = 0; i < n; i++) piece.append(seq, static_cast<size_t>(len));
+            status = linsertn(piece.data(), n * len);
+        }
+        if (status != STATUS_TRUE) return status;
+        done += n;
+    }
+    return STATUS_TRUE;
+}
+
 // Inserts the len bytes of one typed character count times, overwriting the
 // character under dot in overwrite mode, as a typed byte would be.
 static int selfinsertseq(const char* seq, int len, int count) {
@@ -418,8 +453,7 @@ static int selfinsertseq(const char* seq, int len, int count) {
     }
     thisflag = 0;
     if (curbp->modes & MODE_OVER) loverdel();
-    int status = STATUS_TRUE;
-    while (count-- > 0 && status == STATUS_TRUE) status = linsertn(seq, len);
+    int status = insertcopies(seq, len, count);
     autosave_tick();
     lastflag = thisflag;
     return status;
@@ -516,8 +550,10 @@ int execute(int key, int has_arg, int count) {
         status = insbrace(count, key);
     else if ((curbp->modes & MODE_CMODE) && key == '#')
         status = inspound();
-    else
-        status = linsert(count, key);
+    else {
+        char c = static_cast<char>(key);
+        status = insertcopies(&c, 1, count);
+    }
 
     if ((curbp->modes & MODE_CMODE) && status == STATUS_TRUE && (key == '}' || key == ')' || key == ']'))
         fmatch(key);

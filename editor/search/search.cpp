@@ -39,6 +39,8 @@
 //
 // The scans read a line's bytes many times over: each looks a line up once,
 // when it steps onto it (LineView), and reads the bytes from there.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -565,11 +567,12 @@ struct SkipScan {
         for (int c = 0; c < 256; c++) skip[c] = f[c] == want[n - 1] ? 0 : by_folded[f[c]];
     }
 
-    // Forward: the least offset >= from where the pattern starts in v, or -1.
-    int forward(const LineView& v, int from) const {
+    // Forward: the least offset in [from, upto] where the pattern starts in
+    // v, or -1.
+    int forward(const LineView& v, int from, int upto) const {
         const unsigned char* t = bytes_of(v);
         const int m1 = len - 1;
-        const int last = v.len - len;  // the last offset a match can start at
+        const int last = std::min(v.len - len, upto);  // the last offset a match can start at
         int pos = from;
         while (pos <= last) {
             int s = skip[t[pos + m1]];
@@ -585,13 +588,14 @@ struct SkipScan {
         return -1;
     }
 
-    // Reverse: the greatest offset q <= lim such that reading backward from q
-    // gives the pattern, or -1.
-    int reverse(const LineView& v, int lim) const {
+    // Reverse: the greatest offset q in [downto, lim] such that reading
+    // backward from q gives the pattern, or -1.
+    int reverse(const LineView& v, int lim, int downto) const {
         const unsigned char* t = bytes_of(v);
         const int m1 = len - 1;
+        const int least = std::max(len, downto);
         int q = lim;
-        while (q >= len) {
+        while (q >= least) {
             int s = skip[t[q - len]];
             if (s) {
                 q -= s;
@@ -606,6 +610,10 @@ struct SkipScan {
     }
 };
 
+// Places a plain scan tries within a line between two looks at the
+// keyboard, so that a search through one huge line gives way too.
+constexpr int SCAN_WINDOW = 1 << 20;
+
 // The plain scan of a pattern without a newline, by lines with SkipScan.
 // It tries the same positions as the general scan: forward from dot to the
 // last line (from the header on, the whole buffer), backward from dot to the
@@ -618,10 +626,16 @@ int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int
     if (direction == DIR_FORWARD) {
         for (;;) {
             if (scan_stopped(&clock)) return false;
-            int at = scan.forward(v, off);
+            int upto = off > INT_MAX - SCAN_WINDOW ? INT_MAX : off + SCAN_WINDOW;
+            int at = scan.forward(v, off, upto);
             if (at >= 0) {
                 found(v.line, at, v.line, at + len, len, placement);
                 return true;
+            }
+            if (upto < v.len - len) {  // the rest of a long line
+                if (work_stopped()) return false;
+                off = upto + 1;
+                continue;
             }
             LineRef next = lnext(curbp, v.line);
             if (lisheader(curbp, next)) return false;
@@ -631,10 +645,16 @@ int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int
     }
     for (;;) {
         if (scan_stopped(&clock)) return false;
-        int at = scan.reverse(v, off);
+        int downto = off - SCAN_WINDOW;
+        int at = scan.reverse(v, off, downto);
         if (at >= 0) {
             found(v.line, at - len, v.line, at, len, placement);
             return true;
+        }
+        if (downto > len) {  // the rest of a long line
+            if (work_stopped()) return false;
+            off = downto - 1;
+            continue;
         }
         LineRef prev = lprev(curbp, v.line);
         if (lisheader(curbp, prev)) return false;

@@ -153,3 +153,42 @@ TEST(Paging, RowsMovedByTheTerminalWhereItCanAndTheSameScreenWhereItCannot) {
     EXPECT_NE(v.output().find("\x1b[1;22r"), std::string::npos);
     EXPECT_LT(xbytes + 200, pbytes);
 }
+
+// Typing at the end of a line of 5 MB: the row shows the line's end scrolled
+// sideways with the typed text, the cursor just after it, and the column
+// counts every tab of the line before it.
+TEST(HugeLine, TypingAtTheEndShowsTheEndAndTheCursorThere) {
+    const std::string unit = "abc\t";  // 8 columns
+    const int units = 5 * 1000 * 1000 / 4;
+    std::string line;
+    line.reserve(static_cast<size_t>(units) * unit.size());
+    for (int i = 0; i < units; i++) line += unit;
+    Screen s(fresh({{"long.txt", line + "\n"}}, {"long.txt"}));
+    const long end = 8L * units;  // the line's last column
+    // The row as the sideways scroll shows it: '$', then the columns after
+    // the first one shown, the typed text at the end.
+    auto expected = [&](const std::string& typed) {
+        int cursor = s.cursor_col();
+        long first = end + static_cast<long>(typed.size()) - cursor;
+        std::string row = "$";
+        for (long col = first + 1; col < first + cursor; col++)
+            row += col >= end ? typed[static_cast<size_t>(col - end)] : "abc     "[col % 8];
+        return row;
+    };
+    s.key("^E");
+    s.type("xyz");
+    EXPECT_EQ(s.row(0), expected("xyz"));
+    EXPECT_GT(s.cursor_col(), 10);
+    s.key("^X =");
+    EXPECT_EQ(s.message_line().substr(0, 30), "Line 1/2 Col 10000003/10000003");
+    int at = s.cursor_col();
+    s.key("^B ^B DEL");  // the x goes
+    EXPECT_EQ(s.cursor_col(), at - 3);
+    s.key("^E");
+    EXPECT_EQ(s.row(0), expected("yz"));
+    s.key("^A");
+    std::string start;
+    for (int col = 0; col < 79; col++) start += "abc     "[col % 8];
+    EXPECT_EQ(s.row(0), start + "$");
+    EXPECT_EQ(s.cursor_col(), 0);
+}

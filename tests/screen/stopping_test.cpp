@@ -210,3 +210,36 @@ TEST(Stopping, LongReplaceStopsAtTheAbortKeyAndOnASignal) {
         }
     }
 }
+
+// A huge counted insert (^U fifteen times: 4^15 x's, a line of 1 GiB) gives
+// way to the abort key, keeping what went in, and to a terminate signal,
+// which leaves the copy.
+TEST(Stopping, HugeCountedInsertStopsAtTheAbortKeyAndOnASignal) {
+    for (bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "^G");
+        ScreenOptions o = editing();
+        Screen s(o);
+        s.key("^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U");
+        s.send_nowait("x");
+        s.wait_busy();
+        if (signal) {
+            kill(s.pid(), SIGTERM);
+            EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+            std::string copy = read_file(o.cwd + "/w.txt.save");
+            EXPECT_LT(copy.size(), (size_t(1) << 30) + 7) << "stopped before the end";
+            EXPECT_EQ(copy.substr(copy.size() - 6), "saved\n");
+            continue;
+        }
+        s.key("^G");
+        EXPECT_EQ(s.message_line(), "[Aborted]");
+        s.key("^X =");
+        std::string shown = s.message_line();  // "Line 1/2 Col N/M ...": N x's went in
+        ASSERT_EQ(shown.substr(0, 13), "Line 1/2 Col ") << shown;
+        long n = std::atol(shown.c_str() + 13);
+        EXPECT_GT(n, 0) << shown;
+        EXPECT_LT(n, 1L << 30) << "stopped before the end";
+        s.key("M-<");
+        s.type("y");
+        EXPECT_EQ(s.cursor_col(), 1) << "takes keys again";
+    }
+}

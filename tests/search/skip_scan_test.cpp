@@ -369,4 +369,27 @@ TEST(SkipScan, ALongPatternOfRepeatedLetters) {
     }
 }
 
+// A line longer than the places tried between two looks at the keyboard
+// (a mebibyte from where the scan starts) is scanned in pieces: a match at
+// either side of a piece's edge is found as the reference finds it.
+TEST(SkipScan, MatchesAtTheEdgesOfThePiecesOfAHugeLine) {
+    start_editor();
+    const int window = 1 << 20, n = 3 * window;
+    for (int dir : {DIR_FORWARD, DIR_REVERSE}) {
+        for (int edge : {-1, 0, 1, 2}) {
+            // Forward from 0 the first piece ends at start `window`; reverse
+            // from the end it ends where reading back starts at n - window.
+            int start = dir == DIR_FORWARD ? window + edge : n - window - 4 + edge;
+            std::string line(static_cast<size_t>(n), 'a');
+            line.replace(static_cast<size_t>(start), 4, "wxyz");
+            load_buffer(curbp, {line, "wxyz"});
+            Pos at {0, dir == DIR_FORWARD ? 0 : n};
+            Outcome want = run(true, dir == DIR_FORWARD ? "wxyz" : "zyxw", dir, DOT_AT_END, at);
+            ASSERT_TRUE(want.found);
+            ASSERT_EQ(run(false, dir == DIR_FORWARD ? "wxyz" : "zyxw", dir, DOT_AT_END, at), want)
+                << (dir == DIR_FORWARD ? "forward" : "reverse") << " edge " << edge;
+        }
+    }
+}
+
 }  // namespace
