@@ -517,6 +517,8 @@ int main(int argc, char** argv) {
                 std::string label = std::to_string(mb) + " MB";
                 opens.push_back({label, make_text("text-" + std::to_string(mb) + ".txt", mb * MB), mb * MB});
             }
+            opens.push_back({"5M 20-byte lines",
+                make_repeated("medium.txt", 5 * MB, "nineteen bytes long\n"), 100 * MB});
             opens.push_back({"20M 4-byte lines", make_repeated("short.txt", 20 * MB, "abc\n"), 80 * MB});
             opens.push_back({"one 100 MB line",
                 make_repeated("long.txt", 1, std::string(100 * MB - 1, 'x') + "\n"), 100 * MB});

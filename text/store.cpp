@@ -470,10 +470,14 @@ char* append_line(TextStore* ts, int b, size_t n) {
 }
 
 // A new block at index at holding room for a line of n bytes and more.
-bool new_block(TextStore* ts, int at, size_t n) {
-    if (!blocks_room(ts, ts->nblocks + 1)) return false;
+// After a full block (`like`), lines like its are coming: the new one gets
+// its whole room at once, text and starts, so that filling it moves nothing.
+bool new_block(TextStore* ts, int at, size_t n, const TextBlock* like) {
+    size_t room = like ? STORE_TARGET : std::min(STORE_TARGET, 4 * (n + 1));
+    uint32_t lines = like ? like->nlines + like->nlines / 16 + 1 : 16;
+    if (!blocks_room(ts, ts->nblocks + 1)) return false;  // `like` may move
     TextBlock nbk{};
-    if (!block_room(&nbk, std::max(n + 1, std::min(STORE_TARGET, 4 * (n + 1))), 16)) {
+    if (!block_room(&nbk, std::max(n + 1, room), lines)) {
         block_free(&nbk);
         return false;
     }
@@ -492,7 +496,7 @@ char* store_gap_line(TextStore* ts, long at, size_t n) {
         TextBlock* blk = &ts->blocks[b];
         if (blk->nlines > 0 && blk->bytes + n + 1 > STORE_TARGET) {
             block_fit(blk);
-            if (!new_block(ts, b + 1, n)) return nullptr;
+            if (!new_block(ts, b + 1, n, blk)) return nullptr;
             ++b;
         }
         return append_line(ts, b, n);
@@ -525,7 +529,7 @@ char* store_gap_line(TextStore* ts, long at, size_t n) {
     }
     if (b == 0 || ts->blocks[b - 1].bytes + n + 1 > STORE_TARGET) {
         if (b > 0) block_fit(&ts->blocks[b - 1]);
-        if (!new_block(ts, b, n)) return nullptr;
+        if (!new_block(ts, b, n, nullptr)) return nullptr;
         ++b;
     }
     return append_line(ts, b - 1, n);

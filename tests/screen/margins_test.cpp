@@ -122,6 +122,22 @@ TEST(RulerScreen, FollowsTheEndOfAMillionLinesAndEditsThere) {
     EXPECT_EQ(ruler(s, 22), "L1000001 C0");
 }
 
+// Twenty million lines: a jump to the last but one and an edit there, and
+// the ruler's number is right at once.
+TEST(RulerScreen, NumbersTheLinesOfTwentyMillion) {
+    Screen s(modern(std::string(20000000, '\n')));
+    mode(s, "add-mode", "RULER");
+    s.key("M-G");
+    s.type("19999999\r");
+    EXPECT_EQ(ruler(s, 22), "L19999999 C0");
+    s.type("ab");
+    EXPECT_EQ(ruler(s, 22), "L19999999 C2");
+    s.key("RET M->");
+    EXPECT_EQ(ruler(s, 22), "L20000002 C0");
+    s.key("^X=");
+    EXPECT_EQ(s.message_line().substr(0, 25), "Line 20000002/20000002 Co");
+}
+
 TEST(RulerScreen, AGlobalModeGivesEveryNewBufferItsRuler) {
     Screen s(modern());
     mode(s, "add-global-mode", "RULER");

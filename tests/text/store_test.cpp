@@ -4,6 +4,7 @@
 // the string's.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -17,6 +18,8 @@ struct Shape {
     int lines_per;  // newlines an op puts in at most
     int ops;
 };
+
+void PrintTo(const Shape& sh, std::ostream* os) { *os << sh.name; }
 
 std::string piece(std::mt19937& rng, const Shape& sh) {
     std::string s;
