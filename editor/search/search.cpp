@@ -68,13 +68,13 @@ bool isletter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 // (no scan changes it).
 struct LineView {
     LineRef line;
-    const char* text;  // `len` bytes
+    const char* data;  // its `len` bytes
     int len;
 };
 
 LineView line_view(LineRef r) { return {r, ltext(curbp, r), llength(curbp, r)}; }
 
-const unsigned char* bytes_of(const LineView& v) { return reinterpret_cast<const unsigned char*>(v.text); }
+const unsigned char* bytes_of(const LineView& v) { return reinterpret_cast<const unsigned char*>(v.data); }
 
 // Reads one byte at (v, off) in `dir` as nextch does, taking the next (or
 // previous) line's view when it reads a line end.
@@ -157,8 +157,8 @@ bool mceq_char(const unsigned char* s, int n, const PatternElement* e) {
 
 // True when offset off of v is no place inside a character.
 bool on_boundary(const LineView& v, int off) {
-    if (!utf8mode || off <= 0 || off >= v.len || (unsigned char)v.text[off] < 0x80) return true;
-    return chsnap(v.text, v.len, off) == off;
+    if (!utf8mode || off <= 0 || off >= v.len || (unsigned char)v.data[off] < 0x80) return true;
+    return chsnap(v.data, v.len, off) == off;
 }
 
 // One member of a class as written: a byte, or in UTF-8 mode a character of
@@ -292,7 +292,7 @@ bool amatch_rest(
             ClosureMemo& m = magic_scan.memo[i];
             const LineRef lp = v->line;
             const unsigned char* t = bytes_of(*v);
-            const char* ct = v->text;
+            const char* ct = v->data;
             const int used = v->len;
             int s = off, end;
             if (dir == DIR_FORWARD) {
@@ -377,19 +377,22 @@ bool amatch_rest(
             if (dir == DIR_FORWARD && off == v->len) continue;
             return false;
         }
-        if (wraps(*v, off, dir)) return false;
-        if (chars && (dir == DIR_FORWARD ? off < v->len : off > 0)) {
+        // Only a line end read can run round the end of the buffer (the
+        // header has no bytes).
+        const bool in_line = dir == DIR_FORWARD ? off < v->len : off > 0;
+        if (!in_line && wraps(*v, off, dir)) return false;
+        if (chars && in_line) {
             // One whole character of the line.
             if (!on_boundary(*v, off)) return false;
-            int from = dir == DIR_FORWARD ? off : chback(v->text, off);
-            int n = dir == DIR_FORWARD ? chlen(v->text + off, v->len - off) : off - from;
+            int from = dir == DIR_FORWARD ? off : chback(v->data, off);
+            int n = dir == DIR_FORWARD ? chlen(v->data + off, v->len - off) : off - from;
             if (!mceq_char(bytes_of(*v) + from, n, e)) return false;
             off = dir == DIR_FORWARD ? off + n : from;
             count += n;
             continue;
         }
         int c = '\n';  // a line end, read onto the next (previous) line
-        if (dir == DIR_FORWARD ? off < v->len : off > 0) {
+        if (in_line) {
             c = bytes_of(*v)[dir == DIR_FORWARD ? off++ : --off];
         } else {
             stepped = line_view(dir == DIR_FORWARD ? lnext(curbp, v->line) : lprev(curbp, v->line));
@@ -448,7 +451,7 @@ struct TwoByteFinder {
 
     // Forward: the least offset >= off holding a or b, or -1.
     int next(const LineView& v, int off) {
-        const char* t = v.text;
+        const char* t = v.data;
         int used = v.len;
         if (v.line != line) {
             line = v.line;
@@ -470,7 +473,7 @@ struct TwoByteFinder {
 
     // Reverse: the greatest index < lim holding a or b, or -1.
     int prev(const LineView& v, int lim) {
-        const char* t = v.text;
+        const char* t = v.data;
         if (v.line != line) {
             line = v.line;
             pa = pb = lim;  // forces a search
@@ -491,20 +494,21 @@ struct TwoByteFinder {
 
 // Compares pattern bytes p[0..len) with the bytes read from (start, off)
 // in `dir`; on success gives the cursor after the last byte read.
-bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, const LineView& start, int off,
+bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, LineView start, int off,
     int dir, LineRef* el, int* eo) {
     const LineView* v = &start;
     LineView stepped;  // the line a line end read steps onto; v then points at it
     const unsigned char* t = bytes_of(*v);
     for (int i = 0; i < len; i++) {
-        if (wraps(*v, off, dir)) return false;
+        // Only a line end read can run round the end of the buffer (the
+        // header has no bytes).
         if (dir == DIR_FORWARD) {
             if (off < v->len) {
                 if (fold[t[off]] != fold[p[i]]) return false;
                 off++;
                 continue;
             }
-            if (p[i] != '\n') return false;
+            if (wraps(*v, off, dir) || p[i] != '\n') return false;
             stepped = line_view(lnext(curbp, v->line));
             off = 0;
         } else {
@@ -513,7 +517,7 @@ bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, c
                 off--;
                 continue;
             }
-            if (p[i] != '\n') return false;
+            if (wraps(*v, off, dir) || p[i] != '\n') return false;
             stepped = line_view(lprev(curbp, v->line));
             off = stepped.len;
         }
@@ -529,17 +533,18 @@ bool plain_compare(const unsigned char* p, int len, const unsigned char* fold, c
 // positions they look for a typed abort key and give up, leaving dot where
 // it was, when there is one (work_aborted tells the callers). That look is
 // the only code a scan runs besides its own, and it changes no text; should
-// the lines be renumbered all the same, the scan gives up as well, since its
-// cursor, the finder's answers and the closure memos all name lines.
+// curbp's text change all the same, the scan gives up as well, since its
+// cursor, the finder's answers and the closure memos name lines by number
+// and its line views point into the text.
 constexpr unsigned SCAN_STEPS = 1024;
 struct ScanClock {
     unsigned steps = 0;
-    unsigned long renumbered = lrenumbered;  // when the scan started
+    unsigned long edits = ledits(curbp);  // when the scan started
 };
-bool scan_stopped(ScanClock* clock) {
-    if (++clock->steps % SCAN_STEPS) return false;
-    return work_stopped() || lrenumbered != clock->renumbered;
-}
+// Looks now: true when the scan is to give up.
+bool scan_looks(const ScanClock* clock) { return work_stopped() || ledits(curbp) != clock->edits; }
+// Counts a step and looks every SCAN_STEPS of them.
+bool scan_stopped(ScanClock* clock) { return ++clock->steps % SCAN_STEPS == 0 && scan_looks(clock); }
 
 // A skip-table scan (Horspool's) for a pattern without a newline. Such a
 // match lies inside one line, so each line is searched alone, and only
@@ -569,7 +574,7 @@ struct SkipScan {
 
     // Forward: the least offset in [from, upto] where the pattern starts in
     // v, or -1.
-    int forward(const LineView& v, int from, int upto) const {
+    int forward(LineView v, int from, int upto) const {
         const unsigned char* t = bytes_of(v);
         const int m1 = len - 1;
         const int last = std::min(v.len - len, upto);  // the last offset a match can start at
@@ -590,7 +595,7 @@ struct SkipScan {
 
     // Reverse: the greatest offset q in [downto, lim] such that reading
     // backward from q gives the pattern, or -1.
-    int reverse(const LineView& v, int lim, int downto) const {
+    int reverse(LineView v, int lim, int downto) const {
         const unsigned char* t = bytes_of(v);
         const int m1 = len - 1;
         const int least = std::max(len, downto);
@@ -619,6 +624,7 @@ constexpr int SCAN_WINDOW = 1 << 20;
 // last line (from the header on, the whole buffer), backward from dot to the
 // first line.
 int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int direction, int placement) {
+    const LineRef hdr = lheader(curbp);
     LineView v = line_view(curwp->dot_line);
     int off = curwp->dot_offset;
     SkipScan scan(p, len, fold);
@@ -633,12 +639,12 @@ int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int
                 return true;
             }
             if (upto < v.len - len) {  // the rest of a long line
-                if (work_stopped()) return false;
+                if (scan_looks(&clock)) return false;
                 off = upto + 1;
                 continue;
             }
             LineRef next = lnext(curbp, v.line);
-            if (lisheader(curbp, next)) return false;
+            if (next == hdr) return false;
             v = line_view(next);
             off = 0;
         }
@@ -652,12 +658,12 @@ int skip_scanner(const unsigned char* p, int len, const unsigned char* fold, int
             return true;
         }
         if (downto > len) {  // the rest of a long line
-            if (work_stopped()) return false;
+            if (scan_looks(&clock)) return false;
             off = downto - 1;
             continue;
         }
         LineRef prev = lprev(curbp, v.line);
-        if (lisheader(curbp, prev)) return false;
+        if (prev == hdr) return false;
         v = line_view(prev);
         off = v.len;
     }
@@ -824,17 +830,17 @@ void rmcstr() {
 
 int mcscanner(PatternElement* compiled, int direction, int placement) {
     magic_scan.fold_on = folding();
-    // The memos name lines: each scan starts them empty, and a scan whose
-    // lines are renumbered under it stops (scan_stopped), so none outlives
-    // the numbering it was made in.
+    // The memos name lines by number: each scan starts them empty, and a
+    // scan whose text changes under it stops (scan_stopped), so none
+    // outlives the numbering it was made in.
     for (ClosureMemo& m : magic_scan.memo) m.run_line = m.fail_line = NOLINE;
     LineView v = line_view(curwp->dot_line);
     int off = curwp->dot_offset;
     // In UTF-8 mode the scan tries only places between characters: from
     // inside one it starts at the nearest boundary in its direction.
-    int snapped = chsnap(v.text, v.len, off);
+    int snapped = chsnap(v.data, v.len, off);
     if (snapped != off)
-        off = direction == DIR_FORWARD ? snapped + chlen(v.text + snapped, v.len - snapped) : snapped;
+        off = direction == DIR_FORWARD ? snapped + chlen(v.data + snapped, v.len - snapped) : snapped;
     ScanClock clock;
     while (!at_end(v, off, direction)) {
         if (scan_stopped(&clock)) return false;
@@ -848,9 +854,9 @@ int mcscanner(PatternElement* compiled, int direction, int placement) {
             return true;
         }
         if (utf8mode && direction == DIR_FORWARD && off < v.len)
-            off += chlen(v.text + off, v.len - off);
+            off += chlen(v.data + off, v.len - off);
         else if (utf8mode && direction == DIR_REVERSE && off > 0)
-            off = chback(v.text, off);
+            off = chback(v.data, off);
         else
             step(&v, &off, direction);
     }
@@ -860,6 +866,7 @@ int mcscanner(PatternElement* compiled, int direction, int placement) {
 int scanner(const char* text, int direction, int placement) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     int len = (int)strlen(text);
+    const LineRef hdr = lheader(curbp);
     LineView v = line_view(curwp->dot_line);
     int off = curwp->dot_offset;
     bool fold = folding();
@@ -884,7 +891,7 @@ int scanner(const char* text, int direction, int placement) {
             int cand = first_nl ? v.len : finder.next(v, off);
             if (cand < 0) {
                 LineRef next = lnext(curbp, v.line);
-                if (lisheader(curbp, next)) return false;  // the end of the last line is never tried
+                if (next == hdr) return false;  // the end of the last line is never tried
                 v = line_view(next);
                 off = 0;
                 continue;
@@ -916,7 +923,7 @@ int scanner(const char* text, int direction, int placement) {
         }
         if (cand < 0) {
             LineRef prev = lprev(curbp, v.line);
-            if (lisheader(curbp, prev)) return false;  // the start of the first line is never tried
+            if (prev == hdr) return false;  // the start of the first line is never tried
             v = line_view(prev);
             off = v.len;
             continue;
