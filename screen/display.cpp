@@ -774,8 +774,8 @@ void updwrap(Window* wp) {
     int col;
     int start = wrapstart(wp, lp, topskip(wp), &col);
     // The text of lp, taken once for all of its rows.
-    const char* text = ltext(bp, lp);
-    int used = llength(bp, lp);
+    int used;
+    const char* text = lview(bp, lp, &used);
     for (int row = wp->top_row; row < wp->top_row + wp->rows; row++) {
         VideoRow* vp = vrow(row);
         if (vp == nullptr) break;
@@ -856,8 +856,8 @@ bool wrapped(const Window* wp) { return (wp->buffer->modes & MODE_SWRAP) != 0; }
 
 int wraprows(const Window* wp, LineRef lp) {
     if (!wrapped(wp)) return 1;
-    const char* text = ltext(wp->buffer, lp);
-    int used = llength(wp->buffer, lp);
+    int used;
+    const char* text = lview(wp->buffer, lp, &used);
     int cap = wrapcap(wp);
     int n = 1;
     int start = 0, col = 0;
@@ -876,8 +876,8 @@ int wraprowof(const Window* wp, LineRef lp, int offset, int* col) {
         *col = colcache_col(wp->buffer, lp, offset);
         return 0;
     }
-    const char* text = ltext(wp->buffer, lp);
-    int used = llength(wp->buffer, lp);
+    int used;
+    const char* text = lview(wp->buffer, lp, &used);
     offset = std::min(std::max(offset, 0), used);
     int cap = wrapcap(wp);
     int r = 0;
@@ -905,8 +905,8 @@ int wraprowof(const Window* wp, LineRef lp, int offset, int* col) {
 int wrapstart(const Window* wp, LineRef lp, int r, int* col) {
     int start = 0, startcol = 0;
     if (wrapped(wp)) {
-        const char* text = ltext(wp->buffer, lp);
-        int used = llength(wp->buffer, lp);
+        int used;
+        const char* text = lview(wp->buffer, lp, &used);
         int cap = wrapcap(wp);
         for (; r > 0; r--) {
             int endcol;
@@ -952,8 +952,8 @@ long wrapmove(const Window* wp, LineRef* lp, int* r, long n) {
 }
 
 int wrapoffset(const Window* wp, LineRef lp, int r, int col) {
-    const char* text = ltext(wp->buffer, lp);
-    int used = llength(wp->buffer, lp);
+    int used;
+    const char* text = lview(wp->buffer, lp, &used);
     int startcol;
     int start = wrapstart(wp, lp, r, &startcol);
     int endcol;

@@ -141,6 +141,8 @@ extern ExprResults expr_results;  // where the expression functions build their 
 // holder of LineRefs that sees this count unchanged knows they all still name
 // the lines they named.
 extern unsigned long lrenumbered;
+// The end of the heap as far as it was last asked for huge pages (text/store).
+extern char* heap_advised;
 
 // --- edit history (text/undo) ---
 extern long undo_max_steps;         // steps a buffer's history keeps at most; 0 records nothing

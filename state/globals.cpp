@@ -150,6 +150,7 @@
     ARRAY(palstr, "") \
     VALUE(expr_results, {}) \
     VALUE(lrenumbered, 0) \
+    KEPT(heap_advised, nullptr) \
     /* edit history */ \
     VALUE(undo_max_steps, 10000) \
     VALUE(undo_max_bytes, 64u * 1024 * 1024) \

@@ -109,3 +109,17 @@ const char* ltext(const Buffer* bp, LineRef r) {
     const TextBlock& blk = ts->blocks[b];
     return blk.text + blk.starts[r.n - ts->first_line[b]];
 }
+
+const char* lview(const Buffer* bp, LineRef r, int* len) {
+    const TextStore* ts = &bp->text;
+    if (r.n >= ts->nlines || r.n < 0) {
+        *len = 0;
+        return "";
+    }
+    int b = store_block_of(ts, r.n);
+    const TextBlock& blk = ts->blocks[b];
+    auto i = static_cast<uint32_t>(r.n - ts->first_line[b]);
+    uint32_t end = i + 1 < blk.nlines ? blk.starts[i + 1] : static_cast<uint32_t>(blk.bytes);
+    *len = static_cast<int>(end - blk.starts[i] - 1);
+    return blk.text + blk.starts[i];
+}

@@ -39,6 +39,8 @@ int llength(const Buffer* bp, LineRef r);
 // r's bytes, llength of them, without a line end; valid until the next
 // change to bp.
 const char* ltext(const Buffer* bp, LineRef r);
+// ltext and llength in one lookup: r's bytes, with their count in *len.
+const char* lview(const Buffer* bp, LineRef r, int* len);
 // Byte i of r (0 <= i < llength).
 inline unsigned char lgetc(const Buffer* bp, LineRef r, int i) { return static_cast<unsigned char>(ltext(bp, r)[i]); }
 

@@ -6,6 +6,7 @@
 // between the untouched parts, so no change costs more than the blocks it
 // touches plus one pass over the block array.
 #include "text/store.h"
+#include "state/edef.h"
 #include "state/lines.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -469,6 +474,26 @@ char* append_line(TextStore* ts, int b, size_t n) {
     return p;
 }
 
+// A big text is read in full blocks carved from the heap: the heap is asked
+// for huge pages as it grows, and to grow in big steps, so that filling it
+// takes one page fault per 2 MB rather than one per 4 KB. (Pages not touched
+// cost no memory; a huge page costs what a 2 MB span of them would.)
+void heap_huge_pages(const void* block) {
+#ifdef MADV_HUGEPAGE
+    constexpr size_t PAD = 32u << 20;
+    if (!heap_advised) mallopt(M_TOP_PAD, static_cast<int>(PAD));
+    auto* end = static_cast<char*>(sbrk(0));
+    auto* from = std::max(heap_advised, static_cast<char*>(const_cast<void*>(block)));
+    if (end == reinterpret_cast<char*>(-1) || end <= from) return;
+    auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto a = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+    if (reinterpret_cast<uintptr_t>(end) > a) madvise(reinterpret_cast<void*>(a), reinterpret_cast<uintptr_t>(end) - a, MADV_HUGEPAGE);
+    heap_advised = end;
+#else
+    (void)block;
+#endif
+}
+
 // A new block at index at holding room for a line of n bytes and more.
 // After a full block (`like`), lines like its are coming: the new one gets
 // its whole room at once, text and starts, so that filling it moves nothing.
@@ -481,6 +506,7 @@ bool new_block(TextStore* ts, int at, size_t n, const TextBlock* like) {
         block_free(&nbk);
         return false;
     }
+    if (like) heap_huge_pages(nbk.text);
     blocks_insert(ts, at, &nbk, 1);
     return true;
 }

@@ -72,7 +72,11 @@ struct LineView {
     int len;
 };
 
-LineView line_view(LineRef r) { return {r, ltext(curbp, r), llength(curbp, r)}; }
+LineView line_view(LineRef r) {
+    LineView v {r, nullptr, 0};
+    v.data = lview(curbp, r, &v.len);
+    return v;
+}
 
 const unsigned char* bytes_of(const LineView& v) { return reinterpret_cast<const unsigned char*>(v.data); }
 
