@@ -92,24 +92,6 @@ void store_at_byte(const TextStore* ts, long long pos, long* line, int* off) {
     *off = static_cast<int>(q - *s);
 }
 
-int llength(const Buffer* bp, LineRef r) {
-    const TextStore* ts = &bp->text;
-    if (r.n >= ts->nlines || r.n < 0) return 0;
-    int b = store_block_of(ts, r.n);
-    const TextBlock& blk = ts->blocks[b];
-    auto i = static_cast<uint32_t>(r.n - ts->first_line[b]);
-    uint32_t end = i + 1 < blk.nlines ? blk.starts[i + 1] : static_cast<uint32_t>(blk.bytes);
-    return static_cast<int>(end - blk.starts[i] - 1);
-}
-
-const char* ltext(const Buffer* bp, LineRef r) {
-    const TextStore* ts = &bp->text;
-    if (r.n >= ts->nlines || r.n < 0) return "";
-    int b = store_block_of(ts, r.n);
-    const TextBlock& blk = ts->blocks[b];
-    return blk.text + blk.starts[r.n - ts->first_line[b]];
-}
-
 const char* lview(const Buffer* bp, LineRef r, int* len) {
     const TextStore* ts = &bp->text;
     if (r.n >= ts->nlines || r.n < 0) {
@@ -122,4 +104,15 @@ const char* lview(const Buffer* bp, LineRef r, int* len) {
     uint32_t end = i + 1 < blk.nlines ? blk.starts[i + 1] : static_cast<uint32_t>(blk.bytes);
     *len = static_cast<int>(end - blk.starts[i] - 1);
     return blk.text + blk.starts[i];
+}
+
+int llength(const Buffer* bp, LineRef r) {
+    int len;
+    lview(bp, r, &len);
+    return len;
+}
+
+const char* ltext(const Buffer* bp, LineRef r) {
+    int len;
+    return lview(bp, r, &len);
 }

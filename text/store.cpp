@@ -474,6 +474,9 @@ char* append_line(TextStore* ts, int b, size_t n) {
     return p;
 }
 
+// A text this big is read into memory asked for huge pages.
+constexpr size_t HUGE_TEXT = 32u << 20;
+
 // A big text is read in full blocks carved from the heap: the heap is asked
 // for huge pages as it grows, and to grow in big steps, so that filling it
 // takes one page fault per 2 MB rather than one per 4 KB. (Pages not touched
@@ -506,7 +509,7 @@ bool new_block(TextStore* ts, int at, size_t n, const TextBlock* like) {
         block_free(&nbk);
         return false;
     }
-    if (like) heap_huge_pages(nbk.text);
+    if (like && ts->nbytes >= static_cast<long long>(HUGE_TEXT)) heap_huge_pages(nbk.text);
     blocks_insert(ts, at, &nbk, 1);
     return true;
 }
