@@ -3,6 +3,7 @@
 // and changing the screen size and width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -302,4 +303,41 @@ TEST(Redraw, RepositionPutsDotOnTheChosenRow) {
     EXPECT_EQ(s.row_full(22), current_mode());
     s.key("^U 1 ^L");  // with an argument: recentre
     EXPECT_EQ(s.cursor_row(), 11);
+}
+
+// Lines put in or taken out above another window's point, in a window on the
+// same buffer, leave that point on the text it was on: what is typed there
+// goes where it would have gone.
+TEST(TwoWindowsOnABuffer, ThePointOfTheOtherStaysOnItsTextAsLinesComeAndGoAbove) {
+    struct Case {
+        const char* name;
+        const char* keys;      // in the upper window, at the start of line 2
+        int lines_after;       // lines of the file after the edit, before the typing
+    };
+    for (const Case& c : {Case {"insert-file", "^X^I", 63}, Case {"kill three lines", "^U 3 ^K", 57},
+             Case {"yank three lines", "^U 3 ^K ^Y ^Y", 63}, Case {"newlines", "RET RET RET", 63},
+             Case {"join three lines", "^E ^D ^E ^D ^E ^D", 57}}) {
+        SCOPED_TRACE(c.name);
+        ScreenOptions o = sixty_lines();
+        {
+            std::ofstream ins(o.cwd + "/ins.txt");
+            ins << "a\nb\nc\n";
+        }
+        Screen s(o);
+        s.key("^X2 ^XO");  // the lower window
+        s.key("M-G");
+        s.type("40\r");
+        s.key("^XP M-G");  // the upper window
+        s.type("2\r");
+        s.key(c.keys);
+        if (std::string(c.keys) == "^X^I") s.type("ins.txt\r");
+        s.key("^XO");
+        s.type("Z");
+        s.key("^X^S");
+        std::ifstream in(o.cwd + "/" + kFile);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        EXPECT_EQ(static_cast<int>(lines.size()), c.lines_after);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Z" + L(40)), 1);
+    }
 }
