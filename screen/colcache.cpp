@@ -75,16 +75,16 @@ void clear(ColLine& e) {
 
 // The entry of lp (n bytes), a line of bp: the one kept for it, else a new
 // one with only mark 0 (in place of the one used longest ago). Null when the
-// marks cannot be kept sound (the follower or the seam is missing).
+// marks cannot be kept sound (the follower is missing).
 ColLine* entry(Buffer* bp, LineRef lp, int n) {
-    if (!line_byte || !following()) return nullptr;
+    if (!following()) return nullptr;
     ++colcache.clock;
     ColLine* e = nullptr;
     for (ColLine& c : colcache.lines)
         if (c.bp == bp && c.line == lp && c.renumbered == lrenumbered) e = &c;
     if (!e) {
         // The line may be named otherwise now: it is found by its position.
-        long long start = line_byte(bp, lp, 0);
+        long long start = lbyte(bp, lp, 0);
         for (ColLine& c : colcache.lines)
             if (c.bp == bp && c.start == start) e = &c;
         if (!e) {

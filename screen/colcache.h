@@ -7,9 +7,8 @@
 // every COLSTEP bytes (state/estruct.h ColCache), so an answer is a walk of
 // less than COLSTEP bytes from the nearest mark; shorter lines are walked
 // from their start. The marks follow every change to the text through the
-// edit history's followers (colcache_changed, installed by install_seams) and
-// need the byte positions of lines (the line_byte seam); without both no
-// marks are kept and every line is walked from its start.
+// edit history's followers (colcache_changed, installed by install_seams);
+// without it no marks are kept and every line is walked from its start.
 //
 // Taking the marks of a line for the first time walks it; that walk gives way
 // to the abort key, a hang-up and a terminate signal (work_stopped). When it

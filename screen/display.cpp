@@ -481,21 +481,12 @@ void scrollwindow(const Window* wp) {
 // that colour, plain elsewhere.
 constexpr Face FACE_LINENUM {8, COLOR_DEFAULT, 0};
 
-// The number of lp in bp (the header one past the last line): through the
-// text layer's anchors once installed; counted from the top without them.
-long lineno(Buffer* bp, LineRef lp) {
-    if (line_number) return line_number(bp, lp);
-    long n = 1;
-    for (LineRef p = lfirst(bp); p != lp && !lisheader(bp, p); p = lnext(bp, p)) n++;
-    return n;
-}
-
 // Columns of the line-number margin wp needs now: the digits of its last
 // line's number and a blank, none without LINES or on a screen too narrow.
 int marginwidth(const Window* wp) {
     Buffer* bp = wp->buffer;
     if (!(bp->modes & MODE_LINES)) return 0;
-    long last = std::max(lineno(bp, lheader(bp)) - 1, 1L);
+    long last = std::max(lnumber(bp, lheader(bp)) - 1, 1L);
     int m = 2;
     for (; last >= 10; last /= 10) m++;
     return m + 2 <= ncols() ? m : 0;
@@ -546,7 +537,7 @@ int rulerstart(int len) { return std::max(ncols() - 2 - len, 0); }
 // What the ruler of wp shows: the point's line number and its display
 // column (as ^X= counts them).
 void rulerof(const Window* wp, long* line, int* col) {
-    *line = lineno(wp->buffer, wp->dot_line);
+    *line = lnumber(wp->buffer, wp->dot_line);
     *col = colcache_col(wp->buffer, wp->dot_line, wp->dot_offset);
 }
 
@@ -686,7 +677,7 @@ void rowmargin(const RowBuild& rb) {
     char digits[24];
     Buffer* bp = rb.wp->buffer;
     bool numbered = rb.line != NOLINE && !lisheader(bp, rb.line) && (!rb.wrap || rb.first);
-    int n = numbered ? decimal(lineno(bp, rb.line), digits) : 0;
+    int n = numbered ? decimal(lnumber(bp, rb.line), digits) : 0;
     vp->flags |= ROW_MARGIN;
     for (int col = 0; col < m; col++) {
         int k = col - (m - 1 - n);  // digit shown in this column, when 0 <= k < n

@@ -258,10 +258,6 @@ extern void (*recolor)(Buffer*
 extern bool (*line_faces)(Buffer* bp, LineRef lp, int from, int to,
     Face*
         faces);  // the faces of bytes [from, to) of lp, a line of bp, for the display; false when all are default (text/syntax syntax_faces_of)
-extern long (*line_number)(Buffer* bp,
-    LineRef lp);  // the number of lp in bp, found from the nearest known line (text/linenum lnumber)
-extern long long (*line_byte)(Buffer* bp, LineRef lp,
-    int off);  // the byte position of offset off of lp in bp's text, each line counting its newline (text/undo lbyte)
 extern int (*run_hook)(
     int key);  // runs the command bound to a hook key (HOOK_*), as the command loop runs a key (editor/loop/main)
 

@@ -244,8 +244,6 @@
     VALUE(terminal_lost, nullptr) \
     VALUE(fit_windows, nullptr) \
     VALUE(run_hook, nullptr) \
-    VALUE(line_number, nullptr) \
-    VALUE(line_byte, nullptr) \
     VALUE(recolor, nullptr) \
     VALUE(line_faces, nullptr) \
     VALUE(key_idle, nullptr) \

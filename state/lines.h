@@ -44,8 +44,8 @@ const char* lview(const Buffer* bp, LineRef r, int* len);
 // Byte i of r (0 <= i < llength).
 inline unsigned char lgetc(const Buffer* bp, LineRef r, int i) { return static_cast<unsigned char>(ltext(bp, r)[i]); }
 
-// --- the store's lookups (state/lines.cpp), for the functions above and the
-// text layer ---
+// --- the store's lookups (state/lines.cpp), for the functions above and
+// below, and the text layer ---
 // The block holding line `line` (0 <= line < ts->nlines) of a text store;
 // its first_line and first_byte are counted.
 int store_block_of(const TextStore* ts, long line);
@@ -54,3 +54,23 @@ long long store_byte(const TextStore* ts, long line, int off);
 // The line and offset of byte position pos, clamped to the text: a newline
 // byte is the end of its line; pos at or past the end is the header.
 void store_at_byte(const TextStore* ts, long long pos, long* line, int* off);
+
+// Line numbers: the first line is 1, the header one past the last line.
+inline long lnumber(const Buffer*, LineRef lp) { return lp.n + 1; }
+// The line numbered n of bp (below 1, the first line; past the last, the
+// header).
+inline LineRef lline(const Buffer* bp, long n) {
+    return n < 1 ? lfirst(bp) : n > bp->text.nlines ? lheader(bp) : LineRef{n - 1};
+}
+
+// Byte positions: every line counts its bytes and a newline; the header at
+// offset 0 is the end of the text. For a holder of a position across
+// changes that may add or remove lines.
+// The byte position of offset off of line lp of bp.
+inline long long lbyte(const Buffer* bp, LineRef lp, int off) { return store_byte(&bp->text, lp.n, off); }
+// The line and offset at byte position pos of bp (clamped to the text).
+inline void lat_byte(const Buffer* bp, long long pos, LineRef* lp, int* off) {
+    long line;
+    store_at_byte(&bp->text, pos, &line, off);
+    *lp = LineRef{line};
+}

@@ -490,7 +490,3 @@ void undo_group_end() {
 int undo(int has_arg, int count) { return travel(has_arg ? count : 1, true); }
 
 int redo(int has_arg, int count) { return travel(has_arg ? count : 1, false); }
-
-long long lbyte(Buffer* bp, LineRef lp, int off) { return undo_line_start(bp, lp) + off; }
-
-void lat_byte(Buffer* bp, long long pos, LineRef* lp, int* off) { undo_locate(bp, pos, lp, off); }

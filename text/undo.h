@@ -58,14 +58,6 @@ long long undo_line_start(Buffer* bp, LineRef lp);
 // from the store's counts.
 void undo_locate(Buffer* bp, long long pos, LineRef* lp, int* off);
 
-// Byte positions: every line counts its bytes and a newline; the header at
-// offset 0 is the end of the text. For a holder of a position across changes
-// that may add or remove lines.
-// The byte position of offset off of line lp of bp.
-long long lbyte(Buffer* bp, LineRef lp, int off);
-// The line and offset at byte position pos of bp (clamped to the text).
-void lat_byte(Buffer* bp, long long pos, LineRef* lp, int* off);
-
 // --- followers of every change (the journal, the syntax colouring) ---
 
 // Puts l among undo_listeners, in place of the same function if it is there

@@ -18,7 +18,6 @@
 #include "state/edef.h"
 #include "state/lines.h"
 #include "text/buffer.h"
-#include "text/linenum.h"
 
 #include <algorithm>
 #include <climits>

@@ -8,7 +8,6 @@
 #include "state/edef.h"
 #include "state/lines.h"
 #include "text/line.h"
-#include "text/linenum.h"
 #include "text/window.h"
 
 #include <cstdlib>

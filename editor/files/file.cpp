@@ -14,7 +14,6 @@
 #include "text/line.h"
 #include "text/syntax.h"
 #include "text/undo.h"
-#include "text/linenum.h"
 #include "text/window.h"
 
 #include <fcntl.h>

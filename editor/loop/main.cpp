@@ -27,7 +27,7 @@
 #include "state/edef.h"
 #include "text/buffer.h"
 #include "text/line.h"
-#include "text/linenum.h"
+#include "state/lines.h"
 #include "text/syntax.h"
 #include "text/undo.h"
 #include "text/window.h"
@@ -80,9 +80,7 @@ void install_seams() {
     key_idle = idle_work;
     line_faces = syntax_faces_of;
     recolor = syntax_recolor;
-    line_number = lnumber;
     // The display's columns of long lines follow every change.
-    line_byte = lbyte;
     undo_listen({colcache_changed, true});
 }
 

@@ -53,7 +53,6 @@
 #include "state/edef.h"
 #include "state/lines.h"
 #include "text/line.h"
-#include "text/linenum.h"
 #include "text/undo.h"
 #include "text/window.h"
 

@@ -103,7 +103,6 @@ void random_edit(std::mt19937& rng) {
 struct ColCacheTest : DisplayTest {
     void SetUp() override {
         DisplayTest::SetUp();
-        line_byte = lbyte;
         ASSERT_TRUE(undo_listen({colcache_changed, true}));
     }
 };

@@ -22,7 +22,6 @@
 #include "state/lines.h"
 #include "text/buffer.h"
 #include "text/line.h"
-#include "text/linenum.h"
 #include "text/undo.h"
 
 namespace {

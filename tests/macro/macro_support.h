@@ -10,7 +10,6 @@
 #include "support/buffers.h"
 #include "support/recording_driver.h"
 #include "text/buffer.h"
-#include "text/linenum.h"
 
 // A buffer named `name` (created invisible when absent) holding `lines`;
 // any earlier text is dropped.

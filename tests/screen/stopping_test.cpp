@@ -122,7 +122,7 @@ TEST(Stopping, HugeCountsStopAtTheAbortKey) {
         s.wait_busy();
         s.key("^G");
         EXPECT_EQ(s.message_line(), "[Aborted]");
-        s.key("M-<");
+        s.key("^A");
         s.type("y");
         EXPECT_EQ(s.cursor_col(), 1) << "takes keys again";
     }

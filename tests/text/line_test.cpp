@@ -10,7 +10,6 @@
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_fixture.h"
-#include "text/linenum.h"
 
 using namespace linefix;
 

@@ -7,7 +7,6 @@
 
 #include "state/lines.h"
 #include "text/line_fixture.h"
-#include "text/linenum.h"
 #include "text/undo.h"
 
 using namespace linefix;
