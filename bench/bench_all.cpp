@@ -7,13 +7,11 @@
 //
 // Opening has a second floor: bench/floor_load, which reads the file into
 // fresh memory with an index of its lines (the least an editor's open can
-// do). It runs just after each program has opened the file and quit, and
-// the row "open / floor_load" gives each program's open time over the
-// loader's in that pair of runs, so that the machine's swings (fresh memory
-// costs more in some runs than in others) fall on both. Run after, the
-// loader gets the memory the program has just given back, which costs less
-// than memory untouched for a while: the pair is never in the program's
-// favour.
+// do). It runs just before and just after each program opens the file and
+// quits, and the row "open / floor_load" gives each program's open time over
+// the faster of those two loads, so that the machine's swings (fresh memory
+// costs several times more in some runs than in others, the 2 MB pages the
+// loader asks for most of all) fall on the pair.
 //
 //   bench_all [rounds] [group...]     (default 7 rounds, every group)
 //
@@ -338,20 +336,23 @@ struct OpenFile {
 };
 
 // Open, go to the end, quit: wall time and peak memory over the file size;
-// the loader of bench/floor_load runs just after, and the open time over
-// its time is the pair's ratio.
+// the loader of bench/floor_load runs just before and just after, and the
+// open time over the faster of the two is the pair's ratio.
 void open_end_quit(const Editor& e, const OpenFile& f) {
     std::string work = "open+end+quit " + f.label;
     std::string mem = "peak memory " + f.label;
     std::string paired = "open / floor_load " + f.label + ", paired";
     try {
+        double before = time_exec({FLOOR_LOAD_BIN, f.path});
         PtyDrive d = start(e, f.path);
         d.send(e.to_end);
         d.send(e.quit);
         PtyDrive::Result r = d.finish(120);
         bool ok = r.status == 0;
-        double floor = time_exec({FLOOR_LOAD_BIN, f.path});
-        record("floor_load " + f.label, "s", "floor", floor);
+        double after = time_exec({FLOOR_LOAD_BIN, f.path});
+        record("floor_load " + f.label, "s", "floor", before);
+        record("floor_load " + f.label, "s", "floor", after);
+        double floor = before < 0 ? after : after < 0 ? before : std::min(before, after);
         record(work, "s", e.name, ok ? r.wall_seconds : -1);
         record(mem, "x file", e.name, ok ? r.peak_kb * 1024.0 / static_cast<double>(f.bytes) : -1);
         record(paired, "x", e.name, ok && floor > 0 ? r.wall_seconds / floor : -1);
