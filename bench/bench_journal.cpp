@@ -26,6 +26,7 @@
 // (bench/bench_dir.h), the editor's HOME and working directory, removed at
 // the end.
 #include "bench/bench_dir.h"
+#include "bench/proc_stat.h"
 #include "bench/text_file.h"
 #include "tests/support/ptydrive.h"
 
@@ -271,19 +272,6 @@ int first_bench(long mb, int runs) {
     return 0;
 }
 
-// User + system CPU seconds of a process so far (every thread's).
-double cpu_of(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    size_t close = s.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream in(s.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && in >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::atof(field.c_str());
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 int kill_bench(long mb, int runs) {
     std::string dir = make_bench_dir();

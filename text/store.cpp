@@ -297,15 +297,25 @@ void store_free(TextStore* ts) {
     *ts = TextStore{};
 }
 
-void store_clear(TextStore* ts) {
-    ++ts->edits;
-    for (int b = 0; b < ts->nblocks; ++b) block_free(&ts->blocks[b]);
+namespace {
+
+// Makes ts an empty text of one empty block (its blocks given back or
+// given away already).
+void make_empty(TextStore* ts) {
     ts->blocks[0] = TextBlock{};
     ts->nblocks = 1;
     ts->valid = 0;
     ts->hint = 0;
     ts->nlines = 0;
     ts->nbytes = 0;
+}
+
+}  // namespace
+
+void store_clear(TextStore* ts) {
+    ++ts->edits;
+    for (int b = 0; b < ts->nblocks; ++b) block_free(&ts->blocks[b]);
+    make_empty(ts);
 }
 
 bool store_insert(TextStore* ts, long line, int off, const char* s, size_t n) {
@@ -665,12 +675,7 @@ bool store_move_all(TextStore* to, TextStore* from) {
     to->nbytes += from->nbytes;
     touched(to, at > 0 ? at - 1 : 0);
     if (at == 0) to->valid = 0;
-    from->blocks[0] = TextBlock{};
-    from->nblocks = 1;
-    from->nlines = 0;
-    from->nbytes = 0;
-    from->valid = 0;
-    from->hint = 0;
+    make_empty(from);
     tidy(to, at);
     return true;
 }
