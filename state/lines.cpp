@@ -92,6 +92,21 @@ void store_at_byte(const TextStore* ts, long long pos, long* line, int* off) {
     *off = static_cast<int>(q - *s);
 }
 
+const char* store_run(const TextStore* ts, long long pos, size_t* n) {
+    long line;
+    int off;
+    if (pos < 0 || pos >= ts->nbytes) {
+        *n = 0;
+        return "";
+    }
+    store_at_byte(ts, pos, &line, &off);
+    int b = store_block_of(ts, line);
+    const TextBlock& blk = ts->blocks[b];
+    auto q = static_cast<size_t>(pos - ts->first_byte[b]);
+    *n = blk.bytes - q;
+    return blk.text + q;
+}
+
 const char* lview(const Buffer* bp, LineRef r, int* len) {
     const TextStore* ts = &bp->text;
     if (r.n >= ts->nlines || r.n < 0) {

@@ -51,6 +51,9 @@ inline unsigned char lgetc(const Buffer* bp, LineRef r, int i) { return static_c
 int store_block_of(const TextStore* ts, long line);
 // The byte position of offset off of line `line` (line nlines: the end).
 long long store_byte(const TextStore* ts, long line, int off);
+// The bytes of the text from byte position pos to the end of the block that
+// holds it, lines with their newlines, *n of them (0 at or past the end).
+const char* store_run(const TextStore* ts, long long pos, size_t* n);
 // The line and offset of byte position pos, clamped to the text: a newline
 // byte is the end of its line; pos at or past the end is the header.
 void store_at_byte(const TextStore* ts, long long pos, long* line, int* off);

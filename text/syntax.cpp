@@ -205,16 +205,9 @@ struct SyntaxState {
     bool failed;            // no parse any more: the text stays plain
     long long deadline;     // clock (ns) at which a parse slice stops
     int checks;             // calls of the progress check in this slice
-    // Where the text is read from: a line and its byte position. Kept only
-    // while no line came, went or moved (read_released is lrenumbered then,
-    // so the line still names the same line of the text) and while the text
-    // is unchanged (every change drops it, in `changed`).
-    LineRef read_line;
-    long long read_start;
-    unsigned long read_released;
     // The row of a line at or before every change since it was found (each
     // change looks it up again from there), for the points of edits: kept
-    // while lrenumbered is row_released, as read_line is.
+    // while lrenumbered is row_released.
     LineRef row_line;
     long long row_start;
     uint32_t row;
@@ -243,43 +236,14 @@ long long now_ns() {
 
 const char newline[] = "\n";
 
-// The TSInput read: the bytes of bp's text from `byte` to the end of its line
-// (the newline alone at the end of one), none past the end.
+// The TSInput read: the bytes of bp's text from `byte` on, as many as lie
+// together in the store (to the end of their block), none past the end.
 const char* read_text(void* payload, uint32_t byte, TSPoint, uint32_t* n) {
-    SyntaxState* st = static_cast<SyntaxState*>(payload);
-    const Buffer* bp = st->bp;
-    if (st->read_line == NOLINE || st->read_released != lrenumbered) {
-        st->read_line = lfirst(bp);
-        st->read_start = 0;
-        st->read_released = lrenumbered;
-    }
-    LineRef lp = st->read_line;
-    long long s = st->read_start;
-    const LineRef first = lfirst(bp);
-    int used = llength(bp, lp);
-    while (!lisheader(bp, lp) && byte >= s + used + 1) {
-        s += used + 1;
-        lp = lnext(bp, lp);
-        used = llength(bp, lp);
-    }
-    while (lp != first && byte < s) {
-        lp = lprev(bp, lp);
-        used = llength(bp, lp);
-        s -= used + 1;
-    }
-    st->read_line = lp;
-    st->read_start = s;
-    if (lisheader(bp, lp)) {
-        *n = 0;
-        return "";
-    }
-    long long off = byte - s;
-    if (off < used) {
-        *n = static_cast<uint32_t>(used - off);
-        return ltext(bp, lp) + off;
-    }
-    *n = 1;
-    return newline;
+    const SyntaxState* st = static_cast<SyntaxState*>(payload);
+    size_t len;
+    const char* p = store_run(&st->bp->text, byte, &len);
+    *n = static_cast<uint32_t>(std::min<size_t>(len, UINT32_MAX));
+    return p;
 }
 
 // The text of bytes [a, b) of bp, for the predicates.
@@ -649,7 +613,6 @@ void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char
     SyntaxState* st = bp->syntax;
     if (!st) return;
     forget_span(st);
-    st->read_line = NOLINE;
     st->stale = true;
     if (!st->tree && !st->parsing) return;
     if ((ndel > 0 && !del) || (nins > 0 && !ins)
@@ -759,7 +722,7 @@ void syntax_reset(Buffer* bp) {
     if (st->tree) ts_tree_delete(st->tree);
     st->tree = nullptr;
     st->stale = true;
-    st->read_line = st->row_line = NOLINE;
+    st->row_line = NOLINE;
     forget_span(st);
 }
 
