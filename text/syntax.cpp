@@ -205,13 +205,6 @@ struct SyntaxState {
     bool failed;            // no parse any more: the text stays plain
     long long deadline;     // clock (ns) at which a parse slice stops
     int checks;             // calls of the progress check in this slice
-    // The row of a line at or before every change since it was found (each
-    // change looks it up again from there), for the points of edits: kept
-    // while lrenumbered is row_released.
-    LineRef row_line;
-    long long row_start;
-    uint32_t row;
-    unsigned long row_released;
     // The faces of the span of text the display asked about last, from
     // byte span_start on, by SF_* kind (-1: the default face): found by one
     // query, so that the rows of a window cost one, and kept while the tree
@@ -507,20 +500,13 @@ bool make_parser(SyntaxState* st) {
     return true;
 }
 
-// The bytes of bp's text, each line counting its newline.
-long long text_size(const Buffer* bp) {
-    long long n = 0;
-    for (LineRef lp = lfirst(bp); !lisheader(bp, lp); lp = lnext(bp, lp)) n += llength(bp, lp) + 1;
-    return n;
-}
-
 // Runs bp's parse for up to `slice` ns (-1: to the end, and the parses of
 // the changes made meanwhile); true when it made a new tree (which is of
 // bp's text unless bp is still stale).
 bool parse(SyntaxState* st, long long slice) {
     if (st->failed || !st->stale) return false;
     if (!make_parser(st)) return false;
-    if (!st->parsing && !st->tree && text_size(st->bp) > MAX_PARSE_BYTES) {
+    if (!st->parsing && !st->tree && st->bp->text.nbytes > MAX_PARSE_BYTES) {
         give_up(st, "[Too large to colour]");
         return false;
     }
@@ -562,35 +548,14 @@ bool parse(SyntaxState* st, long long slice) {
     return true;
 }
 
-// The point (row, byte column) of byte `pos` of bp's text. Only the lines
-// before pos are looked at, which a change at pos leaves as they were
-// whether the history tells of it before or after making it.
+// The point (row, byte column) of byte `pos` of bp's text. Only the text
+// before pos counts, which a change at pos leaves as it was whether the
+// history tells of it before or after making it.
 TSPoint point_of(SyntaxState* st, long long pos) {
-    const Buffer* bp = st->bp;
-    LineRef lp = lfirst(bp);
-    long long s = 0;
-    uint32_t row = 0;
-    if (st->row_line != NOLINE && st->row_released == lrenumbered && st->row_start <= pos) {
-        lp = st->row_line;
-        s = st->row_start;
-        row = st->row;
-    }
-    while (!lisheader(bp, lp)) {
-        int used = llength(bp, lp);
-        if (s + used + 1 > pos) break;
-        s += used + 1;
-        lp = lnext(bp, lp);
-        ++row;
-    }
-    if (!lisheader(bp, lp)) {
-        st->row_line = lp;
-        st->row_start = s;
-        st->row = row;
-        st->row_released = lrenumbered;
-    } else {
-        st->row_line = NOLINE;
-    }
-    return TSPoint {row, static_cast<uint32_t>(pos - s)};
+    LineRef lp;
+    int off;
+    lat_byte(st->bp, pos, &lp, &off);
+    return TSPoint {static_cast<uint32_t>(lnumber(st->bp, lp) - 1), static_cast<uint32_t>(off)};
 }
 
 // The point after `n` bytes of text `t` from point p.
@@ -621,7 +586,6 @@ void changed(Buffer* bp, long long pos, const char* del, size_t ndel, const char
         stop_parse_under_way(st);
         if (st->tree) ts_tree_delete(st->tree);
         st->tree = nullptr;
-        st->row_line = NOLINE;
         return;
     }
     TSPoint start = point_of(st, pos);
@@ -722,7 +686,6 @@ void syntax_reset(Buffer* bp) {
     if (st->tree) ts_tree_delete(st->tree);
     st->tree = nullptr;
     st->stale = true;
-    st->row_line = NOLINE;
     forget_span(st);
 }
 
