@@ -696,8 +696,8 @@ constexpr RowPass rowpasses[] = {rowtext, rowfaces, rowleftmark, rowwrapmark, ro
 void buildrow(const Window* wp, int row, LineRef lp, int left) {
     if (VideoRow* vp = vrow(row)) vp->flags &= ~ROW_MARGIN;
     Buffer* bp = wp->buffer;
-    const char* text = lp != NOLINE ? ltext(bp, lp) : nullptr;
-    int used = lp != NOLINE ? llength(bp, lp) : 0;
+    int used = 0;
+    const char* text = lp != NOLINE ? lview(bp, lp, &used) : nullptr;
     int start = 0, col = 0;
     if (left > 0 && used > 0) {
         start = colcache_before(bp, lp, left, &col);
@@ -788,8 +788,7 @@ void updwrap(Window* wp) {
             col = endcol;
         } else {
             lp = lnext(bp, lp);
-            text = ltext(bp, lp);
-            used = llength(bp, lp);
+            text = lview(bp, lp, &used);
             start = col = 0;
         }
     }

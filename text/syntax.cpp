@@ -731,7 +731,7 @@ bool syntax_faces_of(Buffer* bp, LineRef lp, int lo, int hi, Face* faces) {
     if (!st || st->failed || !syntax_shown() || hi <= lo || !st->tree) return false;
     SyntaxQuery* sq = query_of(st->lang);
     if (!sq) return false;
-    long long start = undo_line_start(bp, lp) + lo;
+    long long start = lbyte(bp, lp, lo);
     long long end = start + (hi - lo);
     if (end > MAX_PARSE_BYTES) return false;
     if (start < st->span_start || end > st->span_start + static_cast<long long>(st->span.size()))

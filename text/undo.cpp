@@ -78,18 +78,6 @@ UndoHistory* new_history(unsigned long saved) {
 
 unsigned long state_id(const UndoHistory* h) { return h->done.empty() ? h->base_id : h->done.back().id; }
 
-// The byte position of the first byte of line lp of bp (the header: the end).
-long long line_start(Buffer* bp, LineRef lp) { return store_byte(&bp->text, lp.n, 0); }
-
-}  // namespace
-
-void undo_locate(Buffer* bp, long long pos, LineRef* lpp, int* offp) {
-    long line;
-    store_at_byte(&bp->text, pos, &line, offp);
-    *lpp = LineRef{line};
-}
-
-namespace {
 
 // Where bp's point and mark are: the current window's when bp is current,
 // else the first window showing it, else the buffer's saved ones.
@@ -104,7 +92,7 @@ void view_of(Buffer* bp, LineRef* dl, int* doff, LineRef* ml, int* moff) {
     }
 }
 
-long long position(Buffer* bp, LineRef lp, int off) { return lp != NOLINE ? line_start(bp, lp) + off : NO_MARK; }
+long long position(Buffer* bp, LineRef lp, int off) { return lp != NOLINE ? lbyte(bp, lp, off) : NO_MARK; }
 
 Step* open_step(UndoHistory* h) {
     if (h->done.empty()) return nullptr;
@@ -193,7 +181,7 @@ void mark_changed(Buffer* bp) {
 }  // namespace
 
 void undo_goto(long long pos) {
-    undo_locate(curbp, pos, &curwp->dot_line, &curwp->dot_offset);
+    lat_byte(curbp, pos, &curwp->dot_line, &curwp->dot_offset);
     curwp->flags |= WIN_MOVE;
 }
 
@@ -247,7 +235,7 @@ void set_mark(long long pos) {
         curwp->mark_offset = 0;
         return;
     }
-    undo_locate(curbp, pos, &curwp->mark_line, &curwp->mark_offset);
+    lat_byte(curbp, pos, &curwp->mark_line, &curwp->mark_offset);
 }
 
 // Undoes (back) or redoes up to `n` steps of the current buffer.
@@ -321,7 +309,7 @@ long long undo_pos(LineRef lp, int off) {
         undo_snapshot.dot_pos = position(bp, undo_snapshot.dot_line, undo_snapshot.dot_offset);
         undo_snapshot.mark_pos = position(bp, undo_snapshot.mark_line, undo_snapshot.mark_offset);
     }
-    return line_start(bp, lp) + off;
+    return lbyte(bp, lp, off);
 }
 
 bool undo_wanted() { return undo_followed(curbp) || (!undo_applying && undo_max_steps > 0); }
@@ -394,10 +382,9 @@ bool undo_followed(const Buffer* bp) {
     return false;
 }
 
-long long undo_line_start(Buffer* bp, LineRef lp) { return line_start(bp, lp); }
 
 std::string undo_text(Buffer* bp, LineRef from, LineRef to) {
-    long long a = line_start(bp, from), b = line_start(bp, to);
+    long long a = lbyte(bp, from, 0), b = lbyte(bp, to, 0);
     std::string s;
     if (b <= a) return s;
     s.resize(static_cast<size_t>(b - a));

@@ -51,12 +51,6 @@ void undo_goto(long long pos);
 // with a newline, which the last line they form already stands for: false
 // when they do not.
 bool undo_put(long long pos, const std::string& s);
-// The byte position of line lp of bp (the header: the end of the text),
-// from the store's counts.
-long long undo_line_start(Buffer* bp, LineRef lp);
-// The line and offset of byte position pos of bp (clamped to the text),
-// from the store's counts.
-void undo_locate(Buffer* bp, long long pos, LineRef* lp, int* off);
 
 // --- followers of every change (the journal, the syntax colouring) ---
 

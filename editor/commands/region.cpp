@@ -10,7 +10,6 @@
 #include "state/edef.h"
 #include "state/lines.h"
 #include "text/line.h"
-#include "text/undo.h"
 
 #include <cstdlib>
 #include <cstring>

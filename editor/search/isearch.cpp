@@ -19,7 +19,6 @@
 #include "state/chars.h"
 #include "state/edef.h"
 #include "state/lines.h"
-#include "text/undo.h"
 #include "text/window.h"
 
 namespace {
